@@ -1,0 +1,26 @@
+# The two commands for a newcomer:
+#   make run    builds the game and starts it on the bundled sample data
+#   make test   builds with the sanitizers and runs every test headless
+# Both install what is missing first (scripts/setup).
+
+JOBS ?= $(shell nproc)
+RELEASE_DIR := build/release
+TEST_DIR := build/test
+
+.PHONY: run test setup
+
+setup:
+	@bash scripts/setup
+
+run: setup
+	@cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DPURRWOOF_TESTS=OFF -DPURRWOOF_BENCH=OFF >/dev/null
+	@cmake --build $(RELEASE_DIR) -j $(JOBS)
+	@cd $(RELEASE_DIR)/game && ../main/purrwoof; code=$$?; \
+	  if [ $$code -ne 0 ] && [ $$code -ne 123 ]; then exit $$code; fi
+
+test: setup
+	@cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPURRWOOF_SANITIZE=ON >/dev/null
+	@cmake --build $(TEST_DIR) -j $(JOBS)
+	@cd $(TEST_DIR) && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy PURRWOOF_HEADLESS=1 \
+	  ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
+	  ctest --output-on-failure -j $(JOBS) --timeout 600

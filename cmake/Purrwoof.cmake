@@ -1,0 +1,77 @@
+# Build rules shared by every folder.
+
+set(PURRWOOF_WARNINGS -Wall -Wextra)
+
+if(PURRWOOF_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+if(PURRWOOF_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+if(PURRWOOF_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# pw_add_library(<target> [SUBDIRS dir...] [DEPS lib...] [EXTERNAL lib...])
+# One library per folder, made of every .cpp in it (and in the listed
+# subfolders). It is an object library: programs take all of its object files,
+# so the static registrars in it always reach the executable and the tests.
+function(pw_add_library target)
+  cmake_parse_arguments(ARG "" "" "SUBDIRS;DEPS;EXTERNAL" ${ARGN})
+  set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(sub IN LISTS ARG_SUBDIRS)
+    list(APPEND patterns ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.cpp)
+  endforeach()
+  file(GLOB sources CONFIGURE_DEPENDS ${patterns})
+  add_library(${target} OBJECT ${sources})
+  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_compile_options(${target} PRIVATE ${PURRWOOF_WARNINGS})
+  if(ARG_DEPS)
+    target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+  endif()
+  if(ARG_EXTERNAL)
+    target_link_libraries(${target} PUBLIC ${ARG_EXTERNAL})
+  endif()
+  set_property(GLOBAL PROPERTY PW_DEPS_${target} ${ARG_DEPS})
+endfunction()
+
+# pw_link_whole(<target> lib...): links the libraries and everything they
+# depend on into a program. Object files only reach the program that names
+# their library directly, so the whole closure is named.
+function(pw_link_whole target)
+  set(pending ${ARGN})
+  set(closure)
+  while(pending)
+    list(POP_FRONT pending lib)
+    if(NOT lib IN_LIST closure)
+      list(APPEND closure ${lib})
+      get_property(deps GLOBAL PROPERTY PW_DEPS_${lib})
+      list(APPEND pending ${deps})
+    endif()
+  endwhile()
+  target_link_libraries(${target} PRIVATE ${closure})
+endfunction()
+
+# pw_add_test(<target> DEPS lib... [SOURCES file...])
+# One test program per tests/ folder, made of every .cpp in it; each test case
+# is registered with CTest and runs headless (tests/common/TestMain.cpp).
+function(pw_add_test target)
+  cmake_parse_arguments(ARG "" "" "DEPS;SOURCES;EXTERNAL" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(${target} ${sources} ${ARG_SOURCES})
+  target_compile_options(${target} PRIVATE ${PURRWOOF_WARNINGS})
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  pw_link_whole(${target} ${ARG_DEPS})
+  target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/TestMain.cpp)
+  target_link_libraries(${target} PRIVATE GTest::gtest GTest::gmock ${ARG_EXTERNAL})
+  target_compile_definitions(${target} PRIVATE
+    PW_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
+    PW_SOURCE_ROOT="${CMAKE_SOURCE_DIR}"
+    PW_BINARY_ROOT="${CMAKE_BINARY_DIR}")
+  gtest_discover_tests(${target}
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    DISCOVERY_TIMEOUT 120)
+endfunction()
