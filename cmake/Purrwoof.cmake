@@ -75,3 +75,30 @@ function(pw_add_test target)
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     DISCOVERY_TIMEOUT 120)
 endfunction()
+
+# pw_add_program(<target> SOURCES file... [DEPS lib...] [EXTERNAL lib...])
+# A command-line program of ours (tools/, bench/, fuzz/).
+function(pw_add_program target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;EXTERNAL" ${ARGN})
+  add_executable(${target} ${ARG_SOURCES})
+  target_compile_options(${target} PRIVATE ${PURRWOOF_WARNINGS})
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
+  pw_link_whole(${target} ${ARG_DEPS})
+  if(ARG_EXTERNAL)
+    target_link_libraries(${target} PRIVATE ${ARG_EXTERNAL})
+  endif()
+endfunction()
+
+# pw_add_benchmark(<target> SOURCES file... DEPS lib...): a Google Benchmark
+# program; built with the project, run by hand.
+function(pw_add_benchmark target)
+  pw_add_program(${target} ${ARGN})
+  target_link_libraries(${target} PRIVATE benchmark::benchmark benchmark::benchmark_main)
+endfunction()
+
+# pw_add_fuzzer(<target> SOURCES file... DEPS lib...): a libFuzzer target
+# (configure with clang and -DPURRWOOF_FUZZ=ON).
+function(pw_add_fuzzer target)
+  pw_add_program(${target} ${ARGN})
+  target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+endfunction()
