@@ -1,26 +1,12 @@
 #include "core/DiskPath.h"
 
+#include "core/String.h"
+
 #include <filesystem>
 #include <system_error>
 
 namespace
 {
-bool SameNoCase(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-    {
-        const unsigned char x = static_cast<unsigned char>(a[i]);
-        const unsigned char y = static_cast<unsigned char>(b[i]);
-        const unsigned char lx = (x >= 'A' && x <= 'Z') ? x + ('a' - 'A') : x;
-        const unsigned char ly = (y >= 'A' && y <= 'Z') ? y + ('a' - 'A') : y;
-        if (lx != ly)
-            return false;
-    }
-    return true;
-}
-
 // The entry of folder whose name matches component without regard to letter
 // case, or empty. Ties go to the first name in byte order, so the choice does
 // not depend on the order the directory happens to list.
@@ -32,7 +18,7 @@ std::string FindNoCase(const std::filesystem::path& folder, const std::string& c
     for (; !error && it != std::filesystem::directory_iterator(); it.increment(error))
     {
         const std::string name = it->path().filename().string();
-        if (SameNoCase(name, component) && (best.empty() || name < best))
+        if (String::EqualsNoCase(name, component) && (best.empty() || name < best))
             best = name;
     }
     return best;

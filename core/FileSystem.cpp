@@ -3,6 +3,7 @@
 #include "core/Debug.h"
 #include "core/File.h"
 #include "core/FileUtil.h"
+#include "core/String.h"
 
 #include <algorithm>
 #include <cstring>
@@ -12,41 +13,6 @@ namespace
 {
 constexpr size_t kReservedShortcuts = 10;
 constexpr size_t kReservedCachedFiles = 75;
-
-char LowerAscii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
-}
-
-bool EqualsNoCase(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-    {
-        if (LowerAscii(a[i]) != LowerAscii(b[i]))
-            return false;
-    }
-    return true;
-}
-
-// Replaces the first occurrence of find in text, letter case ignored.
-void ReplaceFirstNoCase(std::string& text, const std::string& find, const std::string& replacement)
-{
-    if (find.empty() || find.size() > text.size())
-        return;
-    for (size_t i = 0; i + find.size() <= text.size(); ++i)
-    {
-        size_t j = 0;
-        while (j < find.size() && LowerAscii(text[i + j]) == LowerAscii(find[j]))
-            ++j;
-        if (j == find.size())
-        {
-            text.replace(i, find.size(), replacement);
-            return;
-        }
-    }
-}
 
 void CollapseBackslashes(std::string& path)
 {
@@ -112,7 +78,7 @@ std::string FileSystem::ResolvePath(const std::string& path) const
     for (int pass = 0; pass < 2; ++pass)
     {
         for (const auto& pair : m_shortcuts)
-            ReplaceFirstNoCase(resolved, pair.first, pair.second);
+            String::Replace(resolved, pair.first, pair.second);
     }
     std::replace(resolved.begin(), resolved.end(), '/', '\\');
     CollapseBackslashes(resolved);
@@ -123,7 +89,7 @@ std::string FileSystem::UnresolvePath(const std::string& path) const
 {
     std::string unresolved = path;
     for (const auto& pair : m_shortcuts)
-        ReplaceFirstNoCase(unresolved, pair.second, pair.first);
+        String::Replace(unresolved, pair.second, pair.first);
     CollapseBackslashes(unresolved);
     return unresolved;
 }
@@ -138,7 +104,7 @@ std::string FileSystem::FindCachedFile(const std::string& path) const
 {
     for (const auto& pair : m_cachedFiles)
     {
-        if (EqualsNoCase(pair.first, path))
+        if (String::EqualsNoCase(pair.first, path))
         {
             DebugPrintf("FindCachedFile: Found cached file: %s -> %s\n", path.c_str(), pair.second.c_str());
             return pair.second;
@@ -287,8 +253,7 @@ void FileSystem::RemoveDataFileRecord(const DataFileInfo* info)
 const DataFileEntry* FileSystem::FindEntry(const DataFileInfo& pack, const std::string& resolvedPath) const
 {
     std::string lower = resolvedPath;
-    for (char& c : lower)
-        c = LowerAscii(c);
+    String::MakeLower(lower);
     const uint32_t hash = Hash(lower.c_str());
     for (const DataFileEntry& entry : pack.entries)
     {
