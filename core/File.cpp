@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 namespace
@@ -42,7 +43,13 @@ bool StdFile::open(const char* path, const char* mode)
     if (path == nullptr || path[0] == '\0' || mode == nullptr)
         return false;
     close();
-    m_handle = std::fopen(ToDiskPath(path).c_str(), mode);
+    const std::string diskPath = ToDiskPath(path);
+    // The C runtime here opens a folder for reading; Windows refuses it, and
+    // callers take a successful open to mean that a file exists.
+    std::error_code error;
+    if (std::filesystem::is_directory(diskPath, error))
+        return false;
+    m_handle = std::fopen(diskPath.c_str(), mode);
     m_textMode = std::strchr(mode, 'b') == nullptr;
     return m_handle != nullptr;
 }

@@ -1,0 +1,391 @@
+#include "core/Debug.h"
+#include "core/File.h"
+#include "core/FileSystem.h"
+#include "core/FileUtil.h"
+#include "core/PackFormat.h"
+#include "core/PackWriter.h"
+#include "core/String.h"
+#include "platform/os/MessageBox.h"
+
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <tuple>
+#include <string>
+#include <vector>
+
+namespace
+{
+std::vector<unsigned char> Bytes(const std::string& text)
+{
+    return std::vector<unsigned char>(text.begin(), text.end());
+}
+
+std::string ReadAll(File* file)
+{
+    std::string content(static_cast<size_t>(file->size()), '\0');
+    file->seek(0, File::kSeekSet);
+    const int got = file->read(content.data(), static_cast<int>(content.size()));
+    content.resize(got > 0 ? static_cast<size_t>(got) : 0u);
+    return content;
+}
+
+class FileSystemPackTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Debug::DestroyInstance();
+        FileSystem::DestroyInstance();
+        platform::ClearRecordedMessageBoxes();
+        ASSERT_TRUE(Debug::Instance()->SetLogFile(m_log.Disk("log.txt").c_str()));
+        m_fs = FileSystem::Instance();
+    }
+    void TearDown() override
+    {
+        Debug::DestroyInstance();
+        FileSystem::DestroyInstance();
+    }
+
+    std::string Log() const { return m_log.Read("log.txt"); }
+
+    // Writes the archive's bytes to a file of the temporary folder.
+    std::string WriteArchive(const std::string& name, const std::vector<unsigned char>& bytes)
+    {
+        std::ofstream out(m_folder.Disk(name), std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        return m_folder.Engine(name);
+    }
+
+    std::string BuildArchive(const std::string& name, const std::vector<PackSource>& sources)
+    {
+        std::vector<unsigned char> bytes;
+        std::string error;
+        EXPECT_TRUE(BuildPackArchive(sources, bytes, error)) << error;
+        return WriteArchive(name, bytes);
+    }
+
+    TempFolder m_log;
+    TempFolder m_folder;
+    FileSystem* m_fs = nullptr;
+};
+
+TEST(PackFormatTest, NameHashWorksOnSignedBytes)
+{
+    EXPECT_EQ(FileSystem::Hash("abc"), 0x187163u);
+    EXPECT_EQ(FileSystem::Hash(""), 0u);
+    EXPECT_NE(FileSystem::Hash("ABC"), FileSystem::Hash("abc"));
+    // 0xE9 widens to 0xFFFFFFE9, as a signed byte.
+    EXPECT_EQ(FileSystem::Hash("a\xe9"), (97u << 7) ^ 0xFFFFFFE9u);
+}
+
+TEST(PackWriterTest, RefusesNamesTheReaderCannotHold)
+{
+    std::vector<unsigned char> bytes;
+    std::string error;
+    EXPECT_FALSE(BuildPackArchive({{std::string(104, 'n'), {}}}, bytes, error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(BuildPackArchive({{"A/b.txt", {}}, {"a\\B.TXT", {}}}, bytes, error));
+    EXPECT_FALSE(BuildPackArchive({{"", {}}}, bytes, error));
+    EXPECT_TRUE(BuildPackArchive({{std::string(103, 'n'), Bytes("x")}}, bytes, error));
+    EXPECT_EQ(bytes.size(), 64u + 128u + 1u);
+    EXPECT_EQ(pack::ReadInt32(bytes.data() + 32), 1);
+    EXPECT_EQ(static_cast<uint32_t>(pack::ReadInt32(bytes.data() + 64 + 124)),
+              FileSystem::Hash(std::string(103, 'n').c_str()));
+}
+
+// Every case runs with the pack on disk and held in memory.
+class MountedPackTest : public FileSystemPackTest, public testing::WithParamInterface<bool>
+{
+protected:
+    void SetUp() override
+    {
+        FileSystemPackTest::SetUp();
+        m_folder.Write("src/Texts/English.csv", "KEY,Text\r\nHello,World");
+        m_folder.Write("src/Texts/German.csv", "NEXT ENTRY");
+        m_folder.Write("src/Models/Pet/Dog.dff", std::string("\x01\x00\x02\xff", 4));
+        m_folder.Write("src/lines.txt", "ab\rcd\nef\n\nlast");
+        m_folder.Write("inner/Sound/Bark.ogg", "woof");
+        m_folder.Write("inner/Readme.txt", "inside\n");
+        std::string error;
+        ASSERT_TRUE(WritePackArchive(m_folder.Disk("inner"), m_folder.Disk("src/Levels/Inner.dat"), error)) << error;
+        ASSERT_TRUE(WritePackArchive(m_folder.Disk("src"), m_folder.Disk("Main.dat"), error)) << error;
+        ASSERT_TRUE(m_fs->AddDataFile(m_folder.Engine("Main.dat"), GetParam()));
+    }
+};
+
+TEST_P(MountedPackTest, ServesEntriesInAnyLetterCaseThroughShortcuts)
+{
+    m_fs->AddShortcut("<PP>", "texts/");
+    File* file = m_fs->OpenRead("<pp>\\ENGLISH.csv");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->size(), 21);
+    EXPECT_EQ(ReadAll(file), "KEY,Text\r\nHello,World");
+    m_fs->Close(file);
+
+    file = m_fs->OpenReadText("models/pet/dog.dff");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(ReadAll(file), std::string("\x01\x00\x02\xff", 4));
+    m_fs->Close(file);
+
+    EXPECT_TRUE(m_fs->Exists("Models\\Pet\\DOG.DFF"));
+    EXPECT_FALSE(m_fs->Exists("Models\\Pet\\Cat.dff"));
+    EXPECT_EQ(FileUtil::FileLength("texts/german.csv"), 10);
+    EXPECT_EQ(m_fs->Open("texts\\english.csv", "rb", false), nullptr);
+    EXPECT_NE(Log().find("Calling FileSystem::AddDataFile: " + m_folder.Engine("Main.dat") + " (memory cached " +
+                         (GetParam() ? "1" : "0") + ")\n"),
+              std::string::npos);
+    EXPECT_NE(Log().find("  entries in datafile: 5 info->dataFile: "), std::string::npos);
+    EXPECT_EQ(Debug::Instance()->GetErrorCount(), 0);
+}
+
+TEST_P(MountedPackTest, LinesNeverReachIntoTheNextEntry)
+{
+    File* file = m_fs->OpenRead("texts\\english.csv");
+    ASSERT_NE(file, nullptr);
+    char line[64];
+    EXPECT_STREQ(file->readLine(line, sizeof(line)), "KEY,Text");
+    EXPECT_FALSE(file->eof());
+    EXPECT_STREQ(file->readLine(line, sizeof(line)), "Hello,World");
+    EXPECT_TRUE(file->eof());
+    EXPECT_STREQ(file->readLine(line, sizeof(line)), "");
+    m_fs->Close(file);
+
+    file = m_fs->OpenRead("lines.txt");
+    ASSERT_NE(file, nullptr);
+    EXPECT_STREQ(file->readLine(line, sizeof(line)), GetParam() ? "ab\rcd" : "ab");
+    EXPECT_STREQ(file->readLine(line, sizeof(line)), "ef");
+    EXPECT_STREQ(file->readLine(line, sizeof(line)), "");
+    EXPECT_STREQ(file->readLine(line, sizeof(line)), "last");
+    EXPECT_TRUE(file->eof());
+    m_fs->Close(file);
+}
+
+TEST_P(MountedPackTest, SeeksOutsideAnEntryReadNothing)
+{
+    File* file = m_fs->OpenRead("texts\\english.csv");
+    ASSERT_NE(file, nullptr);
+    char buffer[32] = {};
+    EXPECT_TRUE(file->seek(-5, File::kSeekEnd));
+    EXPECT_EQ(file->read(buffer, 32), 5);
+    EXPECT_EQ(std::string(buffer, 5), "World");
+    EXPECT_TRUE(file->eof());
+
+    EXPECT_TRUE(file->seek(100, File::kSeekSet));
+    EXPECT_EQ(file->read(buffer, 32), 0);
+    EXPECT_TRUE(file->eof());
+    EXPECT_FALSE(file->seek(-1, File::kSeekSet));
+    EXPECT_FALSE(file->seek(-30, File::kSeekEnd));
+    EXPECT_EQ(file->write("x", 1), 0);
+    EXPECT_TRUE(file->seek(0, File::kSeekSet));
+    EXPECT_EQ(file->read(buffer, 3), 3);
+    EXPECT_EQ(std::string(buffer, 3), "KEY");
+    m_fs->Close(file);
+}
+
+TEST_P(MountedPackTest, ClosingAFileLeavesThePackIntact)
+{
+    for (int i = 0; i < 2; ++i)
+    {
+        File* file = m_fs->OpenRead("texts\\german.csv");
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(ReadAll(file), "NEXT ENTRY");
+        EXPECT_TRUE(m_fs->Close(file));
+    }
+}
+
+TEST_P(MountedPackTest, APackInsideAPackCanBeMounted)
+{
+    ASSERT_TRUE(m_fs->AddDataFile("levels/inner.dat", GetParam()));
+    File* file = m_fs->OpenRead("sound\\bark.ogg");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(ReadAll(file), "woof");
+    m_fs->Close(file);
+    EXPECT_EQ(FileUtil::FileLength("readme.txt"), 7);
+
+    // Unmounting the outer pack takes a pack read through it along.
+    m_fs->RemoveDataFile(m_folder.Engine("Main.dat"));
+    EXPECT_EQ(m_fs->GetDataFiles().size(), GetParam() ? 1u : 0u);
+    EXPECT_EQ(m_fs->Exists("sound\\bark.ogg"), GetParam());
+    EXPECT_FALSE(m_fs->Exists("texts\\english.csv"));
+}
+
+TEST_P(MountedPackTest, UnmountingRemovesTheEntries)
+{
+    m_fs->RemoveDataFile(m_folder.Engine("main.dat"));
+    EXPECT_NE(Log().find("***WARNING: FileSystem::RemoveDataFile <" + m_folder.Engine("main.dat") + "> not found\n"),
+              std::string::npos);
+    EXPECT_TRUE(m_fs->Exists("texts\\english.csv"));
+
+    m_fs->RemoveDataFile(m_folder.Engine("Main.dat"));
+    EXPECT_TRUE(m_fs->GetDataFiles().empty());
+    EXPECT_FALSE(m_fs->Exists("texts\\english.csv"));
+    EXPECT_EQ(Debug::Instance()->GetWarningCount(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(DiskAndMemory, MountedPackTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Memory" : "Disk"; });
+
+TEST_F(FileSystemPackTest, ThePackMountedFirstServesASharedEntry)
+{
+    const std::string first = BuildArchive("first.dat", {{"shared.txt", Bytes("first")}});
+    const std::string second = BuildArchive("second.dat", {{"shared.txt", Bytes("second")}, {"own.txt", Bytes("own")}});
+    ASSERT_TRUE(m_fs->AddDataFile(first, false));
+    ASSERT_TRUE(m_fs->AddDataFile(second, true));
+    File* file = m_fs->OpenRead("SHARED.txt");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(ReadAll(file), "first");
+    m_fs->Close(file);
+    file = m_fs->OpenRead("own.txt");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(ReadAll(file), "own");
+    m_fs->Close(file);
+}
+
+TEST_F(FileSystemPackTest, WritingNeverLooksInThePacks)
+{
+    const std::string target = m_folder.Engine("out.txt");
+    std::string entryName = target;
+    String::MakeLower(entryName);
+    const std::string archive = BuildArchive("paths.dat", {{entryName, Bytes("packed")}});
+    ASSERT_TRUE(m_fs->AddDataFile(archive, false));
+
+    File* file = m_fs->OpenWriteText(target);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->write("disk", 4), 4);
+    m_fs->Close(file);
+    EXPECT_EQ(m_folder.Read("out.txt"), "disk");
+
+    file = m_fs->OpenRead(target);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(ReadAll(file), "packed");
+    m_fs->Close(file);
+}
+
+TEST_F(FileSystemPackTest, AMissingPackIsReportedAndNotMounted)
+{
+    EXPECT_FALSE(m_fs->AddDataFile("<PP>Kibblestore.dat", false));
+    EXPECT_EQ(Log(), "Calling FileSystem::AddDataFile: <PP>Kibblestore.dat (memory cached 0)\n"
+                     "Datafile <PP>Kibblestore.dat not found!!\n");
+    EXPECT_TRUE(m_fs->GetDataFiles().empty());
+}
+
+TEST_F(FileSystemPackTest, DataFileRaisesAnAlertForAnUnknownSeekOrigin)
+{
+    const std::string archive = BuildArchive("alert.dat", {{"a.txt", Bytes("abc")}});
+    ASSERT_TRUE(m_fs->AddDataFile(archive, false));
+    File* file = m_fs->OpenRead("a.txt");
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(file->seek(1, File::kSeekSet));
+    EXPECT_FALSE(file->seek(0, 5));
+    EXPECT_EQ(file->tell(), 1);
+    ASSERT_EQ(platform::RecordedMessageBoxes().size(), 1u);
+    EXPECT_EQ(platform::RecordedMessageBoxes()[0].text, "DataFile::seek unknown mode(5)\n");
+    m_fs->Close(file);
+}
+
+// A damaged archive: a valid one with its bytes changed by the case.
+struct CorruptCase
+{
+    const char* name;
+    void (*damage)(std::vector<unsigned char>& bytes);
+    bool mounts;
+    const char* logged;
+};
+
+void PrintTo(const CorruptCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class CorruptPackTest : public FileSystemPackTest, public testing::WithParamInterface<std::tuple<CorruptCase, bool>>
+{
+};
+
+void SetInt(std::vector<unsigned char>& bytes, size_t at, int32_t value)
+{
+    pack::WriteInt32(bytes.data() + at, value);
+}
+
+constexpr size_t kFirstEntry = 64;
+
+const CorruptCase kCorruptCases[] = {
+    {"ShorterThanHeader", [](std::vector<unsigned char>& b) { b.resize(40); }, false, "too short for a datafile header"},
+    {"Empty", [](std::vector<unsigned char>& b) { b.clear(); }, false, "too short for a datafile header"},
+    {"TruncatedDirectory", [](std::vector<unsigned char>& b) { b.resize(64 + 128 + 20); }, false, "does not fit"},
+    {"HugeCount", [](std::vector<unsigned char>& b) { SetInt(b, 32, 0x7fffffff); }, false, "does not fit"},
+    {"NegativeCount", [](std::vector<unsigned char>& b) { SetInt(b, 32, -2); }, false, "does not fit"},
+    {"EntryPastTheEnd", [](std::vector<unsigned char>& b) { SetInt(b, kFirstEntry + 108, 1000); }, true,
+     "lies outside the datafile"},
+    {"EntryOffsetPastTheEnd", [](std::vector<unsigned char>& b) { SetInt(b, kFirstEntry + 104, 5000); }, true,
+     "lies outside the datafile"},
+    {"NegativeOffset", [](std::vector<unsigned char>& b) { SetInt(b, kFirstEntry + 104, -64); }, true,
+     "lies outside the datafile"},
+    {"NegativeSize", [](std::vector<unsigned char>& b) { SetInt(b, kFirstEntry + 108, -1); }, true,
+     "lies outside the datafile"},
+    {"OffsetPlusSizeOverflows",
+     [](std::vector<unsigned char>& b) {
+         SetInt(b, kFirstEntry + 104, 0x7fffff00);
+         SetInt(b, kFirstEntry + 108, 0x7fffff00);
+     },
+     true, "lies outside the datafile"},
+};
+
+TEST_P(CorruptPackTest, IsRefusedWithALoggedErrorAndNeverReadOutside)
+{
+    const CorruptCase& c = std::get<0>(GetParam());
+    const bool inMemory = std::get<1>(GetParam());
+    std::vector<unsigned char> bytes;
+    std::string error;
+    ASSERT_TRUE(BuildPackArchive({{"bad.txt", Bytes("0123456789")}, {"good.txt", Bytes("fine")}}, bytes, error));
+    c.damage(bytes);
+    const std::string archive = WriteArchive("corrupt.dat", bytes);
+
+    EXPECT_EQ(m_fs->AddDataFile(archive, inMemory), c.mounts);
+    EXPECT_EQ(Debug::Instance()->GetErrorCount(), 1);
+    EXPECT_NE(Log().find("***ERROR: FileSystem::AddDataFile: "), std::string::npos) << Log();
+    EXPECT_NE(Log().find(c.logged), std::string::npos) << Log();
+    EXPECT_FALSE(m_fs->Exists("bad.txt"));
+    if (c.mounts)
+    {
+        File* file = m_fs->OpenRead("good.txt");
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(ReadAll(file), "fine");
+        m_fs->Close(file);
+    }
+    else
+    {
+        EXPECT_TRUE(m_fs->GetDataFiles().empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CorruptPackTest, testing::Combine(testing::ValuesIn(kCorruptCases), testing::Bool()),
+                         [](const testing::TestParamInfo<std::tuple<CorruptCase, bool>>& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) ? "InMemory" : "OnDisk");
+                         });
+
+TEST_F(FileSystemPackTest, NamesWithoutTheirNulAreCutAt103Characters)
+{
+    std::vector<unsigned char> bytes;
+    std::string error;
+    const std::string longName(103, 'q');
+    ASSERT_TRUE(BuildPackArchive({{longName, Bytes("long")}}, bytes, error));
+    bytes[kFirstEntry + 103] = 'z';
+    const std::string archive = WriteArchive("names.dat", bytes);
+    ASSERT_TRUE(m_fs->AddDataFile(archive, false));
+    EXPECT_TRUE(m_fs->Exists(longName));
+    EXPECT_FALSE(m_fs->Exists(longName + "z"));
+}
+
+TEST_F(FileSystemPackTest, AFolderIsNoPack)
+{
+    std::filesystem::create_directories(m_folder.Disk("Folder.dat"));
+    EXPECT_FALSE(m_fs->Exists(m_folder.Engine("Folder.dat")));
+    EXPECT_FALSE(m_fs->AddDataFile(m_folder.Engine("Folder.dat"), false));
+    EXPECT_TRUE(m_fs->GetDataFiles().empty());
+}
+}

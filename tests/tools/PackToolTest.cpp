@@ -1,0 +1,75 @@
+#include "core/Debug.h"
+#include "core/File.h"
+#include "core/FileSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace
+{
+class PackToolTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_root = std::filesystem::temp_directory_path() /
+                 ("purrwoof-pwpack-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+        std::filesystem::create_directories(m_root);
+        FileSystem::DestroyInstance();
+    }
+    void TearDown() override
+    {
+        FileSystem::DestroyInstance();
+        std::error_code error;
+        std::filesystem::remove_all(m_root, error);
+    }
+
+    void Write(const std::string& relative, const std::string& content)
+    {
+        const std::filesystem::path path = m_root / relative;
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << content;
+    }
+
+    int Run(const std::string& arguments)
+    {
+        const std::string command = std::string("\"") + PW_PWPACK_PROGRAM + "\" " + arguments + " 2>/dev/null";
+        return std::system(command.c_str());
+    }
+
+    std::string Quoted(const std::string& relative) const { return "\"" + (m_root / relative).string() + "\""; }
+
+    std::filesystem::path m_root;
+};
+
+TEST_F(PackToolTest, PacksAFolderThatTheFileSystemMounts)
+{
+    Write("data/Texts/English.csv", "Hello,World\r\n");
+    Write("data/Sound/Music/Title.ogg", std::string("\0OggS", 5));
+    ASSERT_EQ(Run(Quoted("data") + " " + Quoted("Kibblestore.dat")), 0);
+
+    FileSystem* fs = FileSystem::Instance();
+    ASSERT_TRUE(fs->AddDataFile((m_root / "Kibblestore.dat").string(), false));
+    ASSERT_EQ(fs->GetDataFiles().size(), 1u);
+    EXPECT_EQ(fs->GetDataFiles()[0]->entries.size(), 2u);
+    File* file = fs->OpenRead("SOUND\\music\\title.ogg");
+    ASSERT_NE(file, nullptr);
+    char buffer[8] = {};
+    EXPECT_EQ(file->read(buffer, 8), 5);
+    EXPECT_EQ(std::string(buffer, 5), std::string("\0OggS", 5));
+    fs->Close(file);
+    EXPECT_TRUE(fs->Exists("texts/english.csv"));
+}
+
+TEST_F(PackToolTest, FailsWithoutAFolderOrWithWrongArguments)
+{
+    EXPECT_NE(Run(Quoted("missing") + " " + Quoted("out.dat")), 0);
+    EXPECT_FALSE(std::filesystem::exists(m_root / "out.dat"));
+    EXPECT_NE(Run(""), 0);
+}
+}
