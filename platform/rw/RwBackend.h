@@ -1,0 +1,136 @@
+#pragma once
+
+#include "platform/rw/RwMatrix.h"
+#include "platform/rw/RwRenderState.h"
+#include "platform/rw/RwTypes.h"
+
+#include <memory>
+#include <span>
+
+struct RwRaster;
+
+enum RwPrimitiveType
+{
+    rwPRIMTYPENAPRIMTYPE = 0,
+    rwPRIMTYPELINELIST = 1,
+    rwPRIMTYPEPOLYLINE = 2,
+    rwPRIMTYPETRILIST = 3,
+    rwPRIMTYPETRISTRIP = 4,
+    rwPRIMTYPETRIFAN = 5,
+    rwPRIMTYPEPOINTLIST = 6,
+};
+
+// Screen-space vertex: pixels, screen z (near .. far screen z) and 1 / camera z.
+struct RwIm2DVertex
+{
+    RwReal x;
+    RwReal y;
+    RwReal z;
+    RwReal rhw;
+    RwUInt32 emissiveColor; // 0xAARRGGBB
+    RwReal u;
+    RwReal v;
+};
+
+// World-space vertex (object space before RwIm3DTransform applies its matrix).
+struct RwIm3DVertex
+{
+    RwV3d objVertex;
+    RwV3d objNormal;
+    RwUInt32 color; // 0xAARRGGBB
+    RwReal u;
+    RwReal v;
+};
+
+using RwImVertexIndex = RwUInt16;
+
+enum RwCameraClearMode
+{
+    rwCAMERACLEARIMAGE = 0x1,
+    rwCAMERACLEARZ = 0x2,
+    rwCAMERACLEARSTENCIL = 0x4,
+};
+
+enum RwCameraProjection
+{
+    rwNACAMERAPROJECTION = 0,
+    rwPERSPECTIVE = 1,
+    rwPARALLEL = 2,
+};
+
+// What a backend needs of the camera being drawn through. The camera code
+// fills it for RwBackendBeginUpdate.
+struct RwBackendView
+{
+    RwRaster* frameBuffer = nullptr; // may be a sub-raster: draw into its window of the parent
+    RwRaster* zBuffer = nullptr;
+    RwMatrix cameraLTM{};            // camera to world
+    RwMatrix viewMatrix{};           // world to camera (x right, y up, z forward)
+    RwV2d viewWindow{1.0f, 1.0f};    // half-extent of the view window at distance 1
+    RwV2d viewOffset{0.0f, 0.0f};
+    RwReal nearPlane = 0.05f;
+    RwReal farPlane = 10.0f;
+    RwReal fogPlane = 5.0f;
+    RwInt32 projection = rwPERSPECTIVE;
+};
+
+struct RwIm2DDraw
+{
+    RwPrimitiveType primitive;
+    std::span<const RwIm2DVertex> vertices;
+    std::span<const RwImVertexIndex> indices; // empty: draw the vertices in order
+    const RwRenderStates* states;
+    RwRaster* target; // the raster drawn into (camera frame buffer or pushed context)
+    const RwBackendView* view; // the camera open for update, or null
+};
+
+struct RwIm3DDraw
+{
+    RwPrimitiveType primitive;
+    std::span<const RwIm3DVertex> vertices; // already in world space
+    std::span<const RwImVertexIndex> indices;
+    RwUInt32 flags; // RwIm3DTransformFlags of the transform
+    const RwRenderStates* states;
+    RwRaster* target;
+    const RwBackendView* view;
+};
+
+// The drawing side of the kit. The core keeps every object, matrix and pixel
+// on the CPU and hands the backend only what it must turn into pixels: raster
+// contents after a write lock, camera updates, clears and immediate-mode draws
+// with a copy of the render states. Each method has a do-nothing default, so
+// this base class is itself the null backend.
+class RwBackend
+{
+public:
+    virtual ~RwBackend() = default;
+
+    virtual bool RasterCreate(RwRaster* raster);
+    // The raster's CPU copy (every level and the palette) changed.
+    virtual void RasterUpload(RwRaster* raster);
+    virtual void RasterDestroy(RwRaster* raster);
+    // A camera raster's pixels into its CPU copy (level 0); false when it cannot.
+    virtual bool RasterReadBack(RwRaster* raster);
+
+    virtual bool BeginUpdate(const RwBackendView& view);
+    virtual void EndUpdate(const RwBackendView& view);
+    virtual void Clear(const RwBackendView& view, const RwRGBA& colour, RwInt32 clearMode);
+    virtual void ShowRaster(RwRaster* raster, RwUInt32 flags);
+
+    virtual void DrawIm2D(const RwIm2DDraw& draw);
+    virtual void DrawIm3D(const RwIm3DDraw& draw);
+    // source scaled into rect of a camera raster target.
+    virtual void DrawRaster(RwRaster* target, RwRaster* source, const RwRect& rect);
+};
+
+// Installs a backend (null: the do-nothing one) and returns the previous.
+// Change it only while no raster exists.
+std::unique_ptr<RwBackend> RwSetBackend(std::unique_ptr<RwBackend> backend);
+RwBackend& RwGetBackend();
+
+// Camera updates: between these the camera's frame buffer is the draw target.
+bool RwBackendBeginUpdate(const RwBackendView& view);
+void RwBackendEndUpdate();
+const RwBackendView* RwBackendCurrentView();
+// Where a draw goes now: the pushed context, else the open camera's frame buffer.
+RwRaster* RwBackendCurrentTarget();

@@ -1,0 +1,231 @@
+#include "platform/rw/RwPlugin.h"
+
+#include "platform/os/PlatformLog.h"
+#include "platform/rw/RwStream.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace
+{
+constexpr size_t kAlignment = 16;
+
+size_t AlignUp(size_t value)
+{
+    return (value + kAlignment - 1) & ~(kAlignment - 1);
+}
+}
+
+RwPluginRegistry::RwPluginRegistry(const char* familyName, size_t objectSize)
+    : m_family(familyName), m_baseSize(AlignUp(objectSize)), m_totalSize(AlignUp(objectSize))
+{
+}
+
+const RwPluginRegistry::Plugin* RwPluginRegistry::Find(RwUInt32 id) const
+{
+    for (const Plugin& plugin : m_plugins)
+        if (plugin.id == id)
+            return &plugin;
+    return nullptr;
+}
+
+RwInt32 RwPluginRegistry::RegisterPlugin(RwInt32 size, RwUInt32 pluginId, RwPluginObjectConstructor constructor,
+                                         RwPluginObjectDestructor destructor, RwPluginObjectCopy copy)
+{
+    if (size < 0 || size > (1 << 20))
+    {
+        platform::Log(platform::LogLevel::Error, "%s plug-in 0x%x: bad size %d\n", m_family.c_str(), pluginId, size);
+        return -1;
+    }
+    if (Find(pluginId) != nullptr)
+    {
+        platform::Log(platform::LogLevel::Error, "%s plug-in 0x%x is already registered\n", m_family.c_str(),
+                      pluginId);
+        return -1;
+    }
+    if (m_liveObjects > 0)
+    {
+        platform::Log(platform::LogLevel::Error, "%s plug-in 0x%x: registered while %d objects exist\n",
+                      m_family.c_str(), pluginId, m_liveObjects);
+        return -1;
+    }
+    Plugin plugin{};
+    plugin.id = pluginId;
+    plugin.offset = static_cast<RwInt32>(m_totalSize);
+    plugin.size = size;
+    plugin.constructor = constructor;
+    plugin.destructor = destructor;
+    plugin.copy = copy;
+    m_plugins.push_back(plugin);
+    m_totalSize = AlignUp(m_totalSize + static_cast<size_t>(size));
+    return plugin.offset;
+}
+
+RwInt32 RwPluginRegistry::RegisterPluginStream(RwUInt32 pluginId, RwPluginDataChunkReadCallBack read,
+                                               RwPluginDataChunkWriteCallBack write,
+                                               RwPluginDataChunkGetSizeCallBack getSize)
+{
+    for (Plugin& plugin : m_plugins)
+    {
+        if (plugin.id == pluginId)
+        {
+            plugin.read = read;
+            plugin.write = write;
+            plugin.getSize = getSize;
+            return plugin.offset;
+        }
+    }
+    platform::Log(platform::LogLevel::Error, "%s plug-in 0x%x: stream registered before the plug-in\n",
+                  m_family.c_str(), pluginId);
+    return -1;
+}
+
+RwInt32 RwPluginRegistry::GetPluginOffset(RwUInt32 pluginId) const
+{
+    const Plugin* plugin = Find(pluginId);
+    return plugin != nullptr ? plugin->offset : -1;
+}
+
+void* RwPluginRegistry::Allocate()
+{
+    void* memory = std::aligned_alloc(kAlignment, m_totalSize);
+    if (memory == nullptr)
+        return nullptr;
+    std::memset(memory, 0, m_totalSize);
+    ++m_liveObjects;
+    return memory;
+}
+
+void RwPluginRegistry::Free(void* object)
+{
+    if (object == nullptr)
+        return;
+    --m_liveObjects;
+    std::free(object);
+}
+
+void RwPluginRegistry::InitObject(void* object)
+{
+    for (const Plugin& plugin : m_plugins)
+        if (plugin.constructor != nullptr)
+            plugin.constructor(object, plugin.offset, plugin.size);
+}
+
+void RwPluginRegistry::DeInitObject(void* object)
+{
+    for (auto it = m_plugins.rbegin(); it != m_plugins.rend(); ++it)
+        if (it->destructor != nullptr)
+            it->destructor(object, it->offset, it->size);
+}
+
+void RwPluginRegistry::CopyObject(void* dst, const void* src)
+{
+    for (const Plugin& plugin : m_plugins)
+        if (plugin.copy != nullptr)
+            plugin.copy(dst, src, plugin.offset, plugin.size);
+}
+
+bool RwPluginRegistry::Reset()
+{
+    if (m_liveObjects > 0)
+        return false;
+    m_plugins.clear();
+    m_totalSize = m_baseSize;
+    return true;
+}
+
+bool RwPluginRegistry::ReadExtension(RwStream* stream, void* object) const
+{
+    RwChunkHeaderInfo extension;
+    if (RwStreamReadChunkHeaderInfo(stream, &extension) == nullptr)
+        return false;
+    if (extension.type != rwID_EXTENSION)
+    {
+        platform::Log(platform::LogLevel::Error, "%s: expected an extension chunk, found 0x%x\n", m_family.c_str(),
+                      extension.type);
+        return false;
+    }
+    RwUInt32 left = extension.length;
+    while (left > 0)
+    {
+        RwChunkHeaderInfo sub;
+        if (left < kRwChunkHeaderSize || RwStreamReadChunkHeaderInfo(stream, &sub) == nullptr)
+        {
+            platform::Log(platform::LogLevel::Error, "%s: damaged extension chunk\n", m_family.c_str());
+            return false;
+        }
+        left -= kRwChunkHeaderSize;
+        if (sub.length > left)
+        {
+            platform::Log(platform::LogLevel::Error, "%s: extension 0x%x overruns its parent (%u > %u)\n",
+                          m_family.c_str(), sub.type, sub.length, left);
+            return false;
+        }
+        left -= sub.length;
+        const Plugin* plugin = Find(sub.type);
+        if (plugin == nullptr || plugin->read == nullptr)
+        {
+            if (RwStreamSkip(stream, sub.length) == nullptr)
+                return false;
+            continue;
+        }
+        const RwUInt32 start = RwStreamTell(stream);
+        if (plugin->read(stream, static_cast<RwInt32>(sub.length), object, plugin->offset, plugin->size) == nullptr)
+        {
+            platform::Log(platform::LogLevel::Error, "%s: plug-in 0x%x failed to read its data\n", m_family.c_str(),
+                          sub.type);
+            return false;
+        }
+        const RwUInt32 used = RwStreamTell(stream) - start;
+        if (used > sub.length)
+        {
+            platform::Log(platform::LogLevel::Error, "%s: plug-in 0x%x read past its data\n", m_family.c_str(),
+                          sub.type);
+            return false;
+        }
+        if (used < sub.length && RwStreamSkip(stream, sub.length - used) == nullptr)
+            return false;
+    }
+    return true;
+}
+
+RwInt32 RwPluginRegistry::ExtensionPayloadSize(const void* object) const
+{
+    RwInt32 total = 0;
+    for (const Plugin& plugin : m_plugins)
+    {
+        if (plugin.write == nullptr || plugin.getSize == nullptr)
+            continue;
+        const RwInt32 size = plugin.getSize(object, plugin.offset, plugin.size);
+        if (size > 0)
+            total += static_cast<RwInt32>(kRwChunkHeaderSize) + size;
+    }
+    return total;
+}
+
+bool RwPluginRegistry::WriteExtension(RwStream* stream, const void* object) const
+{
+    if (RwStreamWriteChunkHeader(stream, rwID_EXTENSION, static_cast<RwUInt32>(ExtensionPayloadSize(object))) ==
+        nullptr)
+        return false;
+    for (const Plugin& plugin : m_plugins)
+    {
+        if (plugin.write == nullptr || plugin.getSize == nullptr)
+            continue;
+        const RwInt32 size = plugin.getSize(object, plugin.offset, plugin.size);
+        if (size <= 0)
+            continue;
+        if (RwStreamWriteChunkHeader(stream, plugin.id, static_cast<RwUInt32>(size)) == nullptr)
+            return false;
+        const RwUInt32 start = RwStreamTell(stream);
+        if (plugin.write(stream, size, object, plugin.offset, plugin.size) == nullptr)
+            return false;
+        if (RwStreamTell(stream) - start != static_cast<RwUInt32>(size))
+        {
+            platform::Log(platform::LogLevel::Error, "%s: plug-in 0x%x wrote %u bytes, announced %d\n",
+                          m_family.c_str(), plugin.id, RwStreamTell(stream) - start, size);
+            return false;
+        }
+    }
+    return true;
+}

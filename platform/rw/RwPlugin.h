@@ -1,0 +1,87 @@
+#pragma once
+
+#include "platform/rw/RwTypes.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+struct RwStream;
+
+// Plug-in data: each object family (frames, textures, world sectors, ...) owns
+// one registry. A plug-in registers a block of bytes that every object of the
+// family carries after its own fields; the plug-in reaches it at
+// (RwUInt8*)object + offset. Optional stream callbacks read and write the block
+// as a sub-chunk (id = the plug-in id) of the object's Extension chunk.
+using RwPluginObjectConstructor = void* (*)(void* object, RwInt32 offset, RwInt32 size);
+using RwPluginObjectDestructor = void* (*)(void* object, RwInt32 offset, RwInt32 size);
+using RwPluginObjectCopy = void* (*)(void* dst, const void* src, RwInt32 offset, RwInt32 size);
+// read: length is the sub-chunk's payload size; return the stream, or null on failure.
+using RwPluginDataChunkReadCallBack = RwStream* (*)(RwStream* stream, RwInt32 length, void* object, RwInt32 offset,
+                                                    RwInt32 size);
+using RwPluginDataChunkWriteCallBack = RwStream* (*)(RwStream* stream, RwInt32 length, const void* object,
+                                                     RwInt32 offset, RwInt32 size);
+// size: payload bytes the plug-in writes for this object; 0 or less writes no sub-chunk.
+using RwPluginDataChunkGetSizeCallBack = RwInt32 (*)(const void* object, RwInt32 offset, RwInt32 size);
+
+#define RWPLUGINOFFSET(type, object, offset) ((type*)(((RwUInt8*)(object)) + (offset)))
+#define RWPLUGINOFFSETCONST(type, object, offset) ((const type*)(((const RwUInt8*)(object)) + (offset)))
+
+class RwPluginRegistry
+{
+public:
+    // objectSize: sizeof the family's own struct; plug-in blocks follow it.
+    RwPluginRegistry(const char* familyName, size_t objectSize);
+
+    // Returns the block's offset from the object, or -1 (id taken, objects of
+    // the family alive, bad size).
+    RwInt32 RegisterPlugin(RwInt32 size, RwUInt32 pluginId, RwPluginObjectConstructor constructor,
+                           RwPluginObjectDestructor destructor, RwPluginObjectCopy copy);
+    RwInt32 RegisterPluginStream(RwUInt32 pluginId, RwPluginDataChunkReadCallBack read,
+                                 RwPluginDataChunkWriteCallBack write, RwPluginDataChunkGetSizeCallBack getSize);
+    RwInt32 GetPluginOffset(RwUInt32 pluginId) const;
+    bool IsPluginAttached(RwUInt32 pluginId) const { return GetPluginOffset(pluginId) >= 0; }
+
+    // Raw memory for one object with every registered block (zeroed), and
+    // its release. Construct the family's struct in it with placement new.
+    void* Allocate();
+    void Free(void* object);
+    void InitObject(void* object);   // runs the plug-in constructors in registration order
+    void DeInitObject(void* object); // destructors in reverse order
+    void CopyObject(void* dst, const void* src);
+
+    // The object's Extension chunk (header included): every sub-chunk of a
+    // plug-in with a reader is handed to it; unknown ones are skipped.
+    bool ReadExtension(RwStream* stream, void* object) const;
+    bool WriteExtension(RwStream* stream, const void* object) const;
+    // Payload size of the Extension chunk (without its header).
+    RwInt32 ExtensionPayloadSize(const void* object) const;
+    // Bytes of the whole Extension chunk including its header.
+    RwInt32 ExtensionChunkSize(const void* object) const { return 12 + ExtensionPayloadSize(object); }
+
+    size_t ObjectSize() const { return m_totalSize; }
+    int LiveObjects() const { return m_liveObjects; }
+    // Drops every plug-in (engine shutdown); refused while objects live.
+    bool Reset();
+
+private:
+    struct Plugin
+    {
+        RwUInt32 id;
+        RwInt32 offset;
+        RwInt32 size;
+        RwPluginObjectConstructor constructor;
+        RwPluginObjectDestructor destructor;
+        RwPluginObjectCopy copy;
+        RwPluginDataChunkReadCallBack read;
+        RwPluginDataChunkWriteCallBack write;
+        RwPluginDataChunkGetSizeCallBack getSize;
+    };
+    const Plugin* Find(RwUInt32 id) const;
+
+    std::string m_family;
+    size_t m_baseSize;
+    size_t m_totalSize;
+    int m_liveObjects = 0;
+    std::vector<Plugin> m_plugins;
+};

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "platform/rw/RwBackend.h"
+
+#include <vector>
+
+// A backend that draws nothing and remembers everything it was asked to do,
+// so engine code that draws can be tested without a GL context.
+class RwRecordingBackend : public RwBackend
+{
+public:
+    enum class Kind
+    {
+        Im2D,
+        Im3D,
+        Raster, // DrawRaster
+        Clear,
+    };
+
+    struct Draw
+    {
+        Kind kind;
+        RwPrimitiveType primitive = rwPRIMTYPENAPRIMTYPE;
+        std::vector<RwIm2DVertex> vertices2D;
+        std::vector<RwIm3DVertex> vertices3D;
+        std::vector<RwImVertexIndex> indices;
+        RwUInt32 flags = 0; // Im3D transform flags, or the clear mode
+        RwRenderStates states;
+        RwRaster* target = nullptr;
+        RwRaster* source = nullptr; // Raster draws
+        RwRect rect{};              // Raster draws
+        RwRGBA colour{};            // Clear
+        bool inCameraUpdate = false;
+    };
+
+    bool RasterCreate(RwRaster* raster) override;
+    void RasterUpload(RwRaster* raster) override;
+    void RasterDestroy(RwRaster* raster) override;
+    bool BeginUpdate(const RwBackendView& view) override;
+    void EndUpdate(const RwBackendView& view) override;
+    void Clear(const RwBackendView& view, const RwRGBA& colour, RwInt32 clearMode) override;
+    void ShowRaster(RwRaster* raster, RwUInt32 flags) override;
+    void DrawIm2D(const RwIm2DDraw& draw) override;
+    void DrawIm3D(const RwIm3DDraw& draw) override;
+    void DrawRaster(RwRaster* target, RwRaster* source, const RwRect& rect) override;
+
+    std::vector<Draw> draws;
+    std::vector<RwRaster*> created;
+    std::vector<RwRaster*> uploads; // one entry per upload, in order
+    std::vector<RwRaster*> destroyed;
+    std::vector<RwRaster*> shown;
+    int beginUpdates = 0;
+    int endUpdates = 0;
+
+    void ClearRecord();
+    int UploadsOf(const RwRaster* raster) const;
+
+private:
+    bool m_inUpdate = false;
+};

@@ -1,0 +1,480 @@
+#include "platform/rw/RwStream.h"
+
+#include "platform/os/PlatformLog.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+
+static_assert(std::endian::native == std::endian::little, "stream data is little-endian and read in place");
+
+struct RwStream
+{
+    RwStreamType type = rwNASTREAM;
+    RwStreamAccessType access = rwNASTREAMACCESS;
+    RwUInt32 position = 0;
+    int64_t size = -1; // readable bytes at open, -1 unknown
+    std::unique_ptr<RwFile> file;
+    const RwUInt8* memoryRead = nullptr;
+    std::vector<RwUInt8> memoryWrite;
+    RwStreamCustom custom{};
+};
+
+namespace
+{
+class DiskFile final : public RwFile
+{
+public:
+    explicit DiskFile(FILE* file) : m_file(file) {}
+    ~DiskFile() override { std::fclose(m_file); }
+    size_t Read(void* buffer, size_t length) override { return std::fread(buffer, 1, length, m_file); }
+    size_t Write(const void* buffer, size_t length) override { return std::fwrite(buffer, 1, length, m_file); }
+    bool Seek(long offset, int origin) override
+    {
+        static const int kOrigins[] = {SEEK_SET, SEEK_CUR, SEEK_END};
+        if (origin < 0 || origin > 2)
+            return false;
+        return std::fseek(m_file, offset, kOrigins[origin]) == 0;
+    }
+    long Tell() override { return std::ftell(m_file); }
+    long Size() override
+    {
+        const long here = std::ftell(m_file);
+        if (here < 0 || std::fseek(m_file, 0, SEEK_END) != 0)
+            return -1;
+        const long size = std::ftell(m_file);
+        std::fseek(m_file, here, SEEK_SET);
+        return size;
+    }
+    bool Eof() override { return std::feof(m_file) != 0; }
+
+private:
+    FILE* m_file;
+};
+
+RwFileOpenHook g_openHook = nullptr;
+
+RwUInt32 ReadSome(RwStream* stream, void* buffer, RwUInt32 length)
+{
+    switch (stream->type)
+    {
+    case rwSTREAMFILENAME:
+        return static_cast<RwUInt32>(stream->file->Read(buffer, length));
+    case rwSTREAMMEMORY:
+    {
+        const int64_t left = stream->size - stream->position;
+        const RwUInt32 n = static_cast<RwUInt32>(std::min<int64_t>(left, length));
+        if (n > 0)
+            std::memcpy(buffer, stream->memoryRead + stream->position, n);
+        return n;
+    }
+    case rwSTREAMCUSTOM:
+        if (stream->custom.sfnread == nullptr)
+            return 0;
+        return std::min(stream->custom.sfnread(stream->custom.data, buffer, length), length);
+    default:
+        return 0;
+    }
+}
+}
+
+std::unique_ptr<RwFile> RwDiskFileOpen(const char* path, const char* mode)
+{
+    if (path == nullptr || mode == nullptr)
+        return nullptr;
+    FILE* file = std::fopen(path, mode);
+    if (file == nullptr)
+        return nullptr;
+    return std::make_unique<DiskFile>(file);
+}
+
+RwFileOpenHook RwSetFileOpenHook(RwFileOpenHook hook)
+{
+    RwFileOpenHook previous = g_openHook;
+    g_openHook = hook;
+    return previous;
+}
+
+RwFileOpenHook RwGetFileOpenHook()
+{
+    return g_openHook;
+}
+
+std::unique_ptr<RwFile> RwFileOpen(const char* path, const char* mode)
+{
+    if (g_openHook != nullptr)
+        return g_openHook(path, mode);
+    return RwDiskFileOpen(path, mode);
+}
+
+bool RwFileExists(const char* path)
+{
+    return RwFileOpen(path, "rb") != nullptr;
+}
+
+RwStream* RwStreamOpen(RwStreamType type, RwStreamAccessType access, const void* data)
+{
+    if (access != rwSTREAMREAD && access != rwSTREAMWRITE && access != rwSTREAMAPPEND)
+    {
+        platform::Log(platform::LogLevel::Error, "RwStreamOpen: invalid access type %d\n", access);
+        return nullptr;
+    }
+    auto stream = std::make_unique<RwStream>();
+    stream->type = type;
+    stream->access = access;
+    switch (type)
+    {
+    case rwSTREAMFILENAME:
+    {
+        const char* name = static_cast<const char*>(data);
+        if (name == nullptr)
+            return nullptr;
+        const char* mode = access == rwSTREAMREAD ? "rb" : access == rwSTREAMWRITE ? "wb" : "ab";
+        stream->file = RwFileOpen(name, mode);
+        if (!stream->file)
+            return nullptr;
+        if (access == rwSTREAMREAD)
+            stream->size = stream->file->Size();
+        break;
+    }
+    case rwSTREAMMEMORY:
+    {
+        const RwMemory* memory = static_cast<const RwMemory*>(data);
+        if (access == rwSTREAMREAD)
+        {
+            if (memory == nullptr || (memory->start == nullptr && memory->length > 0))
+                return nullptr;
+            stream->memoryRead = memory->start;
+            stream->size = memory->length;
+        }
+        else if (access == rwSTREAMAPPEND && memory != nullptr && memory->start != nullptr)
+        {
+            stream->memoryWrite.assign(memory->start, memory->start + memory->length);
+        }
+        break;
+    }
+    case rwSTREAMCUSTOM:
+    {
+        const RwStreamCustom* custom = static_cast<const RwStreamCustom*>(data);
+        if (custom == nullptr)
+            return nullptr;
+        stream->custom = *custom;
+        break;
+    }
+    default:
+        platform::Log(platform::LogLevel::Error, "RwStreamOpen: unsupported stream type %d\n", type);
+        return nullptr;
+    }
+    return stream.release();
+}
+
+RwBool RwStreamClose(RwStream* stream, void* data)
+{
+    if (stream == nullptr)
+        return false;
+    RwBool result = true;
+    if (stream->type == rwSTREAMCUSTOM && stream->custom.sfnclose != nullptr)
+        result = stream->custom.sfnclose(stream->custom.data);
+    if (stream->type == rwSTREAMMEMORY && stream->access != rwSTREAMREAD && data != nullptr)
+    {
+        RwMemory* memory = static_cast<RwMemory*>(data);
+        memory->length = static_cast<RwUInt32>(stream->memoryWrite.size());
+        memory->start = static_cast<RwUInt8*>(std::malloc(std::max<size_t>(1, stream->memoryWrite.size())));
+        if (memory->start != nullptr && !stream->memoryWrite.empty())
+            std::memcpy(memory->start, stream->memoryWrite.data(), stream->memoryWrite.size());
+    }
+    delete stream;
+    return result;
+}
+
+void RwFree(void* memory)
+{
+    std::free(memory);
+}
+
+RwUInt32 RwStreamRead(RwStream* stream, void* buffer, RwUInt32 length)
+{
+    if (stream == nullptr || stream->access != rwSTREAMREAD || length == 0)
+        return 0;
+    const RwUInt32 n = ReadSome(stream, buffer, length);
+    stream->position += n;
+    return n;
+}
+
+RwStream* RwStreamReadExact(RwStream* stream, void* buffer, RwUInt32 length)
+{
+    if (length == 0)
+        return stream;
+    return RwStreamRead(stream, buffer, length) == length ? stream : nullptr;
+}
+
+bool RwStreamReadBytes(RwStream* stream, std::vector<RwUInt8>& out, RwUInt32 length)
+{
+    constexpr RwUInt32 kStep = 1u << 20;
+    out.clear();
+    const int64_t remaining = RwStreamRemaining(stream);
+    if (remaining >= 0 && length > remaining)
+        return false;
+    if (remaining >= 0)
+    {
+        out.resize(length);
+        return RwStreamReadExact(stream, out.data(), length) != nullptr;
+    }
+    while (out.size() < length)
+    {
+        const RwUInt32 part = std::min<RwUInt32>(kStep, length - static_cast<RwUInt32>(out.size()));
+        const size_t at = out.size();
+        out.resize(at + part);
+        if (RwStreamReadExact(stream, out.data() + at, part) == nullptr)
+        {
+            out.clear();
+            return false;
+        }
+    }
+    return true;
+}
+
+RwStream* RwStreamWrite(RwStream* stream, const void* buffer, RwUInt32 length)
+{
+    if (stream == nullptr || stream->access == rwSTREAMREAD)
+        return nullptr;
+    if (length == 0)
+        return stream;
+    bool ok = false;
+    switch (stream->type)
+    {
+    case rwSTREAMFILENAME:
+        ok = stream->file->Write(buffer, length) == length;
+        break;
+    case rwSTREAMMEMORY:
+    {
+        const RwUInt8* bytes = static_cast<const RwUInt8*>(buffer);
+        stream->memoryWrite.insert(stream->memoryWrite.end(), bytes, bytes + length);
+        ok = true;
+        break;
+    }
+    case rwSTREAMCUSTOM:
+        ok = stream->custom.sfnwrite != nullptr && stream->custom.sfnwrite(stream->custom.data, buffer, length);
+        break;
+    default:
+        break;
+    }
+    if (!ok)
+        return nullptr;
+    stream->position += length;
+    return stream;
+}
+
+RwStream* RwStreamSkip(RwStream* stream, RwUInt32 offset)
+{
+    if (stream == nullptr || stream->access != rwSTREAMREAD)
+        return nullptr;
+    if (offset == 0)
+        return stream;
+    if (stream->size >= 0 && stream->position + static_cast<int64_t>(offset) > stream->size)
+        return nullptr;
+    bool ok = false;
+    switch (stream->type)
+    {
+    case rwSTREAMFILENAME:
+        ok = stream->file->Seek(static_cast<long>(offset), 1);
+        break;
+    case rwSTREAMMEMORY:
+        ok = true;
+        break;
+    case rwSTREAMCUSTOM:
+        if (stream->custom.sfnskip != nullptr)
+            ok = stream->custom.sfnskip(stream->custom.data, offset);
+        else
+        {
+            // Without a skip callback, read and drop.
+            RwUInt8 scratch[4096];
+            RwUInt32 left = offset;
+            ok = true;
+            while (left > 0 && ok)
+            {
+                const RwUInt32 part = std::min<RwUInt32>(left, sizeof(scratch));
+                ok = ReadSome(stream, scratch, part) == part;
+                left -= part;
+            }
+        }
+        break;
+    default:
+        break;
+    }
+    if (!ok)
+        return nullptr;
+    stream->position += offset;
+    return stream;
+}
+
+RwUInt32 RwStreamTell(const RwStream* stream)
+{
+    return stream != nullptr ? stream->position : 0;
+}
+
+int64_t RwStreamRemaining(const RwStream* stream)
+{
+    if (stream == nullptr || stream->size < 0)
+        return -1;
+    return std::max<int64_t>(0, stream->size - stream->position);
+}
+
+RwStream* RwStreamReadInt32(RwStream* stream, RwInt32* ints, RwUInt32 length)
+{
+    return RwStreamReadExact(stream, ints, length);
+}
+
+RwStream* RwStreamWriteInt32(RwStream* stream, const RwInt32* ints, RwUInt32 length)
+{
+    return RwStreamWrite(stream, ints, length);
+}
+
+RwStream* RwStreamReadInt16(RwStream* stream, RwInt16* ints, RwUInt32 length)
+{
+    return RwStreamReadExact(stream, ints, length);
+}
+
+RwStream* RwStreamWriteInt16(RwStream* stream, const RwInt16* ints, RwUInt32 length)
+{
+    return RwStreamWrite(stream, ints, length);
+}
+
+RwStream* RwStreamReadReal(RwStream* stream, RwReal* reals, RwUInt32 length)
+{
+    return RwStreamReadExact(stream, reals, length);
+}
+
+RwStream* RwStreamWriteReal(RwStream* stream, const RwReal* reals, RwUInt32 length)
+{
+    return RwStreamWrite(stream, reals, length);
+}
+
+RwUInt32 RwLibraryStampFromVersion(RwUInt32 version, RwUInt32 build)
+{
+    return (((version - 0x30000) & 0x3FF00) << 14) | ((version & 0x3F) << 16) | (build & 0xFFFF);
+}
+
+void RwVersionFromLibraryStamp(RwUInt32 stamp, RwUInt32* version, RwUInt32* build)
+{
+    if ((stamp & 0xFFFF0000) == 0)
+    {
+        *version = stamp << 8;
+        *build = 0;
+        return;
+    }
+    *version = (((stamp >> 14) & 0x3FF00) + 0x30000) | ((stamp >> 16) & 0x3F);
+    *build = stamp & 0xFFFF;
+}
+
+RwStream* RwStreamReadChunkHeaderInfo(RwStream* stream, RwChunkHeaderInfo* info)
+{
+    RwUInt32 words[3];
+    if (RwStreamRead(stream, words, sizeof(words)) != sizeof(words))
+        return nullptr;
+    RwChunkHeaderInfo header{};
+    header.type = words[0];
+    header.length = words[1];
+    RwVersionFromLibraryStamp(words[2], &header.version, &header.buildNum);
+    header.isComplex = header.type != rwID_STRUCT && header.type != rwID_STRING;
+    if (header.version < kRwOldestReadableVersion || header.version > kRwNewestReadableVersion)
+    {
+        platform::Log(platform::LogLevel::Error, "RwStream: chunk 0x%x has unsupported version 0x%x\n", header.type,
+                      header.version);
+        return nullptr;
+    }
+    const int64_t remaining = RwStreamRemaining(stream);
+    if (remaining >= 0 && header.length > remaining)
+    {
+        platform::Log(platform::LogLevel::Error, "RwStream: chunk 0x%x claims %u bytes, only %lld left\n", header.type,
+                      header.length, static_cast<long long>(remaining));
+        return nullptr;
+    }
+    *info = header;
+    return stream;
+}
+
+RwBool RwStreamReadChunkHeader(RwStream* stream, RwUInt32* type, RwUInt32* length, RwUInt32* version,
+                               RwUInt32* buildNum)
+{
+    RwChunkHeaderInfo info;
+    if (RwStreamReadChunkHeaderInfo(stream, &info) == nullptr)
+        return false;
+    if (type != nullptr)
+        *type = info.type;
+    if (length != nullptr)
+        *length = info.length;
+    if (version != nullptr)
+        *version = info.version;
+    if (buildNum != nullptr)
+        *buildNum = info.buildNum;
+    return true;
+}
+
+RwStream* RwStreamWriteChunkHeader(RwStream* stream, RwUInt32 type, RwUInt32 length)
+{
+    const RwUInt32 words[3] = {type, length, RwLibraryStampFromVersion(kRwLibraryVersion, kRwBuildNumber)};
+    return RwStreamWrite(stream, words, sizeof(words));
+}
+
+RwBool RwStreamFindChunk(RwStream* stream, RwUInt32 type, RwUInt32* lengthOut, RwUInt32* versionOut)
+{
+    RwChunkHeaderInfo info;
+    while (RwStreamReadChunkHeaderInfo(stream, &info) != nullptr)
+    {
+        if (info.type == type)
+        {
+            if (lengthOut != nullptr)
+                *lengthOut = info.length;
+            if (versionOut != nullptr)
+                *versionOut = info.version;
+            return true;
+        }
+        if (RwStreamSkip(stream, info.length) == nullptr)
+            return false;
+    }
+    return false;
+}
+
+RwInt32 RwStringChunkSize(const char* text)
+{
+    const size_t length = std::strlen(text) + 1;
+    return static_cast<RwInt32>(kRwChunkHeaderSize + ((length + 3) & ~size_t(3)));
+}
+
+RwStream* RwStreamWriteString(RwStream* stream, const char* text)
+{
+    const size_t length = std::strlen(text) + 1;
+    const RwUInt32 padded = static_cast<RwUInt32>((length + 3) & ~size_t(3));
+    if (RwStreamWriteChunkHeader(stream, rwID_STRING, padded) == nullptr)
+        return nullptr;
+    std::vector<char> bytes(padded, 0);
+    std::memcpy(bytes.data(), text, length);
+    return RwStreamWrite(stream, bytes.data(), padded);
+}
+
+RwStream* RwStreamReadString(RwStream* stream, char* text, RwUInt32 capacity)
+{
+    RwChunkHeaderInfo info;
+    if (RwStreamReadChunkHeaderInfo(stream, &info) == nullptr)
+        return nullptr;
+    if (info.type != rwID_STRING)
+    {
+        platform::Log(platform::LogLevel::Error, "RwStream: expected a string chunk, found 0x%x\n", info.type);
+        return nullptr;
+    }
+    std::vector<RwUInt8> bytes;
+    if (!RwStreamReadBytes(stream, bytes, info.length))
+        return nullptr;
+    if (capacity == 0)
+        return stream;
+    size_t n = 0;
+    while (n < bytes.size() && bytes[n] != 0 && n + 1 < capacity)
+        ++n;
+    std::memcpy(text, bytes.data(), n);
+    text[n] = '\0';
+    return stream;
+}

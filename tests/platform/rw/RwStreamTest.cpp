@@ -1,0 +1,328 @@
+#include "platform/rw/RwFrame.h"
+#include "platform/rw/RwStream.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+// Stream bytes built by hand, as the format describes them.
+class Bytes
+{
+public:
+    Bytes& U32(RwUInt32 v)
+    {
+        for (int i = 0; i < 4; ++i)
+            data.push_back(static_cast<RwUInt8>(v >> (8 * i)));
+        return *this;
+    }
+    Bytes& Header(RwUInt32 type, RwUInt32 size, RwUInt32 stamp = 0x1C02FFFF) { return U32(type).U32(size).U32(stamp); }
+    std::vector<RwUInt8> data;
+};
+
+RwStream* OpenRead(std::vector<RwUInt8>& bytes, RwMemory& memory)
+{
+    memory = {bytes.data(), static_cast<RwUInt32>(bytes.size())};
+    return RwStreamOpen(rwSTREAMMEMORY, rwSTREAMREAD, &memory);
+}
+
+std::filesystem::path TempDir()
+{
+    auto dir = std::filesystem::temp_directory_path() / ("pw_rw_stream_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+}
+
+TEST(RwStreamTest, LibraryStampPacksAndUnpacks)
+{
+    EXPECT_EQ(RwLibraryStampFromVersion(0x37002, 0xFFFF), 0x1C02FFFFu);
+    struct Case
+    {
+        RwUInt32 stamp;
+        RwUInt32 version;
+        RwUInt32 build;
+    } cases[] = {
+        {0x1C02FFFF, 0x37002, 0xFFFF},
+        {0x1803FFFF, 0x36003, 0xFFFF},
+        {0x0400FFFF, 0x31000, 0xFFFF},
+        {0x00000310, 0x31000, 0}, // the old unpacked form
+        {0x00000302, 0x30200, 0},
+    };
+    for (const Case& c : cases)
+    {
+        RwUInt32 version = 0;
+        RwUInt32 build = 0;
+        RwVersionFromLibraryStamp(c.stamp, &version, &build);
+        EXPECT_EQ(version, c.version) << std::hex << c.stamp;
+        EXPECT_EQ(build, c.build) << std::hex << c.stamp;
+    }
+}
+
+TEST(RwStreamTest, FindChunkSkipsOtherChunksBySize)
+{
+    Bytes b;
+    b.Header(0x0B, 8).U32(1).U32(2);           // a world, skipped
+    b.Header(0x99, 4, 0x00000310).U32(0xAAAA); // an unknown chunk in the old stamp form
+    b.Header(rwID_CLUMP, 4).U32(0x12345678);
+    RwMemory memory;
+    RwStream* stream = OpenRead(b.data, memory);
+    RwUInt32 length = 0;
+    RwUInt32 version = 0;
+    ASSERT_TRUE(RwStreamFindChunk(stream, rwID_CLUMP, &length, &version));
+    EXPECT_EQ(length, 4u);
+    EXPECT_EQ(version, 0x37002u);
+    RwInt32 value = 0;
+    ASSERT_NE(RwStreamReadInt32(stream, &value, 4), nullptr);
+    EXPECT_EQ(value, 0x12345678);
+    EXPECT_FALSE(RwStreamFindChunk(stream, rwID_CLUMP, nullptr, nullptr));
+    RwStreamClose(stream, nullptr);
+}
+
+TEST(RwStreamTest, BadHeadersFailTheWalk)
+{
+    struct Case
+    {
+        const char* what;
+        Bytes bytes;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"size beyond the data", Bytes().Header(0x0B, 1000).U32(0)});
+    cases.push_back({"version 3.0", Bytes().Header(0x0B, 0, 0x00000300)});
+    cases.push_back({"version 3.8", Bytes().Header(0x0B, 0, RwLibraryStampFromVersion(0x38000, 0))});
+    cases.push_back({"truncated header", Bytes().U32(0x10).U32(0)});
+    for (Case& c : cases)
+    {
+        RwMemory memory;
+        RwStream* stream = OpenRead(c.bytes.data, memory);
+        EXPECT_FALSE(RwStreamFindChunk(stream, rwID_CLUMP, nullptr, nullptr)) << c.what;
+        RwStreamClose(stream, nullptr);
+    }
+}
+
+TEST(RwStreamTest, MemoryWriteThenReadRoundTrip)
+{
+    RwMemory written{};
+    RwStream* out = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMWRITE, nullptr);
+    ASSERT_NE(out, nullptr);
+    ASSERT_NE(RwStreamWriteChunkHeader(out, rwID_STRUCT, 8), nullptr);
+    const RwInt32 ints[2] = {-5, 70000};
+    RwStreamWriteInt32(out, ints, sizeof(ints));
+    RwStreamWriteString(out, "tree");
+    EXPECT_EQ(RwStreamTell(out), 12u + 8u + static_cast<RwUInt32>(RwStringChunkSize("tree")));
+    RwStreamClose(out, &written);
+    ASSERT_NE(written.start, nullptr);
+
+    RwStream* in = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMREAD, &written);
+    RwChunkHeaderInfo info;
+    ASSERT_NE(RwStreamReadChunkHeaderInfo(in, &info), nullptr);
+    EXPECT_EQ(info.type, static_cast<RwUInt32>(rwID_STRUCT));
+    EXPECT_EQ(info.version, 0x37002u);
+    RwInt32 back[2];
+    ASSERT_NE(RwStreamReadInt32(in, back, sizeof(back)), nullptr);
+    EXPECT_EQ(back[0], -5);
+    EXPECT_EQ(back[1], 70000);
+    char name[3];
+    ASSERT_NE(RwStreamReadString(in, name, sizeof(name)), nullptr);
+    EXPECT_STREQ(name, "tr"); // cut to the capacity
+    EXPECT_EQ(RwStreamRemaining(in), 0);
+    RwStreamClose(in, nullptr);
+    RwFree(written.start);
+}
+
+TEST(RwStreamTest, FileStreamsGoThroughTheOpenHook)
+{
+    const std::string path = (TempDir() / "hooked.bin").string();
+    static std::vector<std::string> opened;
+    opened.clear();
+    RwFileOpenHook previous = RwSetFileOpenHook([](const char* name, const char* mode) {
+        opened.push_back(std::string(name) + " " + mode);
+        return RwDiskFileOpen(name, mode);
+    });
+    RwStream* out = RwStreamOpen(rwSTREAMFILENAME, rwSTREAMWRITE, path.c_str());
+    ASSERT_NE(out, nullptr);
+    RwStreamWriteChunkHeader(out, rwID_CLUMP, 0);
+    RwStreamClose(out, nullptr);
+    RwStream* in = RwStreamOpen(rwSTREAMFILENAME, rwSTREAMREAD, path.c_str());
+    ASSERT_NE(in, nullptr);
+    EXPECT_EQ(RwStreamRemaining(in), 12);
+    EXPECT_TRUE(RwStreamFindChunk(in, rwID_CLUMP, nullptr, nullptr));
+    RwStreamClose(in, nullptr);
+    EXPECT_EQ(RwStreamOpen(rwSTREAMFILENAME, rwSTREAMREAD, (path + ".missing").c_str()), nullptr);
+    RwSetFileOpenHook(previous);
+    ASSERT_EQ(opened.size(), 3u);
+    EXPECT_EQ(opened[0], path + " wb");
+    EXPECT_EQ(opened[1], path + " rb");
+}
+
+TEST(RwStreamTest, CustomStreamsCallTheirCallbacks)
+{
+    struct Source
+    {
+        std::vector<RwUInt8> bytes;
+        size_t at = 0;
+        bool closed = false;
+    } source;
+    Bytes b;
+    b.Header(0x55, 4).U32(7).Header(rwID_TEXDICTIONARY, 0);
+    source.bytes = b.data;
+    RwStreamCustom custom{};
+    custom.data = &source;
+    custom.sfnclose = [](void* data) -> RwBool {
+        static_cast<Source*>(data)->closed = true;
+        return true;
+    };
+    custom.sfnread = [](void* data, void* buffer, RwUInt32 length) -> RwUInt32 {
+        Source* s = static_cast<Source*>(data);
+        const size_t n = std::min<size_t>(length, s->bytes.size() - s->at);
+        std::memcpy(buffer, s->bytes.data() + s->at, n);
+        s->at += n;
+        return static_cast<RwUInt32>(n);
+    };
+    custom.sfnskip = [](void* data, RwUInt32 offset) -> RwBool {
+        Source* s = static_cast<Source*>(data);
+        if (s->at + offset > s->bytes.size())
+            return false;
+        s->at += offset;
+        return true;
+    };
+    RwStream* stream = RwStreamOpen(rwSTREAMCUSTOM, rwSTREAMREAD, &custom);
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(RwStreamRemaining(stream), -1);
+    EXPECT_TRUE(RwStreamFindChunk(stream, rwID_TEXDICTIONARY, nullptr, nullptr));
+    EXPECT_TRUE(RwStreamClose(stream, nullptr));
+    EXPECT_TRUE(source.closed);
+}
+
+TEST(RwStreamTest, ReadBytesRefusesSizesBeyondTheData)
+{
+    std::vector<RwUInt8> bytes(16, 1);
+    RwMemory memory;
+    RwStream* stream = OpenRead(bytes, memory);
+    std::vector<RwUInt8> out;
+    EXPECT_FALSE(RwStreamReadBytes(stream, out, 0x7FFFFFFF));
+    EXPECT_TRUE(out.empty());
+    EXPECT_TRUE(RwStreamReadBytes(stream, out, 16));
+    EXPECT_EQ(out.size(), 16u);
+    RwStreamClose(stream, nullptr);
+}
+
+namespace
+{
+struct SectorMasks
+{
+    RwInt32 a;
+    RwInt32 b;
+};
+
+// A family of its own so the test does not disturb the frame registry.
+struct TestObject
+{
+    int value;
+};
+RwInt32 g_offset = -1;
+
+RwStream* ReadMasks(RwStream* stream, RwInt32, void* object, RwInt32 offset, RwInt32)
+{
+    return RwStreamReadInt32(stream, &RWPLUGINOFFSET(SectorMasks, object, offset)->a, 8);
+}
+
+RwStream* WriteMasks(RwStream* stream, RwInt32, const void* object, RwInt32 offset, RwInt32)
+{
+    return RwStreamWriteInt32(stream, &RWPLUGINOFFSETCONST(SectorMasks, object, offset)->a, 8);
+}
+
+RwInt32 SizeMasks(const void*, RwInt32, RwInt32)
+{
+    return 8;
+}
+}
+
+TEST(RwPluginTest, ExtensionDataRoundTripsAndUnknownChunksAreSkipped)
+{
+    RwPluginRegistry registry("TestObject", sizeof(TestObject));
+    g_offset = registry.RegisterPlugin(sizeof(SectorMasks), 0xBABEFACE, nullptr, nullptr,
+                                       [](void* dst, const void* src, RwInt32 offset, RwInt32 size) -> void* {
+                                           std::memcpy(RWPLUGINOFFSET(RwUInt8, dst, offset),
+                                                       RWPLUGINOFFSETCONST(RwUInt8, src, offset), size);
+                                           return dst;
+                                       });
+    ASSERT_GE(g_offset, static_cast<RwInt32>(sizeof(TestObject)));
+    EXPECT_EQ(registry.RegisterPlugin(4, 0xBABEFACE, nullptr, nullptr, nullptr), -1); // id taken
+    ASSERT_EQ(registry.RegisterPluginStream(0xBABEFACE, ReadMasks, WriteMasks, SizeMasks), g_offset);
+    EXPECT_EQ(registry.GetPluginOffset(0xBABEFACE), g_offset);
+
+    void* object = registry.Allocate();
+    EXPECT_EQ(registry.RegisterPlugin(4, 0x1234, nullptr, nullptr, nullptr), -1); // objects alive
+    *RWPLUGINOFFSET(SectorMasks, object, g_offset) = {0x0F0F, -1};
+    EXPECT_EQ(registry.ExtensionChunkSize(object), 12 + 12 + 8);
+
+    RwStream* out = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMWRITE, nullptr);
+    ASSERT_TRUE(registry.WriteExtension(out, object));
+    RwMemory written{};
+    RwStreamClose(out, &written);
+    ASSERT_EQ(written.length, 32u);
+
+    // Insert an unknown plug-in's chunk before ours: it is skipped by its size.
+    Bytes b;
+    b.Header(rwID_EXTENSION, 12 + 6 + 20).Header(0x0253F2FE, 6).U32(0xDEAD).data.push_back(1);
+    b.data.push_back(2);
+    b.data.insert(b.data.end(), written.start + 12, written.start + 32);
+    RwFree(written.start);
+
+    void* copy = registry.Allocate();
+    RwMemory memory;
+    RwStream* in = OpenRead(b.data, memory);
+    ASSERT_TRUE(registry.ReadExtension(in, copy));
+    EXPECT_EQ(RwStreamRemaining(in), 0);
+    RwStreamClose(in, nullptr);
+    EXPECT_EQ(RWPLUGINOFFSET(SectorMasks, copy, g_offset)->a, 0x0F0F);
+    EXPECT_EQ(RWPLUGINOFFSET(SectorMasks, copy, g_offset)->b, -1);
+
+    // A sub-chunk larger than its extension fails.
+    Bytes bad;
+    bad.Header(rwID_EXTENSION, 20).Header(0xBABEFACE, 64).U32(0).U32(0);
+    in = OpenRead(bad.data, memory);
+    EXPECT_FALSE(registry.ReadExtension(in, copy));
+    RwStreamClose(in, nullptr);
+
+    registry.Free(object);
+    registry.Free(copy);
+    EXPECT_EQ(registry.LiveObjects(), 0);
+}
+
+TEST(RwPluginTest, FramePluginsAreConstructedCopiedAndDestroyed)
+{
+    static int constructed = 0;
+    static int destroyed = 0;
+    const RwInt32 offset = RwFrameRegisterPlugin(
+        sizeof(int), 0x7E57F8,
+        [](void* object, RwInt32 offset, RwInt32) -> void* {
+            ++constructed;
+            *RWPLUGINOFFSET(int, object, offset) = 42;
+            return object;
+        },
+        [](void* object, RwInt32, RwInt32) -> void* {
+            ++destroyed;
+            return object;
+        },
+        [](void* dst, const void* src, RwInt32 offset, RwInt32) -> void* {
+            *RWPLUGINOFFSET(int, dst, offset) = *RWPLUGINOFFSETCONST(int, src, offset) + 1;
+            return dst;
+        });
+    ASSERT_GE(offset, 0);
+    RwFrame* frame = RwFrameCreate();
+    EXPECT_EQ(*RWPLUGINOFFSET(int, frame, offset), 42);
+    RwFrame* clone = RwFrameCloneHierarchy(frame);
+    EXPECT_EQ(*RWPLUGINOFFSET(int, clone, offset), 43);
+    RwFrameDestroy(frame);
+    RwFrameDestroy(clone);
+    EXPECT_EQ(constructed, 2);
+    EXPECT_EQ(destroyed, 2);
+}
