@@ -168,7 +168,7 @@ bool FileSystem::AddDataFile(const std::string& path, bool holdInMemory)
     if (!ReadDirectory(*info))
         return false;
 
-    DebugPrintf("  entries in datafile: %d info->dataFile: %x \n", static_cast<int>(info->entries.size()),
+    DebugPrintf("  entries in datafile: %d info->dataFile: %x \n", pack::ReadInt32(info->header + pack::kCountOffset),
                 FileIdentifier(info->file.get()));
     m_dataFiles.push_back(std::move(info));
     return true;
