@@ -1,0 +1,66 @@
+#pragma once
+
+#include <memory>
+
+struct SDL_Window;
+
+// The one top-level window of the program with its OpenGL 3.3 core context.
+// The context is made with the window, so the window can be painted before
+// the renderer starts; the renderer later draws through the same context.
+namespace platform
+{
+struct WindowDesc
+{
+    const char* title = "Purrwoof";
+    int width = 1024;  // client area in windowed mode
+    int height = 768;
+    bool fullscreen = false;
+};
+
+class Window
+{
+public:
+    // Null when SDL's video or the OpenGL context cannot be had (logged).
+    static std::unique_ptr<Window> Create(const WindowDesc& desc);
+    ~Window();
+
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // Opaque handle of the underlying SDL window, for the other platform layers.
+    void* NativeHandle() const { return m_window; }
+    void* GLContext() const { return m_context; }
+    unsigned Id() const { return m_id; }
+    bool IsFullscreen() const { return m_fullscreen; }
+
+    bool IsMinimised() const;
+    bool IsVisible() const;
+    bool HasInputFocus() const;
+
+    void GetClientSize(int& width, int& height) const;
+    void GetPosition(int& x, int& y) const;
+    // Client coordinates to screen coordinates.
+    void ClientToScreen(int& x, int& y) const;
+
+    void SetClientSize(int width, int height);
+    void SetPosition(int x, int y);
+    // Brings the window to the front and asks for the keyboard focus.
+    void Raise();
+
+    bool MakeCurrent();
+    void SwapBuffers();
+    // Fills the client area with black; PaintBlack also shows it.
+    void ClearBlack();
+    void PaintBlack();
+    // Reads RGBA bytes from the buffer being drawn, rows bottom up.
+    bool ReadPixels(int x, int y, int width, int height, void* rgba);
+
+private:
+    Window() = default;
+
+    SDL_Window* m_window = nullptr;
+    void* m_context = nullptr;
+    unsigned m_id = 0;
+    bool m_fullscreen = false;
+};
+}

@@ -1,0 +1,99 @@
+#include "platform/os/KeyStore.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace
+{
+// Points the configuration folder at a fresh temporary folder.
+class KeyStoreTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/pw_keystore_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_root = pattern;
+        const char* old = std::getenv("XDG_CONFIG_HOME");
+        m_hadOld = old != nullptr;
+        if (m_hadOld)
+            m_old = old;
+        setenv("XDG_CONFIG_HOME", m_root.c_str(), 1);
+    }
+
+    void TearDown() override
+    {
+        if (m_hadOld)
+            setenv("XDG_CONFIG_HOME", m_old.c_str(), 1);
+        else
+            unsetenv("XDG_CONFIG_HOME");
+        std::filesystem::remove_all(m_root);
+    }
+
+    std::string m_root;
+    std::string m_old;
+    bool m_hadOld = false;
+};
+
+const char* const kKey = "software\\Velmoor\\WindowPositions";
+}
+
+TEST_F(KeyStoreTest, ValuesSurviveANewStoreAndStayApart)
+{
+    {
+        platform::KeyStore store(kKey);
+        ASSERT_TRUE(store.IsOpen());
+        EXPECT_EQ(store.FilePath().rfind(m_root + "/purrwoof/", 0), 0u);
+        const uint8_t frame[20] = {10, 0, 0, 0, 20, 0, 0, 0, 44, 1, 0, 0, 200, 0, 0, 0, 18, 2, 0, 0};
+        const uint8_t panel[3] = {1, 2, 255};
+        ASSERT_TRUE(store.Write("Main Frame", frame, sizeof(frame)));
+        ASSERT_TRUE(store.Write("Control Panel", panel, sizeof(panel)));
+        const uint8_t replaced[2] = {7, 8};
+        ASSERT_TRUE(store.Write("Control Panel", replaced, sizeof(replaced)));
+    }
+    platform::KeyStore again(kKey);
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(again.Read("Main Frame", bytes));
+    ASSERT_EQ(bytes.size(), 20u);
+    EXPECT_EQ(bytes[0], 10);
+    EXPECT_EQ(bytes[8], 44);
+    EXPECT_EQ(bytes[9], 1);
+    ASSERT_TRUE(again.Read("Control Panel", bytes));
+    EXPECT_EQ(bytes, (std::vector<uint8_t>{7, 8}));
+    EXPECT_FALSE(again.Read("Objects Browser", bytes));
+}
+
+TEST_F(KeyStoreTest, DamagedLinesLoseOnlyTheirOwnValue)
+{
+    platform::KeyStore store(kKey);
+    ASSERT_TRUE(store.IsOpen());
+    {
+        std::ofstream out(store.FilePath());
+        out << "Good\t0a0b\n"
+            << "Odd\t0a0\n"
+            << "NotHex\tzz\n"
+            << "no tab at all\n"
+            << "Huge\t" << std::string(20000, 'a') << "\n";
+    }
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(store.Read("Good", bytes));
+    EXPECT_EQ(bytes, (std::vector<uint8_t>{10, 11}));
+    EXPECT_FALSE(store.Read("Odd", bytes));
+    EXPECT_FALSE(store.Read("NotHex", bytes));
+    EXPECT_FALSE(store.Read("Huge", bytes));
+}
+
+TEST_F(KeyStoreTest, NamesThatCannotBeStoredAreRefused)
+{
+    platform::KeyStore store(kKey);
+    const uint8_t one = 1;
+    EXPECT_FALSE(store.Write("", &one, 1));
+    EXPECT_FALSE(store.Write("a\tb", &one, 1));
+    EXPECT_FALSE(store.Write("a\nb", &one, 1));
+    std::vector<uint8_t> bytes;
+    EXPECT_FALSE(store.Read("a\tb", bytes));
+}

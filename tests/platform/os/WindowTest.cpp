@@ -1,0 +1,86 @@
+//X
+#include "platform/os/Window.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+platform::WindowDesc Desc(int width, int height)
+{
+    platform::WindowDesc desc;
+    desc.title = "WindowTest";
+    desc.width = width;
+    desc.height = height;
+    return desc;
+}
+
+}
+
+TEST(Window, WindowedClientAreaHasTheAskedSize)
+{
+    auto window = platform::Window::Create(Desc(320, 240));
+    ASSERT_NE(window, nullptr);
+    int width = 0;
+    int height = 0;
+    window->GetClientSize(width, height);
+    EXPECT_EQ(width, 320);
+    EXPECT_EQ(height, 240);
+    EXPECT_FALSE(window->IsFullscreen());
+    EXPECT_NE(window->NativeHandle(), nullptr);
+    EXPECT_NE(window->GLContext(), nullptr);
+    EXPECT_TRUE(window->IsVisible());
+    EXPECT_FALSE(window->IsMinimised());
+}
+
+TEST(Window, HasAnOpenGl33CoreContext)
+{
+    auto window = platform::Window::Create(Desc(64, 64));
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->MakeCurrent());
+    EXPECT_GE(epoxy_gl_version(), 33);
+    GLint profile = 0;
+    glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &profile);
+    EXPECT_NE(profile & GL_CONTEXT_CORE_PROFILE_BIT, 0);
+}
+
+TEST(Window, ClearBlackPaintsEveryPixelBlack)
+{
+    auto window = platform::Window::Create(Desc(64, 48));
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->MakeCurrent());
+    // Something else first, so black cannot be the buffer's leftover.
+    glClearColor(1.0f, 0.5f, 0.25f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    std::vector<unsigned char> pixels(64 * 48 * 4, 0);
+    ASSERT_TRUE(window->ReadPixels(0, 0, 64, 48, pixels.data()));
+    EXPECT_NEAR(pixels[0], 255, 2);
+    EXPECT_NEAR(pixels[1], 128, 2);
+
+    window->ClearBlack();
+    ASSERT_TRUE(window->ReadPixels(0, 0, 64, 48, pixels.data()));
+    for (size_t i = 0; i < pixels.size(); i += 4)
+    {
+        ASSERT_LE(pixels[i], 1) << "pixel " << i / 4;
+        ASSERT_LE(pixels[i + 1], 1) << "pixel " << i / 4;
+        ASSERT_LE(pixels[i + 2], 1) << "pixel " << i / 4;
+    }
+}
+
+TEST(Window, ClientToScreenAddsTheWindowPosition)
+{
+    auto window = platform::Window::Create(Desc(100, 80));
+    ASSERT_NE(window, nullptr);
+    int left = 0;
+    int top = 0;
+    window->GetPosition(left, top);
+    int x = 10;
+    int y = 20;
+    window->ClientToScreen(x, y);
+    EXPECT_EQ(x, left + 10);
+    EXPECT_EQ(y, top + 20);
+}
+
