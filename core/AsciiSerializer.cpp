@@ -4,6 +4,7 @@
 #include "core/Debug.h"
 #include "core/File.h"
 #include "core/Object.h"
+#include "core/PackFormat.h"
 #include "core/Quaternion.h"
 #include "core/Tokenizer.h"
 #include "core/Vector3.h"
@@ -62,13 +63,7 @@ AsciiSerializer::AsciiSerializer(File* file, bool writing) : m_file(file), m_wri
 
 uint32_t AsciiSerializer::Hash(const char* text)
 {
-    uint32_t hash = 0;
-    for (const char* p = text; *p != '\0'; ++p)
-    {
-        const uint32_t c = static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(*p)));
-        hash = ((hash << 7) | (hash >> 25)) ^ c;
-    }
-    return hash;
+    return pack::NameHash(text);
 }
 
 void AsciiSerializer::Parse()

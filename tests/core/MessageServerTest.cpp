@@ -1,5 +1,8 @@
 #include "core/MessageListener.h"
 #include "core/MessageServer.h"
+#include "platform/os/MessageBox.h"
+
+#include "LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -156,8 +159,11 @@ TEST_F(MessageServerTest, ChangesDuringDeliveryFollowTheList)
     c.Register();
     // a removes c before c is reached, and adds a listener that is reached
     // in the same walk; only on the first delivery.
+    bool first = true;
     a.action = [&] {
-        a.action = nullptr;
+        if (!first)
+            return;
+        first = false;
         c.Unregister();
         late.Register();
     };
@@ -186,10 +192,13 @@ TEST_F(MessageServerTest, NestedDeliveryWithRemovalKeepsBothWalksWhole)
 
 TEST_F(MessageServerTest, UnregisteringAStrangerChangesNothing)
 {
+    LogCapture log;
     Recorder a("a", &journal);
     Recorder stranger("stranger", &journal);
     a.Register();
     EXPECT_TRUE(server()->UnregisterListener(&stranger));
+    EXPECT_EQ(log.Text(), "***ERROR: MessageServer::UnregisterListener - listener not found\n"
+                          "***ERROR: MessageServer::UnregisterListener - listener id not found\n");
     EXPECT_EQ(server()->GetListenerCount(), 1);
     server()->SendMessage(0, 3, nullptr);
     EXPECT_EQ(journal, (std::vector<std::string>{"a:3"}));
@@ -206,5 +215,8 @@ TEST(MessageServerLifetimeTest, CallsOutsideCreateAndDestroyAreHarmless)
     EXPECT_EQ(a.GetListenerId(), 0);
     EXPECT_EQ(server->SendMessage(0, 1, nullptr), 0);
     EXPECT_TRUE(journal.empty());
+    platform::ClearRecordedMessageBoxes();
     EXPECT_EQ(server->PostMessage(0, 1, nullptr), 0);
+    ASSERT_EQ(platform::RecordedMessageBoxes().size(), 1u);
+    EXPECT_EQ(platform::RecordedMessageBoxes()[0].text, "MessageServer::PostMessage: NOT IMPLEMENTED!");
 }
