@@ -77,21 +77,27 @@ int StdFile::read(void* buffer, int count)
     int stored = 0;
     while (stored < count)
     {
-        const int c = std::fgetc(m_handle);
-        if (c == EOF)
+        const size_t got = std::fread(out + stored, 1, static_cast<size_t>(count - stored), m_handle);
+        if (got == 0)
             break;
-        if (c == '\r')
+        const int end = stored + static_cast<int>(got);
+        int kept = stored;
+        for (int i = stored; i < end; ++i)
+        {
+            if (out[i] == '\r' && i + 1 < end && out[i + 1] == '\n')
+                continue;
+            out[kept++] = out[i];
+        }
+        // A CR at the end of the chunk may pair with the next byte.
+        if (kept > stored && out[kept - 1] == '\r')
         {
             const int next = std::fgetc(m_handle);
             if (next == '\n')
-            {
-                out[stored++] = '\n';
-                continue;
-            }
-            if (next != EOF)
+                out[kept - 1] = '\n';
+            else if (next != EOF)
                 std::ungetc(next, m_handle);
         }
-        out[stored++] = static_cast<unsigned char>(c);
+        stored = kept;
     }
     return stored;
 }

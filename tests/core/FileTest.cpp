@@ -136,6 +136,25 @@ TEST(StdFileTest, TextModeReadsCrLfAsLfAndBinaryModeKeepsIt)
     EXPECT_STREQ(binary.readLine(line, sizeof(line)), "Project TitleState\r\n");
 }
 
+TEST(StdFileTest, TextModeReadsTheSameTextInChunksOfAnySize)
+{
+    TempFolder folder;
+    folder.Write("chunks.txt", "a\r\nbc\r\r\nd\re\r\n\r\n");
+    for (int chunk = 1; chunk <= 8; ++chunk)
+    {
+        StdFile file;
+        ASSERT_TRUE(file.open(folder.Engine("chunks.txt").c_str(), "r"));
+        std::string text;
+        char buffer[8];
+        for (int got = file.read(buffer, chunk); got > 0; got = file.read(buffer, chunk))
+        {
+            EXPECT_TRUE(got == chunk || file.eof()) << chunk;
+            text.append(buffer, static_cast<size_t>(got));
+        }
+        EXPECT_EQ(text, "a\nbc\r\nd\re\n\n") << chunk;
+    }
+}
+
 TEST(StdFileTest, TextModeJoinsACrLfSplitByTheBufferSize)
 {
     TempFolder folder;
