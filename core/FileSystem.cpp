@@ -87,7 +87,9 @@ std::string FileSystem::ResolvePath(const std::string& path) const
 
 std::string FileSystem::UnresolvePath(const std::string& path) const
 {
+    // Paths from this platform's file picker arrive with "/".
     std::string unresolved = path;
+    std::replace(unresolved.begin(), unresolved.end(), '/', '\\');
     for (const auto& pair : m_shortcuts)
         String::Replace(unresolved, pair.second, pair.first);
     CollapseBackslashes(unresolved);

@@ -66,6 +66,7 @@ TEST_F(FileSystemTest, UnresolveTurnsFoldersBackIntoShortcuts)
     EXPECT_EQ(m_fs->UnresolvePath("DATA\\PC\\Textures\\cat.tga"), "<PP>Textures\\cat.tga");
     EXPECT_EQ(m_fs->UnresolvePath("data\\common\\Fonts\\\\a.dat"), "<CP>Fonts\\a.dat");
     EXPECT_EQ(m_fs->UnresolvePath("elsewhere\\x"), "elsewhere\\x");
+    EXPECT_EQ(m_fs->UnresolvePath("data/pc/Sound/bark.ogg"), "<PP>Sound\\bark.ogg");
 }
 
 TEST_F(FileSystemTest, ShortcutListKeepsDuplicatesAndRemovesByExactName)
