@@ -1,0 +1,86 @@
+#include "framework/OggLoader.h"
+
+#include "core/Debug.h"
+#include "framework/OggFile.h"
+#include "framework/SampleInfo.h"
+
+#include <new>
+
+PW_REGISTER_CLASS(SampleLoaderRegistry, SampleLoader, OggLoader)
+
+namespace
+{
+constexpr size_t kGrowBytes = 65536;
+constexpr int kChunkBytes = 4096;
+}
+
+bool OggLoader::Exists(const std::string& name)
+{
+    return OggFile::Exists(name);
+}
+
+bool OggLoader::Load(const std::string& requested, SampleInfo& info)
+{
+    if (!Exists(requested))
+        return false;
+    const std::string name = OggFile::FileName(requested);
+    DebugPrintf("OggLoader::Load %s\n", name.c_str());
+
+    std::vector<uint8_t> bytes;
+    const OggFile::ReadResult read = OggFile::ReadWhole(name, bytes);
+    if (read == OggFile::ReadResult::NoMemory)
+        DebugError("not enough memory\n");
+    if (read != OggFile::ReadResult::Ok)
+        return false;
+
+    OggVorbis_File decoder;
+    if (!OggFile::OpenDecoder(decoder, bytes))
+    {
+        DebugError("OggLoader: <%s> does not appear to be an Ogg bitstream.\n", name.c_str());
+        return false;
+    }
+
+    std::vector<uint8_t> pcm;
+    size_t used = 0;
+    bool ok = true;
+    for (;;)
+    {
+        if (used + kChunkBytes >= pcm.size())
+        {
+            try
+            {
+                pcm.resize(pcm.size() + kGrowBytes);
+            }
+            catch (const std::bad_alloc&)
+            {
+                // Out of memory fails this sound only, like the other errors.
+                DebugError("OggLoader: realloc not ok\n");
+                ok = false;
+                break;
+            }
+        }
+        const long result = OggFile::Read(decoder, pcm.data() + used, kChunkBytes);
+        if (result == 0)
+            break;
+        if (result < 0)
+        {
+            DebugError("OggLoader::Load can't load ogg-file <%s> (%ld)!\n", name.c_str(), result);
+            break;
+        }
+        used += static_cast<size_t>(result);
+    }
+
+    if (ok)
+    {
+        const vorbis_info* format = ov_info(&decoder, -1);
+        pcm.resize(used);
+        pcm.shrink_to_fit();
+        info.sampleRate = format != nullptr ? static_cast<int>(format->rate) : 0;
+        info.channels = format != nullptr ? format->channels : 0;
+        info.bitsPerSample = 16;
+        info.frames = info.channels > 0 ? static_cast<int>(used / (static_cast<size_t>(info.channels) * 2)) : 0;
+        info.data = std::move(pcm);
+    }
+    ov_clear(&decoder);
+    return ok;
+}
