@@ -169,6 +169,8 @@ bool AsciiSerializer::FindEntry(const char* key)
 
 bool AsciiSerializer::FindSection(const char* type, const char* name)
 {
+    if (name == nullptr)
+        name = "";
     if (m_cursor < 0 || m_cursor >= static_cast<int>(m_entries.size()))
         return false;
 
@@ -331,6 +333,9 @@ void AsciiSerializer::SerializeObject(const char* key, Object* object)
 
 void AsciiSerializer::BeginSection(const char* type, const char* name)
 {
+    // Section names are often object names, and an object may have none.
+    if (name == nullptr)
+        name = "";
     if (m_writing)
     {
         WriteIndentation();

@@ -450,4 +450,11 @@ TEST(AsciiSerializerTest, HintsAreIgnoredByTheText)
     TempFolder folder;
     Hinted hinted;
     EXPECT_EQ(WriteToDisk(folder, hinted, "h"), "[H] \"h\"\n{\n    \"a\" 1\n}\n\n");
+
+    // An object without a name writes and finds its section under "".
+    EXPECT_EQ(WriteToDisk(folder, hinted, nullptr), "[H] \"\"\n{\n    \"a\" 1\n}\n\n");
+    Hinted read;
+    read.a = 0;
+    ReadFromText(folder.Read("object.txt"), read, nullptr);
+    EXPECT_EQ(read.a, 1);
 }
