@@ -15,8 +15,21 @@ bool StartVideo()
         return true;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
     {
-        Log(LogLevel::Error, "Window: SDL video could not start: %s\n", SDL_GetError());
-        return false;
+        // No display to open a window on (a terminal session, CI): the game
+        // still runs, drawing off screen, unless a driver was asked for.
+        const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+        if (asked != nullptr && asked[0] != '\0')
+        {
+            Log(LogLevel::Error, "Window: SDL video could not start: %s\n", SDL_GetError());
+            return false;
+        }
+        Log(LogLevel::Warning, "Window: no display (%s), drawing off screen\n", SDL_GetError());
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        {
+            Log(LogLevel::Error, "Window: SDL video could not start: %s\n", SDL_GetError());
+            return false;
+        }
     }
     // The OpenGL driver stays loaded for the whole run: windows come and go
     // (tests, a video mode change) without reloading it each time.

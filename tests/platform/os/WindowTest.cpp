@@ -1,10 +1,12 @@
-//X
 #include "platform/os/Window.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -84,3 +86,22 @@ TEST(Window, ClientToScreenAddsTheWindowPosition)
     EXPECT_EQ(y, top + 20);
 }
 
+
+TEST(Window, WithoutADisplayTheWindowIsDrawnOffScreen)
+{
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0)
+        GTEST_SKIP() << "video already started in this process";
+    const char* names[] = {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"};
+    std::vector<std::pair<std::string, std::string>> saved;
+    for (const char* name : names)
+    {
+        if (const char* value = std::getenv(name))
+            saved.emplace_back(name, value);
+        unsetenv(name);
+    }
+    auto window = platform::Window::Create(Desc(40, 30));
+    ASSERT_NE(window, nullptr);
+    EXPECT_STREQ(SDL_GetCurrentVideoDriver(), "offscreen");
+    for (const auto& [name, value] : saved)
+        setenv(name.c_str(), value.c_str(), 1);
+}
