@@ -4,7 +4,7 @@
 #include "framework/OggFile.h"
 #include "framework/SampleInfo.h"
 
-#include <new>
+#include <cstdlib>
 
 PW_REGISTER_CLASS(SampleLoaderRegistry, SampleLoader, OggLoader)
 
@@ -40,26 +40,28 @@ bool OggLoader::Load(const std::string& requested, SampleInfo& info)
         return false;
     }
 
-    std::vector<uint8_t> pcm;
+    PcmData pcm;
+    size_t capacity = 0;
     size_t used = 0;
     bool ok = true;
     for (;;)
     {
-        if (used + kChunkBytes >= pcm.size())
+        if (used + kChunkBytes >= capacity)
         {
-            try
-            {
-                pcm.resize(pcm.size() + kGrowBytes);
-            }
-            catch (const std::bad_alloc&)
+            // realloc extends a large block in place where it can.
+            auto* grown = static_cast<uint8_t*>(std::realloc(pcm.get(), capacity + kGrowBytes));
+            if (grown == nullptr)
             {
                 // Out of memory fails this sound only, like the other errors.
                 DebugError("OggLoader: realloc not ok\n");
                 ok = false;
                 break;
             }
+            (void)pcm.release();
+            pcm.reset(grown);
+            capacity += kGrowBytes;
         }
-        const long result = OggFile::Read(decoder, pcm.data() + used, kChunkBytes);
+        const long result = OggFile::Read(decoder, pcm.get() + used, kChunkBytes);
         if (result == 0)
             break;
         if (result < 0)
@@ -72,12 +74,20 @@ bool OggLoader::Load(const std::string& requested, SampleInfo& info)
 
     if (ok)
     {
+        if (used == 0)
+        {
+            pcm.reset();
+        }
+        else if (auto* shrunk = static_cast<uint8_t*>(std::realloc(pcm.get(), used)))
+        {
+            (void)pcm.release();
+            pcm.reset(shrunk);
+        }
         const vorbis_info* format = ov_info(&decoder, -1);
-        pcm.resize(used);
-        pcm.shrink_to_fit();
         info.sampleRate = format != nullptr ? static_cast<int>(format->rate) : 0;
         info.channels = format != nullptr ? format->channels : 0;
         info.bitsPerSample = 16;
+        info.bytes = static_cast<int>(used);
         info.frames = info.channels > 0 ? static_cast<int>(used / (static_cast<size_t>(info.channels) * 2)) : 0;
         info.data = std::move(pcm);
     }

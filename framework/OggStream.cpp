@@ -41,7 +41,8 @@ bool OggStream::Open(const std::string& requested, SampleInfo& info)
     info.channels = format != nullptr ? format->channels : 0;
     info.bitsPerSample = 16;
     info.frames = 0;
-    info.data.clear();
+    info.data.reset();
+    info.bytes = 0;
     return true;
 }
 

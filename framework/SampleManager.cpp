@@ -44,16 +44,16 @@ std::unique_ptr<audio::SoundBuffer> SampleManager::CreateSoundBuffer(audio::Audi
         return nullptr;
     }
     // Never more than the decoded bytes: a short record leaves silence.
-    const size_t available = info.data.size();
+    const size_t available = info.data ? static_cast<size_t>(std::max(info.bytes, 0)) : 0;
     const size_t copy1 = std::min<size_t>(bytes1, available);
     const size_t copy2 = std::min<size_t>(bytes2, available - copy1);
     if (copy1 != 0)
-        std::memcpy(part1, info.data.data(), copy1);
+        std::memcpy(part1, info.data.get(), copy1);
     std::memset(static_cast<uint8_t*>(part1) + copy1, 0, bytes1 - copy1);
     if (part2 != nullptr)
     {
         if (copy2 != 0)
-            std::memcpy(part2, info.data.data() + copy1, copy2);
+            std::memcpy(part2, info.data.get() + copy1, copy2);
         std::memset(static_cast<uint8_t*>(part2) + copy2, 0, bytes2 - copy2);
     }
     result = buffer->Unlock(part1, bytes1, part2, bytes2);

@@ -30,8 +30,8 @@ void OggLoaderLoad(benchmark::State& state)
             state.SkipWithError("the generated effect did not load");
             return;
         }
-        bytes = info.data.size();
-        benchmark::DoNotOptimize(info.data.data());
+        bytes = size_t(info.bytes);
+        benchmark::DoNotOptimize(info.data.get());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
 }

@@ -22,9 +22,20 @@ struct Timer
     std::thread thread;
 };
 
-std::mutex g_timersMutex;
-std::map<uint32_t, std::shared_ptr<Timer>> g_timers;
-uint32_t g_lastId = 0;
+// Never destroyed: a timer still running while the process exits must not
+// find its registry gone.
+struct Registry
+{
+    std::mutex mutex;
+    std::map<uint32_t, std::shared_ptr<Timer>> timers;
+    uint32_t lastId = 0;
+};
+
+Registry& Timers()
+{
+    static Registry* registry = new Registry;
+    return *registry;
+}
 
 void RunTimer(const std::shared_ptr<Timer>& timer, std::chrono::milliseconds period, const TimerCallback& callback)
 {
@@ -51,10 +62,11 @@ uint32_t StartPeriodicTimer(int periodMilliseconds, TimerCallback callback)
     if (periodMilliseconds < 1 || !callback)
         return 0;
     auto timer = std::make_shared<Timer>();
-    std::lock_guard<std::mutex> registryLock(g_timersMutex);
-    uint32_t id = ++g_lastId;
+    Registry& registry = Timers();
+    std::lock_guard<std::mutex> registryLock(registry.mutex);
+    uint32_t id = ++registry.lastId;
     if (id == 0)
-        id = ++g_lastId;
+        id = ++registry.lastId;
     try
     {
         // The thread starts under the registry lock, so a kill from another
@@ -66,7 +78,7 @@ uint32_t StartPeriodicTimer(int periodMilliseconds, TimerCallback callback)
         Log(LogLevel::Error, "PeriodicTimer: no thread (%s)\n", error.what());
         return 0;
     }
-    g_timers[id] = std::move(timer);
+    registry.timers[id] = std::move(timer);
     return id;
 }
 
@@ -74,12 +86,13 @@ bool KillPeriodicTimer(uint32_t id)
 {
     std::shared_ptr<Timer> timer;
     {
-        std::lock_guard<std::mutex> registryLock(g_timersMutex);
-        const auto it = g_timers.find(id);
-        if (it == g_timers.end())
+        Registry& registry = Timers();
+        std::lock_guard<std::mutex> registryLock(registry.mutex);
+        const auto it = registry.timers.find(id);
+        if (it == registry.timers.end())
             return false;
         timer = std::move(it->second);
-        g_timers.erase(it);
+        registry.timers.erase(it);
     }
     {
         std::lock_guard<std::mutex> lock(timer->mutex);

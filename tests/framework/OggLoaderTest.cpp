@@ -47,7 +47,7 @@ TEST_F(OggLoaderTest, DecodesTheGeneratedFixtures)
         EXPECT_EQ(info.channels, c.channels) << c.file;
         EXPECT_EQ(info.bitsPerSample, 16) << c.file;
         EXPECT_EQ(info.frames, c.frames) << c.file;
-        EXPECT_EQ(info.data.size(), size_t(c.frames) * c.channels * 2) << c.file;
+        EXPECT_EQ(info.bytes, c.frames * c.channels * 2) << c.file;
         EXPECT_NEAR(Rms(samples), c.rms, 600.0) << c.file;
     }
     EXPECT_NE(Log().find("OggLoader::Load sounds\\tone.ogg\n"), std::string::npos);
@@ -109,7 +109,7 @@ TEST_F(OggLoaderTest, FilesThatAreNotOggVorbisGiveNoSound)
               std::string::npos);
     EXPECT_FALSE(loader.Load("empty.ogg", info));
     EXPECT_FALSE(loader.Load("missing.ogg", info));
-    EXPECT_TRUE(info.data.empty());
+    EXPECT_EQ(info.data, nullptr);
 
     OggStream stream;
     EXPECT_FALSE(stream.Open("junk.ogg", info));
@@ -135,9 +135,9 @@ TEST_F(OggLoaderTest, DecodeErrorPartWayKeepsWhatCameBefore)
     ASSERT_TRUE(loader.Load("broken.ogg", info));
     EXPECT_GT(info.frames, 0);
     EXPECT_LT(info.frames, 441000);
-    ASSERT_FALSE(info.data.empty());
-    std::vector<int16_t> part(info.data.size() / 2);
-    std::memcpy(part.data(), info.data.data(), part.size() * 2);
+    ASSERT_NE(info.data, nullptr);
+    std::vector<int16_t> part(size_t(info.bytes) / 2);
+    std::memcpy(part.data(), info.data.get(), part.size() * 2);
     EXPECT_TRUE(std::equal(part.begin(), part.end(), whole.begin()));
     EXPECT_NE(Log().find("***ERROR: OggLoader::Load can't load ogg-file <broken.ogg> ("), std::string::npos);
 }
@@ -154,7 +154,8 @@ TEST_F(OggLoaderTest, StreamDecodesThePiecesAndStartsOverAtTheEnd)
     EXPECT_EQ(info.channels, 2);
     EXPECT_EQ(info.bitsPerSample, 16);
     EXPECT_EQ(info.frames, 0);
-    EXPECT_TRUE(info.data.empty());
+    EXPECT_EQ(info.data, nullptr);
+    EXPECT_EQ(info.bytes, 0);
 
     std::vector<int16_t> streamed;
     char chunk[4096];

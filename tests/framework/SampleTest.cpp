@@ -23,9 +23,12 @@ SampleInfo Pcm(int rate, int channels, const std::vector<int16_t>& samples)
     info.channels = channels;
     info.bitsPerSample = 16;
     info.frames = int(samples.size()) / channels;
-    info.data.resize(samples.size() * 2);
+    info.bytes = int(samples.size() * 2);
     if (!samples.empty())
-        std::memcpy(info.data.data(), samples.data(), info.data.size());
+    {
+        info.data.reset(static_cast<uint8_t*>(std::malloc(samples.size() * 2)));
+        std::memcpy(info.data.get(), samples.data(), samples.size() * 2);
+    }
     return info;
 }
 

@@ -59,8 +59,9 @@ protected:
         OggLoader loader;
         SampleInfo info;
         EXPECT_TRUE(loader.Load(engineName, info)) << engineName;
-        std::vector<int16_t> samples(info.data.size() / 2);
-        std::memcpy(samples.data(), info.data.data(), samples.size() * 2);
+        std::vector<int16_t> samples(size_t(info.bytes) / 2);
+        if (!samples.empty())
+            std::memcpy(samples.data(), info.data.get(), samples.size() * 2);
         if (infoOut != nullptr)
             *infoOut = std::move(info);
         return samples;
