@@ -1,5 +1,6 @@
 #include "core/FileList.h"
 
+#include "core/DiskPath.h"
 #include "core/String.h"
 
 #include <algorithm>
@@ -16,10 +17,8 @@ bool FileList::List(const std::string& pattern)
     if (namePattern == "*.*")
         namePattern = "*";
 
-    std::string diskFolder = m_folder;
-    std::replace(diskFolder.begin(), diskFolder.end(), '\\', '/');
-    if (diskFolder.empty())
-        diskFolder = ".";
+    // Folders written for Windows are found whatever their letter case.
+    const std::string diskFolder = m_folder.empty() ? std::string(".") : ToDiskPath(m_folder);
 
     std::error_code error;
     std::filesystem::directory_iterator it(diskFolder, error);

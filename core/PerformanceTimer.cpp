@@ -1,5 +1,6 @@
 #include "core/PerformanceTimer.h"
 
+#include "core/Debug.h"
 #include "platform/os/Clock.h"
 
 PerformanceTimer::PerformanceTimer() : m_frequency(platform::CounterFrequency())
@@ -18,4 +19,9 @@ float PerformanceTimer::Seconds()
 {
     m_elapsedCount = platform::CounterNow() - m_startCount;
     return static_cast<float>(static_cast<double>(m_elapsedCount) / static_cast<double>(m_frequency));
+}
+
+void PerformanceTimer::Print(const char* label)
+{
+    DebugPrintf("PERFORMANCE TIMER: %s: %f sec\n", label != nullptr ? label : "", static_cast<double>(Seconds()));
 }

@@ -11,6 +11,8 @@ public:
     void Restart();
     // Seconds since the start; also kept as the elapsed count.
     float Seconds();
+    // Logs "PERFORMANCE TIMER: <label>: <seconds> sec".
+    void Print(const char* label);
 
 private:
     int64_t m_startCount = 0;

@@ -61,6 +61,16 @@ TEST_F(FileListTest, ListsMatchingFilesButNotFolders)
     EXPECT_EQ(list.Count(), 0);
 }
 
+TEST_F(FileListTest, FolderIsFoundWhateverItsLetterCase)
+{
+    std::string folder = Folder();
+    folder.replace(folder.size() - 5, 4, "PICS");
+    FileList list;
+    ASSERT_TRUE(list.List(folder + "a.*"));
+    EXPECT_EQ(list.Count(), 2);
+    EXPECT_EQ(list.GetPath(0), folder + "a.bmp");   // the path keeps the pattern's spelling
+}
+
 TEST_F(FileListTest, PatternWithoutFolderListsTheCurrentDirectory)
 {
     const std::filesystem::path previous = std::filesystem::current_path();

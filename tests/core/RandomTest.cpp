@@ -1,8 +1,13 @@
+#include "core/Debug.h"
 #include "core/Random.h"
 #include "core/TimeInfo.h"
 #include "core/PerformanceTimer.h"
 
+#include "TempFolder.h"
+
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 #include <vector>
 
@@ -84,4 +89,21 @@ TEST(PerformanceTimerTest, MeasuresElapsedTime)
     EXPECT_GE(second, first);
     timer.Restart();
     EXPECT_LE(timer.Seconds(), second + 1.0f);
+}
+
+TEST(PerformanceTimerTest, PrintLogsTheLabelAndSeconds)
+{
+    TempFolder folder;
+    Debug::DestroyInstance();
+    ASSERT_TRUE(Debug::Instance()->SetLogFile(folder.Disk("log.txt").c_str()));
+    PerformanceTimer timer;
+    timer.Print("level load");
+    const std::string log = folder.Read("log.txt");
+    Debug::DestroyInstance();
+
+    float seconds = -1.0f;
+    ASSERT_EQ(std::sscanf(log.c_str(), "PERFORMANCE TIMER: level load: %f sec\n", &seconds), 1) << log;
+    EXPECT_GE(seconds, 0.0f);
+    EXPECT_LT(seconds, 60.0f);
+    EXPECT_EQ(log.substr(log.size() - 5), " sec\n");
 }
