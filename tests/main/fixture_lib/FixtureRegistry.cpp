@@ -1,0 +1,7 @@
+#include "FixtureRegistry.h"
+
+Factory<FixtureWidget>& FixtureWidgetRegistry()
+{
+    static Factory<FixtureWidget> registry;
+    return registry;
+}
