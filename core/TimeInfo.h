@@ -20,6 +20,9 @@ public:
     float GetLastStep() const { return m_lastStep; }
     float GetTotalTime() const { return m_totalTime; }
     int GetFrameCount() const { return m_frameCount; }
+    // A level restarts its clock when it starts.
+    void SetTotalTime(float seconds) { m_totalTime = seconds; }
+    void SetFrameCount(int count) { m_frameCount = count; }
 
     // Grows like the total time; its users reset it when they have used it.
     float GetAccumulator() const { return m_accumulator; }

@@ -74,6 +74,12 @@ TEST(TimeInfoTest, UpdateAdvancesTheFrameClock)
     time->Update(0.125f);
     EXPECT_FLOAT_EQ(time->GetAccumulator(), 0.125f);
     EXPECT_FLOAT_EQ(time->GetTotalTime(), 0.875f);
+    time->SetTotalTime(0.0f);
+    time->SetFrameCount(0);
+    time->Update(0.5f);
+    EXPECT_FLOAT_EQ(time->GetTotalTime(), 0.5f);
+    EXPECT_EQ(time->GetFrameCount(), 1);
+    EXPECT_FLOAT_EQ(time->GetAccumulator(), 0.625f);   // kept by its own users
     TimeInfo::DestroyInstance();
 }
 
