@@ -4,37 +4,34 @@
 
 #include <vector>
 
-enum RwRasterType
-{
-    rwRASTERTYPENORMAL = 0x00,
-    rwRASTERTYPEZBUFFER = 0x01,
-    rwRASTERTYPECAMERA = 0x02,
-    rwRASTERTYPETEXTURE = 0x04,
-    rwRASTERTYPECAMERATEXTURE = 0x05,
-    rwRASTERTYPEMASK = 0x07,
-    rwRASTERDONTALLOCATE = 0x80, // for RwRasterSubRaster: no pixels of its own
-};
+// Plain integers, so types and formats combine with | as flags.
+using RwRasterType = RwInt32;
+constexpr RwInt32 rwRASTERTYPENORMAL = 0x00;
+constexpr RwInt32 rwRASTERTYPEZBUFFER = 0x01;
+constexpr RwInt32 rwRASTERTYPECAMERA = 0x02;
+constexpr RwInt32 rwRASTERTYPETEXTURE = 0x04;
+constexpr RwInt32 rwRASTERTYPECAMERATEXTURE = 0x05;
+constexpr RwInt32 rwRASTERTYPEMASK = 0x07;
+constexpr RwInt32 rwRASTERDONTALLOCATE = 0x80; // for RwRasterSubRaster: no pixels of its own
 
-enum RwRasterFormat
-{
-    rwRASTERFORMATDEFAULT = 0x0000,
-    rwRASTERFORMAT1555 = 0x0100,
-    rwRASTERFORMAT565 = 0x0200,
-    rwRASTERFORMAT4444 = 0x0300,
-    rwRASTERFORMATLUM8 = 0x0400,
-    rwRASTERFORMAT8888 = 0x0500,
-    rwRASTERFORMAT888 = 0x0600,
-    rwRASTERFORMAT16 = 0x0700,
-    rwRASTERFORMAT24 = 0x0800,
-    rwRASTERFORMAT32 = 0x0900,
-    rwRASTERFORMAT555 = 0x0A00,
-    rwRASTERFORMATAUTOMIPMAP = 0x1000,
-    rwRASTERFORMATPAL8 = 0x2000,
-    rwRASTERFORMATPAL4 = 0x4000,
-    rwRASTERFORMATMIPMAP = 0x8000,
-    rwRASTERFORMATPIXELFORMATMASK = 0x0F00,
-    rwRASTERFORMATMASK = 0xFF00,
-};
+using RwRasterFormat = RwInt32;
+constexpr RwInt32 rwRASTERFORMATDEFAULT = 0x0000;
+constexpr RwInt32 rwRASTERFORMAT1555 = 0x0100;
+constexpr RwInt32 rwRASTERFORMAT565 = 0x0200;
+constexpr RwInt32 rwRASTERFORMAT4444 = 0x0300;
+constexpr RwInt32 rwRASTERFORMATLUM8 = 0x0400;
+constexpr RwInt32 rwRASTERFORMAT8888 = 0x0500;
+constexpr RwInt32 rwRASTERFORMAT888 = 0x0600;
+constexpr RwInt32 rwRASTERFORMAT16 = 0x0700;
+constexpr RwInt32 rwRASTERFORMAT24 = 0x0800;
+constexpr RwInt32 rwRASTERFORMAT32 = 0x0900;
+constexpr RwInt32 rwRASTERFORMAT555 = 0x0A00;
+constexpr RwInt32 rwRASTERFORMATAUTOMIPMAP = 0x1000;
+constexpr RwInt32 rwRASTERFORMATPAL8 = 0x2000;
+constexpr RwInt32 rwRASTERFORMATPAL4 = 0x4000;
+constexpr RwInt32 rwRASTERFORMATMIPMAP = 0x8000;
+constexpr RwInt32 rwRASTERFORMATPIXELFORMATMASK = 0x0F00;
+constexpr RwInt32 rwRASTERFORMATMASK = 0xFF00;
 
 enum RwRasterLockMode
 {
@@ -79,6 +76,7 @@ struct RwRaster
     RwUInt8 paletteLockMode = 0;
     bool ownsPixels = true;
     void* backendData = nullptr; // the backend's handle (texture, render target)
+    RwUInt32 sourceFourCC = 0;   // compression of the DDS file it was read from
 };
 
 // The largest raster side the kit accepts.
