@@ -56,6 +56,7 @@ private:
 };
 
 RwFileOpenHook g_openHook = nullptr;
+RwFileExistsHook g_existsHook = nullptr;
 
 RwUInt32 ReadSome(RwStream* stream, void* buffer, RwUInt32 length)
 {
@@ -110,8 +111,17 @@ std::unique_ptr<RwFile> RwFileOpen(const char* path, const char* mode)
     return RwDiskFileOpen(path, mode);
 }
 
+RwFileExistsHook RwSetFileExistsHook(RwFileExistsHook hook)
+{
+    RwFileExistsHook previous = g_existsHook;
+    g_existsHook = hook;
+    return previous;
+}
+
 bool RwFileExists(const char* path)
 {
+    if (g_existsHook != nullptr)
+        return g_existsHook(path);
     return RwFileOpen(path, "rb") != nullptr;
 }
 
@@ -162,6 +172,8 @@ RwStream* RwStreamOpen(RwStreamType type, RwStreamAccessType access, const void*
         if (custom == nullptr)
             return nullptr;
         stream->custom = *custom;
+        if (access == rwSTREAMREAD && custom->sfnremaining != nullptr)
+            stream->size = custom->sfnremaining(custom->data);
         break;
     }
     default:

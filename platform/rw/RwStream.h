@@ -34,6 +34,8 @@ using RwStreamCustomClose = RwBool (*)(void* data);
 using RwStreamCustomRead = RwUInt32 (*)(void* data, void* buffer, RwUInt32 length);
 using RwStreamCustomWrite = RwBool (*)(void* data, const void* buffer, RwUInt32 length);
 using RwStreamCustomSkip = RwBool (*)(void* data, RwUInt32 offset);
+// Optional: bytes left to read at open, or -1 when unknown.
+using RwStreamCustomRemaining = int64_t (*)(void* data);
 
 struct RwStreamCustom
 {
@@ -42,6 +44,7 @@ struct RwStreamCustom
     RwStreamCustomWrite sfnwrite;
     RwStreamCustomSkip sfnskip;
     void* data;
+    RwStreamCustomRemaining sfnremaining = nullptr;
 };
 
 // Memory streams: read from the block, or write into a growing block whose
@@ -75,6 +78,9 @@ using RwFileOpenHook = std::unique_ptr<RwFile> (*)(const char* path, const char*
 RwFileOpenHook RwSetFileOpenHook(RwFileOpenHook hook);
 RwFileOpenHook RwGetFileOpenHook();
 std::unique_ptr<RwFile> RwFileOpen(const char* path, const char* mode);
+// Whether a file exists, for the image path search; by default it tries to open it.
+using RwFileExistsHook = bool (*)(const char* path);
+RwFileExistsHook RwSetFileExistsHook(RwFileExistsHook hook);
 // The default hook: a disk file through the C library, no path rewriting.
 std::unique_ptr<RwFile> RwDiskFileOpen(const char* path, const char* mode);
 bool RwFileExists(const char* path);

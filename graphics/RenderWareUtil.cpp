@@ -1,0 +1,85 @@
+#include "graphics/RenderWareUtil.h"
+
+#include "core/Debug.h"
+#include "core/File.h"
+#include "core/FileSystem.h"
+#include "platform/rw/RwImage.h"
+#include "platform/rw/RwRaster.h"
+
+#include <vector>
+
+bool RenderWareUtil::SaveImage(RwImage* image, const char* path)
+{
+    File* file = FileSystem::Instance()->OpenWrite(path);
+    if (file == nullptr)
+    {
+        DebugError("RenderWareUtil::SaveImage could not create file: %s\n", path);
+        return false;
+    }
+    unsigned char header[18] = {};
+    header[2] = 2;
+    header[12] = static_cast<unsigned char>(image->width);
+    header[13] = static_cast<unsigned char>(image->width >> 8);
+    header[14] = static_cast<unsigned char>(image->height);
+    header[15] = static_cast<unsigned char>(image->height >> 8);
+    header[16] = 24;
+    file->write(header, sizeof(header));
+    if (RwImageGetPixels(image) == nullptr)
+    {
+        DebugPrintf("RwImageGetPixels failed!\n");
+        FileSystem::Instance()->Close(file);
+        return false;
+    }
+    std::vector<unsigned char> pixels;
+    pixels.reserve(static_cast<size_t>(image->width) * image->height * 3);
+    for (int y = image->height - 1; y >= 0; --y)
+    {
+        const unsigned char* row = image->cpPixels + static_cast<size_t>(y) * image->stride;
+        for (int x = 0; x < image->width; ++x)
+        {
+            const RwRGBA c = image->depth == 32 ? RwRGBA{row[x * 4], row[x * 4 + 1], row[x * 4 + 2], row[x * 4 + 3]}
+                                                : RwImageGetPixelColour(image, x, y);
+            pixels.push_back(c.blue);
+            pixels.push_back(c.green);
+            pixels.push_back(c.red);
+        }
+    }
+    file->write(pixels.data(), static_cast<int>(pixels.size()));
+    FileSystem::Instance()->Close(file);
+    return true;
+}
+
+RwRaster* ConvertRasterDepth(RwRaster* raster, int depth)
+{
+    DebugPrintf("Converting raster 0x%p to bitdept %d\n", static_cast<void*>(raster), depth);
+    const int width = RwRasterGetWidth(raster);
+    const int height = RwRasterGetHeight(raster);
+    int format = rwRASTERTYPETEXTURE | rwRASTERFORMAT8888;
+    if (depth == 4)
+        format |= rwRASTERFORMATPAL4;
+    else if (depth == 8)
+        format |= rwRASTERFORMATPAL8;
+    RwRaster* converted = RwRasterCreate(width, height, depth, format);
+    if (converted == nullptr)
+        return nullptr;
+    RwImage* full = RwImageCreate(width, height, 32);
+    RwImageAllocatePixels(full);
+    RwImageSetFromRaster(full, raster);
+    RwImage* target = full;
+    if (depth == 4 || depth == 8)
+    {
+        target = RwImageCreate(width, height, depth);
+        RwImageAllocatePixels(target);
+        RwPalQuant quantiser;
+        RwPalQuantInit(&quantiser);
+        RwPalQuantAddImage(&quantiser, full, 1.0f);
+        RwPalQuantResolvePalette(RwImageGetPalette(target), 1 << depth, &quantiser);
+        RwPalQuantMatchImage(RwImageGetPixels(target), RwImageGetStride(target), depth, false, &quantiser, full);
+        RwPalQuantTerm(&quantiser);
+    }
+    RwRasterSetFromImage(converted, target);
+    if (target != full)
+        RwImageDestroy(target);
+    RwImageDestroy(full);
+    return converted;
+}

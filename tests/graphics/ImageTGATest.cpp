@@ -1,0 +1,302 @@
+#include "core/Debug.h"
+#include "graphics/ImageTGA.h"
+#include "graphics/RenderWareUtil.h"
+#include "platform/rw/RwImage.h"
+#include "platform/rw/RwRaster.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+class ImageTGATest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        static std::atomic<int> counter{0};
+        m_dir = std::filesystem::temp_directory_path() /
+                ("purrwoof-tga-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + "-" +
+                 std::to_string(counter++));
+        std::filesystem::create_directories(m_dir);
+        Debug::DestroyInstance();
+        Debug::Instance()->SetLogFile(Path("log.txt").c_str());
+    }
+    void TearDown() override
+    {
+        Debug::DestroyInstance();
+        std::error_code error;
+        std::filesystem::remove_all(m_dir, error);
+    }
+
+    std::string Path(const std::string& name) const { return (m_dir / name).string(); }
+    std::string Write(const std::string& name, const std::vector<unsigned char>& bytes) const
+    {
+        std::ofstream out(Path(name), std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        return Path(name);
+    }
+    std::vector<unsigned char> Read(const std::string& name) const
+    {
+        std::ifstream in(Path(name), std::ios::binary);
+        return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
+    }
+    std::string Log() const
+    {
+        std::ifstream in(Path("log.txt"));
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    std::filesystem::path m_dir;
+};
+
+// The 18-byte header, field by field as the format lays it out.
+std::vector<unsigned char> Header(int idLength, int mapType, int type, int mapLength, int mapBits, int width,
+                                  int height, int depth, int descriptor)
+{
+    return {static_cast<unsigned char>(idLength),
+            static_cast<unsigned char>(mapType),
+            static_cast<unsigned char>(type),
+            0,
+            0,
+            static_cast<unsigned char>(mapLength),
+            static_cast<unsigned char>(mapLength >> 8),
+            static_cast<unsigned char>(mapBits),
+            0,
+            0,
+            0,
+            0,
+            static_cast<unsigned char>(width),
+            static_cast<unsigned char>(width >> 8),
+            static_cast<unsigned char>(height),
+            static_cast<unsigned char>(height >> 8),
+            static_cast<unsigned char>(depth),
+            static_cast<unsigned char>(descriptor)};
+}
+
+void Append(std::vector<unsigned char>& to, std::initializer_list<int> bytes)
+{
+    for (int b : bytes)
+        to.push_back(static_cast<unsigned char>(b));
+}
+
+RwRGBA At(const RwImage* image, int x, int y)
+{
+    return RwImageGetPixelColour(image, x, y);
+}
+}
+
+TEST_F(ImageTGATest, UncompressedRowsFollowTheDescriptor)
+{
+    // 1 x 2, 24-bit: stored rows blue then red.
+    for (int descriptor : {0, 0x20})
+    {
+        std::vector<unsigned char> file = Header(0, 0, 2, 0, 0, 1, 2, 24, descriptor);
+        Append(file, {255, 0, 0, 0, 0, 255});
+        RwImage* image = ImageReadTGA(Write("rows.tga", file).c_str());
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->depth, 32);
+        const RwRGBA first = At(image, 0, 0);
+        if (descriptor == 0)
+            EXPECT_EQ(first.red, 255) << "the last stored row comes first";
+        else
+            EXPECT_EQ(first.blue, 255) << "rows stay as stored";
+        EXPECT_EQ(first.alpha, 255);
+        RwImageDestroy(image);
+    }
+}
+
+TEST_F(ImageTGATest, ThirtyTwoBitKeepsAlphaAndTheImageIdIsSkipped)
+{
+    std::vector<unsigned char> file = Header(3, 0, 2, 0, 0, 2, 1, 32, 0x20);
+    Append(file, {'I', 'D', '!'});
+    Append(file, {10, 20, 30, 40, 50, 60, 70, 80});
+    RwImage* image = ImageReadTGA(Write("alpha.tga", file).c_str());
+    ASSERT_NE(image, nullptr);
+    const RwRGBA a = At(image, 0, 0);
+    const RwRGBA b = At(image, 1, 0);
+    EXPECT_EQ(a.red, 30);
+    EXPECT_EQ(a.green, 20);
+    EXPECT_EQ(a.blue, 10);
+    EXPECT_EQ(a.alpha, 40);
+    EXPECT_EQ(b.red, 70);
+    EXPECT_EQ(b.alpha, 80);
+    RwImageDestroy(image);
+}
+
+TEST_F(ImageTGATest, RunLengthPacketsRepeatAndCopy)
+{
+    // 12 x 1: 0x85 repeats one pixel six times, 0x05 brings six literal ones.
+    std::vector<unsigned char> file = Header(0, 0, 10, 0, 0, 12, 1, 24, 0x20);
+    Append(file, {0x85, 1, 2, 3, 0x05});
+    for (int i = 0; i < 6; ++i)
+        Append(file, {0, 0, 10 * i});
+    RwImage* image = ImageReadTGA(Write("rle.tga", file).c_str());
+    ASSERT_NE(image, nullptr);
+    for (int x = 0; x < 6; ++x)
+        EXPECT_EQ(At(image, x, 0).red, 3) << x;
+    for (int x = 0; x < 6; ++x)
+        EXPECT_EQ(At(image, 6 + x, 0).red, 10 * x) << x;
+    RwImageDestroy(image);
+
+    // A repeat that runs past the last pixel is cut there.
+    std::vector<unsigned char> over = Header(0, 0, 10, 0, 0, 2, 1, 24, 0x20);
+    Append(over, {0xFF, 9, 9, 9});
+    image = ImageReadTGA(Write("over.tga", over).c_str());
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(At(image, 1, 0).red, 9);
+    RwImageDestroy(image);
+}
+
+TEST_F(ImageTGATest, ColourMappedImagesWithFewColoursBecomeFourBit)
+{
+    // 2 x 2 using indices 200 and 7 only (200 met first).
+    std::vector<unsigned char> file = Header(0, 1, 1, 256, 24, 2, 2, 8, 0x20);
+    for (int i = 0; i < 256; ++i)
+        Append(file, {i, 0, 255 - i}); // blue, green, red
+    Append(file, {200, 7, 7, 200});
+    RwImage* image = ImageReadTGA(Write("mapped.tga", file).c_str());
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->depth, 4);
+    EXPECT_EQ(image->cpPixels[0], 0);
+    EXPECT_EQ(image->cpPixels[1], 1);
+    EXPECT_EQ(image->palette[0].blue, 200);
+    EXPECT_EQ(image->palette[0].red, 55);
+    EXPECT_EQ(image->palette[1].blue, 7);
+    RwImageDestroy(image);
+
+    // Seventeen colours keep the 8-bit image and the whole palette; run-length this time.
+    std::vector<unsigned char> many = Header(0, 1, 9, 2, 32, 17, 1, 8, 0x20);
+    Append(many, {1, 2, 3, 4, 5, 6, 7, 8});
+    Append(many, {0x10});
+    for (int i = 0; i < 17; ++i)
+        Append(many, {i});
+    image = ImageReadTGA(Write("many.tga", many).c_str());
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->depth, 8);
+    EXPECT_EQ(image->cpPixels[16], 16);
+    EXPECT_EQ(image->palette[1].red, 7);
+    EXPECT_EQ(image->palette[1].alpha, 8);
+    EXPECT_EQ(image->palette[2].red, 0) << "entries the file does not supply are black";
+    RwImageDestroy(image);
+}
+
+TEST_F(ImageTGATest, UnsupportedAndDamagedFilesFailWithTheMessage)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<unsigned char> bytes;
+        const char* message;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"16-bit true colour", Header(0, 0, 2, 0, 0, 1, 1, 16, 0), "bit depth=16 type=2"});
+    std::vector<unsigned char> cut = Header(0, 0, 2, 0, 0, 4, 4, 24, 0);
+    Append(cut, {1, 2, 3});
+    cases.push_back({"pixels cut short", cut, "bit depth=24 type=2"});
+    std::vector<unsigned char> huge = Header(0, 0, 10, 0, 0, 65535, 65535, 32, 0);
+    Append(huge, {0xFF, 1, 2, 3, 4});
+    cases.push_back({"run-length claiming a huge image", huge, "bit depth=32 type=10"});
+    cases.push_back({"truncated header", {0, 0, 2}, "ImageReadTGA format not supported"});
+    std::vector<unsigned char> badMap = Header(0, 1, 1, 4, 16, 1, 1, 8, 0);
+    Append(badMap, {0, 0, 0, 0, 0, 0, 0, 0, 0});
+    cases.push_back({"16-bit colour map", badMap, "bit depth=8 type=1"});
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(ImageReadTGA(Write("bad.tga", c.bytes).c_str()), nullptr) << c.what;
+        EXPECT_NE(Log().find(c.message), std::string::npos) << c.what << "\n" << Log();
+    }
+    EXPECT_EQ(ImageReadTGA(Path("absent.tga").c_str()), nullptr);
+}
+
+TEST_F(ImageTGATest, WrittenImagesReadBackWithTheSameRows)
+{
+    RwImage* image = RwImageCreate(3, 2, 32);
+    RwImageAllocatePixels(image);
+    for (int i = 0; i < 6; ++i)
+    {
+        image->cpPixels[i * 4] = static_cast<unsigned char>(i * 30);
+        image->cpPixels[i * 4 + 1] = static_cast<unsigned char>(200 - i);
+        image->cpPixels[i * 4 + 2] = static_cast<unsigned char>(i);
+        image->cpPixels[i * 4 + 3] = 255;
+    }
+    ASSERT_EQ(ImageWriteTGA(image, Path("round.tga").c_str()), image);
+    const std::vector<unsigned char> bytes = Read("round.tga");
+    ASSERT_EQ(bytes.size(), 18u + 6 * 3);
+    EXPECT_EQ(bytes[2], 2);
+    EXPECT_EQ(bytes[16], 24);
+    EXPECT_EQ(bytes[17], 0);
+    RwImage* back = ImageReadTGA(Path("round.tga").c_str());
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(std::memcmp(back->cpPixels, image->cpPixels, 24), 0);
+    RwImageDestroy(back);
+
+    ASSERT_TRUE(RenderWareUtil::SaveImage(image, Path("shot.tga").c_str()));
+    EXPECT_EQ(Read("shot.tga"), bytes);
+    EXPECT_FALSE(RenderWareUtil::SaveImage(image, Path("no/such/folder/shot.tga").c_str()));
+    EXPECT_NE(Log().find("RenderWareUtil::SaveImage could not create file"), std::string::npos);
+    RwImageDestroy(image);
+}
+
+TEST_F(ImageTGATest, AlphaTgaOnlyFor8888Rasters)
+{
+    RwRaster* raster = RwRasterCreate(2, 1, 32, rwRASTERTYPETEXTURE | rwRASTERFORMAT8888);
+    RwUInt8* pixels = RwRasterLock(raster, 0, rwRASTERLOCKWRITE);
+    RwRasterEncodePixel(rwRASTERFORMAT8888, RwRGBA{1, 2, 3, 77}, pixels);
+    RwRasterEncodePixel(rwRASTERFORMAT8888, RwRGBA{1, 2, 3, 200}, pixels + 4);
+    RwRasterUnlock(raster);
+    ASSERT_EQ(WriteRasterAlphaTGA(raster, Path("alpha.tga").c_str()), raster);
+    const std::vector<unsigned char> bytes = Read("alpha.tga");
+    ASSERT_EQ(bytes.size(), 18u + 768 + 2);
+    EXPECT_EQ(bytes[1], 1);
+    EXPECT_EQ(bytes[2], 1);
+    EXPECT_EQ(bytes[18 + 3 * 99], 99); // the grey ramp
+    EXPECT_EQ(bytes[18 + 768], 77);
+    EXPECT_EQ(bytes[18 + 769], 200);
+    RwImage* back = ImageReadTGA(Path("alpha.tga").c_str());
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(At(back, 1, 0).green, 200);
+    RwImageDestroy(back);
+    RwRasterDestroy(raster);
+
+    RwRaster* opaque = RwRasterCreate(2, 1, 16, rwRASTERTYPETEXTURE | rwRASTERFORMAT565);
+    EXPECT_EQ(WriteRasterAlphaTGA(opaque, Path("opaque.tga").c_str()), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(Path("opaque.tga")));
+    EXPECT_NE(Log().find("WriteRasterAlphaTGA"), std::string::npos);
+    RwRasterDestroy(opaque);
+}
+
+TEST_F(ImageTGATest, ConvertRasterDepthPalettisesACopy)
+{
+    RwRaster* raster = RwRasterCreate(4, 1, 32, rwRASTERTYPETEXTURE | rwRASTERFORMAT8888);
+    RwUInt8* pixels = RwRasterLock(raster, 0, rwRASTERLOCKWRITE);
+    const RwRGBA colours[4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {255, 0, 0, 255}, {0, 0, 255, 128}};
+    for (int i = 0; i < 4; ++i)
+        RwRasterEncodePixel(rwRASTERFORMAT8888, colours[i], pixels + i * 4);
+    RwRasterUnlock(raster);
+    RwRaster* converted = ConvertRasterDepth(raster, 4);
+    ASSERT_NE(converted, nullptr);
+    EXPECT_EQ(RwRasterGetFormat(converted) & rwRASTERFORMATPAL4, rwRASTERFORMATPAL4);
+    RwImage* image = RwImageCreate(4, 1, 32);
+    RwImageAllocatePixels(image);
+    RwImageSetFromRaster(image, converted);
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(At(image, i, 0).red, colours[i].red) << i;
+        EXPECT_EQ(At(image, i, 0).alpha, colours[i].alpha) << i;
+    }
+    EXPECT_NE(Log().find("to bitdept 4"), std::string::npos);
+    RwImageDestroy(image);
+    RwRasterDestroy(converted);
+    RwRasterDestroy(raster);
+}
