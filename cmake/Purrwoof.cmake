@@ -56,8 +56,8 @@ function(pw_link_whole target)
 endfunction()
 
 # pw_add_test(<target> DEPS lib... [SOURCES file...])
-# One test program per tests/ folder, made of every .cpp in it; each test case
-# is registered with CTest and runs headless (tests/common/TestMain.cpp).
+# One test program per tests/ folder, made of every .cpp in it, registered
+# with CTest as one test; it runs headless (tests/common/TestMain.cpp).
 function(pw_add_test target)
   cmake_parse_arguments(ARG "" "" "DEPS;SOURCES;EXTERNAL" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -71,9 +71,10 @@ function(pw_add_test target)
     PW_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
     PW_SOURCE_ROOT="${CMAKE_SOURCE_DIR}"
     PW_BINARY_ROOT="${CMAKE_BINARY_DIR}")
-  gtest_discover_tests(${target}
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    DISCOVERY_TIMEOUT 120)
+  # One CTest entry per program: a process per test case would pay the
+  # sanitizers' start-up thousands of times.
+  add_test(NAME ${target} COMMAND ${target} --gtest_brief=1
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()
 
 # pw_add_program(<target> SOURCES file... [DEPS lib...] [EXTERNAL lib...])
@@ -101,4 +102,16 @@ endfunction()
 function(pw_add_fuzzer target)
   pw_add_program(${target} ${ARGN})
   target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+endfunction()
+
+# pw_add_subfolders(): adds every subfolder that has a CMakeLists.txt, in name
+# order (tools/, bench/ and fuzz/ hold one program per subfolder).
+function(pw_add_subfolders)
+  file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT children)
+  foreach(child IN LISTS children)
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
 endfunction()
