@@ -262,6 +262,12 @@ std::unique_ptr<StreamingSample> NDSSoundEngine::OpenMusicStream(int /*track*/, 
     return std::make_unique<StreamingSample>("music", path, flags, std::move(buffer), std::move(stream));
 }
 
+const SoundEntry& NDSSoundEngine::GetEntry(int id) const
+{
+    static const SoundEntry kNoEntry;
+    return IsValidId(id) ? m_sounds[id] : kNoEntry;
+}
+
 const char* NDSSoundEngine::TrackFileName(int track)
 {
     return track >= 0 && track < kTrackCount ? kTrackFiles[track] : nullptr;

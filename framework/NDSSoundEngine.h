@@ -104,8 +104,8 @@ public:
     bool IsInitialised() const { return m_initialised; }
     platform::audio::AudioDevice* GetDevice() const { return m_device.get(); }
     StreamingSample* GetMusic() const { return m_music.get(); }
-    // The entry of a sound id 0..63.
-    const SoundEntry& GetEntry(int id) const { return m_sounds[id]; }
+    // The entry of a sound id; an empty entry outside 0..63.
+    const SoundEntry& GetEntry(int id) const;
     const std::string& GetSoundFolder() const { return m_soundFolder; }
     const std::string& GetMusicFolder() const { return m_musicFolder; }
 

@@ -146,6 +146,8 @@ TEST_F(NDSSoundEngineTest, IdsWithoutASoundAnswerNothing)
         EXPECT_EQ(m_engine->GetSound(id), nullptr) << id;
         m_engine->SetSoundVolume(id, 10);
     }
+    EXPECT_TRUE(m_engine->GetEntry(-1).filePath.empty());
+    EXPECT_EQ(m_engine->GetEntry(64).voice, nullptr);
 }
 
 TEST_F(NDSSoundEngineTest, EffectsVolumeRules)
