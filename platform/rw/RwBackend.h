@@ -20,7 +20,9 @@ enum RwPrimitiveType
     rwPRIMTYPEPOINTLIST = 6,
 };
 
-// Screen-space vertex: pixels, screen z (near .. far screen z) and 1 / camera z.
+// Screen-space vertex: x, y in pixels from the target raster's top-left
+// corner, screen z from RwIm2DGetNearScreenZ (0) to RwIm2DGetFarScreenZ (1),
+// and 1 / camera z (for perspective-correct texturing).
 struct RwIm2DVertex
 {
     RwReal x;

@@ -40,6 +40,7 @@ void RwRecordingBackend::Clear(const RwBackendView& view, const RwRGBA& colour, 
     draw.target = view.frameBuffer;
     draw.states = RwRenderStatesCurrent();
     draw.inCameraUpdate = m_inUpdate;
+    draw.view = view;
     draws.push_back(std::move(draw));
 }
 
@@ -58,6 +59,8 @@ void RwRecordingBackend::DrawIm2D(const RwIm2DDraw& d)
     draw.states = *d.states;
     draw.target = d.target;
     draw.inCameraUpdate = m_inUpdate;
+    if (d.view != nullptr)
+        draw.view = *d.view;
     draws.push_back(std::move(draw));
 }
 
@@ -72,6 +75,8 @@ void RwRecordingBackend::DrawIm3D(const RwIm3DDraw& d)
     draw.states = *d.states;
     draw.target = d.target;
     draw.inCameraUpdate = m_inUpdate;
+    if (d.view != nullptr)
+        draw.view = *d.view;
     draws.push_back(std::move(draw));
 }
 

@@ -31,6 +31,7 @@ public:
         RwRect rect{};              // Raster draws
         RwRGBA colour{};            // Clear
         bool inCameraUpdate = false;
+        RwBackendView view; // the camera open for update (Im2D, Im3D, Clear), when inCameraUpdate
     };
 
     bool RasterCreate(RwRaster* raster) override;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <sys/stat.h>
 
 static_assert(std::endian::native == std::endian::little, "stream data is little-endian and read in place");
@@ -86,7 +87,10 @@ std::unique_ptr<RwFile> RwDiskFileOpen(const char* path, const char* mode)
 {
     if (path == nullptr || mode == nullptr)
         return nullptr;
-    FILE* file = std::fopen(path, mode);
+    // Paths come in the engine's Windows form.
+    std::string diskPath = path;
+    std::replace(diskPath.begin(), diskPath.end(), '\\', '/');
+    FILE* file = std::fopen(diskPath.c_str(), mode);
     if (file == nullptr)
         return nullptr;
     return std::make_unique<DiskFile>(file);

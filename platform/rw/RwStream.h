@@ -81,7 +81,7 @@ std::unique_ptr<RwFile> RwFileOpen(const char* path, const char* mode);
 // Whether a file exists, for the image path search; by default it tries to open it.
 using RwFileExistsHook = bool (*)(const char* path);
 RwFileExistsHook RwSetFileExistsHook(RwFileExistsHook hook);
-// The default hook: a disk file through the C library, no path rewriting.
+// The default hook: a disk file through the C library, "\\" read as "/".
 std::unique_ptr<RwFile> RwDiskFileOpen(const char* path, const char* mode);
 bool RwFileExists(const char* path);
 

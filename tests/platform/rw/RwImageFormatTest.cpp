@@ -161,6 +161,20 @@ TEST(RwImageBmpTest, WriterAndReaderRoundTripThroughThePath)
             EXPECT_TRUE(Same(Pixel(back, x, y), Pixel(image, x, y))) << x << "," << y;
     RwImageDestroy(back);
     EXPECT_EQ(RwImageRead("missing.bmp"), nullptr);
+
+    // A mask gives the image its alpha from its brightness.
+    RwImage* mask = RwImageCreate(3, 2, 32);
+    RwImageAllocatePixels(mask);
+    std::memset(mask->cpPixels, 0, 24);
+    std::memset(mask->cpPixels + 12, 0xFF, 12); // bottom row white
+    ASSERT_NE(RwImageWrite(mask, (dir / "round_mask.bmp").string().c_str()), nullptr);
+    RwImageDestroy(mask);
+    RwImage* masked = RwImageReadMaskedImage("round.bmp", "round_mask");
+    ASSERT_NE(masked, nullptr);
+    EXPECT_EQ(Pixel(masked, 0, 0).alpha, 0);
+    EXPECT_EQ(Pixel(masked, 2, 1).alpha, 255);
+    EXPECT_EQ(Pixel(masked, 2, 1).green, Pixel(image, 2, 1).green);
+    RwImageDestroy(masked);
     RwImageSetPath("");
     RwImageDestroy(image);
     RwImageUnregisterImageFormats();
