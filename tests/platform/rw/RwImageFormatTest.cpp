@@ -1,13 +1,14 @@
 #include "platform/rw/RwImage.h"
 #include "platform/rw/RwStream.h"
 
+#include "RwTempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 namespace
 {
@@ -50,12 +51,6 @@ bool Same(const RwRGBA& a, const RwRGBA& b)
     return a.red == b.red && a.green == b.green && a.blue == b.blue && a.alpha == b.alpha;
 }
 
-std::filesystem::path TempDir()
-{
-    auto dir = std::filesystem::temp_directory_path() / ("pw_rw_image_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    return dir;
-}
 }
 
 TEST(RwImageBmpTest, ReadsHandWrittenFilesOfEachKind)
@@ -138,7 +133,8 @@ TEST(RwImageBmpTest, DamagedFilesAreRefused)
 TEST(RwImageBmpTest, WriterAndReaderRoundTripThroughThePath)
 {
     RwImageRegisterImageFormat("bmp", RwImageReadBMP, RwImageWriteBMP);
-    const std::filesystem::path dir = TempDir();
+    const RwTempFolder folder;
+    const std::filesystem::path dir = folder.Path();
     RwImage* image = RwImageCreate(3, 2, 32);
     RwImageAllocatePixels(image);
     for (int i = 0; i < 6; ++i)

@@ -1,13 +1,14 @@
 #include "platform/rw/RwFrame.h"
 #include "platform/rw/RwStream.h"
 
+#include "RwTempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace
@@ -32,12 +33,6 @@ RwStream* OpenRead(std::vector<RwUInt8>& bytes, RwMemory& memory)
     return RwStreamOpen(rwSTREAMMEMORY, rwSTREAMREAD, &memory);
 }
 
-std::filesystem::path TempDir()
-{
-    auto dir = std::filesystem::temp_directory_path() / ("pw_rw_stream_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    return dir;
-}
 }
 
 TEST(RwStreamTest, LibraryStampPacksAndUnpacks)
@@ -138,7 +133,8 @@ TEST(RwStreamTest, MemoryWriteThenReadRoundTrip)
 
 TEST(RwStreamTest, FileStreamsGoThroughTheOpenHook)
 {
-    const std::string path = (TempDir() / "hooked.bin").string();
+    const RwTempFolder folder;
+    const std::string path = (folder.Path() / "hooked.bin").string();
     static std::vector<std::string> opened;
     opened.clear();
     RwFileOpenHook previous = RwSetFileOpenHook([](const char* name, const char* mode) {

@@ -4,12 +4,13 @@
 #include "platform/rw/RwStream.h"
 #include "platform/rw/RwTexture.h"
 
+#include "RwTempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 namespace
 {
@@ -55,12 +56,6 @@ RwTexture* MakeTexture(const char* name, RwInt32 flags, RwInt32 width = 4, RwInt
     return texture;
 }
 
-std::filesystem::path TempDir()
-{
-    auto dir = std::filesystem::temp_directory_path() / ("pw_rw_texture_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    return dir;
-}
 }
 
 TEST_F(TextureTest, SharedTexturesLiveUntilTheLastReference)
@@ -160,7 +155,8 @@ TEST_F(TextureTest, ModesNamesAndUserData)
 TEST_F(TextureTest, ReadCallbacksChainAndFillTheCurrentDictionary)
 {
     RwImageRegisterImageFormat("bmp", RwImageReadBMP, RwImageWriteBMP);
-    const std::filesystem::path dir = TempDir();
+    const RwTempFolder folder;
+    const std::filesystem::path dir = folder.Path();
     RwImage* image = RwImageCreate(2, 2, 32);
     RwImageAllocatePixels(image);
     std::memset(image->cpPixels, 0x80, 16);
@@ -198,7 +194,8 @@ TEST_F(TextureTest, ReadCallbacksChainAndFillTheCurrentDictionary)
 
 TEST_F(TextureTest, DdsTexturesKeepTheirLevelsAndCompression)
 {
-    const std::filesystem::path dir = TempDir();
+    const RwTempFolder folder;
+    const std::filesystem::path dir = folder.Path();
     std::vector<RwUInt8> file = {'D', 'D', 'S', ' '};
     auto u32 = [&](RwUInt32 v) {
         for (int i = 0; i < 4; ++i)
