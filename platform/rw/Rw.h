@@ -26,8 +26,10 @@
 // - Image formats (RwImage.h, RwImageRegisterImageFormat): readers and writers
 //   by file extension; BMP and DDS are built in, the engine registers TGA.
 
+#include "platform/rw/RpUserData.h"
 #include "platform/rw/RwBackend.h"
 #include "platform/rw/RwFrame.h"
+#include "platform/rw/RwImage.h"
 #include "platform/rw/RwImmediate.h"
 #include "platform/rw/RwMatrix.h"
 #include "platform/rw/RwPlugin.h"
@@ -35,4 +37,5 @@
 #include "platform/rw/RwRecordingBackend.h"
 #include "platform/rw/RwRenderState.h"
 #include "platform/rw/RwStream.h"
+#include "platform/rw/RwTexture.h"
 #include "platform/rw/RwTypes.h"
