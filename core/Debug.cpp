@@ -9,6 +9,11 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -22,6 +27,65 @@ bool g_busy = false;
 char g_hudText[Debug::kHudTextSize];
 
 DebugWindowsCreator g_windowsCreator = nullptr;
+
+// The log, its file and the windows belong to the main thread (the file
+// system has no locks). A message from another thread (the music refill on
+// the timer thread) is queued and written by the main thread's next message
+// or frame; it reaches stderr at once.
+enum class DeferredKind
+{
+    Print,
+    Error,
+    Warning,
+    Alert,
+    Hud,
+};
+
+const std::thread::id g_mainThread = std::this_thread::get_id();
+std::mutex g_deferredMutex;
+std::vector<std::pair<DeferredKind, std::string>> g_deferred;
+
+bool OnMainThread()
+{
+    return std::this_thread::get_id() == g_mainThread;
+}
+
+void Defer(DeferredKind kind, const char* text)
+{
+    std::fputs(text, stderr);
+    const std::lock_guard<std::mutex> lock(g_deferredMutex);
+    g_deferred.emplace_back(kind, text);
+}
+
+void FlushDeferred()
+{
+    std::vector<std::pair<DeferredKind, std::string>> pending;
+    {
+        const std::lock_guard<std::mutex> lock(g_deferredMutex);
+        pending.swap(g_deferred);
+    }
+    for (const auto& [kind, text] : pending)
+    {
+        switch (kind)
+        {
+        case DeferredKind::Print:
+            DebugPrintf("%s", text.c_str());
+            break;
+        case DeferredKind::Error:
+            DebugError("%s", text.c_str());
+            break;
+        case DeferredKind::Warning:
+            DebugWarning("%s", text.c_str());
+            break;
+        case DeferredKind::Alert:
+            DebugAlert("%s", text.c_str());
+            break;
+        case DeferredKind::Hud:
+            DebugHudPrintf("%s", text.c_str());
+            break;
+        }
+    }
+}
 
 void Format(char (&text)[Debug::kMessageSize], const char* format, va_list args)
 {
@@ -53,14 +117,20 @@ void PlatformLogHook(platform::LogLevel level, const char* text)
 
 void DebugPrintf(const char* format, ...)
 {
-    if (g_busy)
-        return;
-    g_busy = true;
     char text[Debug::kMessageSize];
     va_list args;
     va_start(args, format);
     Format(text, format, args);
     va_end(args);
+    if (!OnMainThread())
+    {
+        Defer(DeferredKind::Print, text);
+        return;
+    }
+    if (g_busy)
+        return;
+    FlushDeferred();
+    g_busy = true;
     ToDebuggerOutput(text);
     Debug* debug = Debug::Instance();
     debug->AppendLog(text);
@@ -75,6 +145,12 @@ void DebugError(const char* format, ...)
     va_start(args, format);
     Format(text, format, args);
     va_end(args);
+    if (!OnMainThread())
+    {
+        Defer(DeferredKind::Error, text);
+        return;
+    }
+    FlushDeferred();
     Debug::Instance()->Error(text);
 }
 
@@ -85,6 +161,12 @@ void DebugWarning(const char* format, ...)
     va_start(args, format);
     Format(text, format, args);
     va_end(args);
+    if (!OnMainThread())
+    {
+        Defer(DeferredKind::Warning, text);
+        return;
+    }
+    FlushDeferred();
     Debug::Instance()->Warning(text);
 }
 
@@ -102,14 +184,20 @@ void DebugFatal(const char* format, ...)
 
 void DebugAlert(const char* format, ...)
 {
-    if (g_busy)
-        return;
-    g_busy = true;
     char text[Debug::kMessageSize];
     va_list args;
     va_start(args, format);
     Format(text, format, args);
     va_end(args);
+    if (!OnMainThread())
+    {
+        Defer(DeferredKind::Alert, text);
+        return;
+    }
+    if (g_busy)
+        return;
+    FlushDeferred();
+    g_busy = true;
     Debug* debug = Debug::Instance();
     debug->AppendLog(text);
     debug->AddWindowLine(text, false);
@@ -124,6 +212,12 @@ void DebugHudPrintf(const char* format, ...)
     va_start(args, format);
     Format(text, format, args);
     va_end(args);
+    if (!OnMainThread())
+    {
+        Defer(DeferredKind::Hud, text);
+        return;
+    }
+    FlushDeferred();
     Debug::Instance()->AppendHudText(text);
 }
 
@@ -263,6 +357,8 @@ void Debug::AddWindowLine(const char* text, bool alreadyOnStderr)
 
 void Debug::RefreshWatches()
 {
+    if (OnMainThread())
+        FlushDeferred();
     if (m_watchesWindow != nullptr)
         m_watchesWindow->Refresh(false);
 }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -56,6 +57,34 @@ TEST_F(DebugLogTest, ErrorsAndWarningsArePrefixedAndCounted)
     EXPECT_EQ(Debug::Instance()->GetErrorCount(), 1);
     EXPECT_EQ(Debug::Instance()->GetWarningCount(), 2);
     EXPECT_EQ(Log(), "***ERROR: abc\n***WARNING: low energy\n\n***WARNING: twice");
+}
+
+TEST_F(DebugLogTest, MessagesFromAnotherThreadAreWrittenByTheMainThreadInOrder)
+{
+    DebugPrintf("main 1\n");
+    std::thread worker([] {
+        DebugPrintf("refill %d\n", 1);
+        DebugError("decode failed\n");
+        DebugWarning("late\n");
+    });
+    worker.join();
+    // Nothing from the worker touches the file or the counts until the main
+    // thread logs again.
+    EXPECT_EQ(Log(), "main 1\n");
+    EXPECT_EQ(Debug::Instance()->GetErrorCount(), 0);
+
+    DebugPrintf("main 2\n");
+    EXPECT_EQ(Log(), "main 1\nrefill 1\n***ERROR: decode failed\n***WARNING: late\nmain 2\n");
+    EXPECT_EQ(Debug::Instance()->GetErrorCount(), 1);
+    EXPECT_EQ(Debug::Instance()->GetWarningCount(), 1);
+}
+
+TEST_F(DebugLogTest, FrameRefreshWritesQueuedMessages)
+{
+    std::thread worker([] { DebugError("from the timer\n"); });
+    worker.join();
+    Debug::Instance()->RefreshWatches();
+    EXPECT_EQ(Log(), "***ERROR: from the timer\n");
 }
 
 TEST_F(DebugLogTest, LogFileIsEmptiedWhenSet)
