@@ -1,0 +1,131 @@
+#include "app/input/InputController.h"
+
+#include "app/input/InputListener.h"
+#include "app/input/InputMapper.h"
+#include "core/Debug.h"
+
+#include <algorithm>
+
+InputController::InputController()
+{
+    m_listeners.reserve(5);
+    m_mappers.reserve(5);
+}
+
+bool InputController::Init()
+{
+    return true;
+}
+
+bool InputController::Exit()
+{
+    return false;
+}
+
+void InputController::RegisterInputListener(InputListener* listener)
+{
+    m_listeners.insert(m_listeners.begin(), listener);
+}
+
+void InputController::PushInputListener(InputListener* listener)
+{
+    m_listeners.push_back(listener);
+}
+
+void InputController::UnregisterInputListener(InputListener* listener)
+{
+    const auto it = std::find(m_listeners.begin(), m_listeners.end(), listener);
+    if (it == m_listeners.end())
+    {
+        DebugWarning("InputController::UnregisterInputListener: could not find listener");
+        return;
+    }
+    m_listeners.erase(it);
+}
+
+void InputController::RegisterInputMapper(InputMapper* mapper)
+{
+    m_mappers.push_back(mapper);
+}
+
+void InputController::UnregisterInputMapper(InputMapper* mapper)
+{
+    const auto it = std::find(m_mappers.begin(), m_mappers.end(), mapper);
+    if (it == m_mappers.end())
+    {
+        DebugWarning("InputController::UnregisterInputMapper: could not find Mapper");
+        return;
+    }
+    m_mappers.erase(it);
+}
+
+void InputController::Update(float seconds)
+{
+    for (auto it = m_mappers.rbegin(); it != m_mappers.rend(); ++it)
+        (*it)->Update(seconds);
+    // Indices, not iterators: a listener may remove itself while it runs.
+    for (size_t i = m_listeners.size(); i > 0; --i)
+    {
+        if (i > m_listeners.size())
+            continue;
+        if (!m_listeners[i - 1]->OnInput(seconds))
+            break;
+    }
+}
+
+float InputController::GetValue(int action, int player)
+{
+    // Every mapper is asked, so each sees every query; the earliest one that
+    // serves the action has the last word.
+    float result = 0.0f;
+    for (auto it = m_mappers.rbegin(); it != m_mappers.rend(); ++it)
+    {
+        const float value = (*it)->GetValue(action, player);
+        if (value != kActionNotServed)
+            result = value;
+    }
+    return result;
+}
+
+bool InputController::StartMapping(const char* name)
+{
+    for (auto it = m_mappers.rbegin(); it != m_mappers.rend(); ++it)
+    {
+        if ((*it)->StartMapping(name))
+            return true;
+    }
+    DebugWarning("InputController: could not start mapping for %s\n", name);
+    return false;
+}
+
+bool InputController::StopMapping(const char* name)
+{
+    for (auto it = m_mappers.rbegin(); it != m_mappers.rend(); ++it)
+    {
+        if ((*it)->StopMapping(name))
+            return true;
+    }
+    DebugWarning("InputController: could not stop mapping for %s\n", name);
+    return false;
+}
+
+char InputController::GetTypedChar()
+{
+    for (auto it = m_mappers.rbegin(); it != m_mappers.rend(); ++it)
+    {
+        const char typed = (*it)->GetTypedChar();
+        if (typed != 0)
+            return typed;
+    }
+    return 0;
+}
+
+bool InputController::AnyMapperActive()
+{
+    for (auto it = m_mappers.rbegin(); it != m_mappers.rend(); ++it)
+    {
+        if ((*it)->AnyActive())
+            return true;
+    }
+    return false;
+}

@@ -1,0 +1,6 @@
+#include "app/input/InputMapper.h"
+
+char InputMapper::GetTypedChar()
+{
+    return 0;
+}
