@@ -12,12 +12,18 @@ bool InRange(int code)
 {
     return code >= 0 && code < KeyboardInput::kKeyCount;
 }
+
+// Code 0 stands for a key the platform has no code for: it is never held.
+bool IsKey(int code)
+{
+    return code > 0 && code < KeyboardInput::kKeyCount;
+}
 }
 
 void KeyboardInput::OnKeyDown(int code)
 {
     m_lastKey = code;
-    if (InRange(code))
+    if (IsKey(code))
         m_messageState.set(code);
 }
 

@@ -7,7 +7,8 @@
 
 // The keyboard, by Windows virtual-key code (platform/os/VirtualKeys.h). The
 // window's key messages fill the message state; Update turns it into this
-// frame's held keys with their edges. Codes outside 0..255 are never down.
+// frame's held keys with their edges. Code 0 (a key without a code) and
+// codes outside 0..255 are never down.
 class KeyboardInput : public Singleton<KeyboardInput>
 {
 public:

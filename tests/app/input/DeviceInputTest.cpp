@@ -103,9 +103,9 @@ TEST_F(KeyboardInputTest, LeftAndRightModifiersComeFromTheSystem)
     EXPECT_FALSE(Keyboard()->IsDown(vk::kRightControl));
 }
 
-TEST_F(KeyboardInputTest, CodesOutsideTheKeySetAreNeverDown)
+TEST_F(KeyboardInputTest, CodesOutsideTheKeySetAndKeysWithoutACodeAreNeverDown)
 {
-    for (int code : {-1, 256, 1000, -1001})
+    for (int code : {0, -1, 256, 1000, -1001})
     {
         Keyboard()->OnKeyDown(code);
         Frame();
