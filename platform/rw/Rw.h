@@ -26,8 +26,10 @@
 // - Image formats (RwImage.h, RwImageRegisterImageFormat): readers and writers
 //   by file extension; BMP and DDS are built in, the engine registers TGA.
 
+#include "platform/rw/RpLight.h"
 #include "platform/rw/RpUserData.h"
 #include "platform/rw/RwBackend.h"
+#include "platform/rw/RwCamera.h"
 #include "platform/rw/RwFrame.h"
 #include "platform/rw/RwImage.h"
 #include "platform/rw/RwImmediate.h"

@@ -51,6 +51,22 @@ void RwBackend::DrawRaster(RwRaster*, RwRaster*, const RwRect&)
 {
 }
 
+void RwBackend::DrawAtomic(const RwAtomicDraw&)
+{
+}
+
+void RwBackend::DrawWorldSector(const RwSectorDraw&)
+{
+}
+
+void RwBackend::GeometryDestroy(RpGeometry*)
+{
+}
+
+void RwBackend::WorldSectorDestroy(RpWorldSector*)
+{
+}
+
 namespace
 {
 std::unique_ptr<RwBackend>& Backend()

@@ -8,6 +8,11 @@
 #include <span>
 
 struct RwRaster;
+struct RwCamera;
+struct RpAtomic;
+struct RpGeometry;
+struct RpWorld;
+struct RpWorldSector;
 
 enum RwPrimitiveType
 {
@@ -74,6 +79,7 @@ struct RwBackendView
     RwReal farPlane = 10.0f;
     RwReal fogPlane = 5.0f;
     RwInt32 projection = rwPERSPECTIVE;
+    RwCamera* camera = nullptr; // the camera this view was made from, when there is one
 };
 
 struct RwIm2DDraw
@@ -92,6 +98,76 @@ struct RwIm3DDraw
     std::span<const RwIm3DVertex> vertices; // already in world space
     std::span<const RwImVertexIndex> indices;
     RwUInt32 flags; // RwIm3DTransformFlags of the transform
+    const RwRenderStates* states;
+    RwRaster* target;
+    const RwBackendView* view;
+};
+
+// Lights as the backend applies them, already in world space.
+struct RwBackendLight
+{
+    RwInt32 type;       // RpLightType: 1 directional, 0x80 point, 0x81 spot, 0x82 soft spot
+    RwRGBAReal color;
+    RwV3d position;     // of the light's frame
+    RwV3d direction;    // the frame's at vector: where a directional or spot light shines
+    RwReal radius;      // point and spot lights reach this far
+    RwReal coneAngle;   // spot lights: half-angle in radians
+};
+
+// Lighting model (per vertex, colours 0..1, clamped at the end):
+//   lit = prelit (when the geometry is prelit, else 0)
+//         + ambient x material ambient
+//         + sum over lights of max(0, N.L) x light colour x material diffuse
+//   (L = -direction for directional lights; for point and spot lights L points
+//   from the vertex to the light, scaled by 1 - distance / radius and zero past
+//   the radius or outside a spot's cone); N is the vertex normal in world space.
+//   Geometry without the light flag (or without normals) takes lit = prelit, or
+//   white when not prelit either.
+//   colour = lit x material colour (only when the geometry has the modulate-
+//   material-colour flag) x texture (when the material has one; the sampler
+//   from the texture's filter and addressing).
+// Alpha: prelit alpha (when prelit) x material alpha (when modulating) x
+// texture alpha. Render states (blending, z test and write, culling, fog) come
+// from the draw's states as for immediate mode.
+struct RwBackendLighting
+{
+    RwRGBAReal ambient{0.0f, 0.0f, 0.0f, 1.0f}; // sum of the ambient lights
+    std::span<const RwBackendLight> lights;     // directional, point and spot
+};
+
+// One atomic to draw. The backend reads the geometry directly: flags,
+// triangles (with material index), morph target 0's positions and normals,
+// prelit colours, texture coordinate sets, the material list (colour,
+// surface properties, texture) and, when boneMatrices is not empty, the skin
+// (four bone indices and weights per vertex). geometry->revision changes
+// whenever the vertex data changed (unlock), so the backend may keep buffers
+// per geometry and rebuild them then; GeometryDestroy tells it to let go.
+struct RwAtomicDraw
+{
+    const RpAtomic* atomic;
+    const RpGeometry* geometry;
+    RwMatrix ltm; // object space to world space
+    // Skinned: bone i maps a skin-space vertex to object space; the vertex is
+    // sum(weight_k x vertex x bone[index_k]) and ltm applies after.
+    std::span<const RwMatrix> boneMatrices;
+    RwBackendLighting lighting;
+    const RwRenderStates* states;
+    RwRaster* target;
+    const RwBackendView* view;
+};
+
+// One world sector to draw: its vertices are already in world space; the
+// triangles index the world's material list (sector->matListWindowBase is
+// already applied); prelit colours, normals and texture coordinates follow the
+// world's geometry flags (world->flags), lit with the same model as atomics.
+struct RwSectorDraw
+{
+    const RpWorldSector* sector;
+    const RpWorld* world;
+    // Empty: every triangle. Otherwise one entry per world material: only
+    // triangles whose material's entry is not zero are drawn.
+    std::span<const RwUInt8> materialFilter;
+    RwBackendLighting lighting;
     const RwRenderStates* states;
     RwRaster* target;
     const RwBackendView* view;
@@ -123,6 +199,12 @@ public:
     virtual void DrawIm3D(const RwIm3DDraw& draw);
     // source scaled into rect of a camera raster target.
     virtual void DrawRaster(RwRaster* target, RwRaster* source, const RwRect& rect);
+
+    virtual void DrawAtomic(const RwAtomicDraw& draw);
+    virtual void DrawWorldSector(const RwSectorDraw& draw);
+    // The object is going away: free whatever the backend keeps for it.
+    virtual void GeometryDestroy(RpGeometry* geometry);
+    virtual void WorldSectorDestroy(RpWorldSector* sector);
 };
 
 // Installs a backend (null: the do-nothing one) and returns the previous.

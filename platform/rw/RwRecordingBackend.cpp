@@ -92,8 +92,56 @@ void RwRecordingBackend::DrawRaster(RwRaster* target, RwRaster* source, const Rw
     draws.push_back(std::move(draw));
 }
 
+void RwRecordingBackend::DrawAtomic(const RwAtomicDraw& d)
+{
+    Draw draw{};
+    draw.kind = Kind::Atomic;
+    draw.atomic = d.atomic;
+    draw.geometry = d.geometry;
+    draw.ltm = d.ltm;
+    draw.boneMatrices.assign(d.boneMatrices.begin(), d.boneMatrices.end());
+    draw.ambient = d.lighting.ambient;
+    draw.lights.assign(d.lighting.lights.begin(), d.lighting.lights.end());
+    draw.states = *d.states;
+    draw.target = d.target;
+    draw.camera = d.view != nullptr ? d.view->camera : nullptr;
+    if (d.view != nullptr)
+        draw.view = *d.view;
+    draw.inCameraUpdate = m_inUpdate;
+    draws.push_back(std::move(draw));
+}
+
+void RwRecordingBackend::DrawWorldSector(const RwSectorDraw& d)
+{
+    Draw draw{};
+    draw.kind = Kind::Sector;
+    draw.sector = d.sector;
+    draw.world = d.world;
+    draw.ambient = d.lighting.ambient;
+    draw.lights.assign(d.lighting.lights.begin(), d.lighting.lights.end());
+    draw.states = *d.states;
+    draw.target = d.target;
+    draw.camera = d.view != nullptr ? d.view->camera : nullptr;
+    if (d.view != nullptr)
+        draw.view = *d.view;
+    draw.inCameraUpdate = m_inUpdate;
+    draws.push_back(std::move(draw));
+}
+
+void RwRecordingBackend::GeometryDestroy(RpGeometry* geometry)
+{
+    geometriesDestroyed.push_back(geometry);
+}
+
+void RwRecordingBackend::WorldSectorDestroy(RpWorldSector* sector)
+{
+    sectorsDestroyed.push_back(sector);
+}
+
 void RwRecordingBackend::ClearRecord()
 {
+    geometriesDestroyed.clear();
+    sectorsDestroyed.clear();
     draws.clear();
     created.clear();
     uploads.clear();

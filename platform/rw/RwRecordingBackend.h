@@ -15,6 +15,8 @@ public:
         Im3D,
         Raster, // DrawRaster
         Clear,
+        Atomic,
+        Sector,
     };
 
     struct Draw
@@ -32,6 +34,16 @@ public:
         RwRGBA colour{};            // Clear
         bool inCameraUpdate = false;
         RwBackendView view; // the camera open for update (Im2D, Im3D, Clear), when inCameraUpdate
+        // Atomic and Sector draws.
+        const RpAtomic* atomic = nullptr;
+        const RpGeometry* geometry = nullptr;
+        RwMatrix ltm{};
+        std::vector<RwMatrix> boneMatrices;
+        RwRGBAReal ambient{};
+        std::vector<RwBackendLight> lights;
+        const RpWorldSector* sector = nullptr;
+        const RpWorld* world = nullptr;
+        RwCamera* camera = nullptr; // of the view drawn through
     };
 
     bool RasterCreate(RwRaster* raster) override;
@@ -44,12 +56,18 @@ public:
     void DrawIm2D(const RwIm2DDraw& draw) override;
     void DrawIm3D(const RwIm3DDraw& draw) override;
     void DrawRaster(RwRaster* target, RwRaster* source, const RwRect& rect) override;
+    void DrawAtomic(const RwAtomicDraw& draw) override;
+    void DrawWorldSector(const RwSectorDraw& draw) override;
+    void GeometryDestroy(RpGeometry* geometry) override;
+    void WorldSectorDestroy(RpWorldSector* sector) override;
 
     std::vector<Draw> draws;
     std::vector<RwRaster*> created;
     std::vector<RwRaster*> uploads; // one entry per upload, in order
     std::vector<RwRaster*> destroyed;
     std::vector<RwRaster*> shown;
+    std::vector<RpGeometry*> geometriesDestroyed;
+    std::vector<RpWorldSector*> sectorsDestroyed;
     int beginUpdates = 0;
     int endUpdates = 0;
 
