@@ -126,4 +126,3 @@ const char* RwFrameGetName(const RwFrame* frame); // "" without a name
 RwBool RpWorldPluginAttach();
 RwBool RpSkinPluginAttach();
 RwBool RpHAnimPluginAttach();
-RwBool RpUserDataPluginAttach();

@@ -81,7 +81,7 @@ struct RpWorld
     RpMaterialList matList;
     void* rootSector = nullptr;
     std::vector<RpWorldSector*> sectors; // every leaf, in tree order
-    std::vector<RpPlaneSector*> planeSectors;
+    std::vector<RpPlaneSector*> planeSectors; // owned
     RwBBox boundingBox{};
     RwV3d origin{};
     RpWorldRenderOrder renderOrder = rpWORLDRENDERFRONT2BACK;
@@ -168,7 +168,7 @@ RwUInt32 RpWorldStreamGetSize(const RpWorld* world); // payload bytes
 
 // Line intersections with the sectors' triangles: the callback gets every
 // hit with its parametric distance along the line (0 at start, 1 at end),
-// nearest sector first; returning null stops the search.
+// sector by sector; returning null stops the search.
 struct RpIntersection
 {
     RwLine line;
