@@ -1,0 +1,526 @@
+#include "platform/rw/RpClump.h"
+
+#include "platform/os/PlatformLog.h"
+#include "platform/rw/RpHAnim.h"
+#include "platform/rw/RpStreamHelpers.h"
+#include "platform/rw/RpWorld.h"
+#include "platform/rw/RwBackend.h"
+#include "platform/rw/RwCamera.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <unordered_map>
+
+namespace
+{
+// Frame names: a heap string per frame, streamed as its bare characters.
+RwInt32 g_nameOffset = -1;
+
+std::string*& NameSlot(const RwFrame* frame)
+{
+    return *RWPLUGINOFFSET(std::string*, const_cast<RwFrame*>(frame), g_nameOffset);
+}
+
+void* NameDestruct(void* object, RwInt32 offset, RwInt32)
+{
+    std::string*& name = *RWPLUGINOFFSET(std::string*, object, offset);
+    delete name;
+    name = nullptr;
+    return object;
+}
+
+void* NameCopy(void* dst, const void* src, RwInt32 offset, RwInt32)
+{
+    const std::string* from = *RWPLUGINOFFSETCONST(std::string*, src, offset);
+    std::string*& to = *RWPLUGINOFFSET(std::string*, dst, offset);
+    delete to;
+    to = from != nullptr ? new std::string(*from) : nullptr;
+    return dst;
+}
+
+RwStream* NameRead(RwStream* stream, RwInt32 length, void* object, RwInt32 offset, RwInt32)
+{
+    std::vector<RwUInt8> bytes;
+    if (!RwStreamReadBytes(stream, bytes, static_cast<RwUInt32>(length)))
+        return nullptr;
+    std::string*& name = *RWPLUGINOFFSET(std::string*, object, offset);
+    delete name;
+    name = new std::string(bytes.begin(), std::find(bytes.begin(), bytes.end(), RwUInt8(0)));
+    return stream;
+}
+
+RwInt32 NameSize(const void* object, RwInt32 offset, RwInt32)
+{
+    const std::string* name = *RWPLUGINOFFSETCONST(std::string*, object, offset);
+    return name != nullptr ? static_cast<RwInt32>(name->size()) : 0;
+}
+
+RwStream* NameWrite(RwStream* stream, RwInt32, const void* object, RwInt32 offset, RwInt32)
+{
+    const std::string* name = *RWPLUGINOFFSETCONST(std::string*, object, offset);
+    return RwStreamWrite(stream, name->data(), static_cast<RwUInt32>(name->size()));
+}
+
+bool AttachNames()
+{
+    if (g_nameOffset >= 0)
+        return true;
+    g_nameOffset = RwFrameRegisterPlugin(sizeof(std::string*), rwID_NODENAMEPLUGIN, nullptr, NameDestruct, NameCopy);
+    return g_nameOffset >= 0 && RwFrameRegisterPluginStream(rwID_NODENAMEPLUGIN, NameRead, NameWrite, NameSize) >= 0;
+}
+
+const bool g_namesAttached = AttachNames();
+
+void AtomicSync(RwObjectHasFrame* object)
+{
+    reinterpret_cast<RpAtomic*>(object)->boundingSphereDirty = true;
+}
+}
+
+RwFrame* RwFrameSetName(RwFrame* frame, const char* name)
+{
+    if (!g_namesAttached && !AttachNames())
+        return nullptr;
+    std::string*& slot = NameSlot(frame);
+    delete slot;
+    slot = (name != nullptr && name[0] != '\0') ? new std::string(name) : nullptr;
+    return frame;
+}
+
+const char* RwFrameGetName(const RwFrame* frame)
+{
+    if (g_nameOffset < 0)
+        return "";
+    const std::string* name = NameSlot(frame);
+    return name != nullptr ? name->c_str() : "";
+}
+
+RwPluginRegistry& RpAtomicPluginRegistry()
+{
+    static RwPluginRegistry registry("RpAtomic", sizeof(RpAtomic));
+    return registry;
+}
+
+RwInt32 RpAtomicRegisterPlugin(RwInt32 size, RwUInt32 pluginId, RwPluginObjectConstructor constructor,
+                               RwPluginObjectDestructor destructor, RwPluginObjectCopy copy)
+{
+    return RpAtomicPluginRegistry().RegisterPlugin(size, pluginId, constructor, destructor, copy);
+}
+
+RwInt32 RpAtomicRegisterPluginStream(RwUInt32 pluginId, RwPluginDataChunkReadCallBack read,
+                                     RwPluginDataChunkWriteCallBack write, RwPluginDataChunkGetSizeCallBack getSize)
+{
+    return RpAtomicPluginRegistry().RegisterPluginStream(pluginId, read, write, getSize);
+}
+
+RwInt32 RpAtomicGetPluginOffset(RwUInt32 pluginId)
+{
+    return RpAtomicPluginRegistry().GetPluginOffset(pluginId);
+}
+
+RpAtomic* RpAtomicCreate()
+{
+    RpAtomic* atomic = rwscene::CreateObject<RpAtomic>(RpAtomicPluginRegistry());
+    if (atomic == nullptr)
+        return nullptr;
+    atomic->object.type = kRpAtomicObjectType;
+    atomic->object.sync = AtomicSync;
+    atomic->renderCallBack = AtomicDefaultRenderCallBack;
+    return atomic;
+}
+
+RwBool RpAtomicDestroy(RpAtomic* atomic)
+{
+    if (atomic == nullptr)
+        return false;
+    if (atomic->clump != nullptr)
+        RpClumpRemoveAtomic(atomic->clump, atomic);
+    RwObjectHasFrameSetFrame(&atomic->object, nullptr);
+    if (atomic->geometry != nullptr)
+        RpGeometryDestroy(atomic->geometry);
+    atomic->geometry = nullptr;
+    rwscene::DestroyObject(RpAtomicPluginRegistry(), atomic);
+    return true;
+}
+
+RpAtomic* RpAtomicClone(RpAtomic* atomic)
+{
+    RpAtomic* copy = RpAtomicCreate();
+    if (copy == nullptr)
+        return nullptr;
+    RpAtomicSetGeometry(copy, atomic->geometry, 0);
+    copy->flags = atomic->flags;
+    copy->renderCallBack = atomic->renderCallBack;
+    copy->hierarchy = atomic->hierarchy;
+    RpAtomicPluginRegistry().CopyObject(copy, atomic);
+    return copy;
+}
+
+RpAtomic* RpAtomicSetFrame(RpAtomic* atomic, RwFrame* frame)
+{
+    RwObjectHasFrameSetFrame(&atomic->object, frame);
+    atomic->boundingSphereDirty = true;
+    return atomic;
+}
+
+RwFrame* RpAtomicGetFrame(const RpAtomic* atomic)
+{
+    return atomic->object.frame;
+}
+
+RpAtomic* RpAtomicSetGeometry(RpAtomic* atomic, RpGeometry* geometry, RwUInt32)
+{
+    if (geometry != nullptr)
+        RpGeometryAddRef(geometry);
+    if (atomic->geometry != nullptr)
+        RpGeometryDestroy(atomic->geometry);
+    atomic->geometry = geometry;
+    atomic->boundingSphereDirty = true;
+    return atomic;
+}
+
+RpGeometry* RpAtomicGetGeometry(const RpAtomic* atomic)
+{
+    return atomic->geometry;
+}
+
+RpAtomic* RpAtomicSetFlags(RpAtomic* atomic, RwUInt32 flags)
+{
+    atomic->flags = flags;
+    return atomic;
+}
+
+RwUInt32 RpAtomicGetFlags(const RpAtomic* atomic)
+{
+    return atomic->flags;
+}
+
+RpClump* RpAtomicGetClump(const RpAtomic* atomic)
+{
+    return atomic->clump;
+}
+
+const RwSphere* RpAtomicGetWorldBoundingSphere(RpAtomic* atomic)
+{
+    RwSphere local{{0, 0, 0}, 0};
+    if (atomic->geometry != nullptr && !atomic->geometry->morphTargets.empty())
+        local = atomic->geometry->morphTargets[0].boundingSphere;
+    if (atomic->object.frame == nullptr)
+    {
+        atomic->worldBoundingSphere = local;
+        return &atomic->worldBoundingSphere;
+    }
+    const RwMatrix* ltm = RwFrameGetLTM(atomic->object.frame);
+    RwV3dTransformPoint(&atomic->worldBoundingSphere.center, &local.center, ltm);
+    // The largest axis scale keeps the sphere around the geometry.
+    const RwReal scale =
+        std::max({RwV3dLength(ltm->right), RwV3dLength(ltm->up), RwV3dLength(ltm->at)});
+    atomic->worldBoundingSphere.radius = local.radius * scale;
+    atomic->boundingSphereDirty = false;
+    return &atomic->worldBoundingSphere;
+}
+
+RpAtomic* RpAtomicRender(RpAtomic* atomic)
+{
+    return atomic->renderCallBack != nullptr ? atomic->renderCallBack(atomic) : AtomicDefaultRenderCallBack(atomic);
+}
+
+RpAtomic* RpAtomicSetRenderCallBack(RpAtomic* atomic, RpAtomicCallBackRender callBack)
+{
+    atomic->renderCallBack = callBack != nullptr ? callBack : AtomicDefaultRenderCallBack;
+    return atomic;
+}
+
+RpAtomicCallBackRender RpAtomicGetRenderCallBack(const RpAtomic* atomic)
+{
+    return atomic->renderCallBack;
+}
+
+RpAtomic* AtomicDefaultRenderCallBack(RpAtomic* atomic)
+{
+    RpGeometry* geometry = atomic->geometry;
+    if (geometry == nullptr || geometry->numVertices == 0 || geometry->triangles.empty())
+        return atomic;
+    RwAtomicDraw draw{};
+    draw.atomic = atomic;
+    draw.geometry = geometry;
+    if (atomic->object.frame != nullptr)
+        draw.ltm = *RwFrameGetLTM(atomic->object.frame);
+    else
+        RwMatrixSetIdentity(&draw.ltm);
+    std::vector<RwMatrix> bones;
+    if (RpSkinAtomicCalcBoneMatrices(atomic, bones))
+        draw.boneMatrices = bones;
+    const RwBackendView* view = RwBackendCurrentView();
+    const RpWorld* world = atomic->clump != nullptr ? atomic->clump->world : nullptr;
+    if (world == nullptr && view != nullptr && view->camera != nullptr)
+        world = view->camera->world;
+    std::vector<RwBackendLight> lights;
+    if (world != nullptr)
+        RpWorldGatherLighting(world, rpLIGHTLIGHTATOMICS, &draw.lighting.ambient, lights);
+    draw.lighting.lights = lights;
+    draw.states = &RwRenderStatesCurrent();
+    draw.target = RwBackendCurrentTarget();
+    draw.view = view;
+    RwGetBackend().DrawAtomic(draw);
+    return atomic;
+}
+
+RwBool RpAtomicInstance(RpAtomic* atomic)
+{
+    return atomic->geometry != nullptr;
+}
+
+RpAtomic* RpSkinAtomicSetHAnimHierarchy(RpAtomic* atomic, RpHAnimHierarchy* hierarchy)
+{
+    atomic->hierarchy = hierarchy;
+    return atomic;
+}
+
+RpHAnimHierarchy* RpSkinAtomicGetHAnimHierarchy(const RpAtomic* atomic)
+{
+    return atomic->hierarchy;
+}
+
+bool RpSkinAtomicCalcBoneMatrices(RpAtomic* atomic, std::vector<RwMatrix>& out)
+{
+    const RpHAnimHierarchy* hierarchy = atomic->hierarchy;
+    const RpSkin* skin = atomic->geometry != nullptr ? atomic->geometry->skin : nullptr;
+    if (hierarchy == nullptr || skin == nullptr)
+        return false;
+    // Hierarchy matrices are world matrices, or relative to the skeleton's placement.
+    RwMatrix toWorld;
+    RwMatrixSetIdentity(&toWorld);
+    if ((hierarchy->flags & rpHANIMHIERARCHYLOCALSPACEMATRICES) && hierarchy->parentFrame != nullptr &&
+        hierarchy->parentFrame->parent != nullptr)
+        toWorld = *RwFrameGetLTM(hierarchy->parentFrame->parent);
+    RwMatrix toObject;
+    RwMatrixSetIdentity(&toObject);
+    if (atomic->object.frame != nullptr && RwMatrixInvert(&toObject, RwFrameGetLTM(atomic->object.frame)) == nullptr)
+        RwMatrixSetIdentity(&toObject);
+    RwMatrix worldToObject;
+    RwMatrixMultiply(&worldToObject, &toWorld, &toObject);
+    out.resize(static_cast<size_t>(skin->numBones));
+    for (RwInt32 i = 0; i < skin->numBones; ++i)
+    {
+        RwMatrix bone;
+        RwMatrixSetIdentity(&bone);
+        if (i < hierarchy->numNodes)
+            bone = hierarchy->matrices[static_cast<size_t>(i)];
+        RwMatrix skinned;
+        RwMatrixMultiply(&skinned, &skin->skinToBoneMatrices[static_cast<size_t>(i)], &bone);
+        RwMatrixMultiply(&out[static_cast<size_t>(i)], &skinned, &worldToObject);
+    }
+    return true;
+}
+
+RwPluginRegistry& RpClumpPluginRegistry()
+{
+    static RwPluginRegistry registry("RpClump", sizeof(RpClump));
+    return registry;
+}
+
+RwInt32 RpClumpRegisterPlugin(RwInt32 size, RwUInt32 pluginId, RwPluginObjectConstructor constructor,
+                              RwPluginObjectDestructor destructor, RwPluginObjectCopy copy)
+{
+    return RpClumpPluginRegistry().RegisterPlugin(size, pluginId, constructor, destructor, copy);
+}
+
+RwInt32 RpClumpRegisterPluginStream(RwUInt32 pluginId, RwPluginDataChunkReadCallBack read,
+                                    RwPluginDataChunkWriteCallBack write, RwPluginDataChunkGetSizeCallBack getSize)
+{
+    return RpClumpPluginRegistry().RegisterPluginStream(pluginId, read, write, getSize);
+}
+
+RpClump* RpClumpCreate()
+{
+    RpClump* clump = rwscene::CreateObject<RpClump>(RpClumpPluginRegistry());
+    if (clump != nullptr)
+        clump->object.type = kRpClumpObjectType;
+    return clump;
+}
+
+RwBool RpClumpDestroy(RpClump* clump)
+{
+    if (clump == nullptr)
+        return false;
+    if (clump->world != nullptr)
+        RpWorldRemoveClump(clump->world, clump);
+    // Frames are gathered first: atomics and lights often share them.
+    std::vector<RwFrame*> roots;
+    auto addRoot = [&roots](RwFrame* frame) {
+        if (frame == nullptr)
+            return;
+        RwFrame* root = RwFrameGetRoot(frame);
+        if (std::find(roots.begin(), roots.end(), root) == roots.end())
+            roots.push_back(root);
+    };
+    addRoot(clump->object.frame);
+    for (RpAtomic* atomic : clump->atomics)
+        addRoot(atomic->object.frame);
+    for (RpLight* light : clump->lights)
+        addRoot(light->object.frame);
+    const std::vector<RpAtomic*> atomics = clump->atomics;
+    for (RpAtomic* atomic : atomics)
+    {
+        atomic->clump = nullptr;
+        RpAtomicDestroy(atomic);
+    }
+    for (RpLight* light : clump->lights)
+        RpLightDestroy(light);
+    clump->atomics.clear();
+    clump->lights.clear();
+    RwObjectHasFrameSetFrame(&clump->object, nullptr);
+    for (RwFrame* root : roots)
+        RwFrameDestroyHierarchy(root);
+    rwscene::DestroyObject(RpClumpPluginRegistry(), clump);
+    return true;
+}
+
+namespace
+{
+void MapFrames(RwFrame* from, RwFrame* to, std::unordered_map<RwFrame*, RwFrame*>& map)
+{
+    map[from] = to;
+    RwFrame* a = from->child;
+    RwFrame* b = to->child;
+    for (; a != nullptr && b != nullptr; a = a->next, b = b->next)
+        MapFrames(a, b, map);
+}
+
+void ReattachHierarchies(RwFrame* frame)
+{
+    if (RpHAnimHierarchy* hierarchy = RpHAnimFrameGetHierarchy(frame))
+        if (hierarchy->parentFrame == frame)
+            RpHAnimHierarchyAttach(hierarchy);
+    for (RwFrame* child = frame->child; child != nullptr; child = child->next)
+        ReattachHierarchies(child);
+}
+}
+
+RpClump* RpClumpClone(RpClump* clump)
+{
+    RpClump* copy = RpClumpCreate();
+    if (copy == nullptr)
+        return nullptr;
+    std::unordered_map<RwFrame*, RwFrame*> map;
+    if (clump->object.frame != nullptr)
+    {
+        RwFrame* root = RwFrameGetRoot(clump->object.frame);
+        RwFrame* rootCopy = RwFrameCloneHierarchy(root);
+        if (rootCopy == nullptr)
+        {
+            RpClumpDestroy(copy);
+            return nullptr;
+        }
+        MapFrames(root, rootCopy, map);
+        RpClumpSetFrame(copy, map[clump->object.frame]);
+        ReattachHierarchies(rootCopy);
+    }
+    for (RpAtomic* atomic : clump->atomics)
+    {
+        RpAtomic* atomicCopy = RpAtomicClone(atomic);
+        if (atomicCopy == nullptr)
+            continue;
+        auto found = map.find(atomic->object.frame);
+        RwFrame* frame = found != map.end() ? found->second : nullptr;
+        if (frame == nullptr && atomic->object.frame != nullptr)
+            frame = RwFrameCloneHierarchy(atomic->object.frame);
+        RpAtomicSetFrame(atomicCopy, frame);
+        // A skinned atomic follows the copied skeleton.
+        if (atomic->hierarchy != nullptr && atomic->hierarchy->parentFrame != nullptr)
+        {
+            auto holder = map.find(atomic->hierarchy->parentFrame);
+            atomicCopy->hierarchy = holder != map.end() ? RpHAnimFrameGetHierarchy(holder->second) : nullptr;
+        }
+        RpClumpAddAtomic(copy, atomicCopy);
+    }
+    RpClumpPluginRegistry().CopyObject(copy, clump);
+    return copy;
+}
+
+RpClump* RpClumpSetFrame(RpClump* clump, RwFrame* frame)
+{
+    RwObjectHasFrameSetFrame(&clump->object, frame);
+    return clump;
+}
+
+RwFrame* RpClumpGetFrame(const RpClump* clump)
+{
+    return clump->object.frame;
+}
+
+RpClump* RpClumpAddAtomic(RpClump* clump, RpAtomic* atomic)
+{
+    if (atomic->clump == clump)
+        return clump;
+    if (atomic->clump != nullptr)
+        RpClumpRemoveAtomic(atomic->clump, atomic);
+    clump->atomics.push_back(atomic);
+    atomic->clump = clump;
+    return clump;
+}
+
+RpClump* RpClumpRemoveAtomic(RpClump* clump, RpAtomic* atomic)
+{
+    auto it = std::find(clump->atomics.begin(), clump->atomics.end(), atomic);
+    if (it == clump->atomics.end())
+        return nullptr;
+    clump->atomics.erase(it);
+    atomic->clump = nullptr;
+    return clump;
+}
+
+RwInt32 RpClumpGetNumAtomics(const RpClump* clump)
+{
+    return static_cast<RwInt32>(clump->atomics.size());
+}
+
+RpClump* RpClumpAddLight(RpClump* clump, RpLight* light)
+{
+    if (std::find(clump->lights.begin(), clump->lights.end(), light) == clump->lights.end())
+        clump->lights.push_back(light);
+    return clump;
+}
+
+RpClump* RpClumpRemoveLight(RpClump* clump, RpLight* light)
+{
+    auto it = std::find(clump->lights.begin(), clump->lights.end(), light);
+    if (it == clump->lights.end())
+        return nullptr;
+    clump->lights.erase(it);
+    return clump;
+}
+
+RwInt32 RpClumpGetNumLights(const RpClump* clump)
+{
+    return static_cast<RwInt32>(clump->lights.size());
+}
+
+RpClump* RpClumpForAllAtomics(RpClump* clump, RpAtomicCallBack callBack, void* data)
+{
+    const std::vector<RpAtomic*> atomics = clump->atomics; // callbacks may remove
+    for (RpAtomic* atomic : atomics)
+        if (callBack(atomic, data) == nullptr)
+            break;
+    return clump;
+}
+
+RpClump* RpClumpForAllLights(RpClump* clump, RpLightCallBack callBack, void* data)
+{
+    const std::vector<RpLight*> lights = clump->lights;
+    for (RpLight* light : lights)
+        if (callBack(light, data) == nullptr)
+            break;
+    return clump;
+}
+
+RpClump* RpClumpRender(RpClump* clump)
+{
+    const std::vector<RpAtomic*> atomics = clump->atomics;
+    for (RpAtomic* atomic : atomics)
+        if (atomic->flags & rpATOMICRENDER)
+            RpAtomicRender(atomic);
+    return clump;
+}

@@ -1,0 +1,434 @@
+#include "platform/os/PlatformLog.h"
+#include "platform/rw/RpClump.h"
+#include "platform/rw/RpHAnim.h"
+#include "platform/rw/RpStreamHelpers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace
+{
+const char* const kWho = "RpClumpStreamRead";
+
+// Everything a clump read has built so far, released together on failure.
+struct ClumpBuild
+{
+    RpClump* clump = nullptr;
+    std::vector<RwFrame*> frames;
+    std::vector<RpGeometry*> geometries; // one reference each
+
+    ~ClumpBuild()
+    {
+        for (RpGeometry* geometry : geometries)
+            RpGeometryDestroy(geometry);
+        if (clump == nullptr)
+            return;
+        const std::vector<RpAtomic*> atomics = clump->atomics;
+        for (RpAtomic* atomic : atomics)
+            RpAtomicDestroy(atomic);
+        for (RpLight* light : clump->lights)
+            RpLightDestroy(light);
+        clump->lights.clear();
+        RwObjectHasFrameSetFrame(&clump->object, nullptr);
+        std::vector<RwFrame*> roots;
+        for (RwFrame* frame : frames)
+            if (frame->parent == nullptr)
+                roots.push_back(frame);
+        for (RwFrame* root : roots)
+            RwFrameDestroyHierarchy(root);
+        RpClumpDestroy(clump);
+    }
+    RpClump* Release()
+    {
+        RpClump* result = clump;
+        clump = nullptr;
+        return result;
+    }
+};
+
+bool ReadFrameList(RwStream* stream, ClumpBuild& build)
+{
+    RwChunkHeaderInfo header;
+    if (!rwscene::ReadChunk(stream, rwID_FRAMELIST, &header, kWho))
+        return false;
+    const RwUInt32 end = RwStreamTell(stream) + header.length;
+    std::vector<RwUInt8> payload;
+    if (!rwscene::ReadStruct(stream, payload, nullptr, kWho))
+        return false;
+    rwscene::ByteReader reader(payload);
+    RwInt32 numFrames = 0;
+    if (!reader.I32(numFrames) || numFrames < 1 || !reader.Count(numFrames, 56))
+    {
+        rwscene::Error(kWho, "bad frame count %d", numFrames);
+        return false;
+    }
+    for (RwInt32 i = 0; i < numFrames; ++i)
+    {
+        RwFrame* frame = RwFrameCreate();
+        if (frame == nullptr)
+            return false;
+        build.frames.push_back(frame);
+        rwscene::ReadFrameMatrix(reader, frame->modelling);
+        RwInt32 parent = -1;
+        RwUInt32 flags = 0;
+        reader.I32(parent);
+        reader.U32(flags);
+        if (parent >= i || parent < -1)
+        {
+            rwscene::Error(kWho, "frame %d has parent %d", i, parent);
+            return false;
+        }
+        if (parent >= 0)
+            RwFrameAddChild(build.frames[static_cast<size_t>(parent)], frame);
+    }
+    for (RwFrame* frame : build.frames)
+        if (!RwFramePluginRegistry().ReadExtension(stream, frame))
+            return false;
+    for (RwFrame* frame : build.frames)
+        RwFrameUpdateObjects(frame);
+    return rwscene::FinishChunk(stream, end, kWho);
+}
+
+bool ReadGeometryList(RwStream* stream, ClumpBuild& build)
+{
+    RwChunkHeaderInfo header;
+    if (!rwscene::ReadChunk(stream, rwID_GEOMETRYLIST, &header, kWho))
+        return false;
+    const RwUInt32 end = RwStreamTell(stream) + header.length;
+    std::vector<RwUInt8> payload;
+    if (!rwscene::ReadStruct(stream, payload, nullptr, kWho))
+        return false;
+    rwscene::ByteReader reader(payload);
+    RwInt32 numGeometries = 0;
+    const int64_t left = RwStreamRemaining(stream);
+    if (!reader.I32(numGeometries) || numGeometries < 0 ||
+        (left >= 0 && int64_t(numGeometries) * kRwChunkHeaderSize > left))
+    {
+        rwscene::Error(kWho, "bad geometry count %d", numGeometries);
+        return false;
+    }
+    for (RwInt32 i = 0; i < numGeometries; ++i)
+    {
+        RpGeometry* geometry = RpGeometryStreamRead(stream);
+        if (geometry == nullptr)
+            return false;
+        build.geometries.push_back(geometry);
+    }
+    return rwscene::FinishChunk(stream, end, kWho);
+}
+
+bool ReadAtomic(RwStream* stream, ClumpBuild& build)
+{
+    RwChunkHeaderInfo header;
+    if (!rwscene::ReadChunk(stream, rwID_ATOMIC, &header, kWho))
+        return false;
+    const RwUInt32 end = RwStreamTell(stream) + header.length;
+    std::vector<RwUInt8> payload;
+    if (!rwscene::ReadStruct(stream, payload, nullptr, kWho))
+        return false;
+    rwscene::ByteReader reader(payload);
+    RwInt32 frameIndex = -1;
+    RwInt32 geometryIndex = -1;
+    RwUInt32 flags = 0;
+    reader.I32(frameIndex);
+    reader.I32(geometryIndex);
+    reader.U32(flags);
+    if (!reader.Ok() || frameIndex < 0 || frameIndex >= static_cast<RwInt32>(build.frames.size()))
+    {
+        rwscene::Error(kWho, "atomic refers to frame %d of %zu", frameIndex, build.frames.size());
+        return false;
+    }
+    RpGeometry* geometry = nullptr;
+    RpGeometry* inlineGeometry = nullptr;
+    if (build.geometries.empty())
+    {
+        // Streams without a geometry list carry each atomic's geometry inline.
+        inlineGeometry = RpGeometryStreamRead(stream);
+        if (inlineGeometry == nullptr)
+            return false;
+        geometry = inlineGeometry;
+    }
+    else if (geometryIndex >= 0 && geometryIndex < static_cast<RwInt32>(build.geometries.size()))
+        geometry = build.geometries[static_cast<size_t>(geometryIndex)];
+    else
+    {
+        rwscene::Error(kWho, "atomic refers to geometry %d of %zu", geometryIndex, build.geometries.size());
+        return false;
+    }
+    RpAtomic* atomic = RpAtomicCreate();
+    if (atomic == nullptr)
+    {
+        RpGeometryDestroy(inlineGeometry);
+        return false;
+    }
+    RpAtomicSetGeometry(atomic, geometry, 0);
+    RpGeometryDestroy(inlineGeometry);
+    RpAtomicSetFrame(atomic, build.frames[static_cast<size_t>(frameIndex)]);
+    RpAtomicSetFlags(atomic, flags);
+    RpClumpAddAtomic(build.clump, atomic);
+    if (!RpAtomicPluginRegistry().ReadExtension(stream, atomic))
+        return false;
+    return rwscene::FinishChunk(stream, end, kWho);
+}
+
+bool ReadLight(RwStream* stream, ClumpBuild& build)
+{
+    std::vector<RwUInt8> payload;
+    if (!rwscene::ReadStruct(stream, payload, nullptr, kWho))
+        return false;
+    rwscene::ByteReader indexReader(payload);
+    RwInt32 frameIndex = -1;
+    indexReader.I32(frameIndex);
+    RwChunkHeaderInfo header;
+    if (!rwscene::ReadChunk(stream, rwID_LIGHT, &header, kWho))
+        return false;
+    const RwUInt32 end = RwStreamTell(stream) + header.length;
+    if (!rwscene::ReadStruct(stream, payload, nullptr, kWho))
+        return false;
+    rwscene::ByteReader reader(payload);
+    RwReal radius = 0;
+    RwRGBAReal colour{0, 0, 0, 1};
+    RwReal minusCosAngle = 0;
+    RwUInt16 flags = 0;
+    RwUInt16 type = 0;
+    reader.F32(radius);
+    reader.F32(colour.red);
+    reader.F32(colour.green);
+    reader.F32(colour.blue);
+    reader.F32(minusCosAngle);
+    reader.U16(flags);
+    reader.U16(type);
+    if (!reader.Ok() || frameIndex < 0 || frameIndex >= static_cast<RwInt32>(build.frames.size()))
+    {
+        rwscene::Error(kWho, "damaged light");
+        return false;
+    }
+    RpLight* light = RpLightCreate(type);
+    if (light == nullptr)
+        return false;
+    RpLightSetRadius(light, radius);
+    RpLightSetColor(light, &colour);
+    RpLightSetConeAngle(light, std::acos(std::clamp(-minusCosAngle, -1.0f, 1.0f)));
+    RpLightSetFlags(light, flags);
+    RpLightSetFrame(light, build.frames[static_cast<size_t>(frameIndex)]);
+    RpClumpAddLight(build.clump, light);
+    return rwscene::FinishChunk(stream, end, kWho);
+}
+
+bool SkipCamera(RwStream* stream)
+{
+    std::vector<RwUInt8> payload;
+    if (!rwscene::ReadStruct(stream, payload, nullptr, kWho))
+        return false;
+    RwChunkHeaderInfo header;
+    if (!rwscene::ReadChunk(stream, rwID_CAMERA, &header, kWho))
+        return false;
+    return RwStreamSkip(stream, header.length) != nullptr;
+}
+}
+
+RpClump* RpClumpStreamRead(RwStream* stream)
+{
+    RwChunkHeaderInfo header;
+    if (!rwscene::ReadChunk(stream, rwID_CLUMP, &header, kWho))
+        return nullptr;
+    const RwUInt32 end = RwStreamTell(stream) + header.length;
+    std::vector<RwUInt8> payload;
+    if (!rwscene::ReadStruct(stream, payload, nullptr, kWho))
+        return nullptr;
+    rwscene::ByteReader reader(payload);
+    RwInt32 numAtomics = 0;
+    RwInt32 numLights = 0;
+    RwInt32 numCameras = 0;
+    reader.I32(numAtomics);
+    if (reader.Has(8))
+    {
+        reader.I32(numLights);
+        reader.I32(numCameras);
+    }
+    // Every atomic, light and camera takes at least one chunk header.
+    const int64_t left = RwStreamRemaining(stream);
+    const int64_t objects = int64_t(numAtomics) + numLights + numCameras;
+    if (!reader.Ok() || numAtomics < 0 || numLights < 0 || numCameras < 0 ||
+        (left >= 0 && objects * kRwChunkHeaderSize > left))
+    {
+        rwscene::Error(kWho, "bad counts (%d atomics, %d lights, %d cameras)", numAtomics, numLights, numCameras);
+        return nullptr;
+    }
+    ClumpBuild build;
+    build.clump = RpClumpCreate();
+    if (build.clump == nullptr || !ReadFrameList(stream, build))
+        return nullptr;
+    RpClumpSetFrame(build.clump, build.frames[0]);
+    if (!ReadGeometryList(stream, build))
+        return nullptr;
+    for (RwInt32 i = 0; i < numAtomics; ++i)
+        if (!ReadAtomic(stream, build))
+            return nullptr;
+    for (RwInt32 i = 0; i < numLights; ++i)
+        if (!ReadLight(stream, build))
+            return nullptr;
+    for (RwInt32 i = 0; i < numCameras; ++i)
+        if (!SkipCamera(stream))
+            return nullptr;
+    if (RwStreamTell(stream) < end && !RpClumpPluginRegistry().ReadExtension(stream, build.clump))
+        return nullptr;
+    if (!rwscene::FinishChunk(stream, end, kWho))
+        return nullptr;
+    // The hierarchy finds its frames now that the whole tree exists.
+    for (RwFrame* frame : build.frames)
+        if (RpHAnimHierarchy* hierarchy = RpHAnimFrameGetHierarchy(frame))
+            if (hierarchy->parentFrame == frame)
+                RpHAnimHierarchyAttach(hierarchy);
+    return build.Release();
+}
+
+namespace
+{
+void CollectFrames(RwFrame* frame, std::vector<RwFrame*>& frames)
+{
+    if (std::find(frames.begin(), frames.end(), frame) != frames.end())
+        return;
+    frames.push_back(frame);
+    for (RwFrame* child = frame->child; child != nullptr; child = child->next)
+        CollectFrames(child, frames);
+}
+
+RwInt32 IndexOf(const std::vector<RwFrame*>& frames, const RwFrame* frame)
+{
+    auto it = std::find(frames.begin(), frames.end(), frame);
+    return it == frames.end() ? -1 : static_cast<RwInt32>(it - frames.begin());
+}
+
+// The clump's chunks into a memory block (sizes are known once written).
+bool WriteClumpPayload(RpClump* clump, RwStream* stream)
+{
+    std::vector<RwFrame*> frames;
+    if (clump->object.frame != nullptr)
+        CollectFrames(RwFrameGetRoot(clump->object.frame), frames);
+    for (RpAtomic* atomic : clump->atomics)
+        if (atomic->object.frame != nullptr)
+            CollectFrames(RwFrameGetRoot(atomic->object.frame), frames);
+    for (RpLight* light : clump->lights)
+        if (light->object.frame != nullptr)
+            CollectFrames(RwFrameGetRoot(light->object.frame), frames);
+    if (frames.empty())
+    {
+        platform::Log(platform::LogLevel::Error, "RpClumpStreamWrite: the clump has no frame\n");
+        return false;
+    }
+    std::vector<RpGeometry*> geometries;
+    for (RpAtomic* atomic : clump->atomics)
+        if (atomic->geometry != nullptr &&
+            std::find(geometries.begin(), geometries.end(), atomic->geometry) == geometries.end())
+            geometries.push_back(atomic->geometry);
+
+    rwscene::ByteWriter counts;
+    counts.I32(RpClumpGetNumAtomics(clump));
+    counts.I32(RpClumpGetNumLights(clump));
+    counts.I32(0);
+    if (!rwscene::WriteStruct(stream, counts))
+        return false;
+
+    rwscene::ByteWriter frameStruct;
+    frameStruct.I32(static_cast<RwInt32>(frames.size()));
+    RwUInt32 extensions = 0;
+    for (RwFrame* frame : frames)
+    {
+        rwscene::WriteFrameMatrix(frameStruct, frame->modelling);
+        frameStruct.I32(IndexOf(frames, frame->parent));
+        frameStruct.U32(0);
+        extensions += static_cast<RwUInt32>(RwFramePluginRegistry().ExtensionChunkSize(frame));
+    }
+    if (RwStreamWriteChunkHeader(stream, rwID_FRAMELIST, kRwChunkHeaderSize + frameStruct.Size() + extensions) ==
+            nullptr ||
+        !rwscene::WriteStruct(stream, frameStruct))
+        return false;
+    for (RwFrame* frame : frames)
+        if (!RwFramePluginRegistry().WriteExtension(stream, frame))
+            return false;
+
+    RwUInt32 geometryBytes = kRwChunkHeaderSize + 4;
+    for (RpGeometry* geometry : geometries)
+        geometryBytes += kRwChunkHeaderSize + RpGeometryStreamGetSize(geometry);
+    rwscene::ByteWriter geometryCount;
+    geometryCount.I32(static_cast<RwInt32>(geometries.size()));
+    if (RwStreamWriteChunkHeader(stream, rwID_GEOMETRYLIST, geometryBytes) == nullptr ||
+        !rwscene::WriteStruct(stream, geometryCount))
+        return false;
+    for (RpGeometry* geometry : geometries)
+        if (RpGeometryStreamWrite(geometry, stream) == nullptr)
+            return false;
+
+    for (RpAtomic* atomic : clump->atomics)
+    {
+        rwscene::ByteWriter atomicStruct;
+        atomicStruct.I32(IndexOf(frames, atomic->object.frame));
+        const auto found = std::find(geometries.begin(), geometries.end(), atomic->geometry);
+        atomicStruct.I32(found == geometries.end() ? -1 : static_cast<RwInt32>(found - geometries.begin()));
+        atomicStruct.U32(atomic->flags);
+        atomicStruct.U32(0);
+        const RwUInt32 size = kRwChunkHeaderSize + atomicStruct.Size() +
+                              static_cast<RwUInt32>(RpAtomicPluginRegistry().ExtensionChunkSize(atomic));
+        if (RwStreamWriteChunkHeader(stream, rwID_ATOMIC, size) == nullptr || !rwscene::WriteStruct(stream, atomicStruct) ||
+            !RpAtomicPluginRegistry().WriteExtension(stream, atomic))
+            return false;
+    }
+
+    for (RpLight* light : clump->lights)
+    {
+        rwscene::ByteWriter index;
+        index.I32(IndexOf(frames, light->object.frame));
+        rwscene::ByteWriter lightStruct;
+        lightStruct.F32(light->radius);
+        lightStruct.F32(light->color.red);
+        lightStruct.F32(light->color.green);
+        lightStruct.F32(light->color.blue);
+        lightStruct.F32(-std::cos(light->coneAngle));
+        lightStruct.U16(static_cast<RwUInt16>(light->flags));
+        lightStruct.U16(static_cast<RwUInt16>(light->type));
+        if (!rwscene::WriteStruct(stream, index) ||
+            RwStreamWriteChunkHeader(stream, rwID_LIGHT, 2 * kRwChunkHeaderSize + lightStruct.Size()) == nullptr ||
+            !rwscene::WriteStruct(stream, lightStruct) || RwStreamWriteChunkHeader(stream, rwID_EXTENSION, 0) == nullptr)
+            return false;
+    }
+    return RpClumpPluginRegistry().WriteExtension(stream, clump);
+}
+
+bool WriteToMemory(RpClump* clump, RwMemory& memory)
+{
+    memory = {nullptr, 0};
+    RwStream* stream = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMWRITE, &memory);
+    if (stream == nullptr)
+        return false;
+    const bool ok = WriteClumpPayload(clump, stream);
+    RwStreamClose(stream, &memory);
+    if (!ok)
+    {
+        RwFree(memory.start);
+        memory = {nullptr, 0};
+    }
+    return ok;
+}
+}
+
+RwUInt32 RpClumpStreamGetSize(RpClump* clump)
+{
+    RwMemory memory;
+    if (!WriteToMemory(clump, memory))
+        return 0;
+    RwFree(memory.start);
+    return memory.length;
+}
+
+RpClump* RpClumpStreamWrite(RpClump* clump, RwStream* stream)
+{
+    RwMemory memory;
+    if (!WriteToMemory(clump, memory))
+        return nullptr;
+    const bool ok = RwStreamWriteChunkHeader(stream, rwID_CLUMP, memory.length) != nullptr &&
+                    RwStreamWrite(stream, memory.start, memory.length) != nullptr;
+    RwFree(memory.start);
+    return ok ? clump : nullptr;
+}

@@ -1,0 +1,649 @@
+#include "platform/rw/RpGeometry.h"
+
+#include "platform/os/PlatformLog.h"
+#include "platform/rw/RpStreamHelpers.h"
+#include "platform/rw/RwBackend.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr RwInt32 kMaxVertices = 65536;
+constexpr RwInt32 kMaxMorphTargets = 256;
+
+RwInt32 TexCoordSetsFromFlags(RwUInt32 flags)
+{
+    const RwInt32 sets = static_cast<RwInt32>((flags >> 16) & 0xFF);
+    if (sets != 0)
+        return std::min(sets, kRpMaxTexCoordSets);
+    if (flags & rpGEOMETRYTEXTURED2)
+        return 2;
+    if (flags & rpGEOMETRYTEXTURED)
+        return 1;
+    return 0;
+}
+
+void SizeVertexData(RpGeometry* geometry)
+{
+    const size_t n = static_cast<size_t>(geometry->numVertices);
+    geometry->preLitLum.assign((geometry->flags & rpGEOMETRYPRELIT) ? n : 0, RwRGBA{255, 255, 255, 255});
+    for (RwInt32 set = 0; set < kRpMaxTexCoordSets; ++set)
+        geometry->texCoords[set].assign(set < geometry->numTexCoordSets ? n : 0, RwTexCoords{0.0f, 0.0f});
+    for (RpMorphTarget& target : geometry->morphTargets)
+    {
+        target.verts.assign(n, RwV3d{0, 0, 0});
+        target.normals.assign((geometry->flags & rpGEOMETRYNORMALS) ? n : 0, RwV3d{0, 0, 0});
+    }
+}
+
+// Skin plug-in stream: counts, used bones, indices, weights, matrices and
+// the (empty) split data.
+RwStream* SkinRead(RwStream* stream, RwInt32 length, void* object, RwInt32, RwInt32)
+{
+    static const char* const who = "Skin plug-in";
+    RpGeometry* geometry = static_cast<RpGeometry*>(object);
+    std::vector<RwUInt8> payload;
+    if (!RwStreamReadBytes(stream, payload, static_cast<RwUInt32>(length)))
+    {
+        rwscene::Error(who, "truncated skin data");
+        return nullptr;
+    }
+    rwscene::ByteReader reader(payload);
+    RwUInt8 counts[4] = {};
+    reader.Bytes(counts, 4);
+    const RwInt32 numBones = counts[0];
+    const RwInt32 numUsed = counts[1];
+    const RwInt32 maxWeights = counts[2];
+    const size_t n = static_cast<size_t>(geometry->numVertices);
+    auto skin = std::make_unique<RpSkin>();
+    skin->numBones = numBones;
+    skin->maxWeightsPerVertex = maxWeights == 0 ? 4 : maxWeights;
+    skin->usedBones.resize(static_cast<size_t>(numUsed));
+    skin->vertexBoneIndices.resize(n);
+    skin->vertexBoneWeights.resize(n * 4);
+    reader.Bytes(skin->usedBones.data(), skin->usedBones.size());
+    reader.Bytes(skin->vertexBoneIndices.data(), n * 4);
+    reader.Bytes(skin->vertexBoneWeights.data(), n * 16);
+    // Older streams put a 4-byte marker before each matrix when the weight count is unset.
+    const bool marker = maxWeights == 0 && reader.Has(size_t(numBones) * 68);
+    skin->skinToBoneMatrices.resize(static_cast<size_t>(numBones));
+    for (RwMatrix& matrix : skin->skinToBoneMatrices)
+    {
+        if (marker)
+            reader.Skip(4);
+        rwscene::ReadMatrix4x4(reader, matrix);
+    }
+    if (!reader.Ok())
+    {
+        rwscene::Error(who, "skin data shorter than its counts need");
+        return nullptr;
+    }
+    for (size_t v = 0; v < n; ++v)
+        for (int k = 0; k < 4; ++k)
+            if (skin->vertexBoneWeights[v * 4 + k] > 0.0f &&
+                static_cast<RwInt32>((skin->vertexBoneIndices[v] >> (8 * k)) & 0xFF) >= numBones)
+            {
+                rwscene::Error(who, "vertex %zu uses bone %u of %d", v, (skin->vertexBoneIndices[v] >> (8 * k)) & 0xFF,
+                               numBones);
+                return nullptr;
+            }
+    RpSkinDestroy(geometry->skin);
+    geometry->skin = skin.release();
+    return stream;
+}
+
+RwInt32 SkinSize(const void* object, RwInt32, RwInt32)
+{
+    const RpGeometry* geometry = static_cast<const RpGeometry*>(object);
+    const RpSkin* skin = geometry->skin;
+    if (skin == nullptr)
+        return 0;
+    return static_cast<RwInt32>(4 + skin->usedBones.size() + size_t(geometry->numVertices) * 20 +
+                                size_t(skin->numBones) * 64 + 12);
+}
+
+RwStream* SkinWrite(RwStream* stream, RwInt32, const void* object, RwInt32, RwInt32)
+{
+    const RpGeometry* geometry = static_cast<const RpGeometry*>(object);
+    const RpSkin* skin = geometry->skin;
+    rwscene::ByteWriter writer;
+    writer.U8(static_cast<RwUInt8>(skin->numBones));
+    writer.U8(static_cast<RwUInt8>(skin->usedBones.size()));
+    writer.U8(static_cast<RwUInt8>(skin->maxWeightsPerVertex));
+    writer.U8(0);
+    writer.Bytes(skin->usedBones.data(), skin->usedBones.size());
+    writer.Bytes(skin->vertexBoneIndices.data(), skin->vertexBoneIndices.size() * 4);
+    writer.Bytes(skin->vertexBoneWeights.data(), skin->vertexBoneWeights.size() * 4);
+    for (const RwMatrix& matrix : skin->skinToBoneMatrices)
+        rwscene::WriteMatrix4x4(writer, matrix);
+    writer.U32(0); // bone limit
+    writer.U32(0); // split meshes
+    writer.U32(0); // run-length entries
+    return rwscene::WriteBytes(stream, writer) ? stream : nullptr;
+}
+
+void* SkinDestructor(void* object, RwInt32, RwInt32)
+{
+    RpGeometry* geometry = static_cast<RpGeometry*>(object);
+    RpSkinDestroy(geometry->skin);
+    geometry->skin = nullptr;
+    return object;
+}
+
+void* SkinCopy(void* dst, const void* src, RwInt32, RwInt32)
+{
+    const RpGeometry* from = static_cast<const RpGeometry*>(src);
+    RpGeometry* to = static_cast<RpGeometry*>(dst);
+    RpSkinDestroy(to->skin);
+    to->skin = from->skin != nullptr ? new RpSkin(*from->skin) : nullptr;
+    return dst;
+}
+
+bool AttachSkin()
+{
+    RwPluginRegistry& registry = RpGeometryPluginRegistry();
+    if (registry.IsPluginAttached(rwID_SKINPLUGIN))
+        return true;
+    return registry.RegisterPlugin(0, rwID_SKINPLUGIN, nullptr, SkinDestructor, SkinCopy) >= 0 &&
+           registry.RegisterPluginStream(rwID_SKINPLUGIN, SkinRead, SkinWrite, SkinSize) >= 0;
+}
+
+const bool g_skinAttached = AttachSkin();
+}
+
+RwBool RpSkinPluginAttach()
+{
+    return g_skinAttached || AttachSkin();
+}
+
+RwPluginRegistry& RpGeometryPluginRegistry()
+{
+    static RwPluginRegistry registry("RpGeometry", sizeof(RpGeometry));
+    return registry;
+}
+
+RwInt32 RpGeometryRegisterPlugin(RwInt32 size, RwUInt32 pluginId, RwPluginObjectConstructor constructor,
+                                 RwPluginObjectDestructor destructor, RwPluginObjectCopy copy)
+{
+    return RpGeometryPluginRegistry().RegisterPlugin(size, pluginId, constructor, destructor, copy);
+}
+
+RwInt32 RpGeometryRegisterPluginStream(RwUInt32 pluginId, RwPluginDataChunkReadCallBack read,
+                                       RwPluginDataChunkWriteCallBack write, RwPluginDataChunkGetSizeCallBack getSize)
+{
+    return RpGeometryPluginRegistry().RegisterPluginStream(pluginId, read, write, getSize);
+}
+
+RwInt32 RpGeometryGetPluginOffset(RwUInt32 pluginId)
+{
+    return RpGeometryPluginRegistry().GetPluginOffset(pluginId);
+}
+
+namespace
+{
+RpGeometry* NewGeometry(RwInt32 numVertices, RwInt32 numTriangles, RwUInt32 format, RwInt32 numMorphTargets)
+{
+    if (numVertices < 0 || numVertices > kMaxVertices || numTriangles < 0 || numTriangles > (1 << 24))
+    {
+        platform::Log(platform::LogLevel::Error, "RpGeometryCreate: bad counts (%d vertices, %d triangles)\n",
+                      numVertices, numTriangles);
+        return nullptr;
+    }
+    RpGeometry* geometry = rwscene::CreateObject<RpGeometry>(RpGeometryPluginRegistry());
+    if (geometry == nullptr)
+        return nullptr;
+    geometry->flags = format & (rpGEOMETRYFLAGSMASK | rpGEOMETRYNATIVE);
+    geometry->numTexCoordSets = TexCoordSetsFromFlags(format);
+    geometry->numVertices = numVertices;
+    geometry->triangles.assign(static_cast<size_t>(numTriangles), RpTriangle{{0, 0, 0}, 0});
+    geometry->morphTargets.resize(static_cast<size_t>(std::max(1, numMorphTargets)));
+    SizeVertexData(geometry);
+    return geometry;
+}
+}
+
+RpGeometry* RpGeometryCreate(RwInt32 numVertices, RwInt32 numTriangles, RwUInt32 format)
+{
+    RpGeometry* geometry = NewGeometry(numVertices, numTriangles, format, 1);
+    if (geometry != nullptr)
+        geometry->locked = true;
+    return geometry;
+}
+
+RwBool RpGeometryDestroy(RpGeometry* geometry)
+{
+    if (geometry == nullptr)
+        return false;
+    if (--geometry->refCount > 0)
+        return true;
+    RwGetBackend().GeometryDestroy(geometry);
+    rwscene::DestroyObject(RpGeometryPluginRegistry(), geometry);
+    return true;
+}
+
+RpGeometry* RpGeometryAddRef(RpGeometry* geometry)
+{
+    ++geometry->refCount;
+    return geometry;
+}
+
+RpGeometry* RpGeometryLock(RpGeometry* geometry, RwInt32 lockMode)
+{
+    geometry->locked = true;
+    geometry->lockedSinceLastInst |= lockMode;
+    return geometry;
+}
+
+RpGeometry* RpGeometryUnlock(RpGeometry* geometry)
+{
+    for (RpMorphTarget& target : geometry->morphTargets)
+        RpMorphTargetCalcBoundingSphere(&target, &target.boundingSphere);
+    geometry->locked = false;
+    geometry->lockedSinceLastInst = 0;
+    ++geometry->revision;
+    return geometry;
+}
+
+RpGeometry* RpGeometrySortByMaterial(RpGeometry* geometry)
+{
+    std::stable_sort(geometry->triangles.begin(), geometry->triangles.end(),
+                     [](const RpTriangle& a, const RpTriangle& b) { return a.matIndex < b.matIndex; });
+    ++geometry->revision;
+    return geometry;
+}
+
+RwUInt32 RpGeometryGetFlags(const RpGeometry* geometry)
+{
+    return geometry->flags;
+}
+
+RpGeometry* RpGeometrySetFlags(RpGeometry* geometry, RwUInt32 flags)
+{
+    geometry->flags = flags;
+    ++geometry->revision;
+    return geometry;
+}
+
+RwInt32 RpGeometryGetNumVertices(const RpGeometry* geometry)
+{
+    return geometry->numVertices;
+}
+
+RwInt32 RpGeometryGetNumTriangles(const RpGeometry* geometry)
+{
+    return static_cast<RwInt32>(geometry->triangles.size());
+}
+
+RwInt32 RpGeometryGetNumMorphTargets(const RpGeometry* geometry)
+{
+    return static_cast<RwInt32>(geometry->morphTargets.size());
+}
+
+RwInt32 RpGeometryGetNumMaterials(const RpGeometry* geometry)
+{
+    return static_cast<RwInt32>(geometry->matList.materials.size());
+}
+
+RpMaterial* RpGeometryGetMaterial(const RpGeometry* geometry, RwInt32 index)
+{
+    if (index < 0 || index >= RpGeometryGetNumMaterials(geometry))
+        return nullptr;
+    return geometry->matList.materials[static_cast<size_t>(index)];
+}
+
+RwInt32 RpGeometryAddMaterial(RpGeometry* geometry, RpMaterial* material)
+{
+    if (material == nullptr)
+        return -1;
+    return geometry->matList.Append(material);
+}
+
+RpTriangle* RpGeometryGetTriangles(RpGeometry* geometry)
+{
+    return geometry->triangles.empty() ? nullptr : geometry->triangles.data();
+}
+
+RwRGBA* RpGeometryGetPreLightColors(RpGeometry* geometry)
+{
+    return geometry->preLitLum.empty() ? nullptr : geometry->preLitLum.data();
+}
+
+RwTexCoords* RpGeometryGetVertexTexCoords(RpGeometry* geometry, RwInt32 set)
+{
+    if (set < 1 || set > geometry->numTexCoordSets || geometry->texCoords[set - 1].empty())
+        return nullptr;
+    return geometry->texCoords[set - 1].data();
+}
+
+RpMorphTarget* RpGeometryGetMorphTarget(RpGeometry* geometry, RwInt32 index)
+{
+    if (index < 0 || index >= RpGeometryGetNumMorphTargets(geometry))
+        return nullptr;
+    return &geometry->morphTargets[static_cast<size_t>(index)];
+}
+
+RpGeometry* RpGeometryTriangleSetVertexIndices(RpGeometry* geometry, RpTriangle* triangle, RwUInt16 v1, RwUInt16 v2,
+                                               RwUInt16 v3)
+{
+    triangle->vertIndex[0] = v1;
+    triangle->vertIndex[1] = v2;
+    triangle->vertIndex[2] = v3;
+    return geometry;
+}
+
+RpGeometry* RpGeometryTriangleSetMaterial(RpGeometry* geometry, RpTriangle* triangle, RpMaterial* material)
+{
+    RwInt32 index = geometry->matList.Find(material);
+    if (index < 0)
+        index = RpGeometryAddMaterial(geometry, material);
+    if (index < 0)
+        return nullptr;
+    triangle->matIndex = static_cast<RwInt16>(index);
+    return geometry;
+}
+
+RpGeometry* RpGeometryForAllMaterials(RpGeometry* geometry, RpMaterialCallBack callBack, void* data)
+{
+    const std::vector<RpMaterial*> materials = geometry->matList.materials;
+    for (RpMaterial* material : materials)
+        if (callBack(material, data) == nullptr)
+            break;
+    return geometry;
+}
+
+RwV3d* RpMorphTargetGetVertices(RpMorphTarget* target)
+{
+    return target->verts.empty() ? nullptr : target->verts.data();
+}
+
+RwV3d* RpMorphTargetGetVertexNormals(RpMorphTarget* target)
+{
+    return target->normals.empty() ? nullptr : target->normals.data();
+}
+
+const RwSphere* RpMorphTargetGetBoundingSphere(const RpMorphTarget* target)
+{
+    return &target->boundingSphere;
+}
+
+RpMorphTarget* RpMorphTargetCalcBoundingSphere(const RpMorphTarget* target, RwSphere* sphere)
+{
+    if (target->verts.empty())
+    {
+        *sphere = RwSphere{{0, 0, 0}, 0};
+        return const_cast<RpMorphTarget*>(target);
+    }
+    RwV3d lo = target->verts[0];
+    RwV3d hi = lo;
+    for (const RwV3d& v : target->verts)
+    {
+        lo = {std::min(lo.x, v.x), std::min(lo.y, v.y), std::min(lo.z, v.z)};
+        hi = {std::max(hi.x, v.x), std::max(hi.y, v.y), std::max(hi.z, v.z)};
+    }
+    const RwV3d centre = RwV3dScale(RwV3dAdd(lo, hi), 0.5f);
+    RwReal radius = 0.0f;
+    for (const RwV3d& v : target->verts)
+        radius = std::max(radius, RwV3dLength(RwV3dSub(v, centre)));
+    *sphere = RwSphere{centre, radius};
+    return const_cast<RpMorphTarget*>(target);
+}
+
+// Geometry chunk: Struct {format, triangle count, vertex count, morph target
+// count, [surface properties before 3.4], prelit colours, texture coordinate
+// sets, triangles as (v0 << 16 | v1, v2 << 16 | material), per morph target
+// {bounding sphere, has positions, has normals, positions, normals}}, the
+// material list, Extension.
+RpGeometry* RpGeometryStreamRead(RwStream* stream)
+{
+    static const char* const who = "RpGeometryStreamRead";
+    RwChunkHeaderInfo header;
+    if (!rwscene::ReadChunk(stream, rwID_GEOMETRY, &header, who))
+        return nullptr;
+    const RwUInt32 end = RwStreamTell(stream) + header.length;
+    std::vector<RwUInt8> payload;
+    RwUInt32 version = 0;
+    if (!rwscene::ReadStruct(stream, payload, &version, who))
+        return nullptr;
+    rwscene::ByteReader reader(payload);
+    RwUInt32 format = 0;
+    RwInt32 numTriangles = 0;
+    RwInt32 numVertices = 0;
+    RwInt32 numMorphTargets = 0;
+    reader.U32(format);
+    reader.I32(numTriangles);
+    reader.I32(numVertices);
+    reader.I32(numMorphTargets);
+    if (version < 0x34000)
+        reader.Skip(12);
+    if (!reader.Ok())
+    {
+        rwscene::Error(who, "geometry struct too short");
+        return nullptr;
+    }
+    if (format & rpGEOMETRYNATIVE)
+    {
+        rwscene::Error(who, "pre-instanced geometry for another platform is not supported");
+        return nullptr;
+    }
+    if (numVertices < 0 || numVertices > kMaxVertices || numMorphTargets < 1 || numMorphTargets > kMaxMorphTargets ||
+        !reader.Count(numTriangles, 8))
+    {
+        rwscene::Error(who, "bad counts (%d vertices, %d triangles, %d morph targets)", numVertices, numTriangles,
+                       numMorphTargets);
+        return nullptr;
+    }
+    const RwInt32 sets = TexCoordSetsFromFlags(format);
+    const size_t n = static_cast<size_t>(numVertices);
+    const size_t needed = ((format & rpGEOMETRYPRELIT) ? n * 4 : 0) + size_t(sets) * n * 8 + size_t(numTriangles) * 8;
+    if (!reader.Has(needed))
+    {
+        rwscene::Error(who, "vertex data shorter than its counts need");
+        return nullptr;
+    }
+    RpGeometry* geometry = NewGeometry(numVertices, numTriangles, format, numMorphTargets);
+    if (geometry == nullptr)
+        return nullptr;
+    geometry->numTexCoordSets = sets;
+    SizeVertexData(geometry);
+    if (format & rpGEOMETRYPRELIT)
+        reader.Bytes(geometry->preLitLum.data(), n * 4);
+    for (RwInt32 set = 0; set < sets; ++set)
+        reader.Bytes(geometry->texCoords[set].data(), n * 8);
+    for (RpTriangle& triangle : geometry->triangles)
+    {
+        RwUInt32 first = 0;
+        RwUInt32 second = 0;
+        reader.U32(first);
+        reader.U32(second);
+        triangle.vertIndex[0] = static_cast<RwUInt16>(first >> 16);
+        triangle.vertIndex[1] = static_cast<RwUInt16>(first & 0xFFFF);
+        triangle.vertIndex[2] = static_cast<RwUInt16>(second >> 16);
+        triangle.matIndex = static_cast<RwInt16>(second & 0xFFFF);
+    }
+    bool ok = true;
+    for (RpMorphTarget& target : geometry->morphTargets)
+    {
+        RwInt32 hasVertices = 0;
+        RwInt32 hasNormals = 0;
+        reader.Bytes(&target.boundingSphere, 16);
+        reader.I32(hasVertices);
+        reader.I32(hasNormals);
+        if (!reader.Has((hasVertices ? n * 12 : 0) + (hasNormals ? n * 12 : 0)))
+        {
+            ok = false;
+            break;
+        }
+        if (hasVertices)
+            reader.Bytes(target.verts.data(), n * 12);
+        if (hasNormals)
+        {
+            target.normals.resize(n);
+            reader.Bytes(target.normals.data(), n * 12);
+        }
+    }
+    if (!ok || !reader.Ok())
+    {
+        rwscene::Error(who, "morph target data shorter than its counts need");
+        RpGeometryDestroy(geometry);
+        return nullptr;
+    }
+    if (!RpMaterialListStreamRead(stream, geometry->matList))
+    {
+        RpGeometryDestroy(geometry);
+        return nullptr;
+    }
+    const RwInt32 numMaterials = RpGeometryGetNumMaterials(geometry);
+    for (const RpTriangle& triangle : geometry->triangles)
+    {
+        if (triangle.vertIndex[0] >= numVertices || triangle.vertIndex[1] >= numVertices ||
+            triangle.vertIndex[2] >= numVertices || triangle.matIndex < 0 || triangle.matIndex >= numMaterials)
+        {
+            rwscene::Error(who, "triangle (%u, %u, %u) material %d out of range", triangle.vertIndex[0],
+                           triangle.vertIndex[1], triangle.vertIndex[2], triangle.matIndex);
+            RpGeometryDestroy(geometry);
+            return nullptr;
+        }
+    }
+    if (!RpGeometryPluginRegistry().ReadExtension(stream, geometry) || !rwscene::FinishChunk(stream, end, who))
+    {
+        RpGeometryDestroy(geometry);
+        return nullptr;
+    }
+    geometry->locked = false;
+    return geometry;
+}
+
+namespace
+{
+RwUInt32 GeometryStructSize(const RpGeometry* geometry)
+{
+    const size_t n = static_cast<size_t>(geometry->numVertices);
+    size_t size = 16;
+    if (geometry->flags & rpGEOMETRYPRELIT)
+        size += n * 4;
+    size += size_t(geometry->numTexCoordSets) * n * 8;
+    size += geometry->triangles.size() * 8;
+    for (const RpMorphTarget& target : geometry->morphTargets)
+        size += 24 + (target.verts.empty() ? 0 : n * 12) + (target.normals.empty() ? 0 : n * 12);
+    return static_cast<RwUInt32>(size);
+}
+}
+
+RwUInt32 RpGeometryStreamGetSize(const RpGeometry* geometry)
+{
+    return kRwChunkHeaderSize + GeometryStructSize(geometry) + RpMaterialListStreamGetSize(geometry->matList) +
+           static_cast<RwUInt32>(RpGeometryPluginRegistry().ExtensionChunkSize(geometry));
+}
+
+const RpGeometry* RpGeometryStreamWrite(const RpGeometry* geometry, RwStream* stream)
+{
+    const size_t n = static_cast<size_t>(geometry->numVertices);
+    rwscene::ByteWriter writer;
+    const RwUInt32 format = (geometry->flags & rpGEOMETRYFLAGSMASK) | (RwUInt32(geometry->numTexCoordSets) << 16);
+    writer.U32(format);
+    writer.I32(static_cast<RwInt32>(geometry->triangles.size()));
+    writer.I32(geometry->numVertices);
+    writer.I32(static_cast<RwInt32>(geometry->morphTargets.size()));
+    if (geometry->flags & rpGEOMETRYPRELIT)
+    {
+        std::vector<RwRGBA> colours = geometry->preLitLum;
+        colours.resize(n, RwRGBA{255, 255, 255, 255});
+        writer.Bytes(colours.data(), n * 4);
+    }
+    for (RwInt32 set = 0; set < geometry->numTexCoordSets; ++set)
+    {
+        std::vector<RwTexCoords> coords = geometry->texCoords[set];
+        coords.resize(n, RwTexCoords{0, 0});
+        writer.Bytes(coords.data(), n * 8);
+    }
+    for (const RpTriangle& triangle : geometry->triangles)
+    {
+        writer.U32((RwUInt32(triangle.vertIndex[0]) << 16) | triangle.vertIndex[1]);
+        writer.U32((RwUInt32(triangle.vertIndex[2]) << 16) | RwUInt16(triangle.matIndex));
+    }
+    for (const RpMorphTarget& target : geometry->morphTargets)
+    {
+        writer.Bytes(&target.boundingSphere, 16);
+        writer.I32(target.verts.empty() ? 0 : 1);
+        writer.I32(target.normals.empty() ? 0 : 1);
+        if (!target.verts.empty())
+            writer.Bytes(target.verts.data(), n * 12);
+        if (!target.normals.empty())
+            writer.Bytes(target.normals.data(), n * 12);
+    }
+    if (RwStreamWriteChunkHeader(stream, rwID_GEOMETRY, RpGeometryStreamGetSize(geometry)) == nullptr ||
+        !rwscene::WriteStruct(stream, writer) || !RpMaterialListStreamWrite(geometry->matList, stream) ||
+        !RpGeometryPluginRegistry().WriteExtension(stream, geometry))
+        return nullptr;
+    return geometry;
+}
+
+RpSkin* RpSkinCreate(RwInt32 numVertices, RwInt32 numBones, const RwMatrix* skinToBoneMatrices,
+                     const RwUInt32* vertexBoneIndices, const RwReal* vertexBoneWeights)
+{
+    if (numVertices < 0 || numBones < 1 || numBones > 255)
+    {
+        platform::Log(platform::LogLevel::Error, "RpSkinCreate: bad counts (%d vertices, %d bones)\n", numVertices,
+                      numBones);
+        return nullptr;
+    }
+    RpSkin* skin = new RpSkin();
+    const size_t n = static_cast<size_t>(numVertices);
+    skin->numBones = numBones;
+    skin->skinToBoneMatrices.assign(skinToBoneMatrices, skinToBoneMatrices + numBones);
+    skin->vertexBoneIndices.assign(vertexBoneIndices, vertexBoneIndices + n);
+    skin->vertexBoneWeights.assign(vertexBoneWeights, vertexBoneWeights + n * 4);
+    std::vector<bool> used(static_cast<size_t>(numBones), false);
+    for (size_t v = 0; v < n; ++v)
+        for (int k = 0; k < 4; ++k)
+        {
+            const RwUInt32 bone = (vertexBoneIndices[v] >> (8 * k)) & 0xFF;
+            if (vertexBoneWeights[v * 4 + k] > 0.0f && bone < used.size())
+                used[bone] = true;
+        }
+    for (RwInt32 bone = 0; bone < numBones; ++bone)
+        if (used[static_cast<size_t>(bone)])
+            skin->usedBones.push_back(static_cast<RwUInt8>(bone));
+    return skin;
+}
+
+RwBool RpSkinDestroy(RpSkin* skin)
+{
+    delete skin;
+    return true;
+}
+
+RpGeometry* RpSkinGeometrySetSkin(RpGeometry* geometry, RpSkin* skin)
+{
+    if (geometry->skin != skin)
+        RpSkinDestroy(geometry->skin);
+    geometry->skin = skin;
+    ++geometry->revision;
+    return geometry;
+}
+
+RpSkin* RpSkinGeometryGetSkin(const RpGeometry* geometry)
+{
+    return geometry->skin;
+}
+
+RwInt32 RpSkinGetNumBones(const RpSkin* skin)
+{
+    return skin->numBones;
+}
+
+const RwMatrix* RpSkinGetSkinToBoneMatrices(const RpSkin* skin)
+{
+    return skin->skinToBoneMatrices.data();
+}
+
+const RwUInt32* RpSkinGetVertexBoneIndices(const RpSkin* skin)
+{
+    return skin->vertexBoneIndices.data();
+}
+
+const RwReal* RpSkinGetVertexBoneWeights(const RpSkin* skin)
+{
+    return skin->vertexBoneWeights.data();
+}

@@ -1,0 +1,120 @@
+#include "platform/rw/RpStreamHelpers.h"
+
+#include "platform/os/PlatformLog.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+namespace rwscene
+{
+void Error(const char* who, const char* format, ...)
+{
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof(text), format, args);
+    va_end(args);
+    platform::Log(platform::LogLevel::Error, "%s: %s\n", who, text);
+}
+
+bool ReadChunk(RwStream* stream, RwUInt32 type, RwChunkHeaderInfo* info, const char* who)
+{
+    if (RwStreamReadChunkHeaderInfo(stream, info) == nullptr)
+    {
+        Error(who, "damaged or truncated chunk (expected 0x%x)", type);
+        return false;
+    }
+    if (info->type != type)
+    {
+        Error(who, "expected chunk 0x%x, found 0x%x", type, info->type);
+        return false;
+    }
+    return true;
+}
+
+bool ReadStruct(RwStream* stream, std::vector<RwUInt8>& payload, RwUInt32* version, const char* who)
+{
+    RwChunkHeaderInfo info;
+    if (!ReadChunk(stream, rwID_STRUCT, &info, who))
+        return false;
+    if (!RwStreamReadBytes(stream, payload, info.length))
+    {
+        Error(who, "truncated struct (%u bytes)", info.length);
+        return false;
+    }
+    if (version != nullptr)
+        *version = info.version;
+    return true;
+}
+
+bool FinishChunk(RwStream* stream, RwUInt32 end, const char* who)
+{
+    const RwUInt32 at = RwStreamTell(stream);
+    if (at > end)
+    {
+        Error(who, "contents run past the chunk's size");
+        return false;
+    }
+    if (at < end && RwStreamSkip(stream, end - at) == nullptr)
+    {
+        Error(who, "truncated chunk");
+        return false;
+    }
+    return true;
+}
+
+bool WriteStruct(RwStream* stream, const ByteWriter& writer)
+{
+    return RwStreamWriteChunkHeader(stream, rwID_STRUCT, writer.Size()) != nullptr && WriteBytes(stream, writer);
+}
+
+bool WriteBytes(RwStream* stream, const ByteWriter& writer)
+{
+    return writer.Size() == 0 || RwStreamWrite(stream, writer.Data().data(), writer.Size()) != nullptr;
+}
+
+void ReadFrameMatrix(ByteReader& reader, RwMatrix& m)
+{
+    RwMatrixSetIdentity(&m);
+    reader.V3d(m.right);
+    reader.V3d(m.up);
+    reader.V3d(m.at);
+    reader.V3d(m.pos);
+    RwMatrixUpdate(&m);
+}
+
+void WriteFrameMatrix(ByteWriter& writer, const RwMatrix& m)
+{
+    writer.V3d(m.right);
+    writer.V3d(m.up);
+    writer.V3d(m.at);
+    writer.V3d(m.pos);
+}
+
+void ReadMatrix4x4(ByteReader& reader, RwMatrix& m)
+{
+    RwMatrixSetIdentity(&m);
+    RwReal unused;
+    reader.V3d(m.right);
+    reader.F32(unused);
+    reader.V3d(m.up);
+    reader.F32(unused);
+    reader.V3d(m.at);
+    reader.F32(unused);
+    reader.V3d(m.pos);
+    reader.F32(unused);
+    RwMatrixUpdate(&m);
+}
+
+void WriteMatrix4x4(ByteWriter& writer, const RwMatrix& m)
+{
+    writer.V3d(m.right);
+    writer.F32(0.0f);
+    writer.V3d(m.up);
+    writer.F32(0.0f);
+    writer.V3d(m.at);
+    writer.F32(0.0f);
+    writer.V3d(m.pos);
+    writer.F32(1.0f);
+}
+}

@@ -1,0 +1,133 @@
+#pragma once
+
+// Helpers shared by the scene readers and writers (clumps, geometry, worlds,
+// animations, splines). Struct payloads are read whole into a buffer first,
+// so every count found in them is checked against bytes that really exist.
+
+#include "platform/rw/RwMatrix.h"
+#include "platform/rw/RwStream.h"
+
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+class RwPluginRegistry;
+
+namespace rwscene
+{
+void Error(const char* who, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// Reads a chunk header and checks its type; logs "who: ..." on failure.
+bool ReadChunk(RwStream* stream, RwUInt32 type, RwChunkHeaderInfo* info, const char* who);
+// Reads a Struct chunk's payload whole.
+bool ReadStruct(RwStream* stream, std::vector<RwUInt8>& payload, RwUInt32* version, const char* who);
+// Skips what is left of a chunk that ends at end (stream position); false when past it.
+bool FinishChunk(RwStream* stream, RwUInt32 end, const char* who);
+
+class ByteReader
+{
+public:
+    explicit ByteReader(const std::vector<RwUInt8>& data) : m_data(data.data()), m_size(data.size()) {}
+    ByteReader(const RwUInt8* data, size_t size) : m_data(data), m_size(size) {}
+
+    bool Has(size_t bytes) const { return bytes <= m_size - m_pos; }
+    size_t Left() const { return m_size - m_pos; }
+    bool Bytes(void* out, size_t bytes)
+    {
+        if (!Has(bytes))
+            return Fail();
+        std::memcpy(out, m_data + m_pos, bytes);
+        m_pos += bytes;
+        return true;
+    }
+    bool U32(RwUInt32& v) { return Bytes(&v, 4); }
+    bool I32(RwInt32& v) { return Bytes(&v, 4); }
+    bool F32(RwReal& v) { return Bytes(&v, 4); }
+    bool U16(RwUInt16& v) { return Bytes(&v, 2); }
+    bool U8(RwUInt8& v) { return Bytes(&v, 1); }
+    bool V3d(RwV3d& v) { return Bytes(&v, 12); }
+    bool Skip(size_t bytes)
+    {
+        if (!Has(bytes))
+            return Fail();
+        m_pos += bytes;
+        return true;
+    }
+    // A count of items of itemSize bytes each that must fit in what is left.
+    bool Count(RwInt32 count, size_t itemSize) const { return count >= 0 && Has(size_t(count) * itemSize); }
+    bool Ok() const { return m_ok; }
+
+private:
+    bool Fail()
+    {
+        m_ok = false;
+        return false;
+    }
+    const RwUInt8* m_data;
+    size_t m_size;
+    size_t m_pos = 0;
+    bool m_ok = true;
+};
+
+class ByteWriter
+{
+public:
+    void Bytes(const void* data, size_t bytes)
+    {
+        const RwUInt8* p = static_cast<const RwUInt8*>(data);
+        m_data.insert(m_data.end(), p, p + bytes);
+    }
+    void U32(RwUInt32 v) { Bytes(&v, 4); }
+    void I32(RwInt32 v) { Bytes(&v, 4); }
+    void F32(RwReal v) { Bytes(&v, 4); }
+    void U16(RwUInt16 v) { Bytes(&v, 2); }
+    void U8(RwUInt8 v) { Bytes(&v, 1); }
+    void V3d(const RwV3d& v) { Bytes(&v, 12); }
+    const std::vector<RwUInt8>& Data() const { return m_data; }
+    RwUInt32 Size() const { return static_cast<RwUInt32>(m_data.size()); }
+
+private:
+    std::vector<RwUInt8> m_data;
+};
+
+// Writes a Struct chunk holding the writer's bytes.
+bool WriteStruct(RwStream* stream, const ByteWriter& writer);
+bool WriteBytes(RwStream* stream, const ByteWriter& writer);
+
+// The stored form of a matrix in frame lists: rotation rows, then position.
+void ReadFrameMatrix(ByteReader& reader, RwMatrix& m);
+void WriteFrameMatrix(ByteWriter& writer, const RwMatrix& m);
+// 4 x 4 float form (skin-to-bone matrices): rows right, up, at, pos with a last column 0, 0, 0, 1.
+void ReadMatrix4x4(ByteReader& reader, RwMatrix& m);
+void WriteMatrix4x4(ByteWriter& writer, const RwMatrix& m);
+
+// Objects with plug-in data live in their registry's memory.
+template <class T>
+T* CreateObject(RwPluginRegistry& registry);
+template <class T>
+void DestroyObject(RwPluginRegistry& registry, T* object);
+}
+
+#include "platform/rw/RwPlugin.h"
+
+template <class T>
+T* rwscene::CreateObject(RwPluginRegistry& registry)
+{
+    void* memory = registry.Allocate();
+    if (memory == nullptr)
+        return nullptr;
+    T* object = new (memory) T();
+    registry.InitObject(object);
+    return object;
+}
+
+template <class T>
+void rwscene::DestroyObject(RwPluginRegistry& registry, T* object)
+{
+    if (object == nullptr)
+        return;
+    registry.DeInitObject(object);
+    object->~T();
+    registry.Free(object);
+}

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "platform/rw/RwMatrix.h"
+
+#include <vector>
+
+struct RwStream;
+
+// Rotation quaternion: imaginary x, y, z, then real w.
+struct RtQuat
+{
+    RwV3d imag;
+    RwReal real;
+};
+
+// The hierarchical standard keyframe (type 1): a node's rotation and
+// translation at a time; prevFrame links to the same node's previous keyframe.
+struct RpHAnimKeyFrame
+{
+    RwInt32 prevFrame; // index in the animation, -1 for a node's first keyframe
+    RwReal time;
+    RtQuat q;
+    RwV3d t;
+};
+
+constexpr RwInt32 rpHANIMSTDKEYFRAMETYPEID = 1;
+constexpr RwInt32 kRpHAnimStdKeyFrameStreamSize = 36;
+
+// An animation: numNodes first keyframes (node 0 .. n-1 at time 0 in node
+// order), then keyframes ordered by the time of the keyframe they follow.
+struct RtAnimAnimation
+{
+    RwInt32 typeId = rpHANIMSTDKEYFRAMETYPEID;
+    RwInt32 flags = 0;
+    RwReal duration = 0.0f;
+    std::vector<RpHAnimKeyFrame> frames;
+};
+
+RtAnimAnimation* RtAnimAnimationCreate(RwInt32 typeId, RwInt32 numFrames, RwInt32 flags, RwReal duration);
+RwBool RtAnimAnimationDestroy(RtAnimAnimation* animation);
+RwInt32 RtAnimAnimationGetNumNodes(const RtAnimAnimation* animation);
+RwInt32 RtAnimAnimationGetNumKeyFrames(const RtAnimAnimation* animation);
+RwReal RtAnimAnimationGetDuration(const RtAnimAnimation* animation);
+RpHAnimKeyFrame* RtAnimAnimationGetKeyFrames(RtAnimAnimation* animation);
+// Turns the animation into changes relative to its own pose at time, for
+// numNodes nodes, so it can be added on top of another (AddTogether).
+RtAnimAnimation* RtAnimAnimationMakeDelta(RtAnimAnimation* animation, RwInt32 numNodes, RwReal time);
+// Animation chunk (0x1B), header included: {version 0x100, type id, keyframe
+// count, flags, duration}, then per keyframe {time, quaternion, translation,
+// byte offset of the previous keyframe in the keyframe block}.
+RtAnimAnimation* RtAnimAnimationStreamRead(RwStream* stream);
+const RtAnimAnimation* RtAnimAnimationStreamWrite(const RtAnimAnimation* animation, RwStream* stream);
+RwUInt32 RtAnimAnimationStreamGetSize(const RtAnimAnimation* animation); // payload bytes
+// Reads the first animation chunk of a file (through the kit's file hook).
+RtAnimAnimation* RtAnimAnimationRead(const RwChar* fileName);
+RwBool RtAnimAnimationWrite(const RtAnimAnimation* animation, const RwChar* fileName);
+
+// A node's pose as the interpolator holds it.
+struct RtAnimInterpFrame
+{
+    RtQuat q;
+    RwV3d t;
+};
+
+// Plays an animation for numNodes nodes: SetCurrentTime interpolates every
+// node between the keyframes around the time (slerp of rotations, lerp of
+// translations); Blend and AddTogether combine two interpolators' poses.
+struct RtAnimInterpolator
+{
+    RtAnimAnimation* pCurrentAnim = nullptr; // not owned
+    RwReal currentTime = 0.0f;
+    RwInt32 numNodes = 0;
+    RwInt32 maxKeyFrameSize = kRpHAnimStdKeyFrameStreamSize;
+    std::vector<RtAnimInterpFrame> frames;
+    std::vector<std::vector<RwInt32>> nodeKeys; // per node: its keyframes in time order
+};
+
+RtAnimInterpolator* RtAnimInterpolatorCreate(RwInt32 numNodes, RwInt32 maxKeyFrameSize);
+void RtAnimInterpolatorDestroy(RtAnimInterpolator* interpolator);
+// Fails (logged) when the animation has more nodes than the interpolator.
+RwBool RtAnimInterpolatorSetCurrentAnim(RtAnimInterpolator* interpolator, RtAnimAnimation* animation);
+RtAnimAnimation* RtAnimInterpolatorGetCurrentAnim(const RtAnimInterpolator* interpolator);
+// Clamped to 0 .. duration. AddAnimTime wraps past the end (a looping animation).
+RwBool RtAnimInterpolatorSetCurrentTime(RtAnimInterpolator* interpolator, RwReal time);
+RwBool RtAnimInterpolatorAddAnimTime(RtAnimInterpolator* interpolator, RwReal time);
+// out = in1 and in2 mixed: alpha 0 gives in1, 1 gives in2.
+RwBool RtAnimInterpolatorBlend(RtAnimInterpolator* out, const RtAnimInterpolator* in1, const RtAnimInterpolator* in2,
+                               RwReal alpha);
+// out = in1 with the delta pose in2 added: rotation in1 x in2, translations summed.
+RwBool RtAnimInterpolatorAddTogether(RtAnimInterpolator* out, const RtAnimInterpolator* in1,
+                                     const RtAnimInterpolator* in2);
+const RtAnimInterpFrame* RtAnimInterpolatorGetInterpFrame(const RtAnimInterpolator* interpolator, RwInt32 node);
+
+// Quaternion helpers.
+RtQuat RtQuatMultiply(const RtQuat& a, const RtQuat& b); // rotation b, then a (Hamilton product a x b)
+RtQuat RtQuatSlerp(const RtQuat& a, const RtQuat& b, RwReal t);
+RtQuat RtQuatConjugate(const RtQuat& q);
+RtQuat RtQuatRotation(const RwV3d& axis, RwReal angleDegrees);
+// The rotation matrix of a unit quaternion, with translation.
+RwMatrix* RtQuatConvertToMatrix(const RtQuat* q, RwMatrix* m);
+RtQuat RtQuatFromMatrix(const RwMatrix& m);
+// A keyframe's pose as a matrix (rotation then translation).
+RwMatrix* RtAnimInterpFrameToMatrix(const RtAnimInterpFrame* frame, RwMatrix* m);

@@ -1,0 +1,363 @@
+#include "RwSceneTestSupport.h"
+
+#include "platform/rw/RpClump.h"
+#include "platform/rw/RpHAnim.h"
+#include "platform/rw/RtSampleScene.h"
+#include "platform/rw/RwCamera.h"
+#include "platform/rw/RwRecordingBackend.h"
+#include "platform/rw/RwTexture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+// A clump as a modelling tool writes it: two frames (the root holding a
+// two-node hierarchy and a name), one geometry of one triangle with a skin
+// and an unknown extension, one atomic with an unknown extension.
+std::vector<RwUInt8> HandBuiltClump()
+{
+    FixtureBytes f;
+    f.Chunk(rwID_CLUMP, [](FixtureBytes& c) {
+        c.Chunk(rwID_STRUCT, [](FixtureBytes& s) { s.I32(1).I32(0).I32(0); });
+        c.Chunk(rwID_FRAMELIST, [](FixtureBytes& l) {
+            l.Chunk(rwID_STRUCT, [](FixtureBytes& s) {
+                s.I32(2);
+                // Frame 0: identity at (0, 0, 5), no parent.
+                s.F32(1).F32(0).F32(0).F32(0).F32(1).F32(0).F32(0).F32(0).F32(1);
+                s.F32(0).F32(0).F32(5).I32(-1).U32(0);
+                // Frame 1: identity at (1, 0, 0), child of frame 0.
+                s.F32(1).F32(0).F32(0).F32(0).F32(1).F32(0).F32(0).F32(0).F32(1);
+                s.F32(1).F32(0).F32(0).I32(0).U32(0);
+            });
+            l.Chunk(rwID_EXTENSION, [](FixtureBytes& e) {
+                e.Chunk(0x11E, [](FixtureBytes& h) {
+                    h.I32(0x100).I32(7).I32(2).U32(0).I32(36);
+                    h.I32(7).I32(0).U32(0);
+                    h.I32(8).I32(1).U32(1);
+                });
+                e.Chunk(0x253F2FE, [](FixtureBytes& n) { n.Raw("root", 4); });
+            });
+            l.Chunk(rwID_EXTENSION, [](FixtureBytes& e) {
+                e.Chunk(0x11E, [](FixtureBytes& h) { h.I32(0x100).I32(8).I32(0); });
+            });
+        });
+        c.Chunk(rwID_GEOMETRYLIST, [](FixtureBytes& l) {
+            l.Chunk(rwID_STRUCT, [](FixtureBytes& s) { s.I32(1); });
+            l.Chunk(rwID_GEOMETRY, [](FixtureBytes& g) {
+                g.Chunk(rwID_STRUCT, [](FixtureBytes& s) {
+                    // positions, textured, prelit, normals, light; one UV set
+                    s.U32(0x0001003E).I32(1).I32(3).I32(1);
+                    s.U8(255).U8(0).U8(0).U8(255).U8(0).U8(255).U8(0).U8(255).U8(0).U8(0).U8(255).U8(128);
+                    s.F32(0).F32(0).F32(1).F32(0).F32(0).F32(1);
+                    s.U32((0u << 16) | 1u).U32((2u << 16) | 0u); // vertices 0, 1, 2, material 0
+                    s.F32(0.5f).F32(0.5f).F32(0).F32(0.75f).I32(1).I32(1);
+                    s.F32(0).F32(0).F32(0).F32(1).F32(0).F32(0).F32(0).F32(1).F32(0);
+                    s.F32(0).F32(0).F32(1).F32(0).F32(0).F32(1).F32(0).F32(0).F32(1);
+                });
+                g.Chunk(rwID_MATLIST, [](FixtureBytes& m) {
+                    m.Chunk(rwID_STRUCT, [](FixtureBytes& s) { s.I32(1).I32(-1); });
+                    m.Chunk(rwID_MATERIAL, [](FixtureBytes& mat) {
+                        mat.Chunk(rwID_STRUCT, [](FixtureBytes& s) {
+                            s.I32(0).U8(10).U8(20).U8(30).U8(255).I32(0).I32(0).F32(0.2f).F32(0.3f).F32(0.4f);
+                        });
+                        mat.Chunk(rwID_EXTENSION, [](FixtureBytes&) {});
+                    });
+                });
+                g.Chunk(rwID_EXTENSION, [](FixtureBytes& e) {
+                    e.Chunk(0x50E, [](FixtureBytes& junk) { junk.U32(1).U32(2); });
+                    e.Chunk(0x116, [](FixtureBytes& k) {
+                        k.U8(2).U8(2).U8(1).U8(0).U8(0).U8(1);
+                        k.U32(0).U32(1).U32(1);                          // bone of each vertex
+                        for (int v = 0; v < 3; ++v)
+                            k.F32(1).F32(0).F32(0).F32(0);
+                        // Skin-to-bone 0: identity; 1: translate by (-1, 0, 0).
+                        k.F32(1).F32(0).F32(0).F32(0).F32(0).F32(1).F32(0).F32(0);
+                        k.F32(0).F32(0).F32(1).F32(0).F32(0).F32(0).F32(0).F32(1);
+                        k.F32(1).F32(0).F32(0).F32(0).F32(0).F32(1).F32(0).F32(0);
+                        k.F32(0).F32(0).F32(1).F32(0).F32(-1).F32(0).F32(0).F32(1);
+                        k.U32(0).U32(0).U32(0);
+                    });
+                });
+            });
+        });
+        c.Chunk(rwID_ATOMIC, [](FixtureBytes& a) {
+            a.Chunk(rwID_STRUCT, [](FixtureBytes& s) { s.I32(1).I32(0).U32(5).U32(0); });
+            a.Chunk(rwID_EXTENSION, [](FixtureBytes& e) { e.Chunk(0x1F, [](FixtureBytes& r) { r.U32(1).U32(0); }); });
+        });
+        c.Chunk(rwID_EXTENSION, [](FixtureBytes&) {});
+    });
+    return f.bytes;
+}
+
+RpClump* ReadClump(std::vector<RwUInt8>& bytes)
+{
+    RwMemory memory;
+    RwStream* stream = OpenBytes(bytes, memory);
+    RpClump* clump = RpClumpStreamRead(stream);
+    RwStreamClose(stream, nullptr);
+    return clump;
+}
+
+RpAtomic* First(RpClump* clump)
+{
+    return clump->atomics.empty() ? nullptr : clump->atomics[0];
+}
+}
+
+TEST(RpClumpTest, ReadsAHandBuiltClump)
+{
+    std::vector<RwUInt8> bytes = HandBuiltClump();
+    RpClump* clump = ReadClump(bytes);
+    ASSERT_NE(clump, nullptr);
+    RwFrame* root = RpClumpGetFrame(clump);
+    ASSERT_NE(root, nullptr);
+    EXPECT_STREQ(RwFrameGetName(root), "root");
+    EXPECT_EQ(RwFrameCount(root), 2);
+    EXPECT_FLOAT_EQ(RwFrameGetLTM(root->child)->pos.x, 1.0f);
+    EXPECT_FLOAT_EQ(RwFrameGetLTM(root->child)->pos.z, 5.0f);
+
+    ASSERT_EQ(RpClumpGetNumAtomics(clump), 1);
+    RpAtomic* atomic = First(clump);
+    EXPECT_EQ(RpAtomicGetFrame(atomic), root->child);
+    EXPECT_EQ(RpAtomicGetFlags(atomic), 5u);
+    RpGeometry* geometry = RpAtomicGetGeometry(atomic);
+    EXPECT_EQ(RpGeometryGetFlags(geometry), 0x3Eu);
+    EXPECT_EQ(geometry->numTexCoordSets, 1);
+    ASSERT_EQ(RpGeometryGetNumVertices(geometry), 3);
+    ASSERT_EQ(RpGeometryGetNumTriangles(geometry), 1);
+    const RpTriangle& triangle = geometry->triangles[0];
+    EXPECT_EQ(triangle.vertIndex[0], 0);
+    EXPECT_EQ(triangle.vertIndex[1], 1);
+    EXPECT_EQ(triangle.vertIndex[2], 2);
+    EXPECT_EQ(triangle.matIndex, 0);
+    EXPECT_EQ(RpGeometryGetPreLightColors(geometry)[2].alpha, 128);
+    EXPECT_FLOAT_EQ(RpGeometryGetVertexTexCoords(geometry, 1)[1].u, 1.0f);
+    RpMorphTarget* target = RpGeometryGetMorphTarget(geometry, 0);
+    EXPECT_FLOAT_EQ(target->verts[2].y, 1.0f);
+    EXPECT_FLOAT_EQ(target->normals[1].z, 1.0f);
+    EXPECT_FLOAT_EQ(target->boundingSphere.radius, 0.75f);
+    RpMaterial* material = RpGeometryGetMaterial(geometry, 0);
+    EXPECT_EQ(RpMaterialGetColor(material)->green, 20);
+    EXPECT_FLOAT_EQ(RpMaterialGetSurfaceProperties(material)->diffuse, 0.4f);
+    EXPECT_EQ(RpMaterialGetTexture(material), nullptr);
+
+    const RpSkin* skin = RpSkinGeometryGetSkin(geometry);
+    ASSERT_NE(skin, nullptr);
+    EXPECT_EQ(RpSkinGetNumBones(skin), 2);
+    EXPECT_EQ(RpSkinGetVertexBoneIndices(skin)[1], 1u);
+    EXPECT_FLOAT_EQ(RpSkinGetSkinToBoneMatrices(skin)[1].pos.x, -1.0f);
+
+    RpHAnimHierarchy* hierarchy = RpHAnimFrameGetHierarchy(root);
+    ASSERT_NE(hierarchy, nullptr);
+    EXPECT_EQ(hierarchy->numNodes, 2);
+    EXPECT_EQ(RpHAnimIDGetIndex(hierarchy, 8), 1);
+    EXPECT_EQ(hierarchy->nodeInfo[1].flags, rpHANIMPOPPARENTMATRIX);
+    EXPECT_EQ(hierarchy->nodeInfo[0].pFrame, root);
+    EXPECT_EQ(hierarchy->nodeInfo[1].pFrame, root->child);
+    RpClumpDestroy(clump);
+}
+
+TEST(RpClumpTest, WrittenClumpReadsBackTheSame)
+{
+    const char* names[] = {"skin"};
+    RwTexDictionary* dict = RtSampleBuildTextures(names, 1);
+    RwTexDictionary* previous = RwTexDictionaryGetCurrent();
+    RwTexDictionarySetCurrent(dict);
+    RpClump* body = RtSampleBuildBody("skin");
+    std::vector<RwUInt8> bytes = WriteToBytes([body](RwStream* s) { return RpClumpStreamWrite(body, s) != nullptr; });
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_EQ(bytes.size(), RpClumpStreamGetSize(body) + kRwChunkHeaderSize);
+    RpClump* copy = ReadClump(bytes);
+    ASSERT_NE(copy, nullptr);
+
+    RwFrame* root = RpClumpGetFrame(copy);
+    EXPECT_STREQ(RwFrameGetName(root), "Body");
+    EXPECT_EQ(RwFrameCount(root), RwFrameCount(RpClumpGetFrame(body)));
+    RpHAnimHierarchy* hierarchy = RpHAnimFrameFindHierarchy(root);
+    ASSERT_NE(hierarchy, nullptr);
+    EXPECT_STREQ(RwFrameGetName(hierarchy->parentFrame), "Hips");
+    for (int i = 0; i < rtSAMPLEBONECOUNT; ++i)
+    {
+        ASSERT_NE(hierarchy->nodeInfo[i].pFrame, nullptr);
+        EXPECT_EQ(RpHAnimFrameGetID(hierarchy->nodeInfo[i].pFrame), i);
+    }
+    EXPECT_EQ(hierarchy->nodeInfo[2].flags, rpHANIMPUSHPARENTMATRIX | rpHANIMPOPPARENTMATRIX);
+
+    const RpGeometry* a = First(body)->geometry;
+    const RpGeometry* b = First(copy)->geometry;
+    EXPECT_EQ(a->flags, b->flags);
+    ASSERT_EQ(a->triangles.size(), b->triangles.size());
+    for (size_t i = 0; i < a->triangles.size(); ++i)
+    {
+        EXPECT_EQ(0, std::memcmp(a->triangles[i].vertIndex, b->triangles[i].vertIndex, 6));
+        EXPECT_EQ(a->triangles[i].matIndex, b->triangles[i].matIndex);
+    }
+    EXPECT_EQ(0, std::memcmp(a->morphTargets[0].verts.data(), b->morphTargets[0].verts.data(), 12 * a->numVertices));
+    EXPECT_EQ(0, std::memcmp(a->texCoords[0].data(), b->texCoords[0].data(), 8 * a->numVertices));
+    EXPECT_FLOAT_EQ(a->morphTargets[0].boundingSphere.radius, b->morphTargets[0].boundingSphere.radius);
+    ASSERT_EQ(RpGeometryGetNumMaterials(b), 2);
+    // The textured material found its texture again in the current dictionary.
+    RwTexture* texture = nullptr;
+    for (RpMaterial* material : b->matList.materials)
+        if (RpMaterialGetTexture(material) != nullptr)
+            texture = RpMaterialGetTexture(material);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_STREQ(RwTextureGetName(texture), "skin");
+    ASSERT_NE(b->skin, nullptr);
+    EXPECT_EQ(a->skin->vertexBoneIndices, b->skin->vertexBoneIndices);
+    EXPECT_EQ(a->skin->vertexBoneWeights, b->skin->vertexBoneWeights);
+    EXPECT_FLOAT_EQ(b->skin->skinToBoneMatrices[2].pos.y, -3.0f);
+
+    RpClumpDestroy(body);
+    RpClumpDestroy(copy);
+    RwTexDictionarySetCurrent(previous);
+    RwTexDictionaryDestroy(dict);
+}
+
+TEST(RpClumpTest, MaterialTextureIsReferenceCounted)
+{
+    const char* names[] = {"wood"};
+    RwTexDictionary* dict = RtSampleBuildTextures(names, 1);
+    RwTexture* texture = RwTexDictionaryFindNamedTexture(dict, "wood");
+    const RwInt32 before = RwTextureGetRefCount(texture);
+    RpMaterial* material = RpMaterialCreate();
+    RpMaterialSetTexture(material, texture);
+    EXPECT_EQ(RwTextureGetRefCount(texture), before + 1);
+    RpMaterial* clone = RpMaterialClone(material);
+    EXPECT_EQ(RwTextureGetRefCount(texture), before + 2);
+    RpMaterialSetTexture(material, nullptr);
+    EXPECT_EQ(RwTextureGetRefCount(texture), before + 1);
+    RpMaterialDestroy(clone);
+    EXPECT_EQ(RwTextureGetRefCount(texture), before);
+    RpMaterialDestroy(material);
+    RwTexDictionaryDestroy(dict);
+}
+
+TEST(RpClumpTest, CloneCopiesFramesAndSharesGeometry)
+{
+    RpClump* body = RtSampleBuildBody(nullptr);
+    RpClump* copy = RpClumpClone(body);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(RpClumpGetFrame(copy), RpClumpGetFrame(body));
+    EXPECT_EQ(RwFrameCount(RpClumpGetFrame(copy)), RwFrameCount(RpClumpGetFrame(body)));
+    EXPECT_EQ(First(copy)->geometry, First(body)->geometry);
+    EXPECT_EQ(First(copy)->geometry->refCount, 2);
+    EXPECT_EQ(RpAtomicGetFrame(First(copy)), RpClumpGetFrame(copy));
+    RpHAnimHierarchy* copied = RpSkinAtomicGetHAnimHierarchy(First(copy));
+    ASSERT_NE(copied, nullptr);
+    EXPECT_NE(copied, RpSkinAtomicGetHAnimHierarchy(First(body)));
+    EXPECT_EQ(RwFrameGetRoot(copied->nodeInfo[4].pFrame), RpClumpGetFrame(copy));
+    RpClumpDestroy(body);
+    EXPECT_EQ(First(copy)->geometry->refCount, 1);
+    RpClumpDestroy(copy);
+}
+
+TEST(RpClumpTest, RenderHandsAtomicsToTheBackendInOrderWithLights)
+{
+    auto previous = RwSetBackend(std::make_unique<RwRecordingBackend>());
+    auto& recorder = static_cast<RwRecordingBackend&>(RwGetBackend());
+    RpClump* prop = RtSampleBuildProp(nullptr);
+    RpAtomic* second = RpAtomicClone(First(prop));
+    RpAtomicSetFrame(second, RpClumpGetFrame(prop));
+    RpClumpAddAtomic(prop, second);
+
+    RwBBox box{{100, 100, 100}, {-100, -100, -100}};
+    RpWorld* world = RpWorldCreate(&box);
+    RpLight* ambient = RpLightCreate(rpLIGHTAMBIENT);
+    const RwRGBAReal grey = {0.25f, 0.25f, 0.25f, 1.0f};
+    RpLightSetColor(ambient, &grey);
+    RpLight* sun = RpLightCreate(rpLIGHTDIRECTIONAL);
+    RwFrame* sunFrame = RwFrameCreate();
+    const RwV3d xAxis = {1, 0, 0};
+    RwFrameRotate(sunFrame, &xAxis, 90.0f, rwCOMBINEREPLACE); // at turns from +z to -y: shining down
+    RpLightSetFrame(sun, sunFrame);
+    RpWorldAddLight(world, ambient);
+    RpWorldAddLight(world, sun);
+    RpWorldAddClump(world, prop);
+
+    RpAtomicSetRenderCallBack(second, [](RpAtomic* atomic) -> RpAtomic* {
+        RpAtomicSetFlags(atomic, RpAtomicGetFlags(atomic) | 0x100); // marks the custom call
+        return AtomicDefaultRenderCallBack(atomic);
+    });
+    RpClumpRender(prop);
+    ASSERT_EQ(recorder.draws.size(), 2u);
+    EXPECT_EQ(recorder.draws[0].kind, RwRecordingBackend::Kind::Atomic);
+    EXPECT_EQ(recorder.draws[0].atomic, First(prop));
+    EXPECT_EQ(recorder.draws[1].atomic, second);
+    EXPECT_TRUE(RpAtomicGetFlags(second) & 0x100);
+    EXPECT_FLOAT_EQ(recorder.draws[0].ambient.red, 0.25f);
+    ASSERT_EQ(recorder.draws[0].lights.size(), 1u);
+    EXPECT_NEAR(recorder.draws[0].lights[0].direction.y, -1.0f, 1e-5f);
+    EXPECT_TRUE(recorder.draws[0].boneMatrices.empty());
+
+    // An atomic without the render flag is skipped.
+    recorder.ClearRecord();
+    RpAtomicSetFlags(second, 0);
+    RpClumpRender(prop);
+    EXPECT_EQ(recorder.draws.size(), 1u);
+
+    RpWorldDestroy(world);
+    RpLightDestroy(ambient);
+    RpLightDestroy(sun);
+    RwFrameDestroy(sunFrame);
+    RpClumpDestroy(prop);
+    RwSetBackend(std::move(previous));
+}
+
+TEST(RpClumpTest, DamagedStreamsFailWithoutCrashing)
+{
+    const std::vector<RwUInt8> good = HandBuiltClump();
+    // Truncated at many points.
+    for (size_t cut = 0; cut < good.size(); cut += 7)
+    {
+        std::vector<RwUInt8> bytes(good.begin(), good.begin() + static_cast<long>(cut));
+        EXPECT_EQ(ReadClump(bytes), nullptr) << cut;
+    }
+    // A child chunk whose size runs past its parent: the frame list struct.
+    {
+        std::vector<RwUInt8> bytes = good;
+        // clump header (12) + struct (12 + 12) + frame list header (12) + struct header: its size field
+        const size_t sizeField = 12 + 24 + 12 + 4;
+        const RwUInt32 huge = 0x7FFFFFF0;
+        std::memcpy(&bytes[sizeField], &huge, 4);
+        EXPECT_EQ(ReadClump(bytes), nullptr);
+    }
+    // Huge counts: atomics, frames.
+    for (size_t field : {size_t(12 + 12), size_t(12 + 24 + 24)})
+    {
+        std::vector<RwUInt8> bytes = good;
+        const RwInt32 huge = 0x10000000;
+        std::memcpy(&bytes[field], &huge, 4);
+        EXPECT_EQ(ReadClump(bytes), nullptr) << field;
+    }
+}
+
+TEST(RpGeometryTest, CreateLocksAndSortGroupsMaterials)
+{
+    RpGeometry* geometry = RpGeometryCreate(3, 3, rpGEOMETRYPOSITIONS);
+    ASSERT_NE(geometry, nullptr);
+    EXPECT_TRUE(geometry->locked);
+    RpMaterial* a = RpMaterialCreate();
+    RpMaterial* b = RpMaterialCreate();
+    RpGeometryTriangleSetMaterial(geometry, &geometry->triangles[0], b);
+    RpGeometryTriangleSetMaterial(geometry, &geometry->triangles[1], a);
+    RpGeometryTriangleSetMaterial(geometry, &geometry->triangles[2], b);
+    RpGeometryTriangleSetVertexIndices(geometry, &geometry->triangles[1], 2, 1, 0);
+    RpMorphTarget* target = RpGeometryGetMorphTarget(geometry, 0);
+    target->verts = {{0, 0, 0}, {2, 0, 0}, {0, 2, 0}};
+    RpGeometryUnlock(geometry);
+    EXPECT_FALSE(geometry->locked);
+    EXPECT_FLOAT_EQ(target->boundingSphere.center.x, 1.0f);
+    EXPECT_NEAR(target->boundingSphere.radius, std::sqrt(2.0f), 1e-5f);
+    RpGeometrySortByMaterial(geometry);
+    EXPECT_EQ(geometry->triangles[0].matIndex, 0);
+    EXPECT_EQ(geometry->triangles[1].matIndex, 0);
+    EXPECT_EQ(geometry->triangles[2].matIndex, 1);
+    EXPECT_EQ(geometry->triangles[2].vertIndex[0], 2); // the material-a triangle moved whole
+    RpMaterialDestroy(a);
+    RpMaterialDestroy(b);
+    RpGeometryDestroy(geometry);
+    EXPECT_EQ(RpGeometryCreate(70000, 1, 0), nullptr);
+}

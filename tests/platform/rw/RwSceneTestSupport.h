@@ -1,0 +1,71 @@
+#pragma once
+
+#include "platform/rw/RwStream.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+// Builds stream bytes by hand, field by field, the way the public format
+// describes them, so a reader is checked against the format itself.
+class FixtureBytes
+{
+public:
+    FixtureBytes& U32(RwUInt32 v) { return Raw(&v, 4); }
+    FixtureBytes& I32(RwInt32 v) { return Raw(&v, 4); }
+    FixtureBytes& F32(float v) { return Raw(&v, 4); }
+    FixtureBytes& U16(RwUInt16 v) { return Raw(&v, 2); }
+    FixtureBytes& U8(RwUInt8 v) { return Raw(&v, 1); }
+    FixtureBytes& Raw(const void* data, size_t size)
+    {
+        const RwUInt8* p = static_cast<const RwUInt8*>(data);
+        bytes.insert(bytes.end(), p, p + size);
+        return *this;
+    }
+    // A chunk around what the body adds.
+    template <class Body>
+    FixtureBytes& Chunk(RwUInt32 type, Body body)
+    {
+        U32(type);
+        const size_t sizeAt = bytes.size();
+        U32(0);
+        U32(RwLibraryStampFromVersion(0x37002, 0xFFFF));
+        const size_t start = bytes.size();
+        body(*this);
+        const RwUInt32 size = static_cast<RwUInt32>(bytes.size() - start);
+        std::memcpy(&bytes[sizeAt], &size, 4);
+        return *this;
+    }
+    FixtureBytes& String(const char* text)
+    {
+        return Chunk(rwID_STRING, [text](FixtureBytes& b) {
+            const size_t length = std::strlen(text) + 1;
+            b.Raw(text, length);
+            for (size_t i = length; i % 4 != 0; ++i)
+                b.U8(0);
+        });
+    }
+    std::vector<RwUInt8> bytes;
+};
+
+// A read stream over bytes (kept alive by the caller).
+inline RwStream* OpenBytes(std::vector<RwUInt8>& bytes, RwMemory& memory)
+{
+    memory = {bytes.data(), static_cast<RwUInt32>(bytes.size())};
+    return RwStreamOpen(rwSTREAMMEMORY, rwSTREAMREAD, &memory);
+}
+
+// Writes with the given writer into memory and returns the bytes.
+template <class Write>
+std::vector<RwUInt8> WriteToBytes(Write write)
+{
+    RwMemory memory{nullptr, 0};
+    RwStream* stream = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMWRITE, &memory);
+    const bool ok = write(stream);
+    RwStreamClose(stream, &memory);
+    std::vector<RwUInt8> bytes;
+    if (ok && memory.start != nullptr)
+        bytes.assign(memory.start, memory.start + memory.length);
+    RwFree(memory.start);
+    return bytes;
+}
