@@ -1,0 +1,300 @@
+#include "RwSceneTestSupport.h"
+
+#include "platform/rw/RpWorld.h"
+#include "platform/rw/RtSampleScene.h"
+#include "platform/rw/RwRecordingBackend.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+constexpr RwUInt32 kMaskPluginId = 0xBABEFACE;
+
+struct Masks
+{
+    RwUInt32 a;
+    RwUInt32 b;
+};
+
+// Per-sector data through the plug-in registry, as the engine's own sector data does.
+RwInt32 MaskOffset()
+{
+    static const RwInt32 offset = [] {
+        const RwInt32 at = RpWorldSectorRegisterPlugin(
+            sizeof(Masks), kMaskPluginId, [](void* o, RwInt32, RwInt32) { return o; },
+            [](void* o, RwInt32, RwInt32) { return o; },
+            [](void* d, const void* s, RwInt32 off, RwInt32) {
+                *RWPLUGINOFFSET(Masks, d, off) = *RWPLUGINOFFSETCONST(Masks, s, off);
+                return d;
+            });
+        RpWorldSectorRegisterPluginStream(
+            kMaskPluginId,
+            [](RwStream* s, RwInt32, void* o, RwInt32 off, RwInt32) {
+                return RwStreamReadInt32(s, reinterpret_cast<RwInt32*>(RWPLUGINOFFSET(Masks, o, off)), 8);
+            },
+            [](RwStream* s, RwInt32, const void* o, RwInt32 off, RwInt32) {
+                return RwStreamWriteInt32(s, reinterpret_cast<const RwInt32*>(RWPLUGINOFFSETCONST(Masks, o, off)), 8);
+            },
+            [](const void*, RwInt32, RwInt32) { return RwInt32(8); });
+        return at;
+    }();
+    return offset;
+}
+
+Masks& MasksOf(RpWorldSector* sector)
+{
+    return *RWPLUGINOFFSET(Masks, sector, MaskOffset());
+}
+
+// One leaf holding one prelit triangle on material 1 (base 1 + stored 0), as
+// the public description lays it out, with the mask extension.
+std::vector<RwUInt8> HandBuiltWorld()
+{
+    FixtureBytes f;
+    f.Chunk(rwID_WORLD, [](FixtureBytes& w) {
+        w.Chunk(rwID_STRUCT, [](FixtureBytes& s) {
+            s.I32(1).F32(0).F32(0).F32(0);                 // root is a leaf, inverse origin
+            s.I32(1).I32(3).I32(0).I32(1).I32(0);          // triangles, vertices, planes, leaves, collision
+            s.U32(0x0000000A);                             // positions, prelit
+            s.F32(4).F32(1).F32(4).F32(0).F32(0).F32(0);   // sup, inf
+        });
+        w.Chunk(rwID_MATLIST, [](FixtureBytes& m) {
+            m.Chunk(rwID_STRUCT, [](FixtureBytes& s) { s.I32(2).I32(-1).I32(-1); });
+            for (int i = 0; i < 2; ++i)
+                m.Chunk(rwID_MATERIAL, [i](FixtureBytes& mat) {
+                    mat.Chunk(rwID_STRUCT, [i](FixtureBytes& s) {
+                        s.I32(0).U8(static_cast<RwUInt8>(100 + i)).U8(0).U8(0).U8(255).I32(0).I32(0);
+                        s.F32(1).F32(1).F32(1);
+                    });
+                    mat.Chunk(rwID_EXTENSION, [](FixtureBytes&) {});
+                });
+        });
+        w.Chunk(rwID_ATOMICSECT, [](FixtureBytes& a) {
+            a.Chunk(rwID_STRUCT, [](FixtureBytes& s) {
+                s.I32(1).I32(1).I32(3);
+                s.F32(0).F32(0).F32(0).F32(4).F32(1).F32(4); // inf, sup
+                s.I32(0).I32(0);
+                s.F32(0).F32(0).F32(0).F32(4).F32(0).F32(0).F32(0).F32(0).F32(4);
+                s.U8(10).U8(20).U8(30).U8(255).U8(40).U8(50).U8(60).U8(255).U8(70).U8(80).U8(90).U8(255);
+                s.U16(0).U16(0).U16(2).U16(1); // material, then the vertices
+            });
+            a.Chunk(rwID_EXTENSION, [](FixtureBytes& e) {
+                e.Chunk(kMaskPluginId, [](FixtureBytes& m) { m.U32(0x11).U32(0x22); });
+                e.Chunk(0x50E, [](FixtureBytes& junk) { junk.U32(0); });
+            });
+        });
+        w.Chunk(rwID_EXTENSION, [](FixtureBytes&) {});
+    });
+    return f.bytes;
+}
+
+RpWorld* ReadWorld(std::vector<RwUInt8>& bytes)
+{
+    RwMemory memory;
+    RwStream* stream = OpenBytes(bytes, memory);
+    RpWorld* world = RpWorldStreamRead(stream);
+    RwStreamClose(stream, nullptr);
+    return world;
+}
+
+struct Hit
+{
+    RwReal distance;
+    RwInt32 index;
+    RpWorldSector* sector;
+};
+
+std::vector<Hit> Intersect(RpWorld* world, RwV3d start, RwV3d end, bool firstOnly = false)
+{
+    struct Context
+    {
+        std::vector<Hit> hits;
+        bool firstOnly;
+    } context{{}, firstOnly};
+    RpIntersection intersection{{start, end}};
+    RpCollisionWorldForAllIntersections(
+        world, &intersection,
+        [](RpIntersection*, RpWorldSector* sector, RpCollisionTriangle* triangle, RwReal distance,
+           void* data) -> RpCollisionTriangle* {
+            auto* c = static_cast<Context*>(data);
+            c->hits.push_back({distance, triangle->index, sector});
+            return c->firstOnly ? nullptr : triangle;
+        },
+        &context);
+    return context.hits;
+}
+}
+
+TEST(RpWorldTest, ReadsAHandBuiltWorld)
+{
+    MaskOffset();
+    std::vector<RwUInt8> bytes = HandBuiltWorld();
+    RpWorld* world = ReadWorld(bytes);
+    ASSERT_NE(world, nullptr);
+    EXPECT_EQ(RpWorldGetFlags(world) & 0xFF, 0x0Au);
+    EXPECT_EQ(RpWorldGetNumMaterials(world), 2);
+    EXPECT_EQ(RpMaterialGetColor(RpWorldGetMaterial(world, 1))->red, 101);
+    ASSERT_EQ(RpWorldGetNumWorldSectors(world), 1);
+    RpWorldSector* sector = world->sectors[0];
+    EXPECT_EQ(RpWorldSectorGetNumVertices(sector), 3);
+    ASSERT_EQ(RpWorldSectorGetNumPolygons(sector), 1);
+    EXPECT_EQ(sector->polygons[0].matIndex, 1);
+    EXPECT_EQ(sector->polygons[0].vertIndex[1], 2);
+    EXPECT_EQ(RpWorldSectorGetPreLightColors(sector)[1].green, 50);
+    EXPECT_FLOAT_EQ(RpWorldSectorGetBBox(sector)->sup.z, 4.0f);
+    EXPECT_FLOAT_EQ(RpWorldGetBBox(world)->sup.x, 4.0f);
+    EXPECT_EQ(MasksOf(sector).a, 0x11u);
+    EXPECT_EQ(MasksOf(sector).b, 0x22u);
+    RpWorldDestroy(world);
+}
+
+TEST(RpWorldTest, WrittenWorldReadsBackWithItsTreeAndSectorData)
+{
+    MaskOffset();
+    RpWorld* world = RtSampleBuildWorld(nullptr);
+    ASSERT_NE(world, nullptr);
+    MasksOf(world->sectors[0]) = {1, 2};
+    MasksOf(world->sectors[1]) = {3, 4};
+    std::vector<RwUInt8> bytes = WriteToBytes([world](RwStream* s) { return RpWorldStreamWrite(world, s) != nullptr; });
+    ASSERT_FALSE(bytes.empty());
+    RpWorld* copy = ReadWorld(bytes);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->flags & 0xFF, world->flags & 0xFF);
+    ASSERT_EQ(RpWorldGetNumWorldSectors(copy), 2);
+    ASSERT_EQ(copy->planeSectors.size(), 1u);
+    EXPECT_EQ(copy->rootSector, copy->planeSectors[0]);
+    for (int i = 0; i < 2; ++i)
+    {
+        RpWorldSector* a = world->sectors[i];
+        RpWorldSector* b = copy->sectors[i];
+        EXPECT_EQ(MasksOf(b).a, MasksOf(a).a);
+        EXPECT_EQ(MasksOf(b).b, MasksOf(a).b);
+        ASSERT_EQ(a->polygons.size(), b->polygons.size());
+        EXPECT_EQ(0, std::memcmp(a->polygons.data(), b->polygons.data(), a->polygons.size() * 8));
+        EXPECT_EQ(0, std::memcmp(a->vertices.data(), b->vertices.data(), a->vertices.size() * 12));
+        EXPECT_EQ(0, std::memcmp(a->preLitLum.data(), b->preLitLum.data(), a->preLitLum.size() * 4));
+        EXPECT_NEAR(b->normals[0].y, 1.0f, 0.01f);
+    }
+    RpWorldDestroy(world);
+    RpWorldDestroy(copy);
+}
+
+TEST(RpWorldTest, LineIntersections)
+{
+    RpWorld* world = RtSampleBuildWorld(nullptr);
+    const struct
+    {
+        RwV3d start;
+        RwV3d end;
+        size_t hits;
+        RwReal distance;
+    } cases[] = {
+        {{-3, 10, 2}, {-3, -10, 2}, 1, 0.5f},   // straight down through the left half
+        {{5, 4, 3}, {5, -1, 3}, 1, 0.8f},       // the right half, 4/5 of the way
+        {{5, 4, 3}, {5, 1, 3}, 0, 0},           // stops above the ground
+        {{-20, 1, 0}, {20, 1, 0}, 0, 0},        // parallel, above
+        {{30, 5, 0}, {30, -5, 0}, 0, 0},        // outside the world
+    };
+    for (const auto& c : cases)
+    {
+        const std::vector<Hit> hits = Intersect(world, c.start, c.end);
+        EXPECT_EQ(hits.size(), c.hits) << c.start.x << "," << c.start.y;
+        if (!hits.empty())
+        {
+            EXPECT_NEAR(hits[0].distance, c.distance, 1e-5f);
+        }
+    }
+    // A line along the seam touches both halves; returning null stops at the first.
+    EXPECT_GE(Intersect(world, {0, 5, 0}, {0, -5, 0}).size(), 2u);
+    EXPECT_EQ(Intersect(world, {0, 5, 0}, {0, -5, 0}, true).size(), 1u);
+    RpWorldDestroy(world);
+}
+
+TEST(RpWorldTest, RenderDrawsSectorsThroughTheCallbackWithWorldLights)
+{
+    auto previous = RwSetBackend(std::make_unique<RwRecordingBackend>());
+    auto& recorder = static_cast<RwRecordingBackend&>(RwGetBackend());
+    RpWorld* world = RtSampleBuildWorld(nullptr);
+    RpLight* atomicsOnly = RpLightCreate(rpLIGHTAMBIENT);
+    RpLightSetFlags(atomicsOnly, rpLIGHTLIGHTATOMICS);
+    RpLight* both = RpLightCreate(rpLIGHTAMBIENT);
+    const RwRGBAReal half = {0.5f, 0.5f, 0.5f, 1};
+    RpLightSetColor(both, &half);
+    RpWorldAddLight(world, atomicsOnly);
+    RpWorldAddLight(world, both);
+
+    RpWorldRender(world);
+    ASSERT_EQ(recorder.draws.size(), 2u);
+    EXPECT_EQ(recorder.draws[0].kind, RwRecordingBackend::Kind::Sector);
+    EXPECT_EQ(recorder.draws[0].world, world);
+    EXPECT_FLOAT_EQ(recorder.draws[0].ambient.red, 0.5f); // only the light that lights the world
+
+    static int calls;
+    calls = 0;
+    RpWorldSetSectorRenderCallBack(world, [](RpWorldSector* sector) -> RpWorldSector* {
+        ++calls;
+        return sector->polygons.size() == 2 && calls == 1 ? sector : RpWorldSectorRender(sector);
+    });
+    recorder.ClearRecord();
+    RpWorldRender(world);
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(recorder.draws.size(), 1u);
+
+    // Destroying a light takes it out of the world.
+    RpLightDestroy(atomicsOnly);
+    EXPECT_EQ(world->lights.size(), 1u);
+    // Vertex colours of a sector can be changed.
+    RwRGBA* colours = RpWorldSectorGetPreLightColors(world->sectors[0]);
+    ASSERT_NE(colours, nullptr);
+    colours[0].red = 1;
+    const RwUInt32 revision = world->sectors[0]->revision;
+    RpWorldSectorVertexColorsChanged(world->sectors[0]);
+    EXPECT_GT(world->sectors[0]->revision, revision);
+
+    RpWorldDestroy(world);
+    EXPECT_EQ(RpLightGetWorld(both), nullptr);
+    EXPECT_EQ(recorder.sectorsDestroyed.size(), 2u);
+    RpLightDestroy(both);
+    RwSetBackend(std::move(previous));
+}
+
+TEST(RpWorldTest, DamagedWorldsAreRefused)
+{
+    MaskOffset();
+    const std::vector<RwUInt8> good = HandBuiltWorld();
+    for (size_t cut = 0; cut < good.size(); cut += 9)
+    {
+        std::vector<RwUInt8> bytes(good.begin(), good.begin() + static_cast<long>(cut));
+        EXPECT_EQ(ReadWorld(bytes), nullptr) << cut;
+    }
+    // The leaf's struct starts after: world header, world struct (12 + 64),
+    // the material list, the leaf header and its struct header.
+    size_t leaf = 0;
+    for (size_t i = 12; i + 4 <= good.size(); i += 4)
+    {
+        RwUInt32 word;
+        std::memcpy(&word, &good[i], 4);
+        if (word == rwID_ATOMICSECT)
+        {
+            leaf = i + 12 + 12;
+            break;
+        }
+    }
+    ASSERT_GT(leaf, 0u);
+    const struct
+    {
+        size_t offset;
+        RwInt32 value;
+    } patches[] = {
+        {leaf + 4, 0x40000000},  // triangle count
+        {leaf + 8, 0x7FFFFFFF},  // vertex count
+        {leaf + 0, 5},           // material base past the list
+        {leaf - 8, 0x7FFFFFF0},  // struct size past the parent
+    };
+    for (const auto& patch : patches)
+    {
+        std::vector<RwUInt8> bytes = good;
+        std::memcpy(&bytes[patch.offset], &patch.value, 4);
+        EXPECT_EQ(ReadWorld(bytes), nullptr) << patch.offset;
+    }
+}
