@@ -23,11 +23,24 @@
 //   the like, returning the data's offset from the object), with optional
 //   stream callbacks that read and write it inside the object's Extension
 //   chunk; unknown extension chunks are skipped by their size.
+// - Scene data (RpClump.h, RpGeometry.h, RpHAnim.h, RtAnim.h, RpWorld.h,
+//   RpSpline.h, RpLight.h, RwCamera.h): clumps with atomics, geometry,
+//   materials and skins; hierarchies and keyframe animations; worlds of
+//   sectors; splines; lights; the camera's maths. All live on the CPU and read
+//   and write the kit's chunk streams; atomics and world sectors are drawn by
+//   handing them to the backend (DrawAtomic, DrawWorldSector) with their
+//   lights, the lighting model being described in RwBackend.h.
 // - Image formats (RwImage.h, RwImageRegisterImageFormat): readers and writers
 //   by file extension; BMP and DDS are built in, the engine registers TGA.
 
+#include "platform/rw/RpClump.h"
+#include "platform/rw/RpGeometry.h"
+#include "platform/rw/RpHAnim.h"
 #include "platform/rw/RpLight.h"
+#include "platform/rw/RpSpline.h"
 #include "platform/rw/RpUserData.h"
+#include "platform/rw/RpWorld.h"
+#include "platform/rw/RtAnim.h"
 #include "platform/rw/RwBackend.h"
 #include "platform/rw/RwCamera.h"
 #include "platform/rw/RwFrame.h"
