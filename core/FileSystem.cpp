@@ -1,12 +1,14 @@
 #include "core/FileSystem.h"
 
 #include "core/Debug.h"
+#include "core/DiskPath.h"
 #include "core/File.h"
 #include "core/FileUtil.h"
 #include "core/String.h"
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <new>
 
 namespace
@@ -341,6 +343,27 @@ std::string FileSystem::FindWithFallback(const std::string& path)
     if (!substitute.empty() && Exists(substitute))
         return substitute;
     return "";
+}
+
+std::string FileSystem::DiskName(const std::string& path) const
+{
+    std::string resolved = ResolvePath(path);
+    if (resolved.compare(0, 2, "X:") == 0)
+        resolved.erase(0, 2);
+    return ToDiskPath(resolved);
+}
+
+bool FileSystem::Rename(const std::string& from, const std::string& to)
+{
+    std::error_code error;
+    std::filesystem::rename(DiskName(from), DiskName(to), error);
+    return !error;
+}
+
+bool FileSystem::Remove(const std::string& path)
+{
+    std::error_code error;
+    return std::filesystem::remove(DiskName(path), error);
 }
 
 // ---------------------------------------------------------------- FileUtil

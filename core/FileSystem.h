@@ -80,12 +80,21 @@ public:
     // else "".
     std::string FindWithFallback(const std::string& path);
 
+    // Disk files only: renames a file, replacing one already at the new
+    // path in a single step (so a reader sees the old or the new file, never
+    // a half-written one). False when the rename failed.
+    bool Rename(const std::string& from, const std::string& to);
+    // Disk files only: deletes the file; false when there was none to delete.
+    bool Remove(const std::string& path);
+
     FoundEntry FindInDataFiles(const std::string& resolvedPath) const;
     const DataFileEntry* FindEntry(const DataFileInfo& pack, const std::string& resolvedPath) const;
 
     static uint32_t Hash(const char* name) { return pack::NameHash(name); }
 
 private:
+    // The name on this disk of an engine path, as StdFile opens it.
+    std::string DiskName(const std::string& path) const;
     std::string FindCachedFile(const std::string& path) const;
     bool ReadDirectory(DataFileInfo& info);
     void RemoveDataFileRecord(const DataFileInfo* info);

@@ -1,0 +1,44 @@
+#include "framework/BackupMemory.h"
+
+#include "core/Debug.h"
+#include "core/File.h"
+#include "core/FileSystem.h"
+
+#include <cstdio>
+
+std::string EepromMemory::FileName(int offset)
+{
+    char name[64];
+    std::snprintf(name, sizeof(name), "<SP>\\PWSaveGame%04x.bin", static_cast<unsigned>(offset));
+    return name;
+}
+
+void EepromMemory::Write(int offset, const void* buffer, int size)
+{
+    if (size < 0 || (buffer == nullptr && size > 0))
+        return;
+    FileSystem* fileSystem = FileSystem::Instance();
+    const std::string path = FileName(offset);
+    const std::string temporary = path + ".tmp";
+    File* file = fileSystem->Open(temporary, "wb", false);
+    if (file == nullptr)
+        return;
+    const bool written = file->write(buffer, size) == size;
+    const bool closed = fileSystem->Close(file);
+    if (written && closed && fileSystem->Rename(temporary, path))
+        return;
+    fileSystem->Remove(temporary);
+    DebugWarning("EepromMemory::Write: could not write %s, the previous save is kept\n", path.c_str());
+}
+
+void EepromMemory::Read(int offset, void* buffer, int size)
+{
+    if (size <= 0 || buffer == nullptr)
+        return;
+    FileSystem* fileSystem = FileSystem::Instance();
+    File* file = fileSystem->Open(FileName(offset), "rb", true);
+    if (file == nullptr)
+        return;
+    file->read(buffer, size);
+    fileSystem->Close(file);
+}
