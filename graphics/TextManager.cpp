@@ -232,7 +232,12 @@ bool TextManager::LoadFile(const std::string& path)
     const int read = file->read(bytes.data(), length);
     fileSystem->Close(file);
     bytes.resize(static_cast<size_t>(std::max(read, 0)));
+    LoadBuffer(bytes, path);
+    return true;
+}
 
+void TextManager::LoadBuffer(const std::vector<unsigned char>& bytes, const std::string& path)
+{
     const bool wide = bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE;
     if (wide)
         DebugPrintf("Unicode file %s detected\n", path.c_str());
@@ -258,7 +263,6 @@ bool TextManager::LoadFile(const std::string& path)
         m_texts.erase(id);
     for (auto& entry : loaded)
         m_texts.emplace(entry.first, std::move(entry.second));
-    return true;
 }
 
 std::multimap<int, std::string>::const_iterator TextManager::Find(int id, int line) const

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 // What the text manager needs of the game parameters, which the level game
 // keeps: the chosen language and the flag that says the texts are in. The
@@ -38,6 +39,9 @@ public:
     bool LoadLanguage();
     // Reads one table and merges it in; false when it is missing or empty.
     bool LoadFile(const std::string& path);
+    // Parses a table already in memory and merges it in; source names it in
+    // the log.
+    void LoadBuffer(const std::vector<unsigned char>& bytes, const std::string& source);
 
     // Line `line` of text `id`; a missing one logs an error and gives
     // "**TEXT*NOT*FOUND***(#id)". A negative line counts as 0.
