@@ -1,0 +1,14 @@
+#pragma once
+
+#include "platform/rw/RwCamera.h"
+
+// The drawing side of a camera: between begin and end update its frame buffer
+// (and z buffer) is the target of every draw.
+
+// Null when the camera has no frame buffer or the backend cannot draw into it.
+RwCamera* RwCameraBeginUpdate(RwCamera* camera);
+RwCamera* RwCameraEndUpdate(RwCamera* camera);
+// clearMode: RwCameraClearMode bits; colour may be null for a depth-only clear.
+RwCamera* RwCameraClear(RwCamera* camera, const RwRGBA* colour, RwInt32 clearMode);
+// Presents the frame buffer on the window.
+RwCamera* RwCameraShowRaster(RwCamera* camera, void* device, RwUInt32 flags);

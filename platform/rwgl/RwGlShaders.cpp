@@ -1,0 +1,109 @@
+#include "platform/rwgl/RwGlShaders.h"
+
+namespace rwgl
+{
+// Shared by every program: flat or Gouraud colour, optional texture, vertex
+// alpha, alpha test on the 8-bit alpha, and fog by camera depth.
+const char* const kFragmentShader = R"(#version 330 core
+in vec4 vColour;
+flat in vec4 vFlatColour;
+in vec2 vUv;
+in float vDepth;
+uniform int uFlat;
+uniform int uTextured;
+uniform sampler2D uTexture;
+uniform int uVertexAlpha;
+uniform int uAlphaFunc;
+uniform int uAlphaRef;
+uniform int uFogType;
+uniform vec4 uFogColour;
+uniform float uFogDensity;
+uniform float uFogStart;
+uniform float uFogEnd;
+out vec4 fragColour;
+
+bool AlphaPasses(float alpha)
+{
+    int a = int(floor(clamp(alpha, 0.0, 1.0) * 255.0 + 0.5));
+    if (uAlphaFunc == 1) return false;
+    if (uAlphaFunc == 2) return a < uAlphaRef;
+    if (uAlphaFunc == 3) return a == uAlphaRef;
+    if (uAlphaFunc == 4) return a <= uAlphaRef;
+    if (uAlphaFunc == 5) return a > uAlphaRef;
+    if (uAlphaFunc == 6) return a != uAlphaRef;
+    if (uAlphaFunc == 7) return a >= uAlphaRef;
+    return true;
+}
+
+void main()
+{
+    vec4 colour = uFlat != 0 ? vFlatColour : vColour;
+    if (uVertexAlpha == 0)
+        colour.a = 1.0;
+    if (uTextured != 0)
+        colour *= texture(uTexture, vUv);
+    if (!AlphaPasses(colour.a))
+        discard;
+    if (uFogType != 0)
+    {
+        float f = 1.0;
+        if (uFogType == 1)
+            f = (uFogEnd - vDepth) / max(uFogEnd - uFogStart, 1e-6);
+        else if (uFogType == 2)
+            f = exp(-uFogDensity * vDepth);
+        else
+            f = exp(-(uFogDensity * vDepth) * (uFogDensity * vDepth));
+        colour.rgb = mix(uFogColour.rgb, colour.rgb, clamp(f, 0.0, 1.0));
+    }
+    fragColour = colour;
+}
+)";
+
+// Pixels of the target (origin top left, pixel edges on integers), screen z
+// 0..1 and 1 / camera z for perspective-correct interpolation.
+const char* const kIm2DVertexShader = R"(#version 330 core
+layout(location = 0) in vec4 aPosition;
+layout(location = 1) in vec4 aColour;
+layout(location = 2) in vec2 aUv;
+uniform vec2 uTargetSize;
+out vec4 vColour;
+flat out vec4 vFlatColour;
+out vec2 vUv;
+out float vDepth;
+
+void main()
+{
+    vec2 ndc = vec2(aPosition.x / uTargetSize.x * 2.0 - 1.0, 1.0 - aPosition.y / uTargetSize.y * 2.0);
+    float w = aPosition.w > 0.0 ? 1.0 / aPosition.w : 1.0;
+    // Targets hold their picture top row first.
+    gl_Position = vec4(ndc.x * w, -ndc.y * w, (aPosition.z * 2.0 - 1.0) * w, w);
+    vColour = aColour;
+    vFlatColour = aColour;
+    vUv = aUv;
+    vDepth = w;
+}
+)";
+
+const char* const kIm3DVertexShader = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec4 aColour;
+layout(location = 2) in vec2 aUv;
+uniform mat4 uClip;
+uniform vec4 uDepthRow;
+out vec4 vColour;
+flat out vec4 vFlatColour;
+out vec2 vUv;
+out float vDepth;
+
+void main()
+{
+    vec4 p = vec4(aPosition, 1.0);
+    gl_Position = uClip * p;
+    gl_Position.y = -gl_Position.y;
+    vColour = aColour;
+    vFlatColour = aColour;
+    vUv = aUv;
+    vDepth = dot(p, uDepthRow);
+}
+)";
+}
