@@ -1,6 +1,7 @@
 #include "platform/rw/RwCameraUpdate.h"
 
 #include "platform/os/PlatformLog.h"
+#include "platform/rw/RwRaster.h"
 
 namespace
 {
@@ -50,4 +51,30 @@ RwCamera* RwCameraShowRaster(RwCamera* camera, void*, RwUInt32 flags)
         return nullptr;
     RwGetBackend().ShowRaster(camera->frameBuffer, flags);
     return camera;
+}
+
+RwRaster* RwRasterResize(RwRaster* raster, RwInt32 width, RwInt32 height)
+{
+    if (raster == nullptr || raster->parent != raster || !raster->ownsPixels || raster->lockedLevel >= 0)
+        return nullptr;
+    const RwInt32 type = raster->cType & rwRASTERTYPEMASK;
+    if (type != rwRASTERTYPECAMERA && type != rwRASTERTYPECAMERATEXTURE && type != rwRASTERTYPEZBUFFER)
+        return nullptr;
+    if (width <= 0 || height <= 0 || width > kRwRasterMaxSide || height > kRwRasterMaxSide)
+    {
+        platform::Log(platform::LogLevel::Error, "RwRasterResize: %d x %d is no raster size\n", width, height);
+        return nullptr;
+    }
+    const RwInt32 bpp = RwRasterFormatBytesPerPixel(raster->format);
+    raster->width = raster->baseWidth = width;
+    raster->height = raster->baseHeight = height;
+    raster->stride = width * bpp;
+    if (type != rwRASTERTYPEZBUFFER)
+    {
+        raster->levels.resize(1);
+        raster->levels[0].assign(static_cast<size_t>(width) * static_cast<size_t>(height) * static_cast<size_t>(bpp), 0);
+    }
+    if (!RwGetBackend().RasterCreate(raster))
+        return nullptr;
+    return raster;
 }

@@ -12,3 +12,9 @@ RwCamera* RwCameraEndUpdate(RwCamera* camera);
 RwCamera* RwCameraClear(RwCamera* camera, const RwRGBA* colour, RwInt32 clearMode);
 // Presents the frame buffer on the window.
 RwCamera* RwCameraShowRaster(RwCamera* camera, void* device, RwUInt32 flags);
+
+// Gives a camera, camera-texture or z raster a new size: the CPU copy and the
+// backend's storage are made again at that size (contents cleared). The
+// window's camera does this when the window is resized. Null for other
+// rasters, sub-rasters, locked rasters and sizes out of range.
+RwRaster* RwRasterResize(RwRaster* raster, RwInt32 width, RwInt32 height);

@@ -3,6 +3,7 @@
 #include "platform/os/PlatformLog.h"
 #include "platform/os/Window.h"
 #include "platform/rw/RwCamera.h"
+#include "platform/rw/RwCameraUpdate.h"
 #include "platform/rw/RwImmediate.h"
 #include "platform/rw/RwRaster.h"
 #include "platform/rwgl/RwGlShaders.h"
@@ -311,6 +312,14 @@ GlRaster* RwGlBackend::Impl::Storage(RwRaster* top)
     const GLint height = top->baseHeight;
     if (width <= 0 || height <= 0 || !top->ownsPixels)
         return nullptr;
+    // A camera whose size fields were written directly (a window resize) gets
+    // its CPU copy and storage at the new size before anything draws.
+    if (top->lockedLevel < 0 && (top->width != top->baseWidth || top->height != top->baseHeight) &&
+        (IsCameraType(top) || RasterType(top) == rwRASTERTYPEZBUFFER))
+    {
+        RwRasterResize(top, top->width, top->height);
+        return Data(top);
+    }
     GlRaster* gl = Data(top);
     if (gl == nullptr)
     {

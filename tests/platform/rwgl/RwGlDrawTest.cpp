@@ -315,3 +315,34 @@ TEST_F(RwGlDraw, ShowingThePrimaryCameraPresentsItOnTheWindow)
     ASSERT_NE(metrics, nullptr);
     EXPECT_EQ(metrics->numTriangles, 2u);
 }
+
+TEST_F(RwGlDraw, GrownCameraRastersDrawTheirWholeArea)
+{
+    RwRaster* raster = RwCameraGetRaster(m_camera);
+    for (bool directFields : {false, true})
+    {
+        const int width = directFields ? 160 : 128;
+        const int height = directFields ? 120 : 96;
+        if (directFields)
+        {
+            // As a window resize writes them.
+            raster->width = width;
+            raster->height = height;
+            RwCameraGetZRaster(m_camera)->width = width;
+            RwCameraGetZRaster(m_camera)->height = height;
+        }
+        else
+        {
+            ASSERT_NE(RwRasterResize(raster, width, height), nullptr);
+            ASSERT_NE(RwRasterResize(RwCameraGetZRaster(m_camera), width, height), nullptr);
+        }
+        ASSERT_NE(RwCameraBeginUpdate(m_camera), nullptr);
+        ClearCamera(m_camera);
+        Quad2D(static_cast<float>(width - 20), static_cast<float>(height - 20), 16, 16, 0xFFFF0000u, 0.5f);
+        RwCameraEndUpdate(m_camera);
+        const auto pixels = ReadBack(raster);
+        ASSERT_EQ(pixels.size(), static_cast<size_t>(width * height));
+        EXPECT_TRUE(Near(At(pixels, width - 10, height - 10, width), 255, 0, 0)) << width;
+        EXPECT_TRUE(Near(At(pixels, width - 30, height - 10, width), 0, 0, 0)) << width;
+    }
+}
