@@ -223,7 +223,7 @@ RwMetrics* RwEngineGetMetrics()
 {
     if (g_engine.backend == nullptr)
         return nullptr;
-    const RwGlFrameCounters& counters = g_engine.backend->LastFrameCounters();
+    const RwGlFrameCounters& counters = g_engine.backend->FrameCounters();
     g_engine.metrics.numTriangles = counters.triangles;
     g_engine.metrics.numProcTriangles = counters.processedTriangles;
     g_engine.metrics.numVertices = counters.vertices;

@@ -58,7 +58,8 @@ RwInt32 RwEngineGetCurrentVideoMode();
 // Before Start: the mode the window takes when the engine starts.
 RwBool RwEngineSetVideoMode(RwInt32 modeIndex);
 RwInt32 RwEngineGetVersion();
-// Counters of the last frame shown; null before Start.
+// Counters of the frame being drawn (they restart when a camera is shown);
+// null before Start.
 RwMetrics* RwEngineGetMetrics();
 RwUInt32 RwResourcesGetArenaSize();
 

@@ -286,7 +286,6 @@ struct RwGlBackend::Impl
     GLint scratchWidth = 0;
     GLint scratchHeight = 0;
     RwGlFrameCounters counters;
-    RwGlFrameCounters lastFrame;
     GLfloat maxAnisotropy = 1.0f;
     RwInt32 anisotropy = 1;
     bool warnedTarget = false;
@@ -738,9 +737,9 @@ bool RwGlBackend::IsReady() const
     return m_impl->ready;
 }
 
-const RwGlFrameCounters& RwGlBackend::LastFrameCounters() const
+const RwGlFrameCounters& RwGlBackend::FrameCounters() const
 {
-    return m_impl->lastFrame;
+    return m_impl->counters;
 }
 
 RwInt32 RwGlBackend::MaxAnisotropy() const
@@ -883,7 +882,6 @@ void RwGlBackend::ShowRaster(RwRaster* raster, RwUInt32)
     glBlitFramebuffer(x, y, x + width, y + height, 0, windowHeight, windowWidth, 0, GL_COLOR_BUFFER_BIT, filter);
     impl.window->SwapBuffers();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    impl.lastFrame = impl.counters;
     impl.counters = RwGlFrameCounters{};
     CheckErrors("ShowRaster");
 }

@@ -9,7 +9,7 @@ namespace platform
 class Window;
 }
 
-// Counters of the frame last shown, for the engine metrics.
+// Counters of the frame being drawn (since the last present), for the engine metrics.
 struct RwGlFrameCounters
 {
     RwUInt32 triangles = 0;
@@ -39,7 +39,7 @@ public:
     ~RwGlBackend() override;
 
     bool IsReady() const;
-    const RwGlFrameCounters& LastFrameCounters() const;
+    const RwGlFrameCounters& FrameCounters() const;
     // Highest anisotropy the driver offers (1 without the extension).
     RwInt32 MaxAnisotropy() const;
     // Anisotropy applied to textures sampled with a linear filter (1 = off).

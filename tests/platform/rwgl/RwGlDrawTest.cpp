@@ -303,17 +303,18 @@ TEST_F(RwGlDraw, DrawingATargetIntoItselfReadsTheOldPicture)
     EXPECT_TRUE(Near(At(pixels, 50, 40), 255, 0, 0));
 }
 
-TEST_F(RwGlDraw, ShowingThePrimaryCameraPresentsItOnTheWindow)
+TEST_F(RwGlDraw, MetricsCountTheFrameUntilItIsShown)
 {
     ASSERT_NE(RwCameraBeginUpdate(m_camera), nullptr);
     ClearCamera(m_camera, {0, 0, 0, 255});
     Quad2D(0, 0, 64, 8, 0xFFFF0000u);
     RwCameraEndUpdate(m_camera);
-    RwCameraShowRaster(m_camera, nullptr, 0);
-    // The frame shown is counted in the metrics.
     RwMetrics* metrics = RwEngineGetMetrics();
     ASSERT_NE(metrics, nullptr);
     EXPECT_EQ(metrics->numTriangles, 2u);
+    EXPECT_EQ(metrics->numVertices, 8u);
+    RwCameraShowRaster(m_camera, nullptr, 0);
+    EXPECT_EQ(RwEngineGetMetrics()->numTriangles, 0u);
 }
 
 TEST_F(RwGlDraw, GrownCameraRastersDrawTheirWholeArea)

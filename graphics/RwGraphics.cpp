@@ -1,0 +1,489 @@
+#include "graphics/RwGraphics.h"
+
+#include "core/Debug.h"
+#include "core/Serializer.h"
+#include "platform/os/Window.h"
+#include "platform/rw/RpClump.h"
+#include "platform/rw/RpWorld.h"
+#include "platform/rw/RwCameraUpdate.h"
+#include "platform/rw/RwImage.h"
+#include "platform/rw/RwRaster.h"
+#include "platform/rw/RwTexture.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+RwGraphicsSettings g_rwGraphicsSettings;
+
+namespace
+{
+constexpr unsigned kArenaSize = 0x200000;
+constexpr int kDefaultRefreshRate = 100;
+
+RwTextureCallBackRead g_previousTextureRead = nullptr;
+
+RwTexture* TextureReadCallback(const RwChar* name, const RwChar* maskName)
+{
+    if (name == nullptr)
+        return nullptr;
+    RwTexture* texture = nullptr;
+    const char* dot = name[0] != '\0' ? std::strchr(name + 1, '.') : nullptr;
+    if (dot != nullptr)
+    {
+        const std::string base(name, static_cast<size_t>(dot - name));
+        texture = RwD3D9DDSTextureRead(base.c_str(), maskName);
+    }
+    else
+    {
+        texture = RwD3D9DDSTextureRead(name, maskName);
+    }
+    if (texture == nullptr && g_previousTextureRead != nullptr)
+        texture = g_previousTextureRead(name, maskName);
+    return texture;
+}
+
+void InstallTextureReadCallback()
+{
+    const RwTextureCallBackRead current = RwTextureGetReadCallBack();
+    if (current != &TextureReadCallback)
+        g_previousTextureRead = current;
+    RwTextureSetReadCallBack(&TextureReadCallback);
+}
+
+const char* FormatText(int format)
+{
+    switch (format & 0xF00)
+    {
+    case 0x100:
+        return "rwRASTERFORMAT1555 ";
+    case 0x200:
+        return "rwRASTERFORMAT565 ";
+    case 0x300:
+        return "rwRASTERFORMAT4444 ";
+    case 0x400:
+        return "rwRASTERFORMATLUM8 ";
+    case 0x500:
+        return "rwRASTERFORMAT8888 ";
+    case 0x600:
+        return "rwRASTERFORMAT888 ";
+    case 0x700:
+        return "rwRASTERFORMAT16 ";
+    case 0x800:
+        return "rwRASTERFORMAT24 ";
+    case 0x900:
+        return "rwRASTERFORMAT32 ";
+    case 0xA00:
+        return "rwRASTERFORMAT555 ";
+    default:
+        return "unknown pixel format ";
+    }
+}
+
+void DestroyCameraObject(RwCamera* camera)
+{
+    if (camera == nullptr)
+        return;
+    RwFrame* frame = RwCameraGetFrame(camera);
+    RwRaster* raster = RwCameraGetRaster(camera);
+    RwRaster* zRaster = RwCameraGetZRaster(camera);
+    RwCameraSetFrame(camera, nullptr);
+    RwCameraSetRaster(camera, nullptr);
+    RwCameraSetZRaster(camera, nullptr);
+    RwCameraDestroy(camera);
+    if (frame != nullptr)
+        RwFrameDestroy(frame);
+    if (raster != nullptr)
+        RwRasterDestroy(raster);
+    if (zRaster != nullptr)
+        RwRasterDestroy(zRaster);
+}
+}
+
+RwGraphics::~RwGraphics()
+{
+    DestroyCamera();
+    Exit();
+}
+
+void RwGraphics::SetWindow(platform::Window* window, int videoMode)
+{
+    m_window = window;
+    m_videoMode = videoMode;
+    m_started = false;
+}
+
+int RwGraphics::ChooseVideoMode(const std::vector<RwVideoMode>& modes, int width, int height)
+{
+    // The greatest depth is per choice: kept across calls, a second start-up
+    // would find no deeper mode and fall back to mode 0.
+    int greatestDepth = 0;
+    int chosen = 0;
+    for (size_t i = 0; i < modes.size(); ++i)
+    {
+        const RwVideoMode& mode = modes[i];
+        if (mode.width == width && mode.height == height && mode.depth > greatestDepth)
+        {
+            greatestDepth = mode.depth;
+            chosen = static_cast<int>(i);
+        }
+    }
+    return chosen;
+}
+
+void RwGraphics::ListVideoModes()
+{
+    DebugPrintf("available video modes:\n");
+    m_videoModes.clear();
+    const int count = RwEngineGetNumVideoModes();
+    for (int index = 0; index < count; ++index)
+    {
+        RwVideoMode mode{};
+        if (RwEngineGetVideoModeInfo(&mode, index) == nullptr)
+            continue;
+        std::string format = FormatText(mode.format);
+        if (mode.format & 0x4000)
+            format += "PAL4 ";
+        if (mode.format & 0x2000)
+            format += "PAL8 ";
+        if (mode.format & 0x8000)
+            format += "rwRASTERFORMATMIPMAP ";
+        if (mode.format & 0x1000)
+            format += "rwRASTERFORMATAUTOMIPMAP ";
+        DebugPrintf("\t%d: %dx%dx%d %dHz format: %x=%s %s %s %s %s %s\n", index, mode.width, mode.height, mode.depth,
+                    mode.refRate, mode.format, format.c_str(), (mode.flags & 0x1) ? "(EXCLUSIVE)" : "",
+                    (mode.flags & 0x2) ? "(Interlaced)" : "", (mode.flags & 0x4) ? "(FlickerFreeInterlaced)" : "",
+                    (mode.flags & 0x100) ? "(Full-screen antialiasing mode 0)" : "",
+                    (mode.flags & 0x200) ? "(Full-screen antialiasing mode 1)" : "");
+        m_videoModes.push_back(mode);
+    }
+}
+
+bool RwGraphics::Initialise()
+{
+    if (m_started)
+        return false;
+    m_arenaSize = 0;
+    if (m_window == nullptr)
+    {
+        DebugError("RwGraphics::Initialise: Invalid window specified.\n");
+        return false;
+    }
+    m_arenaSize = kArenaSize;
+    if (!RwEngineInit(m_arenaSize))
+    {
+        DebugError("RwGraphics::Initialise: RenderWare Engine failed to initialise.\n");
+        return false;
+    }
+
+    if (!RpWorldPluginAttach())
+        DebugError("RwGraphics::Initialise: Failed to attach RpWorld plugin.\n");
+    if (!RpHAnimPluginAttach())
+        DebugError("RwGraphics::Initialise: Failed to attach RpHAnim plugin.\n");
+    if (!RpSkinPluginAttach())
+        DebugError("RwGraphics::Initialise: Failed to attach RpSkin plugin.\n");
+    if (!RpUserDataPluginAttach())
+        DebugError("RwGraphics::Initialise: Failed to attach RpUserData plugin.\n");
+    RwPalQuantSetMaxDepth(8);
+
+    RwEngineOpenParams params{m_window};
+    if (!RwEngineOpen(&params))
+    {
+        DebugError("\nRwGraphics::Initialise: Failed to open library.\n");
+        RwEngineTerm();
+        return false;
+    }
+    ListVideoModes();
+    const int chosen = ChooseVideoMode(m_videoModes, screenWidth, screenHeight);
+    if (m_videoMode == -1)
+        m_videoMode = chosen;
+    if (fullscreen)
+    {
+        RwD3D9EngineSetRefreshRate(kDefaultRefreshRate);
+        RwEngineSetVideoMode(m_videoMode);
+        RwD3D9EngineSetMultiThreadSafe(true);
+    }
+    if (!RwEngineStart())
+    {
+        DebugError("\nRwGraphics::Initialise: Failed to start engine.\n");
+        RwEngineClose();
+        RwEngineTerm();
+        return false;
+    }
+    DebugPrintf("Resource arena size set to %d KB\n", static_cast<int>(RwResourcesGetArenaSize() / 1024));
+    const int version = RwEngineGetVersion();
+    DebugPrintf("RenderWare v%x.%x.%x initialised.\n", version / 0x10000, (version >> 12) & 0xF, (version >> 8) & 0xF);
+
+    if (!RwImageRegisterImageFormat("bmp", RwImageReadBMP, RwImageWriteBMP))
+        DebugError("RwGraphics::Initialise: Failed to register BMP image format.\n");
+
+    InstallTextureReadCallback();
+    m_started = true;
+    return true;
+}
+
+bool RwGraphics::Exit()
+{
+    if (!m_started)
+        return false;
+    RwEngineStop();
+    RwEngineClose();
+    RwEngineTerm();
+    DebugPrintf("RenderWare exited gracefully.\n");
+    m_started = false;
+    return true;
+}
+
+void RwGraphics::CreateCamera()
+{
+    if (m_primaryCamera != nullptr)
+        DestroyCamera();
+    RwCamera* camera = RwCameraCreate();
+    RwRaster* raster = RwRasterCreate(screenWidth, screenHeight, 0, rwRASTERTYPECAMERA);
+    RwRaster* zRaster = RwRasterCreate(screenWidth, screenHeight, 0, rwRASTERTYPEZBUFFER);
+    RwFrame* frame = RwFrameCreate();
+    if (camera == nullptr || raster == nullptr || zRaster == nullptr || frame == nullptr)
+    {
+        DebugError("RwGraphics::CreateCamera: the window's camera could not be made (%d x %d)\n", screenWidth,
+                   screenHeight);
+        if (raster != nullptr)
+            RwRasterDestroy(raster);
+        if (zRaster != nullptr)
+            RwRasterDestroy(zRaster);
+        if (frame != nullptr)
+            RwFrameDestroy(frame);
+        if (camera != nullptr)
+            RwCameraDestroy(camera);
+        return;
+    }
+    RwCameraSetRaster(camera, raster);
+    RwCameraSetZRaster(camera, zRaster);
+    RwCameraSetFrame(camera, frame);
+    m_primaryCamera = camera;
+    const RwV2d viewWindow = {0.8f, 0.8f};
+    RwCameraSetViewWindow(camera, &viewWindow);
+    RwCameraSetFarClipPlane(camera, 10000.0f);
+    RwCameraSetNearClipPlane(camera, 0.1f);
+    const RwRGBA black = {0, 0, 0, 255};
+    RwCameraClear(camera, &black, rwCAMERACLEARIMAGE | rwCAMERACLEARZ);
+    m_camera = nullptr;
+}
+
+void RwGraphics::DestroyCamera()
+{
+    if (m_cameraInWorld != nullptr)
+    {
+        if (RpWorld* world = RpCameraGetWorld(m_cameraInWorld))
+            RpWorldRemoveCamera(world, m_cameraInWorld);
+        m_cameraInWorld = nullptr;
+    }
+    if (m_primaryCamera == nullptr)
+        return;
+    // The current camera must not outlive the camera it points at.
+    if (m_camera == m_primaryCamera)
+        m_camera = nullptr;
+    DestroyCameraObject(m_primaryCamera);
+    m_primaryCamera = nullptr;
+}
+
+bool RwGraphics::BeginFrame()
+{
+    return true;
+}
+
+bool RwGraphics::EndFrame(bool present)
+{
+    if (m_primaryCamera == nullptr)
+        return true;
+    if (const RwMetrics* metrics = RwEngineGetMetrics())
+        m_metrics = *metrics;
+    if (present)
+        RwCameraShowRaster(m_primaryCamera, m_window, 1);
+    return true;
+}
+
+void RwGraphics::GetWindowSize(int& width, int& height) const
+{
+    if (m_window != nullptr)
+    {
+        m_window->GetClientSize(width, height);
+        return;
+    }
+    width = screenWidth;
+    height = screenHeight;
+}
+
+void RwGraphics::SetCamera(RwCamera* camera, bool moveIntoWorld)
+{
+    if (moveIntoWorld && m_cameraInWorld != nullptr)
+    {
+        if (RpWorld* world = RpCameraGetWorld(m_cameraInWorld))
+            RpWorldRemoveCamera(world, m_cameraInWorld);
+        m_cameraInWorld = nullptr;
+    }
+    m_camera = camera;
+    if (moveIntoWorld && camera != nullptr && m_world != nullptr)
+    {
+        RpWorldAddCamera(m_world, camera);
+        m_cameraInWorld = camera;
+    }
+}
+
+void RwGraphics::SetWorld(RpWorld* world)
+{
+    RwCamera* remembered = m_camera;
+    if (m_world != nullptr)
+    {
+        if (m_cameraInWorld != nullptr)
+        {
+            RpWorldRemoveCamera(m_world, m_cameraInWorld);
+            m_cameraInWorld = nullptr;
+        }
+        m_camera = nullptr;
+    }
+    m_world = world;
+    if (world == nullptr)
+        return;
+    m_camera = remembered;
+    if (remembered != nullptr)
+    {
+        RpWorldAddCamera(world, remembered);
+        m_cameraInWorld = remembered;
+    }
+}
+
+const Vector3* RwGraphics::GetCameraPosition()
+{
+    return GetCameraPositionOf(m_camera);
+}
+
+float RwGraphics::GetCameraDistance(const Vector3& position)
+{
+    const Vector3* camera = GetCameraPosition();
+    const float dx = position.x - camera->x;
+    const float dy = position.y - camera->y;
+    const float dz = position.z - camera->z;
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+const Vector3* RwGraphics::GetCameraAt()
+{
+    return GetCameraAtOf(m_camera);
+}
+
+const Vector3* RwGraphics::GetCameraPositionOf(RwCamera* camera)
+{
+    if (camera != nullptr && RwCameraGetFrame(camera) != nullptr)
+    {
+        const RwMatrix* ltm = RwFrameGetLTM(RwCameraGetFrame(camera));
+        m_cameraPosition = Vector3(ltm->pos.x, ltm->pos.y, ltm->pos.z);
+    }
+    return &m_cameraPosition;
+}
+
+const Vector3* RwGraphics::GetCameraAtOf(RwCamera* camera)
+{
+    if (camera != nullptr && RwCameraGetFrame(camera) != nullptr)
+    {
+        const RwMatrix* ltm = RwFrameGetLTM(RwCameraGetFrame(camera));
+        m_cameraAt = Vector3(ltm->at.x, ltm->at.y, ltm->at.z);
+    }
+    return &m_cameraAt;
+}
+
+const RwVideoMode* RwGraphics::GetVideoMode(int index) const
+{
+    if (index < 0 || index >= static_cast<int>(m_videoModes.size()))
+        return nullptr;
+    return &m_videoModes[static_cast<size_t>(index)];
+}
+
+void RwGraphics::ChangeResolution(int size)
+{
+    if (!fullscreen)
+    {
+        DebugPrintf("Resolution can't be changed in windowed mode!");
+        return;
+    }
+    static const int kSizes[3][2] = {{800, 600}, {1024, 768}, {1280, 960}};
+    if (size < 0 || size > 2)
+        return;
+    const int width = kSizes[size][0];
+    const int height = kSizes[size][1];
+    int found = -1;
+    int depth = 0;
+    for (size_t i = 0; i < m_videoModes.size(); ++i)
+    {
+        const RwVideoMode& mode = m_videoModes[i];
+        if (mode.width == width && mode.height == height && (mode.flags & rwVIDEOMODEEXCLUSIVE) != 0 &&
+            mode.depth > depth)
+        {
+            depth = mode.depth;
+            found = static_cast<int>(i);
+        }
+    }
+    if (found < 0)
+    {
+        DebugPrintf("This resolution is not supportet on this PC.\n");
+        return;
+    }
+    RwD3D9ChangeVideoMode(found);
+    if (m_primaryCamera == nullptr)
+        return;
+    RwRasterResize(RwCameraGetRaster(m_primaryCamera), width, height);
+    RwRasterResize(RwCameraGetZRaster(m_primaryCamera), width, height);
+    DebugPrintf("Changed resolution.\n");
+}
+
+void RwGraphicsSettings::Serialize(Serializer& serializer, const char* name)
+{
+    serializer.BeginSection("RenderWare Settings", name);
+    serializer.Float("near clip", &nearClip);
+    serializer.Float("far clip low", &farClipLow);
+    serializer.Float("far clip medium", &farClipMedium);
+    serializer.Float("far clip high", &farClipHigh);
+    serializer.Float("view x", &viewX);
+    serializer.Float("view y", &viewY);
+    serializer.EndSection();
+    if (!serializer.IsReading())
+        return;
+    RwCamera* camera = RwGraphics::Instance()->GetPrimaryCamera();
+    if (camera == nullptr)
+        return;
+    // Far first when it moves out, so the near plane always stays below it.
+    if (farClipLow > RwCameraGetFarClipPlane(camera))
+    {
+        RwCameraSetFarClipPlane(camera, farClipLow);
+        RwCameraSetNearClipPlane(camera, nearClip);
+    }
+    else
+    {
+        RwCameraSetNearClipPlane(camera, nearClip);
+        RwCameraSetFarClipPlane(camera, farClipLow);
+    }
+    RwRaster* raster = RwCameraGetRaster(camera);
+    const float width = raster != nullptr ? static_cast<float>(RwRasterGetWidth(raster)) : 640.0f;
+    const float height = raster != nullptr ? static_cast<float>(RwRasterGetHeight(raster)) : 480.0f;
+    const RwV2d viewWindow = {viewX, viewY * (width / 640.0f) / (height / 480.0f)};
+    RwCameraSetViewWindow(camera, &viewWindow);
+}
+
+void RenderWareMessageHandler(int kind, const char* text)
+{
+    switch (kind)
+    {
+    case 0:
+    case 4:
+        DebugPrintf(":RW: %s\n", text);
+        break;
+    case 1:
+    case 2:
+        DebugError(":RW: %s\n", text);
+        break;
+    case 3:
+        DebugAlert(":RW: %s\n", text);
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,91 @@
+#include "graphics/Immediate3DCache.h"
+
+#include "platform/rw/RwRecordingBackend.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace
+{
+class Immediate3DCacheTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        auto backend = std::make_unique<RwRecordingBackend>();
+        m_backend = backend.get();
+        RwSetBackend(std::move(backend));
+        m_cache = Immediate3DCache::Instance();
+        m_cache->Init();
+    }
+    void TearDown() override
+    {
+        m_cache->Exit();
+        RwSetBackend(nullptr);
+    }
+
+    RwRecordingBackend* m_backend = nullptr;
+    Immediate3DCache* m_cache = nullptr;
+};
+}
+
+TEST_F(Immediate3DCacheTest, FlushWithoutVerticesDrawsNothing)
+{
+    m_cache->Begin(rwPRIMTYPETRILIST, false);
+    EXPECT_TRUE(m_cache->Flush());
+    EXPECT_TRUE(m_backend->draws.empty());
+}
+
+TEST_F(Immediate3DCacheTest, GrowingKeepsEarlierVertices)
+{
+    m_cache->Begin(rwPRIMTYPEPOLYLINE, false);
+    RwIm3DVertex* first = m_cache->AllocVertices(60);
+    for (int i = 0; i < 60; ++i)
+        first[i].objVertex = RwV3d{static_cast<float>(i), 0, 0};
+    RwIm3DVertex* more = m_cache->AllocVertices(200);
+    ASSERT_NE(more, nullptr);
+    EXPECT_EQ(m_cache->GetNumVertices(), 260);
+    EXPECT_GE(m_cache->GetVertexCapacity(), 260u);
+    EXPECT_EQ(more, m_cache->GetVertices() + 60);
+    for (int i = 0; i < 60; ++i)
+        EXPECT_EQ(m_cache->GetVertices()[i].objVertex.x, static_cast<float>(i));
+}
+
+TEST_F(Immediate3DCacheTest, FlushDrawsOnePrimitiveAndEmpties)
+{
+    for (bool indexed : {false, true})
+    {
+        m_backend->ClearRecord();
+        m_cache->Begin(rwPRIMTYPETRILIST, indexed);
+        RwIm3DVertex* v = m_cache->AllocVertices(3);
+        const Vector3 points[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+        SetIm3DPositions(v, points, 3);
+        SetIm3DColour(v, Color(1.0f, 0.5f, 0.0f, 1.0f), 3);
+        if (indexed)
+        {
+            RwImVertexIndex* index = m_cache->AllocIndices(3);
+            index[0] = 2;
+            index[1] = 1;
+            index[2] = 0;
+        }
+        EXPECT_TRUE(m_cache->Flush());
+        ASSERT_EQ(m_backend->draws.size(), 1u);
+        const auto& draw = m_backend->draws[0];
+        EXPECT_EQ(draw.kind, RwRecordingBackend::Kind::Im3D);
+        EXPECT_EQ(draw.primitive, rwPRIMTYPETRILIST);
+        EXPECT_EQ(draw.flags & rwIM3D_VERTEXUV, static_cast<RwUInt32>(rwIM3D_VERTEXUV));
+        ASSERT_EQ(draw.vertices3D.size(), 3u);
+        EXPECT_EQ(draw.vertices3D[1].objVertex.x, 1.0f);
+        EXPECT_EQ(draw.vertices3D[0].color, 0xFFFF7F00u);
+        EXPECT_EQ(draw.indices.size(), indexed ? 3u : 0u);
+        EXPECT_EQ(m_cache->GetNumVertices(), 0);
+        EXPECT_EQ(m_cache->GetNumIndices(), 0);
+    }
+}
+
+TEST(PackColour, TruncatesEachChannelIntoAARRGGBB)
+{
+    EXPECT_EQ(PackColour(Color(1.0f, 0.5f, 0.25f, 0.5f)), 0x7FFF7F3Fu);
+    EXPECT_EQ(PackColour(Color(0.0f, 0.0f, 0.0f)), 0xFF000000u);
+}

@@ -1,0 +1,136 @@
+#include "graphics/ImmediateDraw.h"
+#include "graphics/RwGraphics.h"
+#include "platform/os/Window.h"
+#include "platform/rw/RpWorld.h"
+#include "platform/rw/RwCameraUpdate.h"
+#include "tests/core/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace
+{
+RwVideoMode Mode(int width, int height, int depth, int flags = rwVIDEOMODEEXCLUSIVE)
+{
+    return RwVideoMode{width, height, depth, flags, 60, rwRASTERFORMAT8888};
+}
+
+std::unique_ptr<platform::Window> MakeWindow()
+{
+    platform::WindowDesc desc;
+    desc.title = "RwGraphicsTest";
+    desc.width = 64;
+    desc.height = 48;
+    return platform::Window::Create(desc);
+}
+}
+
+TEST(RwGraphicsModes, ChoosesTheDeepestModeOfTheScreenSize)
+{
+    const std::vector<RwVideoMode> modes = {Mode(640, 480, 32, 0), Mode(800, 600, 16), Mode(800, 600, 32),
+                                            Mode(800, 600, 32), Mode(1024, 768, 32)};
+    struct Case
+    {
+        int width, height, expected;
+    };
+    for (const Case& c : {Case{800, 600, 2}, Case{1024, 768, 4}, Case{1600, 1200, 0}, Case{800, 600, 2}})
+        EXPECT_EQ(RwGraphics::ChooseVideoMode(modes, c.width, c.height), c.expected) << c.width;
+}
+
+TEST(RwGraphicsStart, WithoutAWindowItRefusesToStart)
+{
+    LogCapture log;
+    RwGraphics graphics;
+    EXPECT_FALSE(graphics.Initialise());
+    EXPECT_TRUE(log.Contains("RwGraphics::Initialise: Invalid window specified."));
+    EXPECT_EQ(graphics.GetArenaSize(), 0u);
+    EXPECT_FALSE(graphics.Exit());
+}
+
+TEST(RwGraphicsStart, StartsDrawsAFrameAndStopsCleanly)
+{
+    LogCapture log;
+    auto window = MakeWindow();
+    ASSERT_NE(window, nullptr);
+    {
+        RwGraphics graphics;
+        graphics.screenWidth = 64;
+        graphics.screenHeight = 48;
+        graphics.SetWindow(window.get(), -1);
+        ASSERT_TRUE(graphics.Initialise());
+        EXPECT_TRUE(graphics.IsStarted());
+        EXPECT_FALSE(graphics.Initialise());
+        EXPECT_GE(graphics.GetNumVideoModes(), 1);
+        EXPECT_TRUE(log.Contains("available video modes:"));
+        EXPECT_TRUE(log.Contains("RenderWare v3.7.0 initialised."));
+        EXPECT_EQ(graphics.GetArenaSize(), 0x200000u);
+
+        graphics.CreateCamera();
+        RwCamera* camera = graphics.GetPrimaryCamera();
+        ASSERT_NE(camera, nullptr);
+        EXPECT_EQ(graphics.GetCamera(), nullptr);
+        EXPECT_FLOAT_EQ(RwCameraGetNearClipPlane(camera), 0.1f);
+        EXPECT_FLOAT_EQ(RwCameraGetFarClipPlane(camera), 10000.0f);
+        EXPECT_FLOAT_EQ(RwCameraGetViewWindow(camera)->x, 0.8f);
+
+        graphics.SetCamera(camera, false);
+        EXPECT_TRUE(graphics.BeginFrame());
+        ASSERT_NE(RwCameraBeginUpdate(camera), nullptr);
+        DrawQuad2D(Rect(0, 0, 32, 48), Color(0.0f, 0.0f, 1.0f, 1.0f));
+        RwCameraEndUpdate(camera);
+        // Read the window camera's picture the way a screenshot does.
+        RwRaster* raster = RwCameraGetRaster(camera);
+        const RwUInt8* pixels = RwRasterLock(raster, 0, rwRASTERLOCKREAD);
+        ASSERT_NE(pixels, nullptr);
+        const RwRGBA left = RwRasterDecodePixel(RwRasterGetFormat(raster), pixels + 24 * RwRasterGetStride(raster) + 4 * 8);
+        const RwRGBA right = RwRasterDecodePixel(RwRasterGetFormat(raster), pixels + 24 * RwRasterGetStride(raster) + 4 * 40);
+        RwRasterUnlock(raster);
+        EXPECT_EQ(left.blue, 255);
+        EXPECT_EQ(right.blue, 0);
+        EXPECT_TRUE(graphics.EndFrame(true));
+        EXPECT_EQ(graphics.GetMetrics().numTriangles, 2u);
+
+        graphics.DestroyCamera();
+        EXPECT_EQ(graphics.GetPrimaryCamera(), nullptr);
+        EXPECT_EQ(graphics.GetCamera(), nullptr);
+        EXPECT_TRUE(graphics.Exit());
+        EXPECT_FALSE(graphics.Exit());
+        EXPECT_TRUE(log.Contains("RenderWare exited gracefully."));
+    }
+    EXPECT_EQ(log.Errors(), 0) << log.Text();
+}
+
+TEST(RwGraphicsStart, ResolutionChangesOnlyInFullScreen)
+{
+    LogCapture log;
+    RwGraphics graphics;
+    graphics.ChangeResolution(1);
+    EXPECT_TRUE(log.Contains("Resolution can't be changed in windowed mode!"));
+    graphics.fullscreen = true;
+    graphics.ChangeResolution(2);
+    EXPECT_TRUE(log.Contains("This resolution is not supportet on this PC."));
+}
+
+TEST(RwGraphicsWorld, LeavingAWorldDropsTheCamera)
+{
+    RwGraphics graphics;
+    RpWorld first;
+    RpWorld second;
+    RwCamera* camera = RwCameraCreate();
+    graphics.SetWorld(&first);
+    graphics.SetCamera(camera, true);
+    EXPECT_EQ(RpCameraGetWorld(camera), &first);
+    // The camera follows into the next world.
+    graphics.SetWorld(&second);
+    EXPECT_EQ(graphics.GetCamera(), camera);
+    EXPECT_EQ(RpCameraGetWorld(camera), &second);
+    graphics.SetWorld(nullptr);
+    EXPECT_EQ(graphics.GetCamera(), nullptr);
+    EXPECT_EQ(RpCameraGetWorld(camera), nullptr);
+    graphics.SetWorld(&first);
+    EXPECT_EQ(graphics.GetCamera(), nullptr);
+    EXPECT_EQ(RpCameraGetWorld(camera), nullptr);
+    graphics.SetWorld(nullptr);
+    RwCameraDestroy(camera);
+}
