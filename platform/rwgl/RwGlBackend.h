@@ -58,6 +58,10 @@ public:
     void DrawIm2D(const RwIm2DDraw& draw) override;
     void DrawIm3D(const RwIm3DDraw& draw) override;
     void DrawRaster(RwRaster* target, RwRaster* source, const RwRect& rect) override;
+    void DrawAtomic(const RwAtomicDraw& draw) override;
+    void DrawWorldSector(const RwSectorDraw& draw) override;
+    void GeometryDestroy(RpGeometry* geometry) override;
+    void WorldSectorDestroy(RpWorldSector* sector) override;
 
     // Logs any pending GL error with where it was noticed; true when none.
     bool CheckErrors(const char* where);

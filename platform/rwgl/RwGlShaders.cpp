@@ -107,3 +107,95 @@ void main()
 }
 )";
 }
+
+namespace rwgl
+{
+// Atomics (optionally skinned) and world sectors, lit per vertex:
+// lit = prelit + ambient x surface ambient + sum of N.L x light x surface
+// diffuse, clamped; times the material colour when modulating.
+const char* const kMeshVertexShader = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aPrelit;
+layout(location = 3) in vec2 aUv;
+layout(location = 4) in uvec4 aBones;
+layout(location = 5) in vec4 aWeights;
+uniform mat4 uClip;
+uniform vec4 uDepthRow;
+uniform mat4 uWorld;
+uniform int uSkinned;
+uniform mat4 uBones[64];
+uniform int uLighting;
+uniform int uPrelit;
+uniform vec3 uAmbient;
+uniform int uNumLights;
+uniform int uLightType[8];
+uniform vec3 uLightColour[8];
+uniform vec3 uLightPosition[8];
+uniform vec3 uLightDirection[8];
+uniform float uLightRadius[8];
+uniform float uLightCosCone[8];
+uniform vec4 uMaterialColour;
+uniform int uModulate;
+uniform float uSurfaceAmbient;
+uniform float uSurfaceDiffuse;
+out vec4 vColour;
+flat out vec4 vFlatColour;
+out vec2 vUv;
+out float vDepth;
+
+void main()
+{
+    vec4 position = vec4(aPosition, 1.0);
+    vec3 normal = aNormal;
+    if (uSkinned != 0)
+    {
+        mat4 skin = aWeights.x * uBones[aBones.x] + aWeights.y * uBones[aBones.y] +
+                    aWeights.z * uBones[aBones.z] + aWeights.w * uBones[aBones.w];
+        position = vec4((skin * position).xyz, 1.0);
+        normal = mat3(skin) * normal;
+    }
+    vec4 world = uWorld * position;
+    vec4 lit = uPrelit != 0 ? aPrelit : vec4(0.0, 0.0, 0.0, 1.0);
+    if (uLighting != 0)
+    {
+        vec3 n = mat3(uWorld) * normal;
+        float len = length(n);
+        n = len > 0.0 ? n / len : n;
+        lit.rgb += uAmbient * uSurfaceAmbient;
+        for (int i = 0; i < uNumLights; ++i)
+        {
+            vec3 l;
+            float scale = 1.0;
+            if (uLightType[i] == 1)
+            {
+                l = -uLightDirection[i];
+            }
+            else
+            {
+                vec3 toLight = uLightPosition[i] - world.xyz;
+                float distance = length(toLight);
+                l = distance > 0.0 ? toLight / distance : vec3(0.0);
+                scale = uLightRadius[i] > 0.0 ? max(0.0, 1.0 - distance / uLightRadius[i]) : 0.0;
+                if (uLightType[i] != 0x80 && dot(-l, uLightDirection[i]) < uLightCosCone[i])
+                    scale = 0.0;
+            }
+            lit.rgb += max(0.0, dot(n, l)) * scale * uLightColour[i] * uSurfaceDiffuse;
+        }
+    }
+    else if (uPrelit == 0)
+    {
+        lit = vec4(1.0);
+    }
+    lit = clamp(lit, 0.0, 1.0);
+    if (uModulate != 0)
+        lit *= uMaterialColour;
+    gl_Position = uClip * world;
+    gl_Position.y = -gl_Position.y;
+    vColour = lit;
+    vFlatColour = lit;
+    vUv = aUv;
+    vDepth = dot(world, uDepthRow);
+}
+)";
+}

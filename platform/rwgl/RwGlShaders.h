@@ -7,3 +7,10 @@ extern const char* const kFragmentShader;
 extern const char* const kIm2DVertexShader;
 extern const char* const kIm3DVertexShader;
 }
+
+namespace rwgl
+{
+constexpr int kMaxBones = 64;
+constexpr int kMaxLights = 8;
+extern const char* const kMeshVertexShader;
+}
