@@ -350,6 +350,7 @@ struct RwGlBackend::Impl
     std::unordered_set<RpGeometry*> geometries; // holding a GlMesh
     std::unordered_set<RpWorldSector*> sectors;
     bool warnedBones = false;
+    RwInt32 textureAnisotropy = 0; // of the material texture being drawn
     Stream stream2D;
     Stream stream3D;
     std::unordered_map<RwUInt32, GLuint> samplers;
@@ -368,7 +369,7 @@ struct RwGlBackend::Impl
     void UploadPixels(RwRaster* top, GlRaster* gl);
     GLuint OwnDepth(GlRaster* gl);
     bool BindTarget(RwRaster* target, RwRaster* zRaster, TargetRect& rect);
-    GLuint Sampler(RwInt32 filter, RwInt32 addressU, RwInt32 addressV);
+    GLuint Sampler(RwInt32 filter, RwInt32 addressU, RwInt32 addressV, RwInt32 textureAnisotropy);
     GLuint TextureFor(RwRaster* texture, const TargetRect& rect);
     void ApplyStates(const Program& program, const RwRenderStates& states, const TargetRect& rect, bool fog,
                      const RwBackendView* view);
@@ -566,10 +567,12 @@ bool RwGlBackend::Impl::BindTarget(RwRaster* target, RwRaster* zRaster, TargetRe
     return rect.width > 0 && rect.height > 0;
 }
 
-GLuint RwGlBackend::Impl::Sampler(RwInt32 filter, RwInt32 addressU, RwInt32 addressV)
+GLuint RwGlBackend::Impl::Sampler(RwInt32 filter, RwInt32 addressU, RwInt32 addressV, RwInt32 textureAnisotropy)
 {
-    const RwUInt32 key = (static_cast<RwUInt32>(filter & 0xFF) << 16) | (static_cast<RwUInt32>(addressU & 0xFF) << 8) |
-                         static_cast<RwUInt32>(addressV & 0xFF);
+    // A texture's own anisotropy wins over the renderer-wide one.
+    const RwInt32 level = std::clamp(textureAnisotropy > 1 ? textureAnisotropy : anisotropy, 1, 255);
+    const RwUInt32 key = (static_cast<RwUInt32>(level) << 24) | (static_cast<RwUInt32>(filter & 0xFF) << 16) |
+                         (static_cast<RwUInt32>(addressU & 0xFF) << 8) | static_cast<RwUInt32>(addressV & 0xFF);
     auto found = samplers.find(key);
     if (found != samplers.end())
         return found->second;
@@ -582,9 +585,8 @@ GLuint RwGlBackend::Impl::Sampler(RwInt32 filter, RwInt32 addressU, RwInt32 addr
     glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, magFilter);
     glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, AddressMode(addressU));
     glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, AddressMode(addressV));
-    if (anisotropy > 1 && magFilter == GL_LINEAR && maxAnisotropy > 1.0f)
-        glSamplerParameterf(sampler, GL_TEXTURE_MAX_ANISOTROPY_EXT,
-                            std::min(static_cast<GLfloat>(anisotropy), maxAnisotropy));
+    if (level > 1 && magFilter == GL_LINEAR && maxAnisotropy > 1.0f)
+        glSamplerParameterf(sampler, GL_TEXTURE_MAX_ANISOTROPY_EXT, std::min(static_cast<GLfloat>(level), maxAnisotropy));
     samplers.emplace(key, sampler);
     return sampler;
 }
@@ -664,7 +666,7 @@ void RwGlBackend::Impl::ApplyStates(const Program& program, const RwRenderStates
     {
         glBindTexture(GL_TEXTURE_2D, textureId);
         const GLuint sampler = Sampler(states.Get(rwRENDERSTATETEXTUREFILTER), states.Get(rwRENDERSTATETEXTUREADDRESSU),
-                                       states.Get(rwRENDERSTATETEXTUREADDRESSV));
+                                       states.Get(rwRENDERSTATETEXTUREADDRESSV), textureAnisotropy);
         glBindSampler(0, sampler);
         if (states.Get(rwRENDERSTATETEXTUREADDRESSU) == rwTEXTUREADDRESSBORDER ||
             states.Get(rwRENDERSTATETEXTUREADDRESSV) == rwTEXTUREADDRESSBORDER)
@@ -1217,7 +1219,9 @@ void RwGlBackend::Impl::DrawMeshRuns(const GlMesh& glMesh, const RpMaterialList&
         runStates.values[rwRENDERSTATETEXTURERASTER] = reinterpret_cast<uintptr_t>(texture);
         const bool translucent = (modulate && colour.alpha != 255) || prelitAlpha;
         runStates.values[rwRENDERSTATEVERTEXALPHAENABLE] = translucent ? 1 : 0;
+        textureAnisotropy = material != nullptr && material->texture != nullptr ? material->texture->maxAnisotropy : 0;
         ApplyStates(mesh, runStates, rect, true, &view);
+        textureAnisotropy = 0;
         if (texture != nullptr)
             glUniform1i(mesh.vertexAlpha, 1);
         glUniform4f(mesh.materialColour, colour.red / 255.0f, colour.green / 255.0f, colour.blue / 255.0f,
