@@ -347,3 +347,39 @@ TEST_F(RwGlDraw, GrownCameraRastersDrawTheirWholeArea)
         EXPECT_TRUE(Near(At(pixels, width - 30, height - 10, width), 0, 0, 0)) << width;
     }
 }
+
+TEST_F(RwGlDraw, FogBlendsTowardsItsColourByCameraDepth)
+{
+    RwCameraSetFogDistance(m_camera, 5.0f);
+    struct Case
+    {
+        RwFogType type;
+        float density;
+        float depth;
+        float keep; // share of the triangle's own colour
+    };
+    const Case cases[] = {
+        {rwFOGTYPELINEAR, 1.0f, 52.5f, 0.5f},
+        {rwFOGTYPEEXPONENTIAL, 0.05f, 20.0f, std::exp(-1.0f)},
+        {rwFOGTYPEEXPONENTIAL2, 0.05f, 20.0f, std::exp(-1.0f)},
+    };
+    for (const Case& c : cases)
+    {
+        RwRenderStatesReset();
+        SetState(rwRENDERSTATECULLMODE, rwCULLMODECULLNONE);
+        SetState(rwRENDERSTATEFOGENABLE, 1);
+        SetState(rwRENDERSTATEFOGTYPE, c.type);
+        SetState(rwRENDERSTATEFOGCOLOR, 0xFF0000FFu);
+        float density = c.density;
+        RwRenderStateSet(rwRENDERSTATEFOGDENSITY, &density);
+        ASSERT_NE(RwCameraBeginUpdate(m_camera), nullptr);
+        ClearCamera(m_camera);
+        const float d = c.depth;
+        Triangle3D({-6 * d, -6 * d, d}, {6 * d, -6 * d, d}, {0, 6 * d, d}, RwIm2DPackColor(255, 0, 0, 255));
+        RwCameraEndUpdate(m_camera);
+        const auto pixels = ReadBack(RwCameraGetRaster(m_camera));
+        const int red = static_cast<int>(std::lround(255.0f * c.keep));
+        EXPECT_TRUE(Near(At(pixels, 32, 24), red, 0, 255 - red)) << c.type;
+    }
+    RwRenderStatesReset();
+}
