@@ -2,6 +2,7 @@
 
 #include "core/Debug.h"
 #include "core/Serializer.h"
+#include "graphics/ImageTGA.h"
 #include "platform/os/Window.h"
 #include "platform/rw/RpClump.h"
 #include "platform/rw/RpWorld.h"
@@ -182,8 +183,6 @@ bool RwGraphics::Initialise()
         DebugError("RwGraphics::Initialise: Failed to attach RpHAnim plugin.\n");
     if (!RpSkinPluginAttach())
         DebugError("RwGraphics::Initialise: Failed to attach RpSkin plugin.\n");
-    if (!RpUserDataPluginAttach())
-        DebugError("RwGraphics::Initialise: Failed to attach RpUserData plugin.\n");
     RwPalQuantSetMaxDepth(8);
 
     RwEngineOpenParams params{m_window};
@@ -216,6 +215,8 @@ bool RwGraphics::Initialise()
 
     if (!RwImageRegisterImageFormat("bmp", RwImageReadBMP, RwImageWriteBMP))
         DebugError("RwGraphics::Initialise: Failed to register BMP image format.\n");
+    if (!RwImageRegisterImageFormat("tga", ImageReadTGA, ImageWriteTGA))
+        DebugError("RwGraphics::Initialise: Failed to register TGA image format.\n");
 
     InstallTextureReadCallback();
     m_started = true;
