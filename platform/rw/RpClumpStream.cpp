@@ -74,7 +74,8 @@ bool ReadFrameList(RwStream* stream, ClumpBuild& build)
         RwUInt32 flags = 0;
         reader.I32(parent);
         reader.U32(flags);
-        if (parent >= i || parent < -1)
+        // One tree: every frame but the first hangs below an earlier one.
+        if (parent >= i || parent < -1 || (parent == -1 && i > 0))
         {
             rwscene::Error(kWho, "frame %d has parent %d", i, parent);
             return false;

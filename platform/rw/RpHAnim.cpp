@@ -119,6 +119,8 @@ RwStream* StreamRead(RwStream* stream, RwInt32 length, void* object, RwInt32 off
                                keyFrameSize > 0 ? keyFrameSize : kRpHAnimStdKeyFrameStreamSize);
     if (hierarchy == nullptr)
         return nullptr;
+    if (data->hierarchy != nullptr && data->hierarchy->parentFrame == object)
+        RpHAnimHierarchyDestroy(data->hierarchy);
     RpHAnimFrameSetHierarchy(static_cast<RwFrame*>(object), hierarchy);
     return stream;
 }

@@ -35,6 +35,8 @@ public:
     size_t Left() const { return m_size - m_pos; }
     bool Bytes(void* out, size_t bytes)
     {
+        if (bytes == 0)
+            return true;
         if (!Has(bytes))
             return Fail();
         std::memcpy(out, m_data + m_pos, bytes);
@@ -75,6 +77,8 @@ class ByteWriter
 public:
     void Bytes(const void* data, size_t bytes)
     {
+        if (bytes == 0)
+            return;
         const RwUInt8* p = static_cast<const RwUInt8*>(data);
         m_data.insert(m_data.end(), p, p + bytes);
     }

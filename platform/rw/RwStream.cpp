@@ -490,7 +490,8 @@ RwStream* RwStreamReadString(RwStream* stream, char* text, RwUInt32 capacity)
     size_t n = 0;
     while (n < bytes.size() && bytes[n] != 0 && n + 1 < capacity)
         ++n;
-    std::memcpy(text, bytes.data(), n);
+    if (n > 0)
+        std::memcpy(text, bytes.data(), n);
     text[n] = '\0';
     return stream;
 }
