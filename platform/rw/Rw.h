@@ -39,6 +39,7 @@
 #include "platform/rw/RpLight.h"
 #include "platform/rw/RpSpline.h"
 #include "platform/rw/RpUserData.h"
+#include "platform/rw/RpUserDataPlugin.h"
 #include "platform/rw/RpWorld.h"
 #include "platform/rw/RtAnim.h"
 #include "platform/rw/RwBackend.h"

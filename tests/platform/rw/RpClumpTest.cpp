@@ -2,6 +2,7 @@
 
 #include "platform/rw/RpClump.h"
 #include "platform/rw/RpHAnim.h"
+#include "platform/rw/RpUserDataPlugin.h"
 #include "platform/rw/RtSampleScene.h"
 #include "platform/rw/RwCamera.h"
 #include "platform/rw/RwRecordingBackend.h"
@@ -360,4 +361,48 @@ TEST(RpGeometryTest, CreateLocksAndSortGroupsMaterials)
     RpMaterialDestroy(b);
     RpGeometryDestroy(geometry);
     EXPECT_EQ(RpGeometryCreate(70000, 1, 0), nullptr);
+}
+
+TEST(RpUserDataTest, HandBuiltArraysAndAClumpRoundTrip)
+{
+    // A frame's Extension holding one string array and one integer array.
+    FixtureBytes f;
+    f.Chunk(rwID_EXTENSION, [](FixtureBytes& e) {
+        e.Chunk(0x11F, [](FixtureBytes& u) {
+            u.I32(2);
+            u.I32(4).Raw("tag", 4).I32(rpSTRINGUSERDATA).I32(1).I32(5).Raw("door", 5);
+            u.I32(3).Raw("id", 3).I32(rpINTUSERDATA).I32(2).I32(7).I32(-9);
+        });
+    });
+    RwFrame* frame = RwFrameCreate();
+    RwMemory memory;
+    RwStream* stream = OpenBytes(f.bytes, memory);
+    ASSERT_TRUE(RwFramePluginRegistry().ReadExtension(stream, frame));
+    RwStreamClose(stream, nullptr);
+    ASSERT_EQ(RwFrameGetUserDataArrayCount(frame), 2);
+    RpUserDataArray* tag = RwFrameGetUserDataArray(frame, 0);
+    EXPECT_STREQ(RpUserDataArrayGetName(tag), "tag");
+    EXPECT_STREQ(RpUserDataArrayGetString(tag, 0), "door");
+    EXPECT_EQ(RpUserDataArrayGetInt(RwFrameGetUserDataArray(frame, 1), 1), -9);
+    // The same bytes come out again.
+    std::vector<RwUInt8> written =
+        WriteToBytes([frame](RwStream* s) { return RwFramePluginRegistry().WriteExtension(s, frame); });
+    std::vector<RwUInt8> expected = f.bytes;
+    // Other frame plug-ins (names, hierarchy ids) write nothing for this frame.
+    EXPECT_EQ(written, expected);
+    RwFrameDestroy(frame);
+
+    // Geometry user data travels with a clump.
+    RpClump* prop = RtSampleBuildProp(nullptr);
+    RpGeometry* geometry = RpAtomicGetGeometry(First(prop));
+    const RwInt32 index = RpGeometryAddUserDataArray(geometry, "weight", rpREALUSERDATA, 1);
+    RpUserDataArraySetReal(RpGeometryGetUserDataArray(geometry, index), 0, 2.5f);
+    std::vector<RwUInt8> bytes = WriteToBytes([prop](RwStream* s) { return RpClumpStreamWrite(prop, s) != nullptr; });
+    RpClump* copy = ReadClump(bytes);
+    ASSERT_NE(copy, nullptr);
+    RpGeometry* copied = RpAtomicGetGeometry(First(copy));
+    ASSERT_EQ(RpGeometryGetUserDataArrayCount(copied), 1);
+    EXPECT_FLOAT_EQ(RpUserDataArrayGetReal(RpGeometryGetUserDataArray(copied, 0), 0), 2.5f);
+    RpClumpDestroy(prop);
+    RpClumpDestroy(copy);
 }
