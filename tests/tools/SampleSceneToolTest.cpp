@@ -1,0 +1,79 @@
+#include "platform/rw/RpClump.h"
+#include "platform/rw/RpHAnim.h"
+#include "platform/rw/RpWorld.h"
+#include "platform/rw/RtAnim.h"
+#include "platform/rw/RwStream.h"
+#include "platform/rw/RwTexture.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace
+{
+template <class T, class Read>
+T* ReadFile(const std::filesystem::path& path, Read read)
+{
+    RwStream* stream = RwStreamOpen(rwSTREAMFILENAME, rwSTREAMREAD, path.string().c_str());
+    if (stream == nullptr)
+        return nullptr;
+    T* object = read(stream);
+    RwStreamClose(stream, nullptr);
+    return object;
+}
+}
+
+TEST(SampleSceneToolTest, WritesScenesThatReadBack)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() /
+        ("purrwoof-samplescene-" +
+         std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+    const std::string command =
+        std::string("\"") + PW_SAMPLESCENE_PROGRAM + "\" \"" + folder.string() + "\" >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+
+    RwTexDictionary* textures = ReadFile<RwTexDictionary>(folder / "scene.txd", [](RwStream* stream) -> RwTexDictionary* {
+        // The dictionary reader starts inside its chunk.
+        return RwStreamFindChunk(stream, rwID_PITEXDICTIONARY, nullptr, nullptr) ? RtPITexDictionaryStreamRead(stream)
+                                                                               : nullptr;
+    });
+    ASSERT_NE(textures, nullptr);
+    RwTexDictionary* previous = RwTexDictionaryGetCurrent();
+    RwTexDictionarySetCurrent(textures);
+
+    RpClump* body = ReadFile<RpClump>(folder / "body.dff", RpClumpStreamRead);
+    ASSERT_NE(body, nullptr);
+    RpHAnimHierarchy* hierarchy = RpHAnimFrameFindHierarchy(RpClumpGetFrame(body));
+    ASSERT_NE(hierarchy, nullptr);
+    EXPECT_EQ(hierarchy->numNodes, 5);
+    RpGeometry* geometry = RpAtomicGetGeometry(body->atomics[0]);
+    EXPECT_NE(RpSkinGeometryGetSkin(geometry), nullptr);
+    bool textured = false;
+    for (RpMaterial* material : geometry->matList.materials)
+        textured = textured || RpMaterialGetTexture(material) != nullptr;
+    EXPECT_TRUE(textured);
+
+    RtAnimAnimation* walk = ReadFile<RtAnimAnimation>(folder / "walk.anm", RtAnimAnimationStreamRead);
+    ASSERT_NE(walk, nullptr);
+    EXPECT_EQ(RtAnimAnimationGetNumNodes(walk), 5);
+    EXPECT_TRUE(RpHAnimHierarchySetCurrentAnim(hierarchy, walk));
+
+    RpClump* prop = ReadFile<RpClump>(folder / "prop.dff", RpClumpStreamRead);
+    ASSERT_NE(prop, nullptr);
+    RpWorld* ground = ReadFile<RpWorld>(folder / "ground.bsp", RpWorldStreamRead);
+    ASSERT_NE(ground, nullptr);
+    EXPECT_EQ(RpWorldGetNumWorldSectors(ground), 2);
+
+    RpWorldDestroy(ground);
+    RpClumpDestroy(prop);
+    RpClumpDestroy(body);
+    RtAnimAnimationDestroy(walk);
+    RwTexDictionarySetCurrent(previous);
+    RwTexDictionaryDestroy(textures);
+    std::error_code error;
+    std::filesystem::remove_all(folder, error);
+}
