@@ -109,8 +109,7 @@ void Im2DQuads(benchmark::State& state)
     }
     const int quads = static_cast<int>(state.range(0));
     const RwRGBA black = {0, 0, 0, 255};
-    for (auto _ : state)
-    {
+    auto frame = [&] {
         RwGraphics::Instance()->BeginFrame();
         RwCameraClear(camera, &black, rwCAMERACLEARIMAGE | rwCAMERACLEARZ);
         RwCameraBeginUpdate(camera);
@@ -122,7 +121,11 @@ void Im2DQuads(benchmark::State& state)
         }
         RwCameraEndUpdate(camera);
         Present(camera);
-    }
+    };
+    // The driver builds its shader variants on the first frame.
+    frame();
+    for (auto _ : state)
+        frame();
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["quads"] = quads;
 }
@@ -148,21 +151,23 @@ void ClumpDraws(benchmark::State& state)
     const int draws = static_cast<int>(state.range(0));
     RwFrame* frame = RpClumpGetFrame(clump);
     const RwRGBA black = {0, 0, 0, 255};
-    for (auto _ : state)
-    {
+    auto drawFrame = [&] {
         RwGraphics::Instance()->BeginFrame();
         RwCameraClear(camera, &black, rwCAMERACLEARIMAGE | rwCAMERACLEARZ);
         RwCameraBeginUpdate(camera);
         for (int i = 0; i < draws; ++i)
         {
-            const RwV3d position = {static_cast<float>(i % 20) * 2.0f - 19.0f, static_cast<float>(i / 20 % 15) * 2.0f - 14.0f,
-                                    static_cast<float>(i / 300) * 2.0f};
+            const RwV3d position = {static_cast<float>(i % 20) * 2.0f - 19.0f,
+                                    static_cast<float>(i / 20 % 15) * 2.0f - 14.0f, static_cast<float>(i / 300) * 2.0f};
             RwFrameTranslate(frame, &position, rwCOMBINEREPLACE);
             RpClumpRender(clump);
         }
         RwCameraEndUpdate(camera);
         Present(camera);
-    }
+    };
+    drawFrame();
+    for (auto _ : state)
+        drawFrame();
     RpClumpDestroy(clump);
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["draws"] = draws;

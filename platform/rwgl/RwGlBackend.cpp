@@ -105,12 +105,49 @@ struct GlMesh
     std::vector<MeshRun> runs;
 };
 
+// Immediate-mode data goes into one large buffer per kind, written
+// unsynchronised at a moving offset and orphaned only when full, so a draw
+// never waits for the ones before it.
 struct Stream
 {
     GLuint vao = 0;
     GLuint vertices = 0;
     GLuint indices = 0;
+    GLsizeiptr vertexCapacity = 0;
+    GLsizeiptr vertexCursor = 0;
+    GLsizeiptr indexCapacity = 0;
+    GLsizeiptr indexCursor = 0;
 };
+
+constexpr GLsizeiptr kStreamVertexBytes = GLsizeiptr(1) << 22;
+constexpr GLsizeiptr kStreamIndexBytes = GLsizeiptr(1) << 20;
+
+// Copies data into the bound buffer at the cursor (aligned); the offset.
+GLintptr StreamPush(GLenum target, GLsizeiptr& capacity, GLsizeiptr& cursor, const void* data, GLsizeiptr size,
+                    GLsizeiptr align)
+{
+    cursor = (cursor + align - 1) / align * align;
+    if (cursor + size > capacity)
+    {
+        capacity = std::max(capacity, size);
+        glBufferData(target, capacity, nullptr, GL_STREAM_DRAW);
+        cursor = 0;
+    }
+    void* mapped = glMapBufferRange(target, cursor, size,
+                                    GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+    if (mapped == nullptr)
+    {
+        glBufferSubData(target, cursor, size, data);
+    }
+    else
+    {
+        std::memcpy(mapped, data, static_cast<size_t>(size));
+        glUnmapBuffer(target);
+    }
+    const GLintptr offset = cursor;
+    cursor += size;
+    return offset;
+}
 
 // The part of a target that a draw covers.
 struct TargetRect
@@ -373,7 +410,7 @@ struct RwGlBackend::Impl
     GLuint TextureFor(RwRaster* texture, const TargetRect& rect);
     void ApplyStates(const Program& program, const RwRenderStates& states, const TargetRect& rect, bool fog,
                      const RwBackendView* view);
-    void Draw(const Stream& stream, RwPrimitiveType type, const void* vertices, size_t vertexBytes, size_t count,
+    void Draw(Stream& stream, RwPrimitiveType type, const void* vertices, size_t vertexBytes, size_t count,
               std::span<const RwImVertexIndex> indices);
     void Release(RwRaster* top);
     void ReleaseMesh(void*& backendData);
@@ -695,21 +732,28 @@ void RwGlBackend::Impl::ApplyStates(const Program& program, const RwRenderStates
     }
 }
 
-void RwGlBackend::Impl::Draw(const Stream& stream, RwPrimitiveType type, const void* vertices, size_t vertexBytes,
+void RwGlBackend::Impl::Draw(Stream& stream, RwPrimitiveType type, const void* vertices, size_t vertexBytes,
                              size_t count, std::span<const RwImVertexIndex> indices)
 {
+    if (count == 0)
+        return;
+    const GLsizeiptr stride = static_cast<GLsizeiptr>(vertexBytes / count);
     glBindVertexArray(stream.vao);
     glBindBuffer(GL_ARRAY_BUFFER, stream.vertices);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexBytes), vertices, GL_STREAM_DRAW);
+    const GLintptr vertexOffset = StreamPush(GL_ARRAY_BUFFER, stream.vertexCapacity, stream.vertexCursor, vertices,
+                                             static_cast<GLsizeiptr>(vertexBytes), stride);
+    const GLint baseVertex = static_cast<GLint>(vertexOffset / stride);
     if (!indices.empty())
     {
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size_bytes()), indices.data(),
-                     GL_STREAM_DRAW);
-        glDrawElements(Primitive(type), static_cast<GLsizei>(indices.size()), GL_UNSIGNED_SHORT, nullptr);
+        const GLintptr indexOffset =
+            StreamPush(GL_ELEMENT_ARRAY_BUFFER, stream.indexCapacity, stream.indexCursor, indices.data(),
+                       static_cast<GLsizeiptr>(indices.size_bytes()), sizeof(RwImVertexIndex));
+        glDrawElementsBaseVertex(Primitive(type), static_cast<GLsizei>(indices.size()), GL_UNSIGNED_SHORT,
+                                 reinterpret_cast<void*>(indexOffset), baseVertex);
     }
     else
     {
-        glDrawArrays(Primitive(type), 0, static_cast<GLsizei>(count));
+        glDrawArrays(Primitive(type), baseVertex, static_cast<GLsizei>(count));
     }
     const size_t drawn = indices.empty() ? count : indices.size();
     counters.triangles += TriangleCount(type, drawn);
@@ -755,6 +799,10 @@ RwGlBackend::RwGlBackend(platform::Window* window) : m_impl(std::make_unique<Imp
         glBindVertexArray(stream->vao);
         glBindBuffer(GL_ARRAY_BUFFER, stream->vertices);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, stream->indices);
+        stream->vertexCapacity = kStreamVertexBytes;
+        stream->indexCapacity = kStreamIndexBytes;
+        glBufferData(GL_ARRAY_BUFFER, stream->vertexCapacity, nullptr, GL_STREAM_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, stream->indexCapacity, nullptr, GL_STREAM_DRAW);
         // Packed 0xAARRGGBB colours are B, G, R, A in memory.
         if (stream == &impl.stream2D)
         {
