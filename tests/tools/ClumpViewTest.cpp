@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace
+{
+class ClumpViewTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_root = std::filesystem::temp_directory_path() /
+                 ("purrwoof-clumpview-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+        std::filesystem::create_directories(m_root);
+        const std::string command =
+            std::string("\"") + PW_SAMPLESCENE_PROGRAM + "\" \"" + m_root.string() + "\" >/dev/null 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+    }
+    void TearDown() override
+    {
+        std::error_code error;
+        std::filesystem::remove_all(m_root, error);
+    }
+
+    int View(const std::string& arguments)
+    {
+        const std::string command = std::string("\"") + PW_CLUMPVIEW_PROGRAM + "\" " + arguments + " >/dev/null 2>&1";
+        return std::system(command.c_str());
+    }
+
+    std::string Path(const std::string& name) const { return "\"" + (m_root / name).string() + "\""; }
+
+    // Pixels of the 32-bit TGA the viewer wrote that are not the background.
+    int DrawnPixels(const std::string& name, int& width, int& height) const
+    {
+        std::ifstream file(m_root / name, std::ios::binary);
+        const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        if (bytes.size() < 18)
+            return -1;
+        width = bytes[12] | (bytes[13] << 8);
+        height = bytes[14] | (bytes[15] << 8);
+        if (bytes[16] != 32 || bytes.size() < 18 + static_cast<size_t>(width) * height * 4)
+            return -1;
+        int drawn = 0;
+        for (size_t i = 18; i + 3 < bytes.size(); i += 4)
+        {
+            const bool background = bytes[i] == 60 && bytes[i + 1] == 40 && bytes[i + 2] == 40;
+            drawn += background ? 0 : 1;
+        }
+        return drawn;
+    }
+
+    std::filesystem::path m_root;
+};
+}
+
+TEST_F(ClumpViewTest, WritesAScreenshotOfAnAnimatedTexturedClump)
+{
+    ASSERT_EQ(View(Path("body.dff") + " --anim " + Path("walk.anm") + " --textures " + Path("") +
+                   " --headless --size 160x120 --out " + Path("body.tga")),
+              0);
+    int width = 0;
+    int height = 0;
+    const int drawn = DrawnPixels("body.tga", width, height);
+    EXPECT_EQ(width, 160);
+    EXPECT_EQ(height, 120);
+    EXPECT_GT(drawn, 100);
+    EXPECT_LT(drawn, 160 * 120 / 2);
+}
+
+TEST_F(ClumpViewTest, RefusesWhatIsNoClump)
+{
+    EXPECT_NE(View(Path("walk.anm") + " --headless --out " + Path("none.tga")), 0);
+    EXPECT_FALSE(std::filesystem::exists(m_root / "none.tga"));
+    EXPECT_NE(View("--headless"), 0);
+}
