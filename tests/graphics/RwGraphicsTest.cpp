@@ -1,4 +1,5 @@
 #include "graphics/ImmediateDraw.h"
+#include "core/Serializer.h"
 #include "graphics/RwGraphics.h"
 #include "platform/os/Window.h"
 #include "platform/rw/RpWorld.h"
@@ -133,4 +134,68 @@ TEST(RwGraphicsWorld, LeavingAWorldDropsTheCamera)
     EXPECT_EQ(RpCameraGetWorld(camera), nullptr);
     graphics.SetWorld(nullptr);
     RwCameraDestroy(camera);
+}
+
+namespace
+{
+// Answers floats from a table; records what was asked.
+class TableReader : public Serializer
+{
+public:
+    std::vector<std::pair<std::string, float>> values;
+    std::vector<std::string> asked;
+    std::string section;
+
+    bool IsWriting() override { return false; }
+    void Quaternion(const char*, ::Quaternion*) override {}
+    void Color(const char*, ::Color*) override {}
+    void Vector(const char*, Vector3*) override {}
+    void String(const char*, std::string*) override {}
+    void Bool(const char*, bool*) override {}
+    void Float(const char* key, float* value) override
+    {
+        asked.emplace_back(key);
+        for (const auto& [name, v] : values)
+            if (name == key)
+                *value = v;
+    }
+    void Int(const char*, int*) override {}
+    void SerializeObject(const char*, Object*) override {}
+    void BeginSection(const char* type, const char*) override { section = type; }
+    void EndSection() override {}
+};
+}
+
+TEST(RwGraphicsSettingsTest, ReadingAppliesClipPlanesAndViewWindowToTheWindowCamera)
+{
+    LogCapture log;
+    auto window = MakeWindow();
+    ASSERT_NE(window, nullptr);
+    RwGraphics* graphics = RwGraphics::Instance();
+    graphics->screenWidth = 64;
+    graphics->screenHeight = 48;
+    graphics->SetWindow(window.get(), -1);
+    ASSERT_TRUE(graphics->Initialise());
+    graphics->CreateCamera();
+    RwCamera* camera = graphics->GetPrimaryCamera();
+    ASSERT_NE(camera, nullptr);
+
+    RwGraphicsSettings settings;
+    TableReader reader;
+    reader.values = {{"near clip", 2.0f}, {"far clip low", 20000.0f}, {"far clip medium", 7.0f}, {"view x", 0.5f},
+                     {"view y", 0.6f}};
+    settings.Serialize(reader, "RenderWare");
+    EXPECT_EQ(reader.section, "RenderWare Settings");
+    EXPECT_EQ(reader.asked, (std::vector<std::string>{"near clip", "far clip low", "far clip medium", "far clip high",
+                                                      "view x", "view y"}));
+    EXPECT_FLOAT_EQ(RwCameraGetNearClipPlane(camera), 2.0f);
+    EXPECT_FLOAT_EQ(RwCameraGetFarClipPlane(camera), 20000.0f);
+    EXPECT_FLOAT_EQ(settings.farClipMedium, 7.0f);
+    // view y scaled by (64 / 640) / (48 / 480) = 1.
+    EXPECT_FLOAT_EQ(RwCameraGetViewWindow(camera)->x, 0.5f);
+    EXPECT_FLOAT_EQ(RwCameraGetViewWindow(camera)->y, 0.6f);
+
+    graphics->DestroyCamera();
+    graphics->Exit();
+    EXPECT_EQ(log.Errors(), 0) << log.Text();
 }
