@@ -1,6 +1,7 @@
 #include "graphics/RwGraphics.h"
 
 #include "core/Debug.h"
+#include "core/RenderWareMath.h"
 #include "core/Serializer.h"
 #include "graphics/ImageTGA.h"
 #include "platform/os/Window.h"
@@ -390,6 +391,24 @@ const Vector3* RwGraphics::GetCameraAtOf(RwCamera* camera)
         m_cameraAt = Vector3(ltm->at.x, ltm->at.y, ltm->at.z);
     }
     return &m_cameraAt;
+}
+
+const Matrix3* RwGraphics::GetCameraRotation()
+{
+    return GetCameraRotationOf(m_camera);
+}
+
+const Matrix3* RwGraphics::GetInverseCameraRotation()
+{
+    m_inverseCameraRotation = GetCameraRotation()->Inverse(1e-6f);
+    return &m_inverseCameraRotation;
+}
+
+const Matrix3* RwGraphics::GetCameraRotationOf(RwCamera* camera)
+{
+    if (camera != nullptr && RwCameraGetFrame(camera) != nullptr)
+        m_cameraRotation = Matrix3FromRwMatrix(RwFrameGetMatrix(RwCameraGetFrame(camera)));
+    return &m_cameraRotation;
 }
 
 const RwVideoMode* RwGraphics::GetVideoMode(int index) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Matrix3.h"
 #include "core/Object.h"
 #include "core/Singleton.h"
 #include "core/Vector3.h"
@@ -60,6 +61,10 @@ public:
     const Vector3* GetCameraPosition();
     float GetCameraDistance(const Vector3& position);
     const Vector3* GetCameraAt();
+    // Rotation of the camera frame's modelling matrix (columns right, up, at).
+    const Matrix3* GetCameraRotation();
+    const Matrix3* GetInverseCameraRotation();
+    const Matrix3* GetCameraRotationOf(RwCamera* camera);
     const Vector3* GetCameraPositionOf(RwCamera* camera);
     const Vector3* GetCameraAtOf(RwCamera* camera);
 
@@ -84,6 +89,8 @@ private:
     RwCamera* m_camera = nullptr;
     Vector3 m_cameraPosition;
     Vector3 m_cameraAt;
+    Matrix3 m_cameraRotation;
+    Matrix3 m_inverseCameraRotation;
     RpWorld* m_world = nullptr;
     RwCamera* m_cameraInWorld = nullptr;
     std::vector<RwVideoMode> m_videoModes;

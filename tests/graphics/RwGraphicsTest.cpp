@@ -199,3 +199,32 @@ TEST(RwGraphicsSettingsTest, ReadingAppliesClipPlanesAndViewWindowToTheWindowCam
     graphics->Exit();
     EXPECT_EQ(log.Errors(), 0) << log.Text();
 }
+
+TEST(RwGraphicsCamera, QueriesReadTheCurrentCameraFrame)
+{
+    RwGraphics graphics;
+    RwCamera* camera = RwCameraCreate();
+    RwFrame* frame = RwFrameCreate();
+    RwCameraSetFrame(camera, frame);
+    const RwV3d axis = {0, 1, 0};
+    RwFrameRotate(frame, &axis, 90.0f, rwCOMBINEREPLACE);
+    const RwV3d position = {3, 4, 0};
+    RwFrameTranslate(frame, &position, rwCOMBINEPOSTCONCAT);
+    graphics.SetCamera(camera, false);
+
+    const Vector3* at = graphics.GetCameraAt();
+    EXPECT_NEAR(at->x, 1.0f, 1e-5);
+    EXPECT_NEAR(at->z, 0.0f, 1e-5);
+    EXPECT_FLOAT_EQ(graphics.GetCameraDistance(Vector3(0, 0, 0)), 5.0f);
+    const Matrix3 product = *graphics.GetCameraRotation() * *graphics.GetInverseCameraRotation();
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(product.m[r][c], r == c ? 1.0f : 0.0f, 1e-5) << r << c;
+    // Column 2 is the at vector.
+    EXPECT_NEAR(graphics.GetCameraRotation()->m[0][2], 1.0f, 1e-5);
+
+    graphics.SetCamera(nullptr, false);
+    RwCameraSetFrame(camera, nullptr);
+    RwCameraDestroy(camera);
+    RwFrameDestroy(frame);
+}
