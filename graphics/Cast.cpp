@@ -2,6 +2,7 @@
 
 #include "core/Debug.h"
 #include "core/Object.h"
+#include "core/StartupHooks.h"
 
 #include <cstring>
 
@@ -136,3 +137,15 @@ void CastManager::Clear()
     m_replaced.clear();
     m_current = nullptr;
 }
+
+namespace
+{
+
+void CreateCastManager(const StartupContext& /*context*/)
+{
+    CastManager::Instance();
+}
+
+} // namespace
+
+PW_REGISTER_STARTUP_STEP(CastManager, CreateCastManager)

@@ -1,6 +1,7 @@
 #include "graphics/Cast.h"
 
 #include "core/Object.h"
+#include "core/StartupHooks.h"
 #include "tests/core/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -144,6 +145,14 @@ TEST_F(CastTest, DumpListsCastsAndMembersIncludingEmptyEntries)
     manager->GetCast("empty");
     manager->Dump();
     EXPECT_TRUE(log.Contains("Casts:\n  empty\n  room\n    Cast Members:\n      Lamp\n      Chair\n")) << log.Text();
+}
+
+TEST_F(CastTest, ProgramStartUpCreatesTheManager)
+{
+    EXPECT_FALSE(CastManager::HasInstance());
+    EXPECT_TRUE(StartupHooks::Run(StartupStep::CastManager, StartupContext()));
+    EXPECT_TRUE(CastManager::HasInstance());
+    EXPECT_EQ(CastManager::Instance()->GetCastCount(), 0);
 }
 
 } // namespace
