@@ -388,6 +388,19 @@ struct RwGlBackend::Impl
     std::unordered_set<RpWorldSector*> sectors;
     bool warnedBones = false;
     RwInt32 textureAnisotropy = 0; // of the material texture being drawn
+
+    // Consecutive 2D triangle lists with the same states and target are
+    // drawn as one: the 2D helpers draw every quad as two calls.
+    struct Im2DBatch
+    {
+        bool open = false;
+        RwRenderStates states;
+        RwRaster* target = nullptr;
+        RwRaster* zRaster = nullptr;
+        std::vector<RwIm2DVertex> vertices;
+        std::vector<RwImVertexIndex> indices;
+    } batch;
+    void FlushIm2D();
     Stream stream2D;
     Stream stream3D;
     std::unordered_map<RwUInt32, GLuint> samplers;
@@ -762,6 +775,23 @@ void RwGlBackend::Impl::Draw(Stream& stream, RwPrimitiveType type, const void* v
     glBindVertexArray(0);
 }
 
+void RwGlBackend::Impl::FlushIm2D()
+{
+    if (!batch.open)
+        return;
+    batch.open = false;
+    TargetRect rect;
+    if (BindTarget(batch.target, batch.zRaster, rect))
+    {
+        ApplyStates(im2D, batch.states, rect, false, nullptr);
+        glUniform2f(im2D.targetSize, static_cast<GLfloat>(rect.width), static_cast<GLfloat>(rect.height));
+        Draw(stream2D, rwPRIMTYPETRILIST, batch.vertices.data(), batch.vertices.size() * sizeof(RwIm2DVertex),
+             batch.vertices.size(), batch.indices);
+    }
+    batch.vertices.clear();
+    batch.indices.clear();
+}
+
 void RwGlBackend::Impl::Release(RwRaster* top)
 {
     GlRaster* gl = Data(top);
@@ -908,6 +938,7 @@ bool RwGlBackend::CheckErrors(const char* where)
 
 bool RwGlBackend::RasterCreate(RwRaster* raster)
 {
+    m_impl->FlushIm2D();
     if (!m_impl->ready)
         return true;
     m_impl->Storage(raster);
@@ -916,6 +947,7 @@ bool RwGlBackend::RasterCreate(RwRaster* raster)
 
 void RwGlBackend::RasterUpload(RwRaster* raster)
 {
+    m_impl->FlushIm2D();
     if (!m_impl->ready || raster == nullptr)
         return;
     RwRaster* top = raster->parent;
@@ -927,12 +959,14 @@ void RwGlBackend::RasterUpload(RwRaster* raster)
 
 void RwGlBackend::RasterDestroy(RwRaster* raster)
 {
+    m_impl->FlushIm2D();
     if (raster != nullptr && raster->parent == raster)
         m_impl->Release(raster);
 }
 
 bool RwGlBackend::RasterReadBack(RwRaster* raster)
 {
+    m_impl->FlushIm2D();
     if (!m_impl->ready || raster == nullptr)
         return false;
     RwRaster* top = raster->parent;
@@ -957,6 +991,7 @@ bool RwGlBackend::RasterReadBack(RwRaster* raster)
 
 bool RwGlBackend::BeginUpdate(const RwBackendView& view)
 {
+    m_impl->FlushIm2D();
     if (!m_impl->ready)
         return false;
     TargetRect rect;
@@ -965,10 +1000,12 @@ bool RwGlBackend::BeginUpdate(const RwBackendView& view)
 
 void RwGlBackend::EndUpdate(const RwBackendView&)
 {
+    m_impl->FlushIm2D();
 }
 
 void RwGlBackend::Clear(const RwBackendView& view, const RwRGBA& colour, RwInt32 clearMode)
 {
+    m_impl->FlushIm2D();
     TargetRect rect;
     if (!m_impl->ready || !m_impl->BindTarget(view.frameBuffer, view.zBuffer, rect))
         return;
@@ -997,6 +1034,7 @@ void RwGlBackend::Clear(const RwBackendView& view, const RwRGBA& colour, RwInt32
 
 void RwGlBackend::ShowRaster(RwRaster* raster, RwUInt32)
 {
+    m_impl->FlushIm2D();
     Impl& impl = *m_impl;
     if (!impl.ready || raster == nullptr || impl.window == nullptr)
         return;
@@ -1026,23 +1064,54 @@ void RwGlBackend::ShowRaster(RwRaster* raster, RwUInt32)
 void RwGlBackend::DrawIm2D(const RwIm2DDraw& draw)
 {
     Impl& impl = *m_impl;
-    if (!impl.ready || draw.vertices.empty() || draw.states == nullptr)
+    if (!impl.ready || draw.vertices.empty() || draw.states == nullptr || draw.target == nullptr)
         return;
     RwRaster* zRaster = nullptr;
-    if (draw.view != nullptr && draw.view->frameBuffer != nullptr && draw.target != nullptr &&
+    if (draw.view != nullptr && draw.view->frameBuffer != nullptr &&
         draw.view->frameBuffer->parent == draw.target->parent)
         zRaster = draw.view->zBuffer;
-    TargetRect rect;
-    if (!impl.BindTarget(draw.target, zRaster, rect))
+    Impl::Im2DBatch& batch = impl.batch;
+    const bool sameBatch = batch.open && batch.target == draw.target && batch.zRaster == zRaster &&
+                           batch.states.values == draw.states->values &&
+                           batch.states.fogDensity == draw.states->fogDensity &&
+                           batch.vertices.size() + draw.vertices.size() <= 0xFFFF;
+    if (!sameBatch)
+        impl.FlushIm2D();
+    if (draw.primitive != rwPRIMTYPETRILIST)
+    {
+        TargetRect rect;
+        if (!impl.BindTarget(draw.target, zRaster, rect))
+            return;
+        impl.ApplyStates(impl.im2D, *draw.states, rect, false, draw.view);
+        glUniform2f(impl.im2D.targetSize, static_cast<GLfloat>(rect.width), static_cast<GLfloat>(rect.height));
+        impl.Draw(impl.stream2D, draw.primitive, draw.vertices.data(), draw.vertices.size_bytes(),
+                  draw.vertices.size(), draw.indices);
         return;
-    impl.ApplyStates(impl.im2D, *draw.states, rect, false, draw.view);
-    glUniform2f(impl.im2D.targetSize, static_cast<GLfloat>(rect.width), static_cast<GLfloat>(rect.height));
-    impl.Draw(impl.stream2D, draw.primitive, draw.vertices.data(), draw.vertices.size_bytes(), draw.vertices.size(),
-              draw.indices);
+    }
+    if (!batch.open)
+    {
+        batch.open = true;
+        batch.states = *draw.states;
+        batch.target = draw.target;
+        batch.zRaster = zRaster;
+    }
+    const auto base = static_cast<RwImVertexIndex>(batch.vertices.size());
+    batch.vertices.insert(batch.vertices.end(), draw.vertices.begin(), draw.vertices.end());
+    if (draw.indices.empty())
+    {
+        for (size_t i = 0; i < draw.vertices.size(); ++i)
+            batch.indices.push_back(static_cast<RwImVertexIndex>(base + i));
+    }
+    else
+    {
+        for (RwImVertexIndex index : draw.indices)
+            batch.indices.push_back(static_cast<RwImVertexIndex>(base + index));
+    }
 }
 
 void RwGlBackend::DrawIm3D(const RwIm3DDraw& draw)
 {
+    m_impl->FlushIm2D();
     Impl& impl = *m_impl;
     if (!impl.ready || draw.vertices.empty() || draw.states == nullptr)
         return;
@@ -1075,6 +1144,7 @@ void RwGlBackend::DrawIm3D(const RwIm3DDraw& draw)
 
 void RwGlBackend::DrawRaster(RwRaster* target, RwRaster* source, const RwRect& rect)
 {
+    m_impl->FlushIm2D();
     Impl& impl = *m_impl;
     if (!impl.ready || target == nullptr || source == nullptr)
         return;
@@ -1288,6 +1358,7 @@ void RwGlBackend::Impl::DrawMeshRuns(const GlMesh& glMesh, const RpMaterialList&
 
 void RwGlBackend::DrawAtomic(const RwAtomicDraw& draw)
 {
+    m_impl->FlushIm2D();
     Impl& impl = *m_impl;
     if (!impl.ready || draw.geometry == nullptr || draw.view == nullptr || draw.states == nullptr)
         return;
@@ -1400,6 +1471,7 @@ void RwGlBackend::DrawAtomic(const RwAtomicDraw& draw)
 
 void RwGlBackend::DrawWorldSector(const RwSectorDraw& draw)
 {
+    m_impl->FlushIm2D();
     Impl& impl = *m_impl;
     if (!impl.ready || draw.sector == nullptr || draw.world == nullptr || draw.view == nullptr ||
         draw.states == nullptr)

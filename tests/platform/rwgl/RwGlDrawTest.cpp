@@ -383,3 +383,26 @@ TEST_F(RwGlDraw, FogBlendsTowardsItsColourByCameraDepth)
     }
     RwRenderStatesReset();
 }
+
+TEST_F(RwGlDraw, ATextureChangedBetweenDrawsShowsEachPicture)
+{
+    RwRaster* texture = Keep(RwRasterCreate(1, 1, 32, rwRASTERTYPETEXTURE | int(rwRASTERFORMAT8888)));
+    auto fill = [&](RwRGBA colour) {
+        RwUInt8* p = RwRasterLock(texture, 0, rwRASTERLOCKWRITE);
+        ASSERT_NE(p, nullptr);
+        RwRasterEncodePixel(rwRASTERFORMAT8888, colour, p);
+        RwRasterUnlock(texture);
+    };
+    fill({255, 0, 0, 255});
+    ASSERT_NE(RwCameraBeginUpdate(m_camera), nullptr);
+    ClearCamera(m_camera);
+    SetState(rwRENDERSTATETEXTURERASTER, reinterpret_cast<uintptr_t>(texture));
+    Quad2D(0, 0, 32, 48, 0xFFFFFFFFu);
+    fill({0, 255, 0, 255});
+    Quad2D(32, 0, 32, 48, 0xFFFFFFFFu);
+    RwCameraEndUpdate(m_camera);
+    RwRenderStatesReset();
+    const auto pixels = ReadBack(RwCameraGetRaster(m_camera));
+    EXPECT_TRUE(Near(At(pixels, 10, 20), 255, 0, 0));
+    EXPECT_TRUE(Near(At(pixels, 50, 20), 0, 255, 0));
+}
