@@ -1,0 +1,298 @@
+#include "pet/PetBehaviour.h"
+
+#include "core/Debug.h"
+#include "core/Random.h"
+#include "core/XmlNode.h"
+#include "core/XmlParser.h"
+#include "pet/DecimalText.h"
+#include "pet/GameData.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace
+{
+int64_t Shift8(int64_t value)
+{
+    return value >= 0 ? value / 256 : -((-value + 255) / 256);
+}
+
+// Rule amounts in ints; the products are formed in 64 bits so that long
+// spans of time cannot overflow before the property clamps them.
+int Amount(int64_t value)
+{
+    return static_cast<int>(std::clamp<int64_t>(value, INT32_MIN / 2, INT32_MAX / 2));
+}
+}
+
+PetBehaviour::PetBehaviour()
+{
+    energy.Init("Energy");
+    confidence.Init("Confidence");
+    bond.Init("Bond");
+    repletion.Init("Repletion");
+    hygiene.Init("Hygiene");
+    hygieneHouse.Init("HygieneHouse");
+    health.Init("Health");
+    stamina.Init("Stamina");
+    Init();
+}
+
+void PetBehaviour::Init()
+{
+    energy.SetValue(50000);
+    confidence.SetValue(6000);
+    bond.SetValue(8000);
+    repletion.SetValue(50000);
+    hygiene.SetValue(50000);
+    hygieneHouse.SetValue(50000);
+    health.SetValue(60000);
+    stamina.SetValue(50000);
+    for (PetProperty& ability : abilities)
+    {
+        ability.Init("Unknown");
+        ability.SetValue(5000);
+    }
+    wormProtectionDay = 0;
+    fleaProtectionDay = 0;
+    ringWormProtectionDay = 0;
+    std::fill(std::begin(minimumThresholds), std::end(minimumThresholds), 0);
+    std::fill(std::begin(maximumThresholds), std::end(maximumThresholds), 0);
+    std::fill(std::begin(emergencyThresholds), std::end(emergencyThresholds), 0);
+    ReadThresholds();
+}
+
+void PetBehaviour::ReadThresholds()
+{
+    XmlParser parser;
+    const std::unique_ptr<XmlNode> root = parser.Open(kThresholdsPath);
+    if (root == nullptr)
+    {
+        DebugError("Cannot read the pet thresholds %s", kThresholdsPath);
+        return;
+    }
+    const XmlNode* thresholds = root->FindChild("PropertyThresholds");
+    if (thresholds == nullptr)
+    {
+        DebugError("%s has no PropertyThresholds", kThresholdsPath);
+        return;
+    }
+    const int count = std::min(thresholds->GetChildCount(), static_cast<int>(kPropertyStamina) + 1);
+    for (int type = 0; type < count; ++type)
+    {
+        const XmlNode* node = thresholds->GetChild(type);
+        minimumThresholds[type] = DecimalValue(node->GetAttribute("min"));
+        maximumThresholds[type] = DecimalValue(node->GetAttribute("max"));
+        emergencyThresholds[type] = DecimalValue(node->GetAttribute("emergency"));
+    }
+}
+
+void PetBehaviour::Reset()
+{
+    // The abilities are rebuilt by Init.
+    energy.Reset();
+    confidence.Reset();
+    bond.Reset();
+    repletion.Reset();
+    hygiene.Reset();
+    hygieneHouse.Reset();
+    health.Reset();
+    stamina.Reset();
+    commandGiven = false;
+    illnessCounter = 0;
+    trickCount = 0;
+    washDirt = 0;
+    commandStreak = 0;
+    tugTicks = 0;
+    tugForceSum = 0;
+    tugPoints = 0;
+    tugTimer = 0.0f;
+    tugPullLimit = 0;
+    lastCommandAbility = -1;
+    lastCommandTime = -60000;
+    illness = kIllnessNone;
+    lastCureDay = -1;
+    trickLevel = 1;
+    Init();
+}
+
+PetProperty* PetBehaviour::GetProperty(int type, int abilityIndex)
+{
+    switch (type)
+    {
+    case kPropertyEnergy: return &energy;
+    case kPropertyConfidence: return &confidence;
+    case kPropertyBond: return &bond;
+    case kPropertyRepletion: return &repletion;
+    case kPropertyHygiene: return &hygiene;
+    case kPropertyHygieneHouse: return &hygieneHouse;
+    case kPropertyHealth: return &health;
+    case kPropertyStamina: return &stamina;
+    case kPropertyAbility:
+        if (abilityIndex >= 0 && abilityIndex < kAbilityCount)
+            return &abilities[abilityIndex];
+        return nullptr;
+    default: return nullptr;
+    }
+}
+
+int PetBehaviour::GetThreshold(int type) const
+{
+    if (type < 0 || type >= kTypeCount)
+        return 0;
+    const int64_t weight = std::clamp(GameData::Instance()->GetDay() * 256 / 90, 0, 256);
+    return static_cast<int>(Shift8(weight * maximumThresholds[type] + (256 - weight) * minimumThresholds[type]));
+}
+
+bool PetBehaviour::IsBelowThreshold(int type)
+{
+    const PetProperty* property = GetProperty(type);
+    return property != nullptr && property->GetValue() < GetThreshold(type);
+}
+
+bool PetBehaviour::IsEmergency(int type)
+{
+    const PetProperty* property = GetProperty(type);
+    return property != nullptr && property->GetValue() < emergencyThresholds[type];
+}
+
+int PetBehaviour::GetUrgentNeed()
+{
+    static const int kOrder[] = {kPropertyHealth,  kPropertyEnergy,  kPropertyRepletion,    kPropertyConfidence,
+                                 kPropertyBond,    kPropertyHygiene, kPropertyHygieneHouse, kPropertyStamina};
+    for (int type : kOrder)
+    {
+        if (IsEmergency(type))
+            return type;
+    }
+    return kPropertyNothing;
+}
+
+int PetBehaviour::GetDiagnosis()
+{
+    static const int kOrder[] = {kPropertyHealth,       kPropertyRepletion, kPropertyEnergy, kPropertyHygiene,
+                                 kPropertyHygieneHouse, kPropertyBond};
+    for (int type : kOrder)
+    {
+        if (IsBelowThreshold(type))
+            return type;
+    }
+    const GameData* data = GameData::Instance();
+    // Confidence only matters once the pet has a game to show it in.
+    const bool playsGames = !data->IsLocked(kLocationFetch) || !data->IsLocked(kLocationHunt);
+    if (playsGames && IsBelowThreshold(kPropertyConfidence))
+        return kPropertyConfidence;
+    if (IsBelowThreshold(kPropertyStamina))
+        return kPropertyStamina;
+    return kPropertyNothing;
+}
+
+bool PetBehaviour::IsAllRight()
+{
+    return !IsIll() && GetDiagnosis() == kPropertyNothing;
+}
+
+bool PetBehaviour::CanPlay()
+{
+    if (illness >= kIllnessGeneral || IsEmergency(kPropertyEnergy) || IsEmergency(kPropertyHealth))
+        return false;
+    return repletion.GetValue() >= emergencyThresholds[kPropertyRepletion];
+}
+
+int PetBehaviour::AgeFactor()
+{
+    return GameData::Instance()->MapByDay(256, 128);
+}
+
+void PetBehaviour::PassTime(int minutes)
+{
+    const int64_t k = AgeFactor();
+    const int64_t m = minutes;
+    const int64_t hunger = repletion.GetValue() >= 12000 ? 1 : 2;
+    int64_t dirt = 0;
+    if (!IsIll())
+    {
+        energy.Add(Amount(Shift8(hunger * k * m * -100)));
+        dirt = Shift8(k * m * -30);
+    }
+    else
+    {
+        energy.Add(Amount(hunger * m * -200));
+        dirt = m * -100;
+    }
+    hygiene.Add(Amount(dirt));
+    hygieneHouse.Add(Amount(dirt));
+    repletion.Add(Amount(Shift8(k * m * -130)));
+    const int loss = Amount(Shift8(k * m * 40));
+    bond.SubtractCurved(loss);
+    confidence.SubtractCurved(loss);
+    hygiene.SubtractCurved(loss);
+    hygieneHouse.SubtractCurved(loss);
+    int64_t wellBeing = repletion.Map(-400, 400) + hygieneHouse.Map(-400, 400) + hygiene.Map(-400, 400);
+    wellBeing = std::max<int64_t>(wellBeing, -300);
+    health.Add(Amount(wellBeing * m));
+}
+
+void PetBehaviour::Sleep(int minutes)
+{
+    DebugPrintf("\nSleep: %d", minutes);
+    const int64_t m = minutes;
+    const int64_t a = m * AgeFactor();
+    repletion.SubtractCurved(Amount(Shift8(a * 45)));
+    stamina.SubtractCurved(Amount(m * 5));
+    bond.SubtractCurved(Amount(Shift8(a * 20)));
+    confidence.SubtractCurved(Amount(Shift8(a * 20)));
+    for (PetProperty& ability : abilities)
+        ability.SubtractCurved(Amount(Shift8(a * 5)));
+    if (!IsIll())
+    {
+        energy.Add(Amount(m * 100));
+        hygiene.SubtractCurved(Amount(Shift8(a * 30)));
+        hygieneHouse.SubtractCurved(Amount(Shift8(a * 30)));
+        health.AddCurved(Amount(m * 30));
+        return;
+    }
+    energy.Add(Amount(m * 50));
+    hygiene.SubtractCurved(Amount(m * 70));
+    hygieneHouse.SubtractCurved(Amount(m * 70));
+    health.AddCurved(Amount(m * 15));
+    illnessCounter -= illness <= kIllnessCold ? minutes / 2 : minutes;
+    if (illnessCounter <= 0)
+        illness = kIllnessNone;
+}
+
+bool PetBehaviour::IsImmune(int illnessId) const
+{
+    const int today = GameData::Instance()->GetDay();
+    switch (illnessId)
+    {
+    case kIllnessFleas: return fleaProtectionDay >= today;
+    case kIllnessRingWorm: return ringWormProtectionDay >= today;
+    case kIllnessWorms: return wormProtectionDay >= today;
+    default: return false;
+    }
+}
+
+void PetBehaviour::RollIllness()
+{
+    if (IsIll() || health.GetValue() >= 35000)
+        return;
+    const int chance = health.Map(10, 1);
+    DebugPrintf("\nIllness Chance: %i", chance);
+    if (RandomInt(100) > chance)
+        return;
+    const int id = RandomInt(5);
+    if (IsImmune(id))
+        return;
+    illness = id;
+    illnessCounter = 500 + RandomInt((65536 - health.GetValue()) / 100);
+}
+
+void PetBehaviour::ApplyCure()
+{
+    health.AddCurved(10000);
+    illnessCounter -= 500;
+    if (illnessCounter <= 0)
+        illness = kIllnessNone;
+    lastCureDay = GameData::Instance()->GetDay();
+}
