@@ -1,9 +1,7 @@
-#include <cstdio>
+#include "app/MainApp.h"
 
-// Until the application shell is in, the executable only shows that the
-// libraries link together and that it was started in a game root.
+// Started from the game's root folder, the one that holds data\pc\config.txt.
 int main()
 {
-    std::printf("Purrwoof\n");
-    return 0;
+    return CMainApp::Instance().Run();
 }

@@ -1,0 +1,19 @@
+#include "core/StartupHooks.h"
+
+#include <gtest/gtest.h>
+
+// The start-up steps that the folders above the program object fill; a step
+// missing here means its registrar did not reach the program.
+TEST(StartupStepsTest, FilledStepsReachTheProgram)
+{
+    const StartupStep filled[] = {
+        StartupStep::KeyboardInput,
+        StartupStep::MouseInput,
+        StartupStep::DXInput,
+        StartupStep::InputController,
+        StartupStep::SoundEngine,
+    };
+    for (const StartupStep step : filled)
+        EXPECT_NE(StartupHooks::Get(step), nullptr) << StartupHooks::Name(step);
+    EXPECT_NE(StartupHooks::Get(ShutdownStep::SoundEngine), nullptr);
+}
