@@ -7,11 +7,14 @@
 TEST(StartupStepsTest, FilledStepsReachTheProgram)
 {
     const StartupStep filled[] = {
+        StartupStep::CastManager,
         StartupStep::KeyboardInput,
         StartupStep::MouseInput,
         StartupStep::DXInput,
         StartupStep::InputController,
+        StartupStep::GameConfig,
         StartupStep::SoundEngine,
+        StartupStep::CareerData,
     };
     for (const StartupStep step : filled)
         EXPECT_NE(StartupHooks::Get(step), nullptr) << StartupHooks::Name(step);
