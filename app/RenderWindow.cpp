@@ -169,7 +169,7 @@ void RenderWindow::ReleaseWindow()
 
 void* RenderWindow::GetHandle() const
 {
-    return m_window != nullptr ? m_window->NativeHandle() : nullptr;
+    return m_window.get();
 }
 
 void RenderWindow::SetFocus()

@@ -62,6 +62,7 @@ public:
     bool Tick();
 
     void SetFocus();
+    // The platform::Window, opaque to the folders that only pass it on.
     void* GetHandle() const;
     platform::Window* GetWindow() const { return m_window.get(); }
 

@@ -53,7 +53,7 @@ struct VolumeDefaults
 
 struct StartupContext
 {
-    void* window = nullptr;  // the render window's handle
+    void* window = nullptr;  // the render window's handle: its platform::Window
     int width = 0;           // RendererSettings
     int height = 0;
     bool fullscreen = false;

@@ -7,6 +7,8 @@
 TEST(StartupStepsTest, FilledStepsReachTheProgram)
 {
     const StartupStep filled[] = {
+        StartupStep::RendererSettings,
+        StartupStep::RendererWindow,
         StartupStep::CastManager,
         StartupStep::KeyboardInput,
         StartupStep::MouseInput,
@@ -19,4 +21,5 @@ TEST(StartupStepsTest, FilledStepsReachTheProgram)
     for (const StartupStep step : filled)
         EXPECT_NE(StartupHooks::Get(step), nullptr) << StartupHooks::Name(step);
     EXPECT_NE(StartupHooks::Get(ShutdownStep::SoundEngine), nullptr);
+    EXPECT_NE(StartupHooks::Get(ShutdownStep::Renderer), nullptr);
 }
