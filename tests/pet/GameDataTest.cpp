@@ -1,0 +1,367 @@
+#include "tests/pet/PetTestSupport.h"
+
+#include <cstring>
+#include <vector>
+
+namespace
+{
+std::vector<std::string> g_loadedTables;
+void RecordTable(const char* path)
+{
+    g_loadedTables.push_back(path);
+}
+
+const char* g_stateName = nullptr;
+const char* CurrentState()
+{
+    return g_stateName;
+}
+}
+
+TEST(GameDataLocations, NamesGiveIdsExactly)
+{
+    const struct
+    {
+        const char* name;
+        int id;
+    } cases[] = {
+        {"CheckUp", 0},          {"CheckUpState", 0},   {"checkup", 29},       {"CheckUpStateX", 29},
+        {"CheckUp ", 29},        {"", 29},              {"FeedingState", 1},   {"Options", 5},
+        {"MiniGameMenuState", 7}, {"TugOfWar", 15},     {"EditorState", 16},   {"Walkies1", 17},
+        {"WalkiesState4", 20},   {"LeapArena", 21},     {"AgilityArenaState", 22}, {"Shop1", 23},
+        {"ShopState4", 26},      {"MainMenuState", 27}, {"TitleState", 29},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GameData::GetLocationId(c.name), c.id) << c.name;
+    EXPECT_EQ(GameData::GetLocationId(nullptr), 29);
+}
+
+TEST(GameDataLocations, StateNamesGameTimeAndVisitMinutes)
+{
+    EXPECT_STREQ(GameData::GetLocationStateName(0), "CheckUpState");
+    EXPECT_STREQ(GameData::GetLocationStateName(5), "OptionsState");
+    EXPECT_EQ(GameData::GetLocationStateName(6), nullptr);
+    EXPECT_STREQ(GameData::GetLocationStateName(7), "MiniGameMenuState");
+    EXPECT_STREQ(GameData::GetLocationStateName(20), "WalkiesState4");
+    EXPECT_EQ(GameData::GetLocationStateName(21), nullptr);
+    EXPECT_EQ(GameData::GetLocationStateName(27), nullptr);
+    EXPECT_EQ(GameData::GetLocationStateName(-1), nullptr);
+
+    const struct
+    {
+        const char* state;
+        bool gameTime;
+        int minutes;
+    } cases[] = {
+        {"CheckUpState", true, 15}, {"FeedingState", true, 30},      {"PettingState", true, 0},
+        {"OptionsState", false, 0}, {"EditorState", false, 60},      {"LeapArenaState", false, 150},
+        {"ShopState2", false, 15},  {"MainMenuState", true, 0},      {"TitleState", false, 0},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(GameData::IsActivityLocation(c.state), c.gameTime) << c.state;
+        EXPECT_EQ(GameData::GetVisitMinutes(c.state), c.minutes) << c.state;
+    }
+}
+
+TEST(GameDataLocations, AccessoryIndexInsideItsGroup)
+{
+    const struct
+    {
+        const char* id;
+        int index;
+    } cases[] = {{"Gemcoat", 1}, {"Grass-skirt", 6}, {"Basiccollar", 1}, {"Hiphopmedal", 12}, {"Hiphopcap", 3},
+                 {"Rednose", 4}, {"Goldribbon", 3},  {"Slippers", 2},    {"Glitter", 0},     {"gemcoat", 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(GameData::GetAccessoryIndex(c.id), c.index) << c.id;
+}
+
+TEST_F(PetDataTest, NewCareerStartValuesAndLocks)
+{
+    NDSSoundEngine::Instance()->SetMusicVolume(90);
+    GameData* data = GameData::Instance();
+    data->SetPetName("Rex");
+    data->SetBreedAndCharacter(5, 1);
+    data->AddMoney(100);
+    data->NextDay();
+    data->Unlock(10);
+    data->NewGame();
+    EXPECT_STREQ(data->GetPetName(), "Rex");
+    EXPECT_EQ(data->GetBreed(), 1);
+    EXPECT_EQ(data->GetCharacter(), 0);
+    EXPECT_EQ(data->GetMoney(), 10);
+    EXPECT_EQ(data->GetTreats(), 3);
+    EXPECT_EQ(data->GetTreatValue(), 256);
+    EXPECT_EQ(data->GetDay(), 0);
+    EXPECT_EQ(data->GetTime(), 840);
+    EXPECT_EQ(data->GetMusicVolume(), 90);
+    EXPECT_EQ(data->GetAvatarHat(), 3);
+    EXPECT_EQ(data->GetAvatarHairColour(), 1);
+    EXPECT_EQ(data->GetContestWeek(), -1);
+    EXPECT_EQ(data->GetLastArenaDay(), -1);
+    for (int id = 0; id < GameData::kLocationCount; ++id)
+    {
+        const bool locked = (id >= 10 && id <= 13) || (id >= 15 && id <= 22) || id == 27;
+        EXPECT_EQ(data->IsLocked(id), locked) << id;
+        EXPECT_EQ(data->IsVisited(id), id == 5 || id == 7) << id;
+    }
+    int avatar[2];
+    int pet[2];
+    data->GetWalkiesStart(avatar, pet);
+    EXPECT_EQ(avatar[1], 400);
+    EXPECT_EQ(pet[1], 520);
+}
+
+TEST_F(PetDataTest, PetNameKeepsAtMostNineCharacters)
+{
+    GameData::Instance()->SetPetName("Bartholomew");
+    EXPECT_STREQ(GameData::Instance()->GetPetName(), "Bartholom");
+    GameData::Instance()->SetPetName("Bo");
+    EXPECT_STREQ(GameData::Instance()->GetPetName(), "Bo");
+}
+
+TEST_F(PetDataTest, NextDayMovesTheClockTreatsAndMoney)
+{
+    GameData* data = GameData::Instance();
+    const struct
+    {
+        int fromDay;
+        int treats;
+        int time;
+        int treatsAfter;
+    } cases[] = {{3, 5, 840, 5}, {4, 1, 600, 3}, {5, 0, 600, 3}, {6, 3, 840, 3}, {12, 9, 600, 9}};
+    for (const auto& c : cases)
+    {
+        data->SetDay(c.fromDay);
+        data->SetTreats(c.treats);
+        const int money = data->GetMoney();
+        data->NextDay();
+        EXPECT_EQ(data->GetDay(), c.fromDay + 1);
+        EXPECT_EQ(data->GetTime(), c.time) << c.fromDay;
+        EXPECT_EQ(data->GetTreats(), c.treatsAfter) << c.fromDay;
+        EXPECT_EQ(data->GetMoney(), std::min(money + 5, 999));
+    }
+    data->SetDay(4);
+    EXPECT_TRUE(data->IsSchoolDay());
+    data->SetDay(5);
+    EXPECT_FALSE(data->IsSchoolDay());
+}
+
+TEST_F(PetDataTest, MoneyIsClampedButTheSumIsReturned)
+{
+    GameData* data = GameData::Instance();
+    data->AddMoney(20);  // 30
+    EXPECT_EQ(data->AddMoney(-50), -20);
+    EXPECT_EQ(data->GetMoney(), 0);
+    data->AddMoney(998);
+    EXPECT_EQ(data->AddMoney(5), 1003);
+    EXPECT_EQ(data->GetMoney(), 999);
+}
+
+TEST_F(PetDataTest, MapByDayFallsOverNinetyDays)
+{
+    GameData* data = GameData::Instance();
+    const struct
+    {
+        int day;
+        int result;
+    } cases[] = {{0, 256}, {1, 254}, {45, 192}, {89, 129}, {90, 128}, {400, 128}};
+    for (const auto& c : cases)
+    {
+        data->SetDay(c.day);
+        EXPECT_EQ(data->MapByDay(256, 128), c.result) << c.day;
+    }
+}
+
+TEST_F(PetDataTest, ArenaOpensOnSundaysByLevel)
+{
+    GameData* data = GameData::Instance();
+    data->SetDay(6);
+    data->SetArenaLevel(2);
+    EXPECT_TRUE(data->IsArenaClosed(1));
+    EXPECT_FALSE(data->IsArenaClosed(0));
+    data->SetArenaLevel(3);
+    EXPECT_FALSE(data->IsArenaClosed(1));
+    data->SetDay(5);
+    EXPECT_TRUE(data->IsArenaClosed(0));
+
+    data->SetArenaLevel(7);
+    EXPECT_EQ(data->RaiseArenaLevel(), 8);
+    EXPECT_TRUE(data->IsLocked(16));
+    EXPECT_EQ(data->RaiseArenaLevel(), 9);
+    EXPECT_FALSE(data->IsLocked(16));
+    data->Lock(16);
+    EXPECT_EQ(data->RaiseArenaLevel(), 9);
+    EXPECT_TRUE(data->IsLocked(16));
+}
+
+TEST_F(PetDataTest, ContestThemeDayAndEntry)
+{
+    WriteData("shared/items.xml", "<Items><Both>"
+                                  "<I id=\"Basiccollar\" count=\"1\" group=\"1\"/>"
+                                  "<I id=\"Nametag\" group=\"1\"/>"
+                                  "<I id=\"Glitter\"/>"
+                                  "</Both></Items>");
+    GameData* data = GameData::Instance();
+    data->LoadItems();
+    data->SetDay(6);
+    EXPECT_EQ(data->GetContestTheme(), 1);
+    data->SetDay(27);
+    EXPECT_EQ(data->GetContestTheme(), 0);
+
+    // Only the basic collar: nothing to show.
+    data->SetDay(8);
+    EXPECT_FALSE(data->EnterContest());
+    data->SetItemCount("Nametag", 1);
+    data->SetDay(12);  // weekday 5, not yet entered for week 1
+    EXPECT_FALSE(data->EnterContest());
+    EXPECT_EQ(data->GetContestWeek(), -1);
+    data->SetDay(8);
+    EXPECT_TRUE(data->EnterContest());
+    EXPECT_EQ(data->GetContestWeek(), 1);
+    EXPECT_FALSE(data->IsContestDay());
+    data->SetDay(12);
+    EXPECT_TRUE(data->EnterContest());  // already entered
+    EXPECT_TRUE(data->IsContestDay());
+    data->ClearContestEntry();
+    EXPECT_FALSE(data->IsContestDay());
+}
+
+TEST_F(PetDataTest, CourseKeepsAtMostElevenObstacles)
+{
+    GameData* data = GameData::Instance();
+    std::vector<CourseObstacle> many;
+    for (int i = 0; i < 14; ++i)
+        many.push_back(CourseObstacle{100 * (i + 1), i % 4});
+    data->SetCourse(many.data(), 14);
+    int count = 0;
+    auto course = data->GetCourse(&count);
+    EXPECT_EQ(count, 11);
+    EXPECT_EQ(course[10].position, 1100);
+    EXPECT_EQ(course[11].position, 0);
+
+    data->SetCourse(many.data(), 2);
+    course = data->GetCourse(&count);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(course[2].position, 0);
+    EXPECT_EQ(course[2].type, 0);
+    data->SetCourse(many.data(), -3);
+    data->GetCourse(&count);
+    EXPECT_EQ(count, 0);
+
+    data->SetDefaultCourse(2);
+    course = data->GetCourse(&count);
+    ASSERT_EQ(count, 5);
+    const int dogPositions[] = {2400, 4800, 7200, 9600, 12000};
+    const int dogTypes[] = {3, 2, 0, 1, 0};
+    for (int i = 0; i < 5; ++i)
+    {
+        EXPECT_EQ(course[i].position, dogPositions[i]);
+        EXPECT_EQ(course[i].type, dogTypes[i]);
+    }
+    data->SetDefaultCourse(7);
+    course = data->GetCourse(&count);
+    EXPECT_EQ(course[4].position, 2200);
+    EXPECT_EQ(course[0].type, 0);
+}
+
+TEST_F(PetDataTest, WalkFindsAreRolledAndReducedByTheCounts)
+{
+    GameData* data = GameData::Instance();
+    data->SetMapPieces(1, 4);
+    data->RollWalkiesInfo();
+    for (int walk = 0; walk < 4; ++walk)
+    {
+        WalkiesInfo info;
+        data->GetWalkiesInfo(&info, walk, 3, 5, 7);
+        EXPECT_GE(info.bonusRoll, 0);
+        EXPECT_LT(info.bonusRoll, 3);
+        EXPECT_GE(info.lostRoll, 0);
+        EXPECT_LT(info.lostRoll, 5);
+        EXPECT_GE(info.lostValue, 1);
+        EXPECT_LE(info.lostValue, 15);
+        if (walk == 1 || walk == 3)
+            EXPECT_EQ(info.mapRoll, -1) << walk;
+        else
+            EXPECT_TRUE(info.mapRoll >= 0 && info.mapRoll < 7) << walk;
+    }
+    EXPECT_NE(Log().find("Initial WalkiesInfo: 3"), std::string::npos);
+
+    data->SetWalkiesInfo(2, 17, 4, -1, 1, 20);
+    WalkiesInfo info;
+    data->GetWalkiesInfo(&info, 2, 6, 5, 8);
+    EXPECT_EQ(info.lostRoll, 2);
+    EXPECT_EQ(info.lostValue, 4);
+    EXPECT_EQ(info.bonusRoll, -1);
+    EXPECT_EQ(info.bonusKind, 1);
+    EXPECT_EQ(info.mapRoll, 4);
+    data->GetWalkiesInfo(&info, 2, 0, 0, 0);  // nothing to pick from
+    EXPECT_EQ(info.lostRoll, -1);
+    EXPECT_EQ(info.mapRoll, -1);
+    data->SetMapPieces(2, 4);
+    data->GetWalkiesInfo(&info, 2, 6, 5, 8);
+    EXPECT_EQ(info.mapRoll, -1);
+
+    data->StoreWalkiesStart(10, 20, 30, 40);
+    int avatar[2];
+    int pet[2];
+    data->GetWalkiesStart(avatar, pet);
+    EXPECT_EQ(avatar[0], 10);
+    EXPECT_EQ(pet[1], 40);
+    EXPECT_NE(Log().find("Store Pet: 30 40"), std::string::npos);
+}
+
+TEST_F(PetDataTest, LocationFlagsIgnoreIdsOutsideTheTable)
+{
+    GameData* data = GameData::Instance();
+    data->Lock(29);
+    data->SetVisited(-1);
+    EXPECT_FALSE(data->IsLocked(29));
+    EXPECT_FALSE(data->IsVisited(-1));
+    data->UnlockAll();
+    EXPECT_FALSE(data->IsLocked(10));
+    data->LockAll();
+    EXPECT_TRUE(data->IsLocked(3));
+    data->ClearVisited();
+    EXPECT_FALSE(data->IsVisited(5));
+}
+
+TEST_F(PetDataTest, LanguageAndCurrentStateGoThroughTheHooks)
+{
+    g_loadedTables.clear();
+    GameData::Hooks hooks;
+    hooks.loadTextTable = RecordTable;
+    hooks.currentStateName = CurrentState;
+    GameData::SetHooks(hooks);
+    GameData* data = GameData::Instance();
+    data->SetLanguage(0);
+    data->SetLanguage(1);
+    data->SetLanguage(2);
+    EXPECT_EQ(data->GetLanguage(), 2);
+    ASSERT_EQ(g_loadedTables.size(), 2u);
+    EXPECT_EQ(g_loadedTables[0], "<PP>\\Texts\\German.csv");
+    EXPECT_EQ(g_loadedTables[1], "<PP>\\Texts\\English.csv");
+
+    const struct
+    {
+        const char* state;
+        bool warnings;
+        bool house;
+    } cases[] = {{"PettingState", true, true}, {"FeedingState", false, true}, {"FetchState", true, false},
+                 {"MainMenuState", true, false}, {"TitleState", true, false}, {nullptr, true, false}};
+    for (const auto& c : cases)
+    {
+        g_stateName = c.state;
+        EXPECT_EQ(data->AllowsPetWarnings(), c.warnings) << (c.state ? c.state : "none");
+        EXPECT_EQ(data->IsInHouse(), c.house) << (c.state ? c.state : "none");
+    }
+}
+
+TEST_F(PetDataTest, VolumesReachTheSoundEngine)
+{
+    GameData::Instance()->SetMusicVolume(64);
+    GameData::Instance()->SetSfxVolume(12);
+    EXPECT_EQ(NDSSoundEngine::Instance()->GetMusicVolume(), 64);
+    EXPECT_EQ(NDSSoundEngine::Instance()->GetSfxVolume(), 12);
+    EXPECT_EQ(GameData::Instance()->GetSfxVolume(), 12);
+}
