@@ -1,0 +1,344 @@
+#include "core/Random.h"
+#include "tests/pet/PetTestSupport.h"
+
+#include <set>
+
+namespace
+{
+const char* const kThresholds = "<PetBehaviour>\n"
+                                "  <PropertyThresholds>\n"
+                                "    <Energy min=\"1000\" max=\"3000\" emergency=\"500\"/>\n"
+                                "    <Confidence min=\"7000\" max=\"9000\" emergency=\"600\"/>\n"
+                                "    <Bond min=\"1000\" max=\"2000\" emergency=\"700\"/>\n"
+                                "    <Repletion min=\"20000\" max=\"26000\" emergency=\"8000\"/>\n"
+                                "    <Hygiene min=\"20000\" max=\"28000\" emergency=\"6000\"/>\n"
+                                "    <X min=\"20000\" max=\"28000\" emergency=\"6000\"/>\n"
+                                "    <Health min=\"30000\" max=\"35000\" emergency=\"15000\"/>\n"
+                                "    <Stamina min=\"10000\" max=\"30000\" emergency=\"3000\"/>\n"
+                                "    <Extra min=\"5\" max=\"5\" emergency=\"5\"/>\n"
+                                "  </PropertyThresholds>\n"
+                                "</PetBehaviour>\n";
+
+class PetBehaviourTest : public PetDataTest
+{
+protected:
+    void SetUp() override
+    {
+        PetDataTest::SetUp();
+        WriteData("Petbehaviour/Petbehaviour.xml", kThresholds);
+        pet = PetBehaviour::Instance();
+        data = GameData::Instance();
+    }
+
+    PetBehaviour* pet = nullptr;
+    GameData* data = nullptr;
+};
+}
+
+TEST_F(PetBehaviourTest, StartValuesAndNames)
+{
+    const struct
+    {
+        int type;
+        const char* name;
+        int value;
+    } cases[] = {{0, "Energy", 50000},     {1, "Confidence", 6000},    {2, "Bond", 8000},    {3, "Repletion", 50000},
+                 {4, "Hygiene", 50000},    {5, "HygieneHouse", 50000}, {6, "Health", 60000}, {7, "Stamina", 50000}};
+    for (const auto& c : cases)
+    {
+        const PetProperty* property = pet->GetProperty(c.type);
+        ASSERT_NE(property, nullptr);
+        EXPECT_STREQ(property->GetName(), c.name);
+        EXPECT_EQ(property->GetValue(), c.value);
+    }
+    for (int i = 0; i < kAbilityCount; ++i)
+    {
+        EXPECT_STREQ(pet->GetProperty(8, i)->GetName(), "Unknown");
+        EXPECT_EQ(pet->GetProperty(8, i)->GetValue(), 5000);
+    }
+    EXPECT_EQ(pet->GetProperty(8, 9), nullptr);
+    EXPECT_EQ(pet->GetProperty(8, -1), nullptr);
+    EXPECT_EQ(pet->GetProperty(9), nullptr);
+    EXPECT_EQ(pet->GetProperty(-1), nullptr);
+    EXPECT_EQ(pet->illness, -1);
+    EXPECT_EQ(pet->lastCureDay, -1);
+    EXPECT_EQ(pet->trickLevel, 1);
+    EXPECT_EQ(pet->lastCommandTime, -60000);
+    // The first eight children give the types 0..7 whatever their tags; type 8 stays 0.
+    EXPECT_EQ(pet->emergencyThresholds[5], 6000);
+    EXPECT_EQ(pet->minimumThresholds[8], 0);
+}
+
+TEST_F(PetBehaviourTest, ThresholdsMoveFromMinToMaxOverNinetyDays)
+{
+    const struct
+    {
+        int day;
+        int energy;
+        int stamina;
+    } cases[] = {{0, 1000, 10000}, {45, 2000, 20000}, {89, 2976, 29765}, {90, 3000, 30000}, {300, 3000, 30000}};
+    for (const auto& c : cases)
+    {
+        data->SetDay(c.day);
+        EXPECT_EQ(pet->GetThreshold(kPropertyEnergy), c.energy) << c.day;
+        EXPECT_EQ(pet->GetThreshold(kPropertyStamina), c.stamina) << c.day;
+    }
+    data->SetDay(45);
+    pet->energy.SetValue(1999);
+    EXPECT_TRUE(pet->IsBelowThreshold(kPropertyEnergy));
+    pet->energy.SetValue(2000);
+    EXPECT_FALSE(pet->IsBelowThreshold(kPropertyEnergy));
+}
+
+TEST_F(PetBehaviourTest, UrgentNeedIsStrictlyBelowInItsOrder)
+{
+    EXPECT_EQ(pet->GetUrgentNeed(), kPropertyNothing);
+    pet->stamina.SetValue(0);
+    EXPECT_EQ(pet->GetUrgentNeed(), kPropertyStamina);
+    pet->bond.SetValue(0);
+    EXPECT_EQ(pet->GetUrgentNeed(), kPropertyBond);
+    pet->confidence.SetValue(0);
+    EXPECT_EQ(pet->GetUrgentNeed(), kPropertyConfidence);
+    pet->repletion.SetValue(7999);
+    EXPECT_EQ(pet->GetUrgentNeed(), kPropertyRepletion);
+    pet->energy.SetValue(0);
+    EXPECT_EQ(pet->GetUrgentNeed(), kPropertyEnergy);
+    pet->health.SetValue(15000);
+    EXPECT_EQ(pet->GetUrgentNeed(), kPropertyEnergy);
+    pet->health.SetValue(14999);
+    EXPECT_EQ(pet->GetUrgentNeed(), kPropertyHealth);
+}
+
+TEST_F(PetBehaviourTest, DiagnosisSkipsConfidenceUntilAGameIsOpen)
+{
+    pet->confidence.SetValue(6999);
+    EXPECT_TRUE(data->IsLocked(kLocationFetch));
+    EXPECT_EQ(pet->GetDiagnosis(), kPropertyNothing);
+    EXPECT_TRUE(pet->IsAllRight());
+    pet->stamina.SetValue(9999);
+    EXPECT_EQ(pet->GetDiagnosis(), kPropertyStamina);
+    data->Unlock(kLocationHunt);
+    EXPECT_EQ(pet->GetDiagnosis(), kPropertyConfidence);
+    pet->bond.SetValue(999);
+    EXPECT_EQ(pet->GetDiagnosis(), kPropertyBond);
+    pet->hygiene.SetValue(0);
+    EXPECT_EQ(pet->GetDiagnosis(), kPropertyHygiene);
+    pet->repletion.SetValue(0);
+    EXPECT_EQ(pet->GetDiagnosis(), kPropertyRepletion);
+    pet->health.SetValue(0);
+    EXPECT_EQ(pet->GetDiagnosis(), kPropertyHealth);
+    EXPECT_FALSE(pet->IsAllRight());
+}
+
+TEST_F(PetBehaviourTest, CanPlayNeedsHealthEnergyAndFood)
+{
+    EXPECT_TRUE(pet->CanPlay());
+    pet->illness = kIllnessCold;
+    EXPECT_TRUE(pet->CanPlay());
+    EXPECT_FALSE(pet->IsSeriouslyIll());
+    pet->illness = kIllnessGeneral;
+    EXPECT_FALSE(pet->CanPlay());
+    EXPECT_TRUE(pet->IsSeriouslyIll());
+    pet->illness = kIllnessNone;
+    pet->repletion.SetValue(7999);
+    EXPECT_FALSE(pet->CanPlay());
+    pet->repletion.SetValue(8000);
+    pet->energy.SetValue(499);
+    EXPECT_FALSE(pet->CanPlay());
+    pet->energy.SetValue(500);
+    pet->health.SetValue(14999);
+    EXPECT_FALSE(pet->CanPlay());
+}
+
+TEST_F(PetBehaviourTest, PassTimeOfAHealthyYoungPet)
+{
+    pet->PassTime(0);
+    EXPECT_EQ(pet->energy.GetValue(), 50000);
+    EXPECT_EQ(pet->health.GetValue(), 60000);
+    EXPECT_EQ(pet->bond.GetValue(), 8000);
+
+    pet->PassTime(1);
+    EXPECT_EQ(pet->energy.GetValue(), 49900);
+    EXPECT_EQ(pet->repletion.GetValue(), 49870);
+    EXPECT_EQ(pet->bond.GetValue(), 7996);        // (255 - 227) * 40 >> 8
+    EXPECT_EQ(pet->confidence.GetValue(), 5996);  // (255 - 226) * 40 >> 8
+    EXPECT_EQ(pet->hygiene.GetValue(), 49948);    // -30, then (255 - 110) * 40 >> 8
+    EXPECT_EQ(pet->hygieneHouse.GetValue(), 49948);
+    EXPECT_EQ(pet->health.GetValue(), 60000 + 208 + 209 + 209);
+}
+
+TEST_F(PetBehaviourTest, PassTimeAgeingHungerAndIllness)
+{
+    // From day 90 the age factor is 128: half the healthy losses; hunger doubles Energy's.
+    data->SetDay(90);
+    pet->repletion.SetValue(11999);
+    pet->PassTime(10);
+    EXPECT_EQ(pet->energy.GetValue(), 50000 - 1000);
+    EXPECT_EQ(pet->repletion.GetValue(), 11999 - 650);
+
+    // Ill: Energy falls by 200 a minute, 400 when hungry, whatever the age.
+    for (int day : {0, 200})
+    {
+        data->SetDay(day);
+        pet->illness = kIllnessFleas;
+        pet->energy.SetValue(50000);
+        pet->repletion.SetValue(60000);
+        pet->PassTime(3);
+        EXPECT_EQ(pet->energy.GetValue(), 50000 - 600) << day;
+        pet->energy.SetValue(50000);
+        pet->repletion.SetValue(1000);
+        pet->PassTime(3);
+        EXPECT_EQ(pet->energy.GetValue(), 50000 - 1200) << day;
+    }
+}
+
+TEST_F(PetBehaviourTest, StarvingDirtyPetLosesAtMostThreeHundredHealthAMinute)
+{
+    pet->repletion.SetValue(0);
+    pet->hygiene.SetValue(0);
+    pet->hygieneHouse.SetValue(0);
+    pet->PassTime(2);
+    EXPECT_EQ(pet->health.GetValue(), 60000 - 600);
+    pet->PassTime(1000);
+    EXPECT_EQ(pet->health.GetValue(), 0);
+    // A very long span saturates instead of overflowing.
+    pet->PassTime(2000000000);
+    EXPECT_EQ(pet->energy.GetValue(), 0);
+    EXPECT_EQ(pet->health.GetValue(), 0);
+}
+
+TEST_F(PetBehaviourTest, SleepRestsAHealthyPet)
+{
+    pet->Sleep(60);
+    EXPECT_EQ(pet->energy.GetValue(), 56000);
+    EXPECT_EQ(pet->health.GetValue(), 60000 + 689);  // 98 * 1800 >> 8
+    EXPECT_EQ(pet->stamina.GetValue(), 50000 - 169);  // (255 - 110) * 300 >> 8, index 24
+    EXPECT_LT(pet->abilities[0].GetValue(), 5000);
+    EXPECT_NE(Log().find("Sleep: 60"), std::string::npos);
+}
+
+TEST_F(PetBehaviourTest, SleepShortensTheIllness)
+{
+    const struct
+    {
+        int illness;
+        int counter;
+        int minutes;
+        int illnessAfter;
+        int counterAfter;
+    } cases[] = {{0, 100, 200, -1, 0},  {3, 100, 199, 3, 1},   {2, 100, 201, -1, 0},
+                 {4, 100, 99, 4, 1},    {4, 100, 100, -1, 0},  {1, 50, 0, 1, 50}};
+    for (const auto& c : cases)
+    {
+        pet->illness = c.illness;
+        pet->illnessCounter = c.counter;
+        pet->energy.SetValue(1000);
+        pet->Sleep(c.minutes);
+        EXPECT_EQ(pet->illness, c.illnessAfter) << c.illness << " " << c.minutes;
+        EXPECT_EQ(pet->illnessCounter, c.counterAfter) << c.illness << " " << c.minutes;
+        EXPECT_EQ(pet->energy.GetValue(), 1000 + c.minutes * 50);
+    }
+}
+
+TEST_F(PetBehaviourTest, IllnessStartsOnlyWhenPossible)
+{
+    RandomSeed(7);
+    pet->health.SetValue(35000);
+    for (int i = 0; i < 500; ++i)
+        pet->RollIllness();
+    EXPECT_FALSE(pet->IsIll());
+
+    // Today's protections keep fleas, ring worm and worms away.
+    data->SetDay(10);
+    pet->fleaProtectionDay = 10;
+    pet->ringWormProtectionDay = 12;
+    pet->wormProtectionDay = 10;
+    EXPECT_TRUE(pet->IsImmune(0));
+    EXPECT_FALSE(pet->IsImmune(3));
+    std::set<int> seen;
+    for (int i = 0; i < 3000; ++i)
+    {
+        pet->health.SetValue(0);
+        pet->illness = kIllnessNone;
+        pet->RollIllness();
+        if (pet->IsIll())
+        {
+            seen.insert(pet->illness);
+            EXPECT_GE(pet->illnessCounter, 500);
+            EXPECT_LT(pet->illnessCounter, 500 + 655);
+        }
+    }
+    EXPECT_EQ(seen, (std::set<int>{3, 4}));
+
+    // A running illness is never replaced.
+    pet->illness = kIllnessCold;
+    pet->illnessCounter = 77;
+    for (int i = 0; i < 200; ++i)
+        pet->RollIllness();
+    EXPECT_EQ(pet->illness, kIllnessCold);
+    EXPECT_EQ(pet->illnessCounter, 77);
+    EXPECT_NE(Log().find("Illness Chance: 10"), std::string::npos);
+}
+
+TEST_F(PetBehaviourTest, CureRaisesHealthAndEndsTheIllness)
+{
+    data->SetDay(4);
+    pet->health.SetValue(30000);
+    pet->ApplyCure();
+    EXPECT_EQ(pet->health.GetValue(), 30000 + 7226);  // 185 * 10000 >> 8
+    EXPECT_EQ(pet->illnessCounter, -500);
+    EXPECT_FALSE(pet->IsIll());
+    EXPECT_EQ(pet->lastCureDay, 4);
+
+    pet->illness = kIllnessWorms;
+    pet->illnessCounter = 700;
+    pet->ApplyCure();
+    EXPECT_EQ(pet->illness, kIllnessWorms);
+    pet->ApplyCure();
+    EXPECT_EQ(pet->illness, kIllnessNone);
+}
+
+TEST_F(PetBehaviourTest, ResetStartsANewPet)
+{
+    pet->energy.SetValue(3);
+    pet->abilities[4].SetValue(60000);
+    pet->illness = 2;
+    pet->trickLevel = 5;
+    pet->trickCount = 9;
+    pet->lastCommandAbility = 3;
+    pet->tugTimer = 4.0f;
+    pet->fleaProtectionDay = 30;
+    pet->Reset();
+    EXPECT_EQ(pet->energy.GetValue(), 50000);
+    EXPECT_EQ(pet->abilities[4].GetValue(), 5000);
+    EXPECT_EQ(pet->illness, -1);
+    EXPECT_EQ(pet->trickLevel, 1);
+    EXPECT_EQ(pet->trickCount, 0);
+    EXPECT_EQ(pet->lastCommandAbility, -1);
+    EXPECT_EQ(pet->tugTimer, 0.0f);
+    EXPECT_EQ(pet->fleaProtectionDay, 0);
+    EXPECT_EQ(pet->minimumThresholds[0], 1000);  // read again
+}
+
+TEST_F(PetDataTest, ThresholdFileMissingOrShort)
+{
+    PetBehaviour* pet = PetBehaviour::Instance();
+    EXPECT_GT(Errors(), 0);
+    pet->energy.SetValue(0);
+    pet->health.SetValue(0);
+    EXPECT_EQ(pet->GetUrgentNeed(), kPropertyNothing);
+    EXPECT_EQ(pet->GetDiagnosis(), kPropertyNothing);
+
+    WriteData("Petbehaviour/Petbehaviour.xml", "<P><PropertyThresholds><a min=\"1\" max=\"2\" emergency=\"3\"/>"
+                                               "<b min=\"x\"/><c emergency=\"9\"/></PropertyThresholds></P>");
+    pet->Reset();
+    EXPECT_EQ(pet->emergencyThresholds[0], 3);
+    EXPECT_EQ(pet->minimumThresholds[1], 0);
+    EXPECT_EQ(pet->emergencyThresholds[2], 9);
+    EXPECT_EQ(pet->emergencyThresholds[3], 0);
+    EXPECT_EQ(pet->maximumThresholds[7], 0);
+
+    WriteData("Petbehaviour/Petbehaviour.xml", "<P><Other/></P>");
+    pet->Reset();
+    EXPECT_EQ(pet->emergencyThresholds[0], 0);
+}
