@@ -4,6 +4,7 @@
 #include "core/Random.h"
 #include "core/XmlNode.h"
 #include "core/XmlParser.h"
+#include "framework/BinaryStream.h"
 #include "pet/DecimalText.h"
 #include "pet/GameData.h"
 
@@ -295,4 +296,29 @@ void PetBehaviour::ApplyCure()
     if (illnessCounter <= 0)
         illness = kIllnessNone;
     lastCureDay = GameData::Instance()->GetDay();
+}
+
+void PetBehaviour::Save(BinaryStream& stream) const
+{
+    const int words[] = {illness, illnessCounter, lastCureDay, wormProtectionDay, fleaProtectionDay, ringWormProtectionDay};
+    for (int word : words)
+        stream.WriteU32(static_cast<uint32_t>(word));
+    for (const PetProperty* property : {&energy, &confidence, &bond, &repletion, &hygiene, &hygieneHouse, &health, &stamina})
+        property->Save(stream);
+    for (const PetProperty& ability : abilities)
+        ability.Save(stream);
+    stream.WriteU32(static_cast<uint32_t>(trickCount));
+    stream.WriteU32(static_cast<uint32_t>(trickLevel));
+}
+
+void PetBehaviour::Load(BinaryStream& stream)
+{
+    for (int* word : {&illness, &illnessCounter, &lastCureDay, &wormProtectionDay, &fleaProtectionDay, &ringWormProtectionDay})
+        *word = static_cast<int32_t>(stream.ReadU32());
+    for (PetProperty* property : {&energy, &confidence, &bond, &repletion, &hygiene, &hygieneHouse, &health, &stamina})
+        property->Load(stream);
+    for (PetProperty& ability : abilities)
+        ability.Load(stream);
+    trickCount = static_cast<int32_t>(stream.ReadU32());
+    trickLevel = static_cast<int32_t>(stream.ReadU32());
 }

@@ -83,6 +83,11 @@ public:
     bool IsImmune(int illnessId) const;
     void ApplyCure();
 
+    // The pet block of a save slot: illness, counter, cure and protection
+    // days, the eight properties, the nine abilities, the trick count and level.
+    void Save(BinaryStream& stream) const;
+    void Load(BinaryStream& stream);
+
     PetProperty energy;
     PetProperty confidence;
     PetProperty bond;

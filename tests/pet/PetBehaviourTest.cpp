@@ -1,7 +1,10 @@
 #include "core/Random.h"
+#include "framework/BinaryStream.h"
 #include "tests/pet/PetTestSupport.h"
 
+#include <cstdint>
 #include <set>
+#include <vector>
 
 namespace
 {
@@ -341,4 +344,69 @@ TEST_F(PetDataTest, ThresholdFileMissingOrShort)
     WriteData("Petbehaviour/Petbehaviour.xml", "<P><Other/></P>");
     pet->Reset();
     EXPECT_EQ(pet->emergencyThresholds[0], 0);
+}
+
+TEST_F(PetBehaviourTest, SaveBlockLayoutAndRoundTrip)
+{
+    pet->illness = kIllnessNone;
+    pet->illnessCounter = -500;
+    pet->lastCureDay = 12;
+    pet->wormProtectionDay = 3;
+    pet->fleaProtectionDay = 4;
+    pet->ringWormProtectionDay = 5;
+    pet->health.SetValue(65536);
+    pet->stamina.SetValue(4321);
+    pet->abilities[8].SetValue(777);
+    pet->trickCount = 6;
+    pet->trickLevel = 3;
+
+    // The block starts at a multiple of 4 inside the slot; 252 as with 60 items.
+    std::vector<uint8_t> slot(2688, 0);
+    BinaryStream out(slot.data(), static_cast<int>(slot.size()));
+    out.SetPosition(252);
+    pet->Save(out);
+    EXPECT_EQ(out.GetPosition(), 252 + 168);
+    const auto u32 = [&slot](int at) {
+        return static_cast<uint32_t>(slot[at]) | static_cast<uint32_t>(slot[at + 1]) << 8 |
+               static_cast<uint32_t>(slot[at + 2]) << 16 | static_cast<uint32_t>(slot[at + 3]) << 24;
+    };
+    EXPECT_EQ(u32(252 + 0), 0xFFFFFFFFu);
+    EXPECT_EQ(u32(252 + 4), static_cast<uint32_t>(-500));
+    EXPECT_EQ(u32(252 + 8), 12u);
+    EXPECT_EQ(u32(252 + 20), 5u);
+    EXPECT_EQ(u32(252 + 24), 50000u);          // Energy
+    EXPECT_EQ(u32(252 + 24 + 8 * 6), 65536u);  // Health
+    EXPECT_EQ(u32(252 + 24 + 8 * 7), 4321u);   // Stamina
+    EXPECT_EQ(u32(252 + 88), 5000u);
+    EXPECT_EQ(u32(252 + 88 + 8 * 8), 777u);
+    EXPECT_EQ(u32(252 + 160), 6u);
+    EXPECT_EQ(u32(252 + 164), 3u);
+    EXPECT_EQ(slot[252 + 30], 0);  // padding after a reserved word stays 0
+
+    pet->Reset();
+    BinaryStream in(slot.data(), static_cast<int>(slot.size()));
+    in.SetPosition(252);
+    pet->Load(in);
+    EXPECT_EQ(in.GetPosition(), 420);
+    EXPECT_EQ(pet->illness, -1);
+    EXPECT_EQ(pet->illnessCounter, -500);
+    EXPECT_EQ(pet->lastCureDay, 12);
+    EXPECT_EQ(pet->wormProtectionDay, 3);
+    EXPECT_EQ(pet->fleaProtectionDay, 4);
+    EXPECT_EQ(pet->ringWormProtectionDay, 5);
+    EXPECT_EQ(pet->health.GetValue(), 65536);
+    EXPECT_EQ(pet->stamina.GetValue(), 4321);
+    EXPECT_EQ(pet->abilities[8].GetValue(), 777);
+    EXPECT_EQ(pet->trickCount, 6);
+    EXPECT_EQ(pet->trickLevel, 3);
+}
+
+TEST_F(PetBehaviourTest, LoadFromATruncatedBufferStopsSafely)
+{
+    std::vector<uint8_t> slot(40, 0xFF);
+    BinaryStream in(slot.data(), static_cast<int>(slot.size()));
+    pet->Load(in);
+    EXPECT_TRUE(in.HasOverflowed());
+    EXPECT_EQ(pet->energy.GetValue(), 65536);  // a damaged word stays inside the range
+    EXPECT_EQ(pet->abilities[8].GetValue(), 0);  // past the end reads 0
 }
