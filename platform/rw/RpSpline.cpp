@@ -24,6 +24,11 @@ RwV3d Combine(const RwV3d p[4], const RwReal w[4])
 }
 }
 
+RwBool RpSplinePluginAttach()
+{
+    return true;
+}
+
 RpSpline* RpSplineCreate(RwInt32 numCtrlPoints, RwInt32 type, const RwV3d* ctrlPoints)
 {
     if (numCtrlPoints < 1 || numCtrlPoints > kMaxControlPoints || !ValidType(type))

@@ -29,6 +29,9 @@ struct RpSpline
     std::vector<RwV3d> ctrlPoints;
 };
 
+// Splines carry no per-object plug-in data: attaching always succeeds.
+RwBool RpSplinePluginAttach();
+
 RpSpline* RpSplineCreate(RwInt32 numCtrlPoints, RwInt32 type, const RwV3d* ctrlPoints);
 RwBool RpSplineDestroy(RpSpline* spline);
 RwInt32 RpSplineGetNumControlPoints(const RpSpline* spline);

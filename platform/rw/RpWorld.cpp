@@ -493,6 +493,11 @@ void RpWorldGatherLighting(const RpWorld* world, RwUInt32 lightFlag, RwRGBAReal*
     }
 }
 
+RwBool RpCollisionPluginAttach()
+{
+    return true;
+}
+
 RpWorld* RpCollisionWorldForAllIntersections(RpWorld* world, RpIntersection* intersection,
                                              RpIntersectionCallBackWorldTriangle callBack, void* data)
 {

@@ -184,5 +184,8 @@ using RpIntersectionCallBackWorldTriangle = RpCollisionTriangle* (*)(RpIntersect
                                                                      RpWorldSector* sector,
                                                                      RpCollisionTriangle* triangle, RwReal distance,
                                                                      void* data);
+// Intersections test the sectors' triangles directly, with no collision
+// trees to build: attaching always succeeds.
+RwBool RpCollisionPluginAttach();
 RpWorld* RpCollisionWorldForAllIntersections(RpWorld* world, RpIntersection* intersection,
                                              RpIntersectionCallBackWorldTriangle callBack, void* data);

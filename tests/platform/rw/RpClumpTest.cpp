@@ -406,3 +406,46 @@ TEST(RpUserDataTest, HandBuiltArraysAndAClumpRoundTrip)
     RpClumpDestroy(prop);
     RpClumpDestroy(copy);
 }
+
+TEST(RpClumpTest, AnAtomicOutsideAWorldIsLitByTheCameraWorldAndSkinnedAtomicsCarryBones)
+{
+    auto previous = RwSetBackend(std::make_unique<RwRecordingBackend>());
+    auto& recorder = static_cast<RwRecordingBackend&>(RwGetBackend());
+    RwBBox box{{10, 10, 10}, {-10, -10, -10}};
+    RpWorld* world = RpWorldCreate(&box);
+    RpLight* point = RpLightCreate(rpLIGHTPOINT);
+    RwFrame* lightFrame = RwFrameCreate();
+    const RwV3d above = {0, 5, 0};
+    RwFrameTranslate(lightFrame, &above, rwCOMBINEREPLACE);
+    RpLightSetFrame(point, lightFrame);
+    RpLightSetRadius(point, 20.0f);
+    RpWorldAddLight(world, point);
+    RwCamera* camera = RwCameraCreate();
+    RwFrame* cameraFrame = RwFrameCreate();
+    RwCameraSetFrame(camera, cameraFrame);
+    RpWorldAddCamera(world, camera);
+    EXPECT_EQ(RpCameraGetWorld(camera), world);
+
+    RpClump* body = RtSampleBuildBody(nullptr);
+    ASSERT_TRUE(RwBackendBeginUpdate(RwCameraGetBackendView(camera)));
+    RpClumpRender(body);
+    RwBackendEndUpdate();
+    ASSERT_EQ(recorder.draws.size(), 1u);
+    const RwRecordingBackend::Draw& draw = recorder.draws[0];
+    EXPECT_EQ(draw.camera, camera);
+    ASSERT_EQ(draw.lights.size(), 1u);
+    EXPECT_EQ(draw.lights[0].type, rpLIGHTPOINT);
+    EXPECT_FLOAT_EQ(draw.lights[0].position.y, 5.0f);
+    EXPECT_FLOAT_EQ(draw.lights[0].radius, 20.0f);
+    EXPECT_EQ(draw.boneMatrices.size(), size_t(rtSAMPLEBONECOUNT));
+
+    // Destroying the camera takes it out of the world.
+    RwCameraDestroy(camera);
+    EXPECT_TRUE(world->cameras.empty());
+    RpClumpDestroy(body);
+    RpWorldDestroy(world);
+    RpLightDestroy(point);
+    RwFrameDestroy(lightFrame);
+    RwFrameDestroy(cameraFrame);
+    RwSetBackend(std::move(previous));
+}
