@@ -59,6 +59,8 @@ void SoundVoice::SetVolume(float volume)
     m_buffer->SetVolume(SampleManager::VolumeToHundredths(volume));
 }
 
+NDSSoundEngine::NDSSoundEngine() = default;
+
 NDSSoundEngine::~NDSSoundEngine()
 {
     Shutdown();

@@ -62,7 +62,7 @@ public:
     static constexpr int kTrackCount = 3;
     static constexpr float kOneOver127 = 0.007874016f;
 
-    NDSSoundEngine() = default;
+    NDSSoundEngine();
     ~NDSSoundEngine() override;
 
     // Starts the output (the default device when none is given), reads the
