@@ -57,35 +57,7 @@ void Defer(DeferredKind kind, const char* text)
     g_deferred.emplace_back(kind, text);
 }
 
-void FlushDeferred()
-{
-    std::vector<std::pair<DeferredKind, std::string>> pending;
-    {
-        const std::lock_guard<std::mutex> lock(g_deferredMutex);
-        pending.swap(g_deferred);
-    }
-    for (const auto& [kind, text] : pending)
-    {
-        switch (kind)
-        {
-        case DeferredKind::Print:
-            DebugPrintf("%s", text.c_str());
-            break;
-        case DeferredKind::Error:
-            DebugError("%s", text.c_str());
-            break;
-        case DeferredKind::Warning:
-            DebugWarning("%s", text.c_str());
-            break;
-        case DeferredKind::Alert:
-            DebugAlert("%s", text.c_str());
-            break;
-        case DeferredKind::Hud:
-            DebugHudPrintf("%s", text.c_str());
-            break;
-        }
-    }
-}
+void FlushDeferred();
 
 void Format(char (&text)[Debug::kMessageSize], const char* format, va_list args)
 {
@@ -115,6 +87,62 @@ void PlatformLogHook(platform::LogLevel level, const char* text)
 }
 }
 
+namespace
+{
+// Writes one formatted message of the given kind; a message from another
+// thread waits in the queue for the main thread.
+void Emit(DeferredKind kind, const char* text)
+{
+    if (!OnMainThread())
+    {
+        Defer(kind, text);
+        return;
+    }
+    const bool guarded = kind == DeferredKind::Print || kind == DeferredKind::Alert;
+    if (guarded && g_busy)
+        return;
+    FlushDeferred();
+    Debug* debug = Debug::Instance();
+    switch (kind)
+    {
+    case DeferredKind::Print:
+        g_busy = true;
+        ToDebuggerOutput(text);
+        debug->AppendLog(text);
+        debug->AddWindowLine(text, true);
+        g_busy = false;
+        break;
+    case DeferredKind::Error:
+        debug->Error(text);
+        break;
+    case DeferredKind::Warning:
+        debug->Warning(text);
+        break;
+    case DeferredKind::Alert:
+        g_busy = true;
+        debug->AppendLog(text);
+        debug->AddWindowLine(text, false);
+        platform::ShowMessageBox(kBoxCaption, text);
+        g_busy = false;
+        break;
+    case DeferredKind::Hud:
+        debug->AppendHudText(text);
+        break;
+    }
+}
+
+void FlushDeferred()
+{
+    std::vector<std::pair<DeferredKind, std::string>> pending;
+    {
+        const std::lock_guard<std::mutex> lock(g_deferredMutex);
+        pending.swap(g_deferred);
+    }
+    for (const auto& [kind, text] : pending)
+        Emit(kind, text.c_str());
+}
+}
+
 void DebugPrintf(const char* format, ...)
 {
     char text[Debug::kMessageSize];
@@ -122,20 +150,7 @@ void DebugPrintf(const char* format, ...)
     va_start(args, format);
     Format(text, format, args);
     va_end(args);
-    if (!OnMainThread())
-    {
-        Defer(DeferredKind::Print, text);
-        return;
-    }
-    if (g_busy)
-        return;
-    FlushDeferred();
-    g_busy = true;
-    ToDebuggerOutput(text);
-    Debug* debug = Debug::Instance();
-    debug->AppendLog(text);
-    debug->AddWindowLine(text, true);
-    g_busy = false;
+    Emit(DeferredKind::Print, text);
 }
 
 void DebugError(const char* format, ...)
@@ -145,13 +160,7 @@ void DebugError(const char* format, ...)
     va_start(args, format);
     Format(text, format, args);
     va_end(args);
-    if (!OnMainThread())
-    {
-        Defer(DeferredKind::Error, text);
-        return;
-    }
-    FlushDeferred();
-    Debug::Instance()->Error(text);
+    Emit(DeferredKind::Error, text);
 }
 
 void DebugWarning(const char* format, ...)
@@ -161,13 +170,7 @@ void DebugWarning(const char* format, ...)
     va_start(args, format);
     Format(text, format, args);
     va_end(args);
-    if (!OnMainThread())
-    {
-        Defer(DeferredKind::Warning, text);
-        return;
-    }
-    FlushDeferred();
-    Debug::Instance()->Warning(text);
+    Emit(DeferredKind::Warning, text);
 }
 
 void DebugFatal(const char* format, ...)
@@ -189,20 +192,7 @@ void DebugAlert(const char* format, ...)
     va_start(args, format);
     Format(text, format, args);
     va_end(args);
-    if (!OnMainThread())
-    {
-        Defer(DeferredKind::Alert, text);
-        return;
-    }
-    if (g_busy)
-        return;
-    FlushDeferred();
-    g_busy = true;
-    Debug* debug = Debug::Instance();
-    debug->AppendLog(text);
-    debug->AddWindowLine(text, false);
-    platform::ShowMessageBox(kBoxCaption, text);
-    g_busy = false;
+    Emit(DeferredKind::Alert, text);
 }
 
 void DebugHudPrintf(const char* format, ...)
@@ -212,13 +202,7 @@ void DebugHudPrintf(const char* format, ...)
     va_start(args, format);
     Format(text, format, args);
     va_end(args);
-    if (!OnMainThread())
-    {
-        Defer(DeferredKind::Hud, text);
-        return;
-    }
-    FlushDeferred();
-    Debug::Instance()->AppendHudText(text);
+    Emit(DeferredKind::Hud, text);
 }
 
 // ---------------------------------------------------------------- Watch
