@@ -1,6 +1,7 @@
 #include "core/Debug.h"
 #include "core/FileSystem.h"
 #include "core/RenderWareFileSystem.h"
+#include "core/Serializer.h"
 #include "graphics/TextureManager.h"
 #include "graphics/TextureUtil.h"
 #include "platform/rw/Rw.h"
@@ -15,6 +16,47 @@
 
 namespace
 {
+
+// Records the calls as text lines; when reading, hands out the given strings
+// in order.
+class ScriptSerializer : public Serializer
+{
+public:
+    explicit ScriptSerializer(bool writing) : m_writing(writing) {}
+    bool IsWriting() override { return m_writing; }
+    void Quaternion(const char*, ::Quaternion*) override {}
+    void Color(const char*, ::Color*) override {}
+    void Vector(const char*, Vector3*) override {}
+    void String(const char* key, std::string* value) override
+    {
+        if (!m_writing && !reads.empty())
+        {
+            *value = reads.front();
+            reads.erase(reads.begin());
+        }
+        lines.push_back(std::string("string ") + key + "=" + *value);
+    }
+    void Bool(const char*, bool*) override {}
+    void Float(const char*, float*) override {}
+    void Int(const char*, int*) override {}
+    void SerializeObject(const char* key, Object* object) override
+    {
+        lines.push_back(std::string("object ") + key);
+        object->Serialize(*this, key);
+    }
+    void BeginSection(const char* type, const char* name) override
+    {
+        lines.push_back(std::string("section ") + type + " " + (name != nullptr ? name : ""));
+    }
+    void EndSection() override { lines.push_back("end"); }
+    void Hint(const char* hint, const char*) override { lines.push_back(std::string("hint ") + hint); }
+
+    std::vector<std::string> lines;
+    std::vector<std::string> reads;
+
+private:
+    bool m_writing;
+};
 
 class TextureManagerTest : public testing::Test
 {
@@ -282,6 +324,36 @@ TEST_F(TextureManagerTest, LoadsTextureFromImageFile)
     ASSERT_NE(stone->GetRaster(), nullptr);
     EXPECT_EQ(RwRasterGetWidth(stone->GetRaster()), 4);
     EXPECT_EQ(RwRasterGetHeight(stone->GetRaster()), 2);
+}
+
+TEST_F(TextureManagerTest, SerializesTexturesAndReloadsOnRead)
+{
+    WriteFixture("level.txd", {"tree", "rock"});
+    ASSERT_NE(m_manager->ReadDictionary(Path("level.txd").c_str(), false), nullptr);
+    Texture* tree = m_manager->GetTexture("tree.tga", nullptr, false);
+    ASSERT_NE(tree, nullptr);
+
+    ScriptSerializer writer(true);
+    m_manager->Serialize(writer, "textures");
+    const std::vector<std::string> expected = {"section Texture Manager textures",
+                                               "hint popup",
+                                               "object tree",
+                                               "section Texture tree",
+                                               "hint filename [Bitmap|*.bmp|All|*.*]",
+                                               "string filename=tree",
+                                               "hint filename [Bitmap|*.bmp|All|*.*]",
+                                               "string maskname=",
+                                               "end",
+                                               "end"};
+    EXPECT_EQ(writer.lines, expected);
+
+    // Reading new paths loads the texture they name.
+    ScriptSerializer reader(false);
+    reader.reads = {"rock", ""};
+    tree->Serialize(reader, "tree");
+    EXPECT_EQ(tree->GetName(), "rock");
+    ASSERT_NE(tree->GetRwTexture(), nullptr);
+    EXPECT_STREQ(RwTextureGetName(tree->GetRwTexture()), "rock");
 }
 
 } // namespace
