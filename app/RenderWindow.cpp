@@ -1,6 +1,7 @@
 #include "app/RenderWindow.h"
 
 #include "app/MainApp.h"
+#include "app/VideoPlayer.h"
 #include "app/input/DXInput.h"
 #include "app/input/InputController.h"
 #include "app/input/KeyboardInput.h"
@@ -146,6 +147,7 @@ bool RenderWindow::Create(bool fullscreen, int width, int height)
     context.height = height;
     context.fullscreen = fullscreen;
     StartupHooks::Run(StartupStep::RendererWindow, context);
+    VideoPlayer::Instance()->Init();
 
     Paint();
     return true;
@@ -155,6 +157,7 @@ bool RenderWindow::Destroy()
 {
     DebugPrintf("RenderWindow Destroy\n");
     DebugPrintf("VideoPlayer::Instance()->Exit()\n");
+    VideoPlayer::Instance()->Exit();
     DebugPrintf("RwAudio::Instance()->Exit()\n");
     DebugPrintf("RwGraphics::Instance()->Exit()\n");
     StartupHooks::Run(ShutdownStep::Renderer);
@@ -353,6 +356,9 @@ bool RenderWindow::Tick()
         m_fpsFrameCount += 1;
         m_fpsTimeSum += dt;
     }
+
+    if (VideoPlayer::Instance()->IsPlaying())
+        VideoPlayer::Instance()->Update(dt);
 
     Debug::Instance()->ClearHudText();
     DebugHudPrintf("FPS: %f  %2.2f\n", m_framesPerSecond, m_averageFrameTime * 1000.0f);

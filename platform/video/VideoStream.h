@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace platform
+{
+class Window;
+
+// One video file played into a rectangle of a window. Decoding and drawing
+// happen in Service, which the owner calls every frame; the stream keeps its
+// own clock, so frames are shown at their time whatever the frame rate.
+// Results are 0 on success and negative codes of the decoder otherwise.
+class VideoStream
+{
+public:
+    // The event posted once the last frame has been shown for its duration.
+    static constexpr int32_t kEventComplete = 1;
+
+    VideoStream();
+    ~VideoStream();
+    VideoStream(const VideoStream&) = delete;
+    VideoStream& operator=(const VideoStream&) = delete;
+
+    // Opens the file and its first video stream and prepares the decoder.
+    int Open(const std::string& path);
+    // Where the frames go: the rectangle in window pixels, top-left origin.
+    void SetOwner(Window* window, int left, int top, int width, int height);
+    // Shows the first frame and holds the clock.
+    int Pause();
+    // Starts (or resumes) the clock.
+    int Run();
+    // Holds the clock; the stream stays open.
+    void Stop();
+
+    // Draws the frame due now (the last one shown when none is new) and
+    // posts the completion event after the last frame.
+    void Service();
+    // Takes the next event without waiting; false when there is none.
+    bool GetEvent(int32_t& code);
+
+    bool IsOpen() const;
+    int GetWidth() const;
+    int GetHeight() const;
+    int GetFramesShown() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
+
+// Clears the whole window to one colour and shows it.
+void FillWindow(Window& window, uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha);
+// The RGBA bytes of the window's top-left pixel in the back buffer, packed
+// red in the low byte; 0 when it cannot be read.
+uint32_t ReadFirstPixel(Window& window);
+}

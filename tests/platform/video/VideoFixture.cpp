@@ -1,0 +1,141 @@
+#include "VideoFixture.h"
+
+#include <cstdlib>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libswscale/swscale.h>
+}
+
+namespace testvideo
+{
+namespace
+{
+struct Writer
+{
+    AVFormatContext* format = nullptr;
+    AVCodecContext* codec = nullptr;
+    AVStream* stream = nullptr;
+    AVFrame* frame = nullptr;
+    AVPacket* packet = nullptr;
+    SwsContext* scaler = nullptr;
+
+    ~Writer()
+    {
+        sws_freeContext(scaler);
+        av_packet_free(&packet);
+        av_frame_free(&frame);
+        avcodec_free_context(&codec);
+        if (format != nullptr)
+        {
+            if (format->pb != nullptr)
+                avio_closep(&format->pb);
+            avformat_free_context(format);
+        }
+    }
+
+    bool Drain()
+    {
+        while (true)
+        {
+            int result = avcodec_receive_packet(codec, packet);
+            if (result == AVERROR(EAGAIN) || result == AVERROR_EOF)
+                return true;
+            if (result < 0)
+                return false;
+            av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
+            packet->stream_index = stream->index;
+            if (av_interleaved_write_frame(format, packet) < 0)
+                return false;
+        }
+    }
+};
+}
+
+bool WriteSolidColours(const std::string& path, const std::vector<Rgb>& colours, int framesPerColour, int width,
+                       int height, int framesPerSecond)
+{
+    Writer w;
+    if (avformat_alloc_output_context2(&w.format, nullptr, "avi", path.c_str()) < 0)
+        return false;
+    const AVCodec* encoder = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
+    if (encoder == nullptr)
+        return false;
+    w.stream = avformat_new_stream(w.format, nullptr);
+    w.codec = avcodec_alloc_context3(encoder);
+    if (w.stream == nullptr || w.codec == nullptr)
+        return false;
+    w.codec->width = width;
+    w.codec->height = height;
+    w.codec->pix_fmt = AV_PIX_FMT_YUV420P;
+    w.codec->time_base = AVRational{1, framesPerSecond};
+    w.codec->framerate = AVRational{framesPerSecond, 1};
+    w.codec->gop_size = 4;
+    w.codec->max_b_frames = 0;
+    w.codec->flags |= AV_CODEC_FLAG_QSCALE;
+    w.codec->global_quality = FF_QP2LAMBDA * 2;
+    if (w.format->oformat->flags & AVFMT_GLOBALHEADER)
+        w.codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    if (avcodec_open2(w.codec, encoder, nullptr) < 0)
+        return false;
+    if (avcodec_parameters_from_context(w.stream->codecpar, w.codec) < 0)
+        return false;
+    w.stream->time_base = w.codec->time_base;
+    if (avio_open(&w.format->pb, path.c_str(), AVIO_FLAG_WRITE) < 0)
+        return false;
+    if (avformat_write_header(w.format, nullptr) < 0)
+        return false;
+
+    w.frame = av_frame_alloc();
+    w.packet = av_packet_alloc();
+    if (w.frame == nullptr || w.packet == nullptr)
+        return false;
+    w.frame->format = AV_PIX_FMT_YUV420P;
+    w.frame->width = width;
+    w.frame->height = height;
+    if (av_frame_get_buffer(w.frame, 0) < 0)
+        return false;
+    w.scaler = sws_getContext(width, height, AV_PIX_FMT_RGB24, width, height, AV_PIX_FMT_YUV420P, SWS_BILINEAR,
+                              nullptr, nullptr, nullptr);
+    if (w.scaler == nullptr)
+        return false;
+
+    std::vector<uint8_t> rgb(static_cast<size_t>(width) * static_cast<size_t>(height) * 3u);
+    int64_t index = 0;
+    for (const Rgb& colour : colours)
+    {
+        for (size_t i = 0; i < rgb.size(); i += 3)
+        {
+            rgb[i] = colour[0];
+            rgb[i + 1] = colour[1];
+            rgb[i + 2] = colour[2];
+        }
+        for (int n = 0; n < framesPerColour; ++n)
+        {
+            if (av_frame_make_writable(w.frame) < 0)
+                return false;
+            const uint8_t* source[1] = {rgb.data()};
+            int stride[1] = {width * 3};
+            sws_scale(w.scaler, source, stride, 0, height, w.frame->data, w.frame->linesize);
+            w.frame->pts = index++;
+            if (avcodec_send_frame(w.codec, w.frame) < 0 || !w.Drain())
+                return false;
+        }
+    }
+    if (avcodec_send_frame(w.codec, nullptr) < 0 || !w.Drain())
+        return false;
+    return av_write_trailer(w.format) == 0;
+}
+
+bool Near(uint32_t pixel, const Rgb& colour, int tolerance)
+{
+    for (int c = 0; c < 3; ++c)
+    {
+        int value = static_cast<int>((pixel >> (8 * c)) & 0xffu);
+        if (std::abs(value - static_cast<int>(colour[static_cast<size_t>(c)])) > tolerance)
+            return false;
+    }
+    return true;
+}
+}

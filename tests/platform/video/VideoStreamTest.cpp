@@ -1,0 +1,159 @@
+#include "VideoFixture.h"
+#include "platform/os/Clock.h"
+#include "platform/os/Window.h"
+#include "platform/video/VideoStream.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+extern "C" {
+#include <libavutil/error.h>
+}
+
+namespace
+{
+constexpr int kTolerance = 24;
+const testvideo::Rgb kRed{220, 30, 30};
+const testvideo::Rgb kGreen{30, 200, 40};
+const testvideo::Rgb kBlue{30, 40, 210};
+
+class VideoStreamTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        platform::WindowDesc desc;
+        desc.title = "video test";
+        desc.width = 64;
+        desc.height = 48;
+        m_window = platform::Window::Create(desc);
+        ASSERT_NE(m_window, nullptr);
+        m_path = m_folder.File("colours.avi");
+        ASSERT_TRUE(testvideo::WriteSolidColours(m_path, {kRed, kGreen, kBlue}, 3, 32, 24, 25));
+    }
+
+    // The window's pixel at (x, y) from the top left, as packed RGBA.
+    uint32_t Pixel(int x, int y)
+    {
+        uint8_t rgba[4] = {0, 0, 0, 0};
+        EXPECT_TRUE(m_window->ReadPixels(x, 48 - 1 - y, 1, 1, rgba));
+        return rgba[0] | (rgba[1] << 8) | (rgba[2] << 16) | (static_cast<uint32_t>(rgba[3]) << 24);
+    }
+
+    testvideo::TempFolder m_folder;
+    std::unique_ptr<platform::Window> m_window;
+    std::string m_path;
+};
+
+TEST_F(VideoStreamTest, PlaysTheColoursInOrderAndCompletesAfterTheLastFrame)
+{
+    platform::VideoStream stream;
+    ASSERT_EQ(stream.Open(m_path), 0);
+    EXPECT_EQ(stream.GetWidth(), 32);
+    EXPECT_EQ(stream.GetHeight(), 24);
+    stream.SetOwner(m_window.get(), 0, 0, 64, 48);
+
+    // Paused, the first frame is on screen and the clock holds.
+    ASSERT_EQ(stream.Pause(), 0);
+    EXPECT_TRUE(testvideo::Near(platform::ReadFirstPixel(*m_window), kRed, kTolerance))
+        << std::hex << platform::ReadFirstPixel(*m_window);
+    platform::SleepMilliseconds(150);
+    stream.Service();
+    int32_t code = 0;
+    EXPECT_FALSE(stream.GetEvent(code));
+    EXPECT_TRUE(testvideo::Near(Pixel(63, 47), kRed, kTolerance));
+
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(stream.Run(), 0);
+    std::vector<testvideo::Rgb> seen;
+    bool complete = false;
+    uint32_t lastPixel = 0;
+    while (!complete && std::chrono::steady_clock::now() - start < std::chrono::seconds(5))
+    {
+        stream.Service();
+        lastPixel = Pixel(32, 24);
+        for (const testvideo::Rgb& colour : {kRed, kGreen, kBlue})
+        {
+            if (testvideo::Near(lastPixel, colour, kTolerance) && (seen.empty() || seen.back() != colour))
+                seen.push_back(colour);
+        }
+        while (stream.GetEvent(code))
+        {
+            EXPECT_EQ(code, platform::VideoStream::kEventComplete);
+            complete = true;
+        }
+        platform::SleepMilliseconds(5);
+    }
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_TRUE(complete);
+    EXPECT_EQ(seen, (std::vector<testvideo::Rgb>{kRed, kGreen, kBlue}));
+    EXPECT_TRUE(testvideo::Near(lastPixel, kBlue, kTolerance));
+    // Nine frames at 25 per second: the event waits for the last one's end.
+    EXPECT_GE(elapsed, 0.33);
+    EXPECT_GT(stream.GetFramesShown(), 2);
+    EXPECT_LE(stream.GetFramesShown(), 9);
+
+    // The event comes once.
+    stream.Service();
+    EXPECT_FALSE(stream.GetEvent(code));
+}
+
+TEST_F(VideoStreamTest, DrawsIntoTheOwnersRectangleOnly)
+{
+    platform::FillWindow(*m_window, 0, 0, 0, 255);
+    platform::FillWindow(*m_window, 0, 0, 0, 255);
+    platform::VideoStream stream;
+    ASSERT_EQ(stream.Open(m_path), 0);
+    stream.SetOwner(m_window.get(), 16, 8, 32, 24);
+    ASSERT_EQ(stream.Pause(), 0);
+    EXPECT_TRUE(testvideo::Near(Pixel(17, 9), kRed, kTolerance));
+    EXPECT_TRUE(testvideo::Near(Pixel(46, 30), kRed, kTolerance));
+    EXPECT_TRUE(testvideo::Near(Pixel(2, 2), {0, 0, 0}, 4));
+    EXPECT_TRUE(testvideo::Near(Pixel(60, 44), {0, 0, 0}, 4));
+}
+
+TEST_F(VideoStreamTest, FillWindowShowsTheColourAtTheFirstPixel)
+{
+    platform::FillWindow(*m_window, 16, 64, 16, 255);
+    EXPECT_EQ(platform::ReadFirstPixel(*m_window), 0xff104010u);
+}
+
+TEST_F(VideoStreamTest, MissingEmptyAndCorruptFilesFailToOpen)
+{
+    {
+        std::ofstream(m_folder.File("empty.avi"), std::ios::binary);
+        std::ofstream garbage(m_folder.File("garbage.avi"), std::ios::binary);
+        for (int i = 0; i < 4096; ++i)
+            garbage.put(static_cast<char>((i * 7919) & 0xff));
+    }
+    // The header of a real file cut short, before any frame.
+    {
+        std::ifstream whole(m_path, std::ios::binary);
+        std::vector<char> bytes(200);
+        whole.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(m_folder.File("truncated.avi"), std::ios::binary).write(bytes.data(), whole.gcount());
+    }
+    for (const char* name : {"missing.avi", "empty.avi", "garbage.avi", "truncated.avi"})
+    {
+        SCOPED_TRACE(name);
+        platform::VideoStream stream;
+        int result = stream.Open(m_folder.File(name));
+        if (result == 0)
+        {
+            stream.SetOwner(m_window.get(), 0, 0, 64, 48);
+            result = stream.Pause();
+        }
+        EXPECT_LT(result, 0);
+    }
+    platform::VideoStream missing;
+    EXPECT_EQ(missing.Open(m_folder.File("missing.avi")), AVERROR(ENOENT));
+    EXPECT_FALSE(missing.IsOpen());
+    int32_t code = 0;
+    missing.Service();
+    EXPECT_FALSE(missing.GetEvent(code));
+}
+}
