@@ -14,7 +14,8 @@ const bool g_apply3DStates = true;
 
 RwReal RecipNearZ()
 {
-    RwCamera* camera = RwGraphics::Instance()->GetCamera();
+    Camera* current = RwGraphics::Instance()->GetCamera();
+    RwCamera* camera = current != nullptr ? current->GetRwCamera() : nullptr;
     const RwReal nearPlane = camera != nullptr ? RwCameraGetNearClipPlane(camera) : 0.0f;
     return nearPlane > 0.0f ? 1.0f / nearPlane : 1.0f;
 }
@@ -238,7 +239,8 @@ void DrawTexturedQuad2D(RwRaster* raster, const Rect& rect, const Rect& uvRect, 
 
 void DrawTexturedQuadAtDepth(float depth, RwRaster* raster, const Rect& rect, const Rect& uvRect, const Color& colour)
 {
-    RwCamera* camera = RwGraphics::Instance()->GetCamera();
+    Camera* current = RwGraphics::Instance()->GetCamera();
+    RwCamera* camera = current != nullptr ? current->GetRwCamera() : nullptr;
     if (camera == nullptr || depth < RwCameraGetNearClipPlane(camera) || depth > RwCameraGetFarClipPlane(camera) ||
         depth <= 0.0f)
         return;

@@ -1,8 +1,11 @@
 #include "graphics/RwGraphics.h"
 
+#include "app/RenderWindow.h"
+
 #include "core/Debug.h"
 #include "core/RenderWareMath.h"
 #include "core/Serializer.h"
+#include "core/Color.h"
 #include "graphics/ImageTGA.h"
 #include "platform/os/Window.h"
 #include "platform/rw/RpClump.h"
@@ -82,23 +85,12 @@ const char* FormatText(int format)
     }
 }
 
-void DestroyCameraObject(RwCamera* camera)
+void FollowWindowSize(int width, int height)
 {
-    if (camera == nullptr)
+    if (width <= 0 || height <= 0)
         return;
-    RwFrame* frame = RwCameraGetFrame(camera);
-    RwRaster* raster = RwCameraGetRaster(camera);
-    RwRaster* zRaster = RwCameraGetZRaster(camera);
-    RwCameraSetFrame(camera, nullptr);
-    RwCameraSetRaster(camera, nullptr);
-    RwCameraSetZRaster(camera, nullptr);
-    RwCameraDestroy(camera);
-    if (frame != nullptr)
-        RwFrameDestroy(frame);
-    if (raster != nullptr)
-        RwRasterDestroy(raster);
-    if (zRaster != nullptr)
-        RwRasterDestroy(zRaster);
+    if (PrimaryCamera* camera = RwGraphics::Instance()->GetPrimaryCamera())
+        camera->SetRasterSize(width, height);
 }
 }
 
@@ -240,34 +232,12 @@ void RwGraphics::CreateCamera()
 {
     if (m_primaryCamera != nullptr)
         DestroyCamera();
-    RwCamera* camera = RwCameraCreate();
-    RwRaster* raster = RwRasterCreate(screenWidth, screenHeight, 0, rwRASTERTYPECAMERA);
-    RwRaster* zRaster = RwRasterCreate(screenWidth, screenHeight, 0, rwRASTERTYPEZBUFFER);
-    RwFrame* frame = RwFrameCreate();
-    if (camera == nullptr || raster == nullptr || zRaster == nullptr || frame == nullptr)
-    {
-        DebugError("RwGraphics::CreateCamera: the window's camera could not be made (%d x %d)\n", screenWidth,
-                   screenHeight);
-        if (raster != nullptr)
-            RwRasterDestroy(raster);
-        if (zRaster != nullptr)
-            RwRasterDestroy(zRaster);
-        if (frame != nullptr)
-            RwFrameDestroy(frame);
-        if (camera != nullptr)
-            RwCameraDestroy(camera);
-        return;
-    }
-    RwCameraSetRaster(camera, raster);
-    RwCameraSetZRaster(camera, zRaster);
-    RwCameraSetFrame(camera, frame);
-    m_primaryCamera = camera;
-    const RwV2d viewWindow = {0.8f, 0.8f};
-    RwCameraSetViewWindow(camera, &viewWindow);
-    RwCameraSetFarClipPlane(camera, 10000.0f);
-    RwCameraSetNearClipPlane(camera, 0.1f);
-    const RwRGBA black = {0, 0, 0, 255};
-    RwCameraClear(camera, &black, rwCAMERACLEARIMAGE | rwCAMERACLEARZ);
+    m_primaryCamera = std::make_unique<PrimaryCamera>();
+    m_primaryCamera->Create(screenWidth, screenHeight, m_window);
+    m_primaryCamera->SetViewWindow(0.8f, 0.8f);
+    m_primaryCamera->SetClipPlanes(0.1f, 10000.0f);
+    m_primaryCamera->Clear(Color(0.0f, 0.0f, 0.0f, 1.0f), rwCAMERACLEARIMAGE | rwCAMERACLEARZ);
+    RenderWindow::SetResizeHandler(&FollowWindowSize);
     m_camera = nullptr;
 }
 
@@ -281,11 +251,11 @@ void RwGraphics::DestroyCamera()
     }
     if (m_primaryCamera == nullptr)
         return;
+    RenderWindow::SetResizeHandler(nullptr);
     // The current camera must not outlive the camera it points at.
-    if (m_camera == m_primaryCamera)
+    if (m_camera == m_primaryCamera.get())
         m_camera = nullptr;
-    DestroyCameraObject(m_primaryCamera);
-    m_primaryCamera = nullptr;
+    m_primaryCamera.reset();
 }
 
 bool RwGraphics::BeginFrame()
@@ -300,7 +270,7 @@ bool RwGraphics::EndFrame(bool present)
     if (const RwMetrics* metrics = RwEngineGetMetrics())
         m_metrics = *metrics;
     if (present)
-        RwCameraShowRaster(m_primaryCamera, m_window, 1);
+        m_primaryCamera->ShowRaster();
     return true;
 }
 
@@ -315,7 +285,7 @@ void RwGraphics::GetWindowSize(int& width, int& height) const
     height = screenHeight;
 }
 
-void RwGraphics::SetCamera(RwCamera* camera, bool moveIntoWorld)
+void RwGraphics::SetCamera(Camera* camera, bool moveIntoWorld)
 {
     if (moveIntoWorld && m_cameraInWorld != nullptr)
     {
@@ -324,16 +294,16 @@ void RwGraphics::SetCamera(RwCamera* camera, bool moveIntoWorld)
         m_cameraInWorld = nullptr;
     }
     m_camera = camera;
-    if (moveIntoWorld && camera != nullptr && m_world != nullptr)
+    if (moveIntoWorld && camera != nullptr && camera->GetRwCamera() != nullptr && m_world != nullptr)
     {
-        RpWorldAddCamera(m_world, camera);
-        m_cameraInWorld = camera;
+        RpWorldAddCamera(m_world, camera->GetRwCamera());
+        m_cameraInWorld = camera->GetRwCamera();
     }
 }
 
 void RwGraphics::SetWorld(RpWorld* world)
 {
-    RwCamera* remembered = m_camera;
+    Camera* remembered = m_camera;
     if (m_world != nullptr)
     {
         if (m_cameraInWorld != nullptr)
@@ -347,10 +317,10 @@ void RwGraphics::SetWorld(RpWorld* world)
     if (world == nullptr)
         return;
     m_camera = remembered;
-    if (remembered != nullptr)
+    if (remembered != nullptr && remembered->GetRwCamera() != nullptr)
     {
-        RpWorldAddCamera(world, remembered);
-        m_cameraInWorld = remembered;
+        RpWorldAddCamera(world, remembered->GetRwCamera());
+        m_cameraInWorld = remembered->GetRwCamera();
     }
 }
 
@@ -373,8 +343,9 @@ const Vector3* RwGraphics::GetCameraAt()
     return GetCameraAtOf(m_camera);
 }
 
-const Vector3* RwGraphics::GetCameraPositionOf(RwCamera* camera)
+const Vector3* RwGraphics::GetCameraPositionOf(Camera* owner)
 {
+    RwCamera* camera = owner != nullptr ? owner->GetRwCamera() : nullptr;
     if (camera != nullptr && RwCameraGetFrame(camera) != nullptr)
     {
         const RwMatrix* ltm = RwFrameGetLTM(RwCameraGetFrame(camera));
@@ -383,8 +354,9 @@ const Vector3* RwGraphics::GetCameraPositionOf(RwCamera* camera)
     return &m_cameraPosition;
 }
 
-const Vector3* RwGraphics::GetCameraAtOf(RwCamera* camera)
+const Vector3* RwGraphics::GetCameraAtOf(Camera* owner)
 {
+    RwCamera* camera = owner != nullptr ? owner->GetRwCamera() : nullptr;
     if (camera != nullptr && RwCameraGetFrame(camera) != nullptr)
     {
         const RwMatrix* ltm = RwFrameGetLTM(RwCameraGetFrame(camera));
@@ -404,8 +376,9 @@ const Matrix3* RwGraphics::GetInverseCameraRotation()
     return &m_inverseCameraRotation;
 }
 
-const Matrix3* RwGraphics::GetCameraRotationOf(RwCamera* camera)
+const Matrix3* RwGraphics::GetCameraRotationOf(Camera* owner)
 {
+    RwCamera* camera = owner != nullptr ? owner->GetRwCamera() : nullptr;
     if (camera != nullptr && RwCameraGetFrame(camera) != nullptr)
         m_cameraRotation = Matrix3FromRwMatrix(RwFrameGetMatrix(RwCameraGetFrame(camera)));
     return &m_cameraRotation;
@@ -450,8 +423,7 @@ void RwGraphics::ChangeResolution(int size)
     RwD3D9ChangeVideoMode(found);
     if (m_primaryCamera == nullptr)
         return;
-    RwRasterResize(RwCameraGetRaster(m_primaryCamera), width, height);
-    RwRasterResize(RwCameraGetZRaster(m_primaryCamera), width, height);
+    m_primaryCamera->SetRasterSize(width, height);
     DebugPrintf("Changed resolution.\n");
 }
 
@@ -467,25 +439,11 @@ void RwGraphicsSettings::Serialize(Serializer& serializer, const char* name)
     serializer.EndSection();
     if (!serializer.IsReading())
         return;
-    RwCamera* camera = RwGraphics::Instance()->GetPrimaryCamera();
+    PrimaryCamera* camera = RwGraphics::Instance()->GetPrimaryCamera();
     if (camera == nullptr)
         return;
-    // Far first when it moves out, so the near plane always stays below it.
-    if (farClipLow > RwCameraGetFarClipPlane(camera))
-    {
-        RwCameraSetFarClipPlane(camera, farClipLow);
-        RwCameraSetNearClipPlane(camera, nearClip);
-    }
-    else
-    {
-        RwCameraSetNearClipPlane(camera, nearClip);
-        RwCameraSetFarClipPlane(camera, farClipLow);
-    }
-    RwRaster* raster = RwCameraGetRaster(camera);
-    const float width = raster != nullptr ? static_cast<float>(RwRasterGetWidth(raster)) : 640.0f;
-    const float height = raster != nullptr ? static_cast<float>(RwRasterGetHeight(raster)) : 480.0f;
-    const RwV2d viewWindow = {viewX, viewY * (width / 640.0f) / (height / 480.0f)};
-    RwCameraSetViewWindow(camera, &viewWindow);
+    camera->SetClipPlanes(nearClip, farClipLow);
+    camera->SetViewWindow(viewX, viewY * (camera->GetWidth() / 640.0f) / (camera->GetHeight() / 480.0f));
 }
 
 void RenderWareMessageHandler(int kind, const char* text)

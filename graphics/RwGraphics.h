@@ -4,11 +4,12 @@
 #include "core/Object.h"
 #include "core/Singleton.h"
 #include "core/Vector3.h"
+#include "graphics/Camera.h"
 #include "platform/rwgl/RwEngine.h"
 
+#include <memory>
 #include <vector>
 
-struct RwCamera;
 struct RpWorld;
 class Serializer;
 
@@ -39,6 +40,7 @@ public:
     bool IsStarted() const { return m_started; }
 
     // The window's camera: a frame raster of the screen size with a z raster.
+    // It follows the render window's size from then on.
     void CreateCamera();
     void DestroyCamera();
 
@@ -46,15 +48,15 @@ public:
     // present: show the window camera's picture on the window.
     bool EndFrame(bool present);
 
-    RwCamera* GetPrimaryCamera() const { return m_primaryCamera; }
-    RwCamera* GetCamera() const { return m_camera; }
+    PrimaryCamera* GetPrimaryCamera() const { return m_primaryCamera.get(); }
+    Camera* GetCamera() const { return m_camera; }
     RpWorld* GetWorld() const { return m_world; }
     bool IsFullscreen() const { return fullscreen; }
     platform::Window* GetWindow() const { return m_window; }
     // Client size of the render window (the screen size without a window).
     void GetWindowSize(int& width, int& height) const;
 
-    void SetCamera(RwCamera* camera, bool moveIntoWorld);
+    void SetCamera(Camera* camera, bool moveIntoWorld);
     void SetWorld(RpWorld* world);
 
     // Queries on the current camera; the pointers stay valid until the next call.
@@ -64,9 +66,9 @@ public:
     // Rotation of the camera frame's modelling matrix (columns right, up, at).
     const Matrix3* GetCameraRotation();
     const Matrix3* GetInverseCameraRotation();
-    const Matrix3* GetCameraRotationOf(RwCamera* camera);
-    const Vector3* GetCameraPositionOf(RwCamera* camera);
-    const Vector3* GetCameraAtOf(RwCamera* camera);
+    const Matrix3* GetCameraRotationOf(Camera* camera);
+    const Vector3* GetCameraPositionOf(Camera* camera);
+    const Vector3* GetCameraAtOf(Camera* camera);
 
     int GetNumVideoModes() const { return static_cast<int>(m_videoModes.size()); }
     const RwVideoMode* GetVideoMode(int index) const;
@@ -85,8 +87,8 @@ private:
     platform::Window* m_window = nullptr;
     int m_videoMode = -1;
     bool m_started = false;
-    RwCamera* m_primaryCamera = nullptr;
-    RwCamera* m_camera = nullptr;
+    std::unique_ptr<PrimaryCamera> m_primaryCamera;
+    Camera* m_camera = nullptr;
     Vector3 m_cameraPosition;
     Vector3 m_cameraAt;
     Matrix3 m_cameraRotation;

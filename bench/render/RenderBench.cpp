@@ -42,7 +42,8 @@ RwCamera* Camera()
         graphics->CreateCamera();
         graphics->SetCamera(graphics->GetPrimaryCamera(), false);
     }
-    return RwGraphics::Instance()->GetPrimaryCamera();
+    PrimaryCamera* primary = RwGraphics::Instance()->GetPrimaryCamera();
+    return primary != nullptr ? primary->GetRwCamera() : nullptr;
 }
 
 // A lit sphere of rings x segments quads.

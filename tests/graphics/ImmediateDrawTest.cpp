@@ -29,15 +29,15 @@ protected:
         m_backend = backend.get();
         RwSetBackend(std::move(backend));
         Immediate3DCache::Instance()->Init();
-        m_camera = RwCameraCreate();
-        RwCameraSetFarClipPlane(m_camera, 100.0f);
-        RwCameraSetNearClipPlane(m_camera, 2.0f);
-        RwGraphics::Instance()->SetCamera(m_camera, false);
+        ASSERT_TRUE(m_owner.Create(64, 64, false, false, 0, 0));
+        m_owner.SetClipPlanes(2.0f, 100.0f);
+        m_camera = m_owner.GetRwCamera();
+        RwGraphics::Instance()->SetCamera(&m_owner, false);
     }
     void TearDown() override
     {
         RwGraphics::Instance()->SetCamera(nullptr, false);
-        RwCameraDestroy(m_camera);
+        m_owner.Destroy();
         Immediate3DCache::Instance()->Exit();
         RwSetBackend(nullptr);
         SetImmediate2DStates(true);
@@ -45,6 +45,7 @@ protected:
     }
 
     RwRecordingBackend* m_backend = nullptr;
+    Camera m_owner;
     RwCamera* m_camera = nullptr;
 };
 }

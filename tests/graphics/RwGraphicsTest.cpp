@@ -68,14 +68,18 @@ TEST(RwGraphicsStart, StartsDrawsAFrameAndStopsCleanly)
         EXPECT_EQ(graphics.GetArenaSize(), 0x200000u);
 
         graphics.CreateCamera();
-        RwCamera* camera = graphics.GetPrimaryCamera();
+        PrimaryCamera* primary = graphics.GetPrimaryCamera();
+        ASSERT_NE(primary, nullptr);
+        RwCamera* camera = primary->GetRwCamera();
         ASSERT_NE(camera, nullptr);
         EXPECT_EQ(graphics.GetCamera(), nullptr);
         EXPECT_FLOAT_EQ(RwCameraGetNearClipPlane(camera), 0.1f);
         EXPECT_FLOAT_EQ(RwCameraGetFarClipPlane(camera), 10000.0f);
         EXPECT_FLOAT_EQ(RwCameraGetViewWindow(camera)->x, 0.8f);
+        // y is corrected for the 64 x 48 raster.
+        EXPECT_FLOAT_EQ(RwCameraGetViewWindow(camera)->y, 0.6f);
 
-        graphics.SetCamera(camera, false);
+        graphics.SetCamera(primary, false);
         EXPECT_TRUE(graphics.BeginFrame());
         ASSERT_NE(RwCameraBeginUpdate(camera), nullptr);
         DrawQuad2D(Rect(0, 0, 32, 48), Color(0.0f, 0.0f, 1.0f, 1.0f));
@@ -118,13 +122,15 @@ TEST(RwGraphicsWorld, LeavingAWorldDropsTheCamera)
     RwGraphics graphics;
     RpWorld first;
     RpWorld second;
-    RwCamera* camera = RwCameraCreate();
+    Camera owner;
+    ASSERT_TRUE(owner.Create(8, 8, false, false, 0, 0));
+    RwCamera* camera = owner.GetRwCamera();
     graphics.SetWorld(&first);
-    graphics.SetCamera(camera, true);
+    graphics.SetCamera(&owner, true);
     EXPECT_EQ(RpCameraGetWorld(camera), &first);
     // The camera follows into the next world.
     graphics.SetWorld(&second);
-    EXPECT_EQ(graphics.GetCamera(), camera);
+    EXPECT_EQ(graphics.GetCamera(), &owner);
     EXPECT_EQ(RpCameraGetWorld(camera), &second);
     graphics.SetWorld(nullptr);
     EXPECT_EQ(graphics.GetCamera(), nullptr);
@@ -133,7 +139,6 @@ TEST(RwGraphicsWorld, LeavingAWorldDropsTheCamera)
     EXPECT_EQ(graphics.GetCamera(), nullptr);
     EXPECT_EQ(RpCameraGetWorld(camera), nullptr);
     graphics.SetWorld(nullptr);
-    RwCameraDestroy(camera);
 }
 
 namespace
@@ -177,7 +182,8 @@ TEST(RwGraphicsSettingsTest, ReadingAppliesClipPlanesAndViewWindowToTheWindowCam
     graphics->SetWindow(window.get(), -1);
     ASSERT_TRUE(graphics->Initialise());
     graphics->CreateCamera();
-    RwCamera* camera = graphics->GetPrimaryCamera();
+    ASSERT_NE(graphics->GetPrimaryCamera(), nullptr);
+    RwCamera* camera = graphics->GetPrimaryCamera()->GetRwCamera();
     ASSERT_NE(camera, nullptr);
 
     RwGraphicsSettings settings;
@@ -191,9 +197,9 @@ TEST(RwGraphicsSettingsTest, ReadingAppliesClipPlanesAndViewWindowToTheWindowCam
     EXPECT_FLOAT_EQ(RwCameraGetNearClipPlane(camera), 2.0f);
     EXPECT_FLOAT_EQ(RwCameraGetFarClipPlane(camera), 20000.0f);
     EXPECT_FLOAT_EQ(settings.farClipMedium, 7.0f);
-    // view y scaled by (64 / 640) / (48 / 480) = 1.
+    // view y scaled by (64 / 640) / (48 / 480) = 1, then by the raster's 48 / 64.
     EXPECT_FLOAT_EQ(RwCameraGetViewWindow(camera)->x, 0.5f);
-    EXPECT_FLOAT_EQ(RwCameraGetViewWindow(camera)->y, 0.6f);
+    EXPECT_FLOAT_EQ(RwCameraGetViewWindow(camera)->y, 0.45f);
 
     graphics->DestroyCamera();
     graphics->Exit();
@@ -203,14 +209,14 @@ TEST(RwGraphicsSettingsTest, ReadingAppliesClipPlanesAndViewWindowToTheWindowCam
 TEST(RwGraphicsCamera, QueriesReadTheCurrentCameraFrame)
 {
     RwGraphics graphics;
-    RwCamera* camera = RwCameraCreate();
-    RwFrame* frame = RwFrameCreate();
-    RwCameraSetFrame(camera, frame);
+    Camera owner;
+    ASSERT_TRUE(owner.Create(8, 8, false, false, 0, 0));
+    RwFrame* frame = owner.GetFrame();
     const RwV3d axis = {0, 1, 0};
     RwFrameRotate(frame, &axis, 90.0f, rwCOMBINEREPLACE);
     const RwV3d position = {3, 4, 0};
     RwFrameTranslate(frame, &position, rwCOMBINEPOSTCONCAT);
-    graphics.SetCamera(camera, false);
+    graphics.SetCamera(&owner, false);
 
     const Vector3* at = graphics.GetCameraAt();
     EXPECT_NEAR(at->x, 1.0f, 1e-5);
@@ -224,7 +230,4 @@ TEST(RwGraphicsCamera, QueriesReadTheCurrentCameraFrame)
     EXPECT_NEAR(graphics.GetCameraRotation()->m[0][2], 1.0f, 1e-5);
 
     graphics.SetCamera(nullptr, false);
-    RwCameraSetFrame(camera, nullptr);
-    RwCameraDestroy(camera);
-    RwFrameDestroy(frame);
 }

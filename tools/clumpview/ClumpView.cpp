@@ -226,7 +226,8 @@ int main(int argc, char** argv)
     if (!graphics->Initialise())
         return 1;
     graphics->CreateCamera();
-    RwCamera* camera = graphics->GetPrimaryCamera();
+    PrimaryCamera* primary = graphics->GetPrimaryCamera();
+    RwCamera* camera = primary != nullptr ? primary->GetRwCamera() : nullptr;
     if (camera == nullptr)
         return 1;
     std::vector<RwTexDictionary*> dictionaries;
@@ -282,7 +283,7 @@ int main(int argc, char** argv)
     const RwReal distance = bounds.radius / 0.8f + bounds.radius;
     RwCameraSetFarClipPlane(camera, distance + 4.0f * bounds.radius);
     RwCameraSetNearClipPlane(camera, std::max(0.01f, distance - 2.0f * bounds.radius));
-    graphics->SetCamera(camera, true);
+    graphics->SetCamera(primary, true);
 
     const int64_t start = platform::CounterNow();
     const double frequency = static_cast<double>(platform::CounterFrequency());
