@@ -167,6 +167,8 @@ bool RenderWindow::Destroy()
 
 void RenderWindow::ReleaseWindow()
 {
+    // A playing video draws into the window: it goes first.
+    VideoPlayer::Instance()->Stop();
     m_window.reset();
 }
 

@@ -148,6 +148,8 @@ bool Window::MakeCurrent()
 
 void Window::SwapBuffers()
 {
+    if (m_overlay)
+        m_overlay();
     SDL_GL_SwapWindow(m_window);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 struct SDL_Window;
@@ -48,7 +49,11 @@ public:
     void Raise();
 
     bool MakeCurrent();
+    // Shows the frame drawn, after the overlay (if any) has drawn over it.
     void SwapBuffers();
+    // Drawn over every frame just before it is shown, the way a child window
+    // covers its parent: a video playing over the game. Empty removes it.
+    void SetOverlay(std::function<void()> overlay) { m_overlay = std::move(overlay); }
     // Fills the client area with black; PaintBlack also shows it.
     void ClearBlack();
     void PaintBlack();
@@ -62,5 +67,6 @@ private:
     void* m_context = nullptr;
     unsigned m_id = 0;
     bool m_fullscreen = false;
+    std::function<void()> m_overlay;
 };
 }

@@ -67,6 +67,8 @@ struct VideoStream::State
 
     ~State()
     {
+        if (window != nullptr)
+            window->SetOverlay({});
         if (texture != 0 || framebuffer != 0)
         {
             if (window != nullptr && window->MakeCurrent())
@@ -187,21 +189,32 @@ struct VideoStream::State
         hasImage = true;
     }
 
-    void Draw()
+    // Covers the owner's rectangle with the frame shown; runs just before
+    // the window shows any frame, whoever drew it, and leaves the GL state
+    // as it found it.
+    void Overlay()
     {
-        if (!hasImage || window == nullptr || !window->MakeCurrent())
+        if (!hasImage || window == nullptr)
             return;
         int windowWidth = 0;
         int windowHeight = 0;
         window->GetClientSize(windowWidth, windowHeight);
+        GLint readBinding = 0;
+        GLint drawBinding = 0;
+        glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readBinding);
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawBinding);
+        const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+        glDisable(GL_SCISSOR_TEST);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         // Image rows run top down, the window's bottom up: the blit flips.
         int bottom = windowHeight - top;
         glBlitFramebuffer(0, 0, codec->width, codec->height, left, bottom, left + width, bottom - height,
                           GL_COLOR_BUFFER_BIT, GL_LINEAR);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-        window->SwapBuffers();
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(readBinding));
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawBinding));
+        if (scissor == GL_TRUE)
+            glEnable(GL_SCISSOR_TEST);
     }
 };
 
@@ -258,7 +271,14 @@ void VideoStream::SetOwner(Window* window, int left, int top, int width, int hei
 {
     if (m_state == nullptr)
         return;
+    if (m_state->window != nullptr)
+        m_state->window->SetOverlay({});
     m_state->window = window;
+    if (window != nullptr)
+    {
+        State* state = m_state.get();
+        window->SetOverlay([state] { state->Overlay(); });
+    }
     m_state->left = left;
     m_state->top = top;
     m_state->width = width;
@@ -321,8 +341,10 @@ void VideoStream::Service()
         if (s.framesShown == 1 && !s.running)
             break;
     }
-    if (fresh || s.hasImage)
-        s.Draw();
+    // A new frame is shown at once; between frames the window's own frames
+    // carry the last one.
+    if (fresh && s.window != nullptr && s.window->MakeCurrent())
+        s.window->SwapBuffers();
     if (!s.completePosted && s.decoderDrained && !s.hasPending && s.running &&
         now >= s.lastShownTime + s.frameSeconds)
     {

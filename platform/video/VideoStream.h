@@ -8,9 +8,11 @@ namespace platform
 {
 class Window;
 
-// One video file played into a rectangle of a window. Decoding and drawing
-// happen in Service, which the owner calls every frame; the stream keeps its
-// own clock, so frames are shown at their time whatever the frame rate.
+// One video file played into a rectangle of a window. Decoding happens in
+// Service, which the owner calls every frame; the stream keeps its own clock,
+// so frames are shown at their time whatever the frame rate. The frame shown
+// covers its rectangle in every frame the window shows, as long as the
+// stream is open.
 // Results are 0 on success and negative codes of the decoder otherwise.
 class VideoStream
 {
@@ -34,8 +36,8 @@ public:
     // Holds the clock; the stream stays open.
     void Stop();
 
-    // Draws the frame due now (the last one shown when none is new) and
-    // posts the completion event after the last frame.
+    // Shows the frame due now and posts the completion event after the
+    // last frame.
     void Service();
     // Takes the next event without waiting; false when there is none.
     bool GetEvent(int32_t& code);

@@ -1,4 +1,5 @@
 #include "app/RenderWindow.h"
+#include "app/VideoPlayer.h"
 #include "app/input/KeyboardInput.h"
 #include "app/input/MouseInput.h"
 #include "core/Debug.h"
@@ -7,8 +8,11 @@
 #include "core/TimeInfo.h"
 #include "platform/os/Cursor.h"
 #include "platform/os/EventPump.h"
+#include "tests/platform/video/VideoFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
 
 #include <string>
 #include <vector>
@@ -386,4 +390,21 @@ TEST_F(RenderWindowEventTest, KeyMessagesReachTheKeyboard)
     m_window.HandleEvent(event);
     KeyboardInput::Instance()->Update(0.0f);
     EXPECT_FALSE(KeyboardInput::Instance()->IsDown(0x41));
+}
+
+TEST_F(RenderWindowTickTest, FramesDriveAPlayingVideoToItsEndAndKeepTheGameRunning)
+{
+    WarmUp();
+    testvideo::TempFolder folder;
+    ASSERT_TRUE(testvideo::WriteSolidColours(folder.File("short.avi"), {{200, 20, 20}, {20, 20, 200}}, 2, 16, 16, 25));
+    ASSERT_TRUE(RenderWindow::Get().Create(false, 64, 48));
+    ASSERT_TRUE(VideoPlayer::Instance()->Play(folder.File("short.avi")));
+
+    size_t updates = 0;
+    const auto start = std::chrono::steady_clock::now();
+    while (VideoPlayer::Instance()->IsPlaying() && std::chrono::steady_clock::now() - start < std::chrono::seconds(5))
+        updates += Frames(1, 0.02);
+    EXPECT_FALSE(VideoPlayer::Instance()->IsPlaying());
+    EXPECT_GT(updates, 0u);
+    RenderWindow::Get().ReleaseWindow();
 }

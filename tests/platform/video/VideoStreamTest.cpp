@@ -116,6 +116,23 @@ TEST_F(VideoStreamTest, DrawsIntoTheOwnersRectangleOnly)
     EXPECT_TRUE(testvideo::Near(Pixel(60, 44), {0, 0, 0}, 4));
 }
 
+TEST_F(VideoStreamTest, TheVideoCoversWhateverElseTheWindowShowsUntilItCloses)
+{
+    {
+        platform::VideoStream stream;
+        ASSERT_EQ(stream.Open(m_path), 0);
+        stream.SetOwner(m_window.get(), 0, 0, 64, 48);
+        ASSERT_EQ(stream.Pause(), 0);
+        // A frame the game shows after the video's: the video stays on top.
+        ASSERT_TRUE(m_window->MakeCurrent());
+        platform::FillWindow(*m_window, 0, 0, 255, 255);
+        EXPECT_TRUE(testvideo::Near(Pixel(32, 24), kRed, kTolerance));
+        EXPECT_TRUE(testvideo::Near(Pixel(0, 0), kRed, kTolerance));
+    }
+    platform::FillWindow(*m_window, 0, 0, 255, 255);
+    EXPECT_TRUE(testvideo::Near(Pixel(32, 24), {0, 0, 255}, 2));
+}
+
 TEST_F(VideoStreamTest, FillWindowShowsTheColourAtTheFirstPixel)
 {
     platform::FillWindow(*m_window, 16, 64, 16, 255);
