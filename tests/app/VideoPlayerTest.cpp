@@ -32,6 +32,7 @@ protected:
     void TearDown() override
     {
         VideoPlayer::Instance()->Stop();
+        RenderWindow::Get().SetWindowed(true);
         RenderWindow::Get().ReleaseWindow();
         FileSystem::Instance()->ClearShortcuts();
         platform::ClearRecordedMessageBoxes();
@@ -120,5 +121,20 @@ TEST_F(VideoPlayerTest, NothingPlaysWithoutTheRenderWindow)
 {
     EXPECT_FALSE(VideoPlayer::Instance()->Play("$(MOVIES)\\colours.avi"));
     EXPECT_FALSE(VideoPlayer::Instance()->IsPlaying());
+}
+}
+
+namespace
+{
+TEST_F(VideoPlayerTest, FullScreenWaitsUntilTheVideoCoversTheScreen)
+{
+    OpenWindow();
+    RenderWindow::Get().SetWindowed(false);
+    VideoPlayer* player = VideoPlayer::Instance();
+    ASSERT_TRUE(player->Play("$(MOVIES)\\colours.avi"));
+    EXPECT_FALSE(player->HasStarted());
+    player->Update(0.016f);
+    EXPECT_TRUE(player->HasStarted());
+    EXPECT_TRUE(player->IsPlaying());
 }
 }
