@@ -14,332 +14,338 @@
 
 #include <memory>
 
-namespace {
+namespace
+{
 // Refuses rasters of one type, to reach the failure paths of Create.
-class RefusingBackend : public RwRecordingBackend {
+class RefusingBackend : public RwRecordingBackend
+{
 public:
-  RwInt32 refusedType = -1;
-  bool RasterCreate(RwRaster *raster) override {
-    if ((raster->cType & rwRASTERTYPEMASK) == refusedType)
-      return false;
-    return RwRecordingBackend::RasterCreate(raster);
-  }
+    RwInt32 refusedType = -1;
+    bool RasterCreate(RwRaster* raster) override
+    {
+        if ((raster->cType & rwRASTERTYPEMASK) == refusedType)
+            return false;
+        return RwRecordingBackend::RasterCreate(raster);
+    }
 };
 
-class CameraTest : public testing::Test {
+class CameraTest : public testing::Test
+{
 protected:
-  void SetUp() override {
-    auto backend = std::make_unique<RefusingBackend>();
-    m_backend = backend.get();
-    RwSetBackend(std::move(backend));
-  }
-  void TearDown() override { RwSetBackend(nullptr); }
+    void SetUp() override
+    {
+        auto backend = std::make_unique<RefusingBackend>();
+        m_backend = backend.get();
+        RwSetBackend(std::move(backend));
+    }
+    void TearDown() override { RwSetBackend(nullptr); }
 
-  RefusingBackend *m_backend = nullptr;
+    RefusingBackend* m_backend = nullptr;
 };
 } // namespace
 
-TEST_F(CameraTest, ConstructionOnlyStoresTheDefaults) {
-  Camera camera;
-  float x = 0, y = 0, nearPlane = 0, farPlane = 0;
-  camera.GetViewWindow(x, y);
-  camera.GetClipPlanes(nearPlane, farPlane);
-  EXPECT_EQ(x, 0.5f);
-  EXPECT_EQ(y, 0.5f);
-  EXPECT_EQ(nearPlane, 1.0f);
-  EXPECT_EQ(farPlane, 1000.0f);
-  EXPECT_EQ(camera.GetRwCamera(), nullptr);
-  EXPECT_EQ(camera.GetWidth(), 0.0f);
-  EXPECT_FALSE(camera.HasZRaster());
-  EXPECT_TRUE(camera.Destroy());
-  // Nothing open: EndUpdate succeeds without asking the renderer.
-  EXPECT_TRUE(camera.EndUpdate());
-  EXPECT_EQ(m_backend->endUpdates, 0);
-}
-
-TEST_F(CameraTest, CreatePicksTheRasterFormatFromTheFrameDepth) {
-  struct Case {
-    int frameDepth;
-    bool renderTarget;
-    int format;
-    int depth;
-    int type;
-    bool logsError;
-  };
-  const Case cases[] = {
-      {0, false, rwRASTERFORMAT8888, 32, rwRASTERTYPECAMERA, false},
-      {16, false, rwRASTERFORMAT565, 16, rwRASTERTYPECAMERA, false},
-      {24, true, rwRASTERFORMAT888, 32, rwRASTERTYPECAMERATEXTURE, false},
-      {32, true, rwRASTERFORMAT8888, 32, rwRASTERTYPECAMERATEXTURE, false},
-      {8, false, -1, 8, rwRASTERTYPECAMERA, true},
-  };
-  for (const Case &c : cases) {
-    LogCapture log;
+TEST_F(CameraTest, ConstructionOnlyStoresTheDefaults)
+{
     Camera camera;
-    ASSERT_TRUE(camera.Create(32, 16, false, c.renderTarget, c.frameDepth, 0))
-        << c.frameDepth;
-    RwRaster *raster = camera.GetFrameRaster();
-    ASSERT_NE(raster, nullptr);
-    if (c.format >= 0)
-      EXPECT_EQ(RwRasterGetFormat(raster) & rwRASTERFORMATPIXELFORMATMASK,
-                c.format)
-          << c.frameDepth;
-    EXPECT_EQ(RwRasterGetDepth(raster), c.depth) << c.frameDepth;
-    EXPECT_EQ(RwRasterGetType(raster), c.type) << c.frameDepth;
-    EXPECT_EQ(camera.GetWidth(), 32.0f);
-    EXPECT_EQ(camera.GetHeight(), 16.0f);
-    EXPECT_FALSE(camera.HasZRaster());
-    EXPECT_NE(camera.GetFrame(), nullptr);
-    EXPECT_EQ(log.Contains("Camera::Create wrong frameDepth: 8"), c.logsError)
-        << c.frameDepth;
-  }
-}
-
-TEST_F(CameraTest, CreateCleansUpWhatItMadeWhenARasterIsRefused) {
-  struct Case {
-    RwInt32 refused;
-    const char *message;
-    size_t destroyed;
-  };
-  for (const Case &c :
-       {Case{rwRASTERTYPECAMERA,
-             "Camera::Create: Error, can't create the frame-raster!", 0},
-        Case{rwRASTERTYPEZBUFFER,
-             "Camera::Create: Error, can't create the z-raster!", 1}}) {
-    LogCapture log;
-    m_backend->ClearRecord();
-    m_backend->destroyed.clear();
-    m_backend->refusedType = c.refused;
-    Camera camera;
-    EXPECT_FALSE(camera.Create(16, 16, true, false, 0, 0));
-    EXPECT_TRUE(log.Contains(c.message)) << log.Text();
-    EXPECT_EQ(camera.GetRwCamera(), nullptr);
-    EXPECT_EQ(m_backend->destroyed.size(), c.destroyed);
-    // The object stays usable.
-    m_backend->refusedType = -1;
-    EXPECT_TRUE(camera.Create(16, 16, true, false, 0, 0));
-    EXPECT_TRUE(camera.HasZRaster());
-  }
-}
-
-TEST_F(CameraTest, DestroyReleasesRastersAndFrame) {
-  Camera camera;
-  ASSERT_TRUE(camera.Create(16, 8, true, false, 0, 0));
-  RwRaster *frameRaster = camera.GetFrameRaster();
-  RwRaster *zRaster = camera.GetZRaster();
-  EXPECT_TRUE(camera.Destroy());
-  EXPECT_EQ(camera.GetRwCamera(), nullptr);
-  EXPECT_EQ(camera.GetFrame(), nullptr);
-  ASSERT_EQ(m_backend->destroyed.size(), 2u);
-  EXPECT_EQ(m_backend->destroyed[0], frameRaster);
-  EXPECT_EQ(m_backend->destroyed[1], zRaster);
-  EXPECT_TRUE(camera.Destroy());
-}
-
-TEST_F(CameraTest, ViewWindowKeepsThePictureUndistorted) {
-  struct Case {
-    int width, height;
-    float x, y, expectedY;
-  };
-  for (const Case &c :
-       {Case{1024, 768, 0.8f, 0.8f, 0.6f}, Case{64, 64, 0.5f, 0.4f, 0.4f},
-        Case{100, 200, 0.3f, 0.3f, 0.6f}}) {
-    Camera camera;
-    ASSERT_TRUE(camera.Create(c.width, c.height, false, false, 0, 0));
-    camera.SetViewWindow(c.x, c.y);
-    EXPECT_FLOAT_EQ(RwCameraGetViewWindow(camera.GetRwCamera())->x, c.x);
-    EXPECT_FLOAT_EQ(RwCameraGetViewWindow(camera.GetRwCamera())->y, c.expectedY)
-        << c.width;
-    float x = 0, y = 0;
+    float x = 0, y = 0, nearPlane = 0, farPlane = 0;
     camera.GetViewWindow(x, y);
-    EXPECT_EQ(x, c.x);
-    EXPECT_EQ(y, c.y);
-  }
+    camera.GetClipPlanes(nearPlane, farPlane);
+    EXPECT_EQ(x, 0.5f);
+    EXPECT_EQ(y, 0.5f);
+    EXPECT_EQ(nearPlane, 1.0f);
+    EXPECT_EQ(farPlane, 1000.0f);
+    EXPECT_EQ(camera.GetRwCamera(), nullptr);
+    EXPECT_EQ(camera.GetWidth(), 0.0f);
+    EXPECT_FALSE(camera.HasZRaster());
+    EXPECT_TRUE(camera.Destroy());
+    // Nothing open: EndUpdate succeeds without asking the renderer.
+    EXPECT_TRUE(camera.EndUpdate());
+    EXPECT_EQ(m_backend->endUpdates, 0);
 }
 
-TEST_F(CameraTest, ClipPlanesReachTheRendererInEitherDirection) {
-  Camera camera;
-  ASSERT_TRUE(camera.Create(8, 8, false, false, 0, 0));
-  // Each move crosses the other plane's old value.
-  for (const auto [nearPlane, farPlane] :
-       {std::pair{500.0f, 2000.0f}, std::pair{0.1f, 1.0f},
-        std::pair{3.0f, 9.0f}}) {
-    camera.SetClipPlanes(nearPlane, farPlane);
-    EXPECT_FLOAT_EQ(RwCameraGetNearClipPlane(camera.GetRwCamera()), nearPlane);
-    EXPECT_FLOAT_EQ(RwCameraGetFarClipPlane(camera.GetRwCamera()), farPlane);
-    float n = 0, f = 0;
-    camera.GetClipPlanes(n, f);
-    EXPECT_EQ(n, nearPlane);
-    EXPECT_EQ(f, farPlane);
-  }
+TEST_F(CameraTest, CreatePicksTheRasterFormatFromTheFrameDepth)
+{
+    struct Case
+    {
+        int frameDepth;
+        bool renderTarget;
+        int format;
+        int depth;
+        int type;
+        bool logsError;
+    };
+    const Case cases[] = {
+        {0, false, rwRASTERFORMAT8888, 32, rwRASTERTYPECAMERA, false},
+        {16, false, rwRASTERFORMAT565, 16, rwRASTERTYPECAMERA, false},
+        {24, true, rwRASTERFORMAT888, 32, rwRASTERTYPECAMERATEXTURE, false},
+        {32, true, rwRASTERFORMAT8888, 32, rwRASTERTYPECAMERATEXTURE, false},
+        {8, false, -1, 8, rwRASTERTYPECAMERA, true},
+    };
+    for (const Case& c : cases)
+    {
+        LogCapture log;
+        Camera camera;
+        ASSERT_TRUE(camera.Create(32, 16, false, c.renderTarget, c.frameDepth, 0)) << c.frameDepth;
+        RwRaster* raster = camera.GetFrameRaster();
+        ASSERT_NE(raster, nullptr);
+        if (c.format >= 0)
+            EXPECT_EQ(RwRasterGetFormat(raster) & rwRASTERFORMATPIXELFORMATMASK, c.format) << c.frameDepth;
+        EXPECT_EQ(RwRasterGetDepth(raster), c.depth) << c.frameDepth;
+        EXPECT_EQ(RwRasterGetType(raster), c.type) << c.frameDepth;
+        EXPECT_EQ(camera.GetWidth(), 32.0f);
+        EXPECT_EQ(camera.GetHeight(), 16.0f);
+        EXPECT_FALSE(camera.HasZRaster());
+        EXPECT_NE(camera.GetFrame(), nullptr);
+        EXPECT_EQ(log.Contains("Camera::Create wrong frameDepth: 8"), c.logsError) << c.frameDepth;
+    }
 }
 
-TEST_F(CameraTest, UpdatesNestOnceAndClearSendsBytes) {
-  Camera camera;
-  ASSERT_TRUE(camera.Create(8, 8, true, false, 0, 0));
-  EXPECT_TRUE(camera.BeginUpdate());
-  EXPECT_TRUE(camera.BeginUpdate());
-  EXPECT_EQ(m_backend->beginUpdates, 1);
-  EXPECT_TRUE(camera.IsInUpdate());
-  EXPECT_TRUE(camera.EndUpdate());
-  EXPECT_TRUE(camera.EndUpdate());
-  EXPECT_EQ(m_backend->endUpdates, 1);
-
-  EXPECT_TRUE(camera.Clear(Color(1.0f, 0.5f, 0.25f, 1.0f),
-                           rwCAMERACLEARIMAGE | rwCAMERACLEARZ));
-  ASSERT_EQ(m_backend->draws.size(), 1u);
-  const auto &clear = m_backend->draws[0];
-  EXPECT_EQ(clear.kind, RwRecordingBackend::Kind::Clear);
-  EXPECT_EQ(clear.flags,
-            static_cast<RwUInt32>(rwCAMERACLEARIMAGE | rwCAMERACLEARZ));
-  EXPECT_EQ(clear.colour.red, 255);
-  EXPECT_EQ(clear.colour.green, 127);
-  EXPECT_EQ(clear.colour.blue, 63);
-  EXPECT_EQ(clear.colour.alpha, 255);
+TEST_F(CameraTest, CreateCleansUpWhatItMadeWhenARasterIsRefused)
+{
+    struct Case
+    {
+        RwInt32 refused;
+        const char* message;
+        size_t destroyed;
+    };
+    for (const Case& c : {Case{rwRASTERTYPECAMERA, "Camera::Create: Error, can't create the frame-raster!", 0},
+                          Case{rwRASTERTYPEZBUFFER, "Camera::Create: Error, can't create the z-raster!", 1}})
+    {
+        LogCapture log;
+        m_backend->ClearRecord();
+        m_backend->destroyed.clear();
+        m_backend->refusedType = c.refused;
+        Camera camera;
+        EXPECT_FALSE(camera.Create(16, 16, true, false, 0, 0));
+        EXPECT_TRUE(log.Contains(c.message)) << log.Text();
+        EXPECT_EQ(camera.GetRwCamera(), nullptr);
+        EXPECT_EQ(m_backend->destroyed.size(), c.destroyed);
+        // The object stays usable.
+        m_backend->refusedType = -1;
+        EXPECT_TRUE(camera.Create(16, 16, true, false, 0, 0));
+        EXPECT_TRUE(camera.HasZRaster());
+    }
 }
 
-TEST_F(CameraTest, SetRasterSizeResizesBothRastersAndKeepsTheViewWindow) {
-  Camera camera;
-  ASSERT_TRUE(camera.Create(64, 64, true, false, 0, 0));
-  camera.SetViewWindow(0.8f, 0.8f);
-  camera.SetRasterSize(1024, 768);
-  EXPECT_EQ(camera.GetWidth(), 1024.0f);
-  EXPECT_EQ(camera.GetHeight(), 768.0f);
-  EXPECT_EQ(RwRasterGetWidth(camera.GetZRaster()), 1024);
-  EXPECT_EQ(RwRasterGetHeight(camera.GetZRaster()), 768);
-  EXPECT_FLOAT_EQ(RwCameraGetViewWindow(camera.GetRwCamera())->y, 0.6f);
+TEST_F(CameraTest, DestroyReleasesRastersAndFrame)
+{
+    Camera camera;
+    ASSERT_TRUE(camera.Create(16, 8, true, false, 0, 0));
+    RwRaster* frameRaster = camera.GetFrameRaster();
+    RwRaster* zRaster = camera.GetZRaster();
+    EXPECT_TRUE(camera.Destroy());
+    EXPECT_EQ(camera.GetRwCamera(), nullptr);
+    EXPECT_EQ(camera.GetFrame(), nullptr);
+    ASSERT_EQ(m_backend->destroyed.size(), 2u);
+    EXPECT_EQ(m_backend->destroyed[0], frameRaster);
+    EXPECT_EQ(m_backend->destroyed[1], zRaster);
+    EXPECT_TRUE(camera.Destroy());
 }
 
-TEST_F(CameraTest, PrimaryCameraPresentsItsFrameRaster) {
-  PrimaryCamera camera;
-  EXPECT_FALSE(camera.ShowRaster());
-  EXPECT_TRUE(camera.Create(32, 24, nullptr));
-  EXPECT_TRUE(camera.HasZRaster());
-  EXPECT_TRUE(camera.ShowRaster());
-  ASSERT_EQ(m_backend->shown.size(), 1u);
-  EXPECT_EQ(m_backend->shown[0], camera.GetFrameRaster());
-
-  // A refused raster still answers true, with no camera behind it.
-  LogCapture log;
-  PrimaryCamera refused;
-  m_backend->refusedType = rwRASTERTYPECAMERA;
-  EXPECT_TRUE(refused.Create(32, 24, nullptr));
-  EXPECT_EQ(refused.GetRwCamera(), nullptr);
-  EXPECT_EQ(log.Errors(), 1);
+TEST_F(CameraTest, ViewWindowKeepsThePictureUndistorted)
+{
+    struct Case
+    {
+        int width, height;
+        float x, y, expectedY;
+    };
+    for (const Case& c :
+         {Case{1024, 768, 0.8f, 0.8f, 0.6f}, Case{64, 64, 0.5f, 0.4f, 0.4f}, Case{100, 200, 0.3f, 0.3f, 0.6f}})
+    {
+        Camera camera;
+        ASSERT_TRUE(camera.Create(c.width, c.height, false, false, 0, 0));
+        camera.SetViewWindow(c.x, c.y);
+        EXPECT_FLOAT_EQ(RwCameraGetViewWindow(camera.GetRwCamera())->x, c.x);
+        EXPECT_FLOAT_EQ(RwCameraGetViewWindow(camera.GetRwCamera())->y, c.expectedY) << c.width;
+        float x = 0, y = 0;
+        camera.GetViewWindow(x, y);
+        EXPECT_EQ(x, c.x);
+        EXPECT_EQ(y, c.y);
+    }
 }
 
-TEST(PrimaryCameraWindow, FollowsTheRenderWindowSize) {
-  LogCapture log;
-  platform::WindowDesc desc;
-  desc.title = "CameraTest";
-  desc.width = 64;
-  desc.height = 48;
-  auto window = platform::Window::Create(desc);
-  ASSERT_NE(window, nullptr);
-  RwGraphics *graphics = RwGraphics::Instance();
-  graphics->screenWidth = 64;
-  graphics->screenHeight = 48;
-  graphics->SetWindow(window.get(), -1);
-  ASSERT_TRUE(graphics->Initialise());
-  graphics->CreateCamera();
-  PrimaryCamera *camera = graphics->GetPrimaryCamera();
-  ASSERT_NE(camera, nullptr);
-  ASSERT_NE(camera->GetRwCamera(), nullptr);
+TEST_F(CameraTest, ClipPlanesReachTheRendererInEitherDirection)
+{
+    Camera camera;
+    ASSERT_TRUE(camera.Create(8, 8, false, false, 0, 0));
+    // Each move crosses the other plane's old value.
+    for (const auto [nearPlane, farPlane] : {std::pair{500.0f, 2000.0f}, std::pair{0.1f, 1.0f}, std::pair{3.0f, 9.0f}})
+    {
+        camera.SetClipPlanes(nearPlane, farPlane);
+        EXPECT_FLOAT_EQ(RwCameraGetNearClipPlane(camera.GetRwCamera()), nearPlane);
+        EXPECT_FLOAT_EQ(RwCameraGetFarClipPlane(camera.GetRwCamera()), farPlane);
+        float n = 0, f = 0;
+        camera.GetClipPlanes(n, f);
+        EXPECT_EQ(n, nearPlane);
+        EXPECT_EQ(f, farPlane);
+    }
+}
 
-  platform::Event resized;
-  resized.type = platform::EventType::Resized;
-  resized.width = 80;
-  resized.height = 40;
-  RenderWindow::Get().HandleEvent(resized);
-  EXPECT_EQ(camera->GetWidth(), 80.0f);
-  EXPECT_EQ(camera->GetHeight(), 40.0f);
-  EXPECT_FLOAT_EQ(RwCameraGetViewWindow(camera->GetRwCamera())->y, 0.4f);
+TEST_F(CameraTest, UpdatesNestOnceAndClearSendsBytes)
+{
+    Camera camera;
+    ASSERT_TRUE(camera.Create(8, 8, true, false, 0, 0));
+    EXPECT_TRUE(camera.BeginUpdate());
+    EXPECT_TRUE(camera.BeginUpdate());
+    EXPECT_EQ(m_backend->beginUpdates, 1);
+    EXPECT_TRUE(camera.IsInUpdate());
+    EXPECT_TRUE(camera.EndUpdate());
+    EXPECT_TRUE(camera.EndUpdate());
+    EXPECT_EQ(m_backend->endUpdates, 1);
 
-  // The resized raster is drawn into in full; a sub-camera over its right
-  // half paints only that half.
-  ASSERT_TRUE(camera->Clear(Color(0.0f, 1.0f, 0.0f, 1.0f),
-                            rwCAMERACLEARIMAGE | rwCAMERACLEARZ));
-  {
+    EXPECT_TRUE(camera.Clear(Color(1.0f, 0.5f, 0.25f, 1.0f), rwCAMERACLEARIMAGE | rwCAMERACLEARZ));
+    ASSERT_EQ(m_backend->draws.size(), 1u);
+    const auto& clear = m_backend->draws[0];
+    EXPECT_EQ(clear.kind, RwRecordingBackend::Kind::Clear);
+    EXPECT_EQ(clear.flags, static_cast<RwUInt32>(rwCAMERACLEARIMAGE | rwCAMERACLEARZ));
+    EXPECT_EQ(clear.colour.red, 255);
+    EXPECT_EQ(clear.colour.green, 127);
+    EXPECT_EQ(clear.colour.blue, 63);
+    EXPECT_EQ(clear.colour.alpha, 255);
+}
+
+TEST_F(CameraTest, SetRasterSizeResizesBothRastersAndKeepsTheViewWindow)
+{
+    Camera camera;
+    ASSERT_TRUE(camera.Create(64, 64, true, false, 0, 0));
+    camera.SetViewWindow(0.8f, 0.8f);
+    camera.SetRasterSize(1024, 768);
+    EXPECT_EQ(camera.GetWidth(), 1024.0f);
+    EXPECT_EQ(camera.GetHeight(), 768.0f);
+    EXPECT_EQ(RwRasterGetWidth(camera.GetZRaster()), 1024);
+    EXPECT_EQ(RwRasterGetHeight(camera.GetZRaster()), 768);
+    EXPECT_FLOAT_EQ(RwCameraGetViewWindow(camera.GetRwCamera())->y, 0.6f);
+}
+
+TEST_F(CameraTest, PrimaryCameraPresentsItsFrameRaster)
+{
+    PrimaryCamera camera;
+    EXPECT_FALSE(camera.ShowRaster());
+    EXPECT_TRUE(camera.Create(32, 24, nullptr));
+    EXPECT_TRUE(camera.HasZRaster());
+    EXPECT_TRUE(camera.ShowRaster());
+    ASSERT_EQ(m_backend->shown.size(), 1u);
+    EXPECT_EQ(m_backend->shown[0], camera.GetFrameRaster());
+
+    // A refused raster still answers true, with no camera behind it.
+    LogCapture log;
+    PrimaryCamera refused;
+    m_backend->refusedType = rwRASTERTYPECAMERA;
+    EXPECT_TRUE(refused.Create(32, 24, nullptr));
+    EXPECT_EQ(refused.GetRwCamera(), nullptr);
+    EXPECT_EQ(log.Errors(), 1);
+}
+
+TEST(PrimaryCameraWindow, FollowsTheRenderWindowSize)
+{
+    LogCapture log;
+    platform::WindowDesc desc;
+    desc.title = "CameraTest";
+    desc.width = 64;
+    desc.height = 48;
+    auto window = platform::Window::Create(desc);
+    ASSERT_NE(window, nullptr);
+    RwGraphics* graphics = RwGraphics::Instance();
+    graphics->screenWidth = 64;
+    graphics->screenHeight = 48;
+    graphics->SetWindow(window.get(), -1);
+    ASSERT_TRUE(graphics->Initialise());
+    graphics->CreateCamera();
+    PrimaryCamera* camera = graphics->GetPrimaryCamera();
+    ASSERT_NE(camera, nullptr);
+    ASSERT_NE(camera->GetRwCamera(), nullptr);
+
+    platform::Event resized;
+    resized.type = platform::EventType::Resized;
+    resized.width = 80;
+    resized.height = 40;
+    RenderWindow::Get().HandleEvent(resized);
+    EXPECT_EQ(camera->GetWidth(), 80.0f);
+    EXPECT_EQ(camera->GetHeight(), 40.0f);
+    EXPECT_FLOAT_EQ(RwCameraGetViewWindow(camera->GetRwCamera())->y, 0.4f);
+
+    // The resized raster is drawn into in full; a sub-camera over its right
+    // half paints only that half.
+    ASSERT_TRUE(camera->Clear(Color(0.0f, 1.0f, 0.0f, 1.0f), rwCAMERACLEARIMAGE | rwCAMERACLEARZ));
+    {
+        SubCamera sub;
+        ASSERT_TRUE(sub.Create(camera, Rect(0.5f, 0.0f, 0.5f, 1.0f), false));
+        ASSERT_TRUE(sub.Clear(Color(1.0f, 0.0f, 0.0f, 1.0f), rwCAMERACLEARIMAGE));
+    }
+    RwRaster* raster = camera->GetFrameRaster();
+    const RwUInt8* pixels = RwRasterLock(raster, 0, rwRASTERLOCKREAD);
+    ASSERT_NE(pixels, nullptr);
+    const RwRGBA corner =
+        RwRasterDecodePixel(RwRasterGetFormat(raster), pixels + 38 * RwRasterGetStride(raster) + 4 * 78);
+    const RwRGBA left = RwRasterDecodePixel(RwRasterGetFormat(raster), pixels + 2 * RwRasterGetStride(raster) + 4 * 10);
+    RwRasterUnlock(raster);
+    EXPECT_NEAR(corner.red, 255, 2);
+    EXPECT_NEAR(corner.green, 0, 2);
+    EXPECT_NEAR(left.green, 255, 2);
+    EXPECT_NEAR(left.red, 0, 2);
+    EXPECT_TRUE(graphics->EndFrame(true));
+
+    graphics->DestroyCamera();
+    // Without a camera the resize reaches nothing.
+    RenderWindow::Get().HandleEvent(resized);
+    graphics->Exit();
+    RwGraphics::DestroyInstance();
+    EXPECT_EQ(log.Errors(), 0) << log.Text();
+}
+
+TEST_F(CameraTest, SubCameraLooksIntoARectangleOfItsParent)
+{
+    Camera parent;
+    ASSERT_TRUE(parent.Create(1024, 768, true, false, 0, 0));
     SubCamera sub;
-    ASSERT_TRUE(sub.Create(camera, Rect(0.5f, 0.0f, 0.5f, 1.0f), false));
-    ASSERT_TRUE(sub.Clear(Color(1.0f, 0.0f, 0.0f, 1.0f), rwCAMERACLEARIMAGE));
-  }
-  RwRaster *raster = camera->GetFrameRaster();
-  const RwUInt8 *pixels = RwRasterLock(raster, 0, rwRASTERLOCKREAD);
-  ASSERT_NE(pixels, nullptr);
-  const RwRGBA corner =
-      RwRasterDecodePixel(RwRasterGetFormat(raster),
-                          pixels + 38 * RwRasterGetStride(raster) + 4 * 78);
-  const RwRGBA left =
-      RwRasterDecodePixel(RwRasterGetFormat(raster),
-                          pixels + 2 * RwRasterGetStride(raster) + 4 * 10);
-  RwRasterUnlock(raster);
-  EXPECT_NEAR(corner.red, 255, 2);
-  EXPECT_NEAR(corner.green, 0, 2);
-  EXPECT_NEAR(left.green, 255, 2);
-  EXPECT_NEAR(left.red, 0, 2);
-  EXPECT_TRUE(graphics->EndFrame(true));
+    ASSERT_TRUE(sub.Create(&parent, Rect(0.5f, 0.5f, 0.5f, 0.5f), false));
+    EXPECT_EQ(sub.GetParent(), &parent);
+    EXPECT_EQ(sub.GetWidth(), 512.0f);
+    EXPECT_EQ(sub.GetHeight(), 384.0f);
+    for (RwRaster* raster : {sub.GetFrameRaster(), sub.GetZRaster()})
+    {
+        ASSERT_NE(raster, nullptr);
+        EXPECT_EQ(RwRasterGetWidth(raster), 512);
+        EXPECT_EQ(RwRasterGetHeight(raster), 384);
+        EXPECT_EQ(raster->nOffsetX, 512);
+        EXPECT_EQ(raster->nOffsetY, 384);
+    }
+    EXPECT_EQ(RwRasterGetParent(sub.GetFrameRaster()), parent.GetFrameRaster());
+    EXPECT_EQ(RwRasterGetParent(sub.GetZRaster()), parent.GetZRaster());
+    // The view window is corrected for the sub-camera's own 512 x 384.
+    sub.SetViewWindow(0.8f, 0.8f);
+    EXPECT_FLOAT_EQ(RwCameraGetViewWindow(sub.GetRwCamera())->y, 0.6f);
 
-  graphics->DestroyCamera();
-  // Without a camera the resize reaches nothing.
-  RenderWindow::Get().HandleEvent(resized);
-  graphics->Exit();
-  RwGraphics::DestroyInstance();
-  EXPECT_EQ(log.Errors(), 0) << log.Text();
+    // After the parent grows, the sub-rasters follow on request.
+    parent.SetRasterSize(200, 100);
+    EXPECT_TRUE(sub.CreateSubRasters());
+    EXPECT_EQ(RwRasterGetWidth(sub.GetFrameRaster()), 100);
+    EXPECT_EQ(sub.GetFrameRaster()->nOffsetY, 50);
+
+    m_backend->destroyed.clear();
+    EXPECT_TRUE(sub.Recreate());
+    EXPECT_EQ(RwRasterGetParent(sub.GetFrameRaster()), parent.GetFrameRaster());
+    EXPECT_EQ(RwRasterGetWidth(sub.GetFrameRaster()), 100);
+    // Views own no pixels: the parent's stay.
+    EXPECT_TRUE(m_backend->destroyed.empty());
+    EXPECT_TRUE(sub.Destroy());
+    EXPECT_EQ(sub.GetRwCamera(), nullptr);
+    EXPECT_EQ(parent.GetWidth(), 200.0f);
 }
 
-TEST_F(CameraTest, SubCameraLooksIntoARectangleOfItsParent) {
-  Camera parent;
-  ASSERT_TRUE(parent.Create(1024, 768, true, false, 0, 0));
-  SubCamera sub;
-  ASSERT_TRUE(sub.Create(&parent, Rect(0.5f, 0.5f, 0.5f, 0.5f), false));
-  EXPECT_EQ(sub.GetParent(), &parent);
-  EXPECT_EQ(sub.GetWidth(), 512.0f);
-  EXPECT_EQ(sub.GetHeight(), 384.0f);
-  for (RwRaster *raster : {sub.GetFrameRaster(), sub.GetZRaster()}) {
-    ASSERT_NE(raster, nullptr);
-    EXPECT_EQ(RwRasterGetWidth(raster), 512);
-    EXPECT_EQ(RwRasterGetHeight(raster), 384);
-    EXPECT_EQ(raster->nOffsetX, 512);
-    EXPECT_EQ(raster->nOffsetY, 384);
-  }
-  EXPECT_EQ(RwRasterGetParent(sub.GetFrameRaster()), parent.GetFrameRaster());
-  EXPECT_EQ(RwRasterGetParent(sub.GetZRaster()), parent.GetZRaster());
-  // The view window is corrected for the sub-camera's own 512 x 384.
-  sub.SetViewWindow(0.8f, 0.8f);
-  EXPECT_FLOAT_EQ(RwCameraGetViewWindow(sub.GetRwCamera())->y, 0.6f);
+TEST_F(CameraTest, SubCameraFailuresAreLogged)
+{
+    LogCapture log;
+    Camera parent;
+    ASSERT_TRUE(parent.Create(64, 64, false, false, 0, 0));
+    SubCamera outside;
+    // Creation succeeds; the sub-raster of an empty rectangle does not.
+    EXPECT_TRUE(outside.Create(&parent, Rect(0.0f, 0.0f, 0.0f, 0.5f), false));
+    EXPECT_TRUE(log.Contains("SubCamera::Create: RwRasterSubRaster (for Raster) failed!"));
+    EXPECT_FALSE(outside.HasZRaster());
 
-  // After the parent grows, the sub-rasters follow on request.
-  parent.SetRasterSize(200, 100);
-  EXPECT_TRUE(sub.CreateSubRasters());
-  EXPECT_EQ(RwRasterGetWidth(sub.GetFrameRaster()), 100);
-  EXPECT_EQ(sub.GetFrameRaster()->nOffsetY, 50);
-
-  m_backend->destroyed.clear();
-  EXPECT_TRUE(sub.Recreate());
-  EXPECT_EQ(RwRasterGetParent(sub.GetFrameRaster()), parent.GetFrameRaster());
-  EXPECT_EQ(RwRasterGetWidth(sub.GetFrameRaster()), 100);
-  // Views own no pixels: the parent's stay.
-  EXPECT_TRUE(m_backend->destroyed.empty());
-  EXPECT_TRUE(sub.Destroy());
-  EXPECT_EQ(sub.GetRwCamera(), nullptr);
-  EXPECT_EQ(parent.GetWidth(), 200.0f);
-}
-
-TEST_F(CameraTest, SubCameraFailuresAreLogged) {
-  LogCapture log;
-  Camera parent;
-  ASSERT_TRUE(parent.Create(64, 64, false, false, 0, 0));
-  SubCamera outside;
-  // Creation succeeds; the sub-raster of an empty rectangle does not.
-  EXPECT_TRUE(outside.Create(&parent, Rect(0.0f, 0.0f, 0.0f, 0.5f), false));
-  EXPECT_TRUE(log.Contains(
-      "SubCamera::Create: RwRasterSubRaster (for Raster) failed!"));
-  EXPECT_FALSE(outside.HasZRaster());
-
-  SubCamera orphan;
-  EXPECT_FALSE(orphan.Create(nullptr, Rect(0.0f, 0.0f, 1.0f, 1.0f), false));
-  EXPECT_EQ(orphan.GetRwCamera(), nullptr);
-  EXPECT_TRUE(
-      log.Contains("SubCamera::Create: Failed to Create the Subcamera!"));
+    SubCamera orphan;
+    EXPECT_FALSE(orphan.Create(nullptr, Rect(0.0f, 0.0f, 1.0f, 1.0f), false));
+    EXPECT_EQ(orphan.GetRwCamera(), nullptr);
+    EXPECT_TRUE(log.Contains("SubCamera::Create: Failed to Create the Subcamera!"));
 }
