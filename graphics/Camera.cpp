@@ -15,7 +15,7 @@ RwUInt8 ChannelByte(float value)
     // Truncated like the renderer expects; clamped so a stray value cannot wrap.
     return static_cast<RwUInt8>(std::clamp(value * 255.0f, 0.0f, 255.0f));
 }
-} // namespace
+}
 
 Camera::~Camera()
 {

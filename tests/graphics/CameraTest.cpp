@@ -42,7 +42,7 @@ protected:
 
     RefusingBackend* m_backend = nullptr;
 };
-} // namespace
+}
 
 TEST_F(CameraTest, ConstructionOnlyStoresTheDefaults)
 {
