@@ -112,3 +112,21 @@ private:
     bool m_hasDepth = false;
     Rect m_rect;
 };
+
+// A render-target camera whose picture is laid over another camera, through
+// a circular iris or enlarged about the screen centre.
+class EffectsCamera : public Camera
+{
+public:
+    explicit EffectsCamera(Camera* target) : m_target(target) {}
+
+    bool EndUpdate() override;
+    // kind 0..3 picks the iris shape; amount 0 (picture fully shown) .. 255.
+    void RenderIris(int kind, float amount);
+    void RenderScaled(float scale);
+    Camera* GetTarget() const { return m_target; }
+    float fadeAlpha = 0.25f;
+
+private:
+    Camera* m_target = nullptr;
+};

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 namespace
@@ -283,6 +284,35 @@ TEST(PrimaryCameraWindow, FollowsTheRenderWindowSize)
     EXPECT_NEAR(corner.green, 0, 2);
     EXPECT_NEAR(left.green, 255, 2);
     EXPECT_NEAR(left.red, 0, 2);
+
+    // The iris lays a render target's picture over the window camera: fully
+    // at amount 0, not at all with kind 2 at 255.
+    {
+        EffectsCamera effects(camera);
+        ASSERT_TRUE(effects.Create(80, 40, false, true, 0, 0));
+        ASSERT_TRUE(effects.Clear(Color(0.0f, 0.0f, 1.0f, 1.0f), rwCAMERACLEARIMAGE));
+        struct Case
+        {
+            int kind;
+            float amount;
+            int blue;
+        };
+        for (const Case& c : {Case{0, 0.0f, 255}, Case{2, 255.0f, 0}})
+        {
+            ASSERT_TRUE(camera->Clear(Color(0.0f, 1.0f, 0.0f, 1.0f), rwCAMERACLEARIMAGE | rwCAMERACLEARZ));
+            effects.RenderIris(c.kind, c.amount);
+            const RwUInt8* shown = RwRasterLock(raster, 0, rwRASTERLOCKREAD);
+            ASSERT_NE(shown, nullptr);
+            for (const auto [x, y] : {std::pair{40, 20}, std::pair{2, 2}, std::pair{77, 37}})
+            {
+                const RwRGBA pixel =
+                    RwRasterDecodePixel(RwRasterGetFormat(raster), shown + y * RwRasterGetStride(raster) + 4 * x);
+                EXPECT_NEAR(pixel.blue, c.blue, 3) << c.kind << " " << x << "," << y;
+                EXPECT_NEAR(pixel.green, 255 - c.blue, 3) << c.kind << " " << x << "," << y;
+            }
+            RwRasterUnlock(raster);
+        }
+    }
     EXPECT_TRUE(graphics->EndFrame(true));
 
     graphics->DestroyCamera();
@@ -348,4 +378,64 @@ TEST_F(CameraTest, SubCameraFailuresAreLogged)
     EXPECT_FALSE(orphan.Create(nullptr, Rect(0.0f, 0.0f, 1.0f, 1.0f), false));
     EXPECT_EQ(orphan.GetRwCamera(), nullptr);
     EXPECT_TRUE(log.Contains("SubCamera::Create: Failed to Create the Subcamera!"));
+}
+
+TEST_F(CameraTest, IrisFadesTheRimAndKeepsTheCentreByKind)
+{
+    Camera target;
+    ASSERT_TRUE(target.Create(200, 100, false, false, 0, 0));
+    EffectsCamera effects(&target);
+    ASSERT_TRUE(effects.Create(200, 100, false, true, 0, 0));
+    struct Case
+    {
+        int kind;
+        float amount;
+        int innerAlpha, outerAlpha;
+        float innerRadius;
+    };
+    for (const Case& c : {Case{0, 255.0f, 255, 0, 50.0f}, Case{1, 100.0f, 255, 155, 25.0f}, Case{2, 255.0f, 0, 0, 0.0f},
+                          Case{0, 0.0f, 255, 255, 50.0f}})
+    {
+        m_backend->ClearRecord();
+        effects.RenderIris(c.kind, c.amount);
+        ASSERT_EQ(m_backend->draws.size(), 2u) << c.kind;
+        EXPECT_EQ(m_backend->beginUpdates, 1);
+        EXPECT_EQ(m_backend->endUpdates, 1);
+        EXPECT_FALSE(target.IsInUpdate());
+        const auto& ring = m_backend->draws[0];
+        const auto& disc = m_backend->draws[1];
+        EXPECT_EQ(ring.primitive, rwPRIMTYPETRISTRIP);
+        EXPECT_EQ(disc.primitive, rwPRIMTYPETRIFAN);
+        ASSERT_EQ(ring.vertices2D.size(), 128u);
+        ASSERT_EQ(disc.vertices2D.size(), 65u);
+        EXPECT_EQ(ring.states.TextureRaster(), effects.GetFrameRaster());
+        EXPECT_EQ(ring.target, target.GetFrameRaster());
+        const float outer = std::sqrt(100.0f * 100.0f + 50.0f * 50.0f) + 4.0f;
+        for (size_t i = 0; i < 128; ++i)
+        {
+            const RwIm2DVertex& v = ring.vertices2D[i];
+            const bool isInner = i % 4 < 2;
+            EXPECT_EQ(static_cast<int>(v.emissiveColor >> 24), isInner ? c.innerAlpha : c.outerAlpha) << i;
+            EXPECT_NEAR(std::hypot(v.x - 100.0f, v.y - 50.0f), isInner ? c.innerRadius : outer, 1e-3f) << i;
+        }
+        EXPECT_EQ(disc.vertices2D[0].x, 100.0f);
+        EXPECT_EQ(static_cast<int>(disc.vertices2D[0].emissiveColor >> 24), c.innerAlpha);
+    }
+}
+
+TEST_F(CameraTest, ScaledPictureCoversTheTargetEnlarged)
+{
+    Camera target;
+    ASSERT_TRUE(target.Create(200, 100, false, false, 0, 0));
+    EffectsCamera effects(&target);
+    ASSERT_TRUE(effects.Create(200, 100, false, true, 0, 0));
+    effects.RenderScaled(1.5f);
+    ASSERT_EQ(m_backend->draws.size(), 1u);
+    const auto& quad = m_backend->draws[0];
+    ASSERT_EQ(quad.vertices2D.size(), 4u);
+    EXPECT_EQ(quad.vertices2D[0].x, -100.0f);
+    EXPECT_EQ(quad.vertices2D[0].y, -50.0f);
+    EXPECT_EQ(quad.vertices2D[2].x, 300.0f);
+    EXPECT_EQ(quad.vertices2D[2].y, 150.0f);
+    EXPECT_EQ(static_cast<int>(quad.vertices2D[0].emissiveColor >> 24), 63);
 }

@@ -1,0 +1,144 @@
+#include "graphics/Camera.h"
+
+#include "graphics/RenderStateStack.h"
+#include "graphics/RwGraphics.h"
+#include "platform/rw/RwCamera.h"
+#include "platform/rw/RwImmediate.h"
+#include "platform/rw/RwRenderState.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+// The single-precision step nearest 2 pi / 62.
+constexpr float kIrisStep = 0.10134169f;
+
+RwUInt32 White(int alpha)
+{
+    return RwIm2DPackColor(255, 255, 255, static_cast<RwUInt8>(std::clamp(alpha, 0, 255)));
+}
+
+float CurrentRecipNearZ()
+{
+    Camera* current = RwGraphics::Instance()->GetCamera();
+    RwCamera* camera = current != nullptr ? current->GetRwCamera() : nullptr;
+    const float nearPlane = camera != nullptr ? RwCameraGetNearClipPlane(camera) : 0.0f;
+    return nearPlane > 0.0f ? 1.0f / nearPlane : 1.0f;
+}
+}
+
+bool EffectsCamera::EndUpdate()
+{
+    return Camera::EndUpdate();
+}
+
+void EffectsCamera::RenderIris(int kind, float amount)
+{
+    if (m_target == nullptr)
+        return;
+    m_target->BeginUpdate();
+    RenderStateStack states;
+    states.Set(rwRENDERSTATETEXTURERASTER, GetFrameRaster());
+    states.Set(rwRENDERSTATESRCBLEND, uintptr_t{5});
+    states.Set(rwRENDERSTATEDESTBLEND, uintptr_t{6});
+    states.Set(rwRENDERSTATEFOGENABLE, uintptr_t{0});
+    states.Set(rwRENDERSTATESHADEMODE, uintptr_t{2});
+    states.Set(rwRENDERSTATETEXTUREFILTER, uintptr_t{2});
+    states.Set(rwRENDERSTATEVERTEXALPHAENABLE, uintptr_t{1});
+    states.Set(rwRENDERSTATETEXTUREADDRESS, uintptr_t{3});
+    states.Set(rwRENDERSTATEZWRITEENABLE, uintptr_t{0});
+    states.Set(rwRENDERSTATEZTESTENABLE, uintptr_t{0});
+    states.Set(rwRENDERSTATECULLMODE, uintptr_t{1});
+    states.Set(rwRENDERSTATEFOGENABLE, uintptr_t{0});
+
+    // Measured on the window camera; the target stands in when there is none.
+    Camera* screen = RwGraphics::Instance()->GetPrimaryCamera();
+    if (screen == nullptr || screen->GetRwCamera() == nullptr)
+        screen = m_target;
+    const float width = screen->GetWidth();
+    const float height = screen->GetHeight();
+    const float cx = width / 2.0f;
+    const float cy = height / 2.0f;
+    float inner = 50.0f;
+    if (kind == 1)
+        inner = 25.0f;
+    else if (kind == 2 || kind == 3)
+        inner = 0.0f;
+    const float outer = std::sqrt(cx * cx + cy * cy) + 4.0f;
+    const float textureOuter = kind == 1 ? outer - 10.0f : outer;
+    // Amounts outside 0..255 are held to it.
+    const int a = static_cast<int>(std::clamp(amount, 0.0f, 255.0f));
+    const int innerAlpha = (kind == 2 || kind == 3) ? 255 - a : 255;
+    const int outerAlpha = 255 - a;
+    const float z = RwIm2DGetNearScreenZ();
+    const float rhw = CurrentRecipNearZ();
+    const float safeWidth = width != 0.0f ? width : 1.0f;
+    const float safeHeight = height != 0.0f ? height : 1.0f;
+
+    auto vertex = [&](float angle, float radius, float textureRadius, int alpha) {
+        const float c = std::cos(angle);
+        const float s = std::sin(angle);
+        return RwIm2DVertex{cx + c * radius,
+                            cy + s * radius,
+                            z,
+                            rhw,
+                            White(alpha),
+                            0.5f + c * textureRadius / safeWidth,
+                            0.5f + s * textureRadius / safeHeight};
+    };
+
+    RwIm2DVertex ring[128];
+    RwIm2DVertex disc[65];
+    disc[0] = RwIm2DVertex{cx, cy, z, rhw, White(innerAlpha), 0.5f, 0.5f};
+    int index = 0;
+    for (int k = 0; k <= 62; k += 2, ++index)
+    {
+        const float from = static_cast<float>(k) * kIrisStep;
+        const float to = static_cast<float>(k + 2) * kIrisStep;
+        ring[index * 4 + 0] = vertex(from, inner, inner, innerAlpha);
+        ring[index * 4 + 1] = vertex(to, inner, inner, innerAlpha);
+        ring[index * 4 + 2] = vertex(from, outer, textureOuter, outerAlpha);
+        ring[index * 4 + 3] = vertex(to, outer, textureOuter, outerAlpha);
+        disc[1 + index * 2] = ring[index * 4 + 0];
+        disc[2 + index * 2] = ring[index * 4 + 1];
+    }
+    RwIm2DRenderPrimitive(rwPRIMTYPETRISTRIP, ring, 128);
+    RwIm2DRenderPrimitive(rwPRIMTYPETRIFAN, disc, 65);
+    states.Restore();
+    m_target->EndUpdate();
+}
+
+void EffectsCamera::RenderScaled(float scale)
+{
+    if (m_target == nullptr)
+        return;
+    m_target->BeginUpdate();
+    RenderStateStack states;
+    states.Set(rwRENDERSTATETEXTURERASTER, GetFrameRaster());
+    states.Set(rwRENDERSTATEFOGENABLE, uintptr_t{0});
+    states.Set(rwRENDERSTATETEXTUREFILTER, uintptr_t{2});
+    states.Set(rwRENDERSTATESHADEMODE, uintptr_t{1});
+    states.Set(rwRENDERSTATEVERTEXALPHAENABLE, uintptr_t{1});
+    states.Set(rwRENDERSTATETEXTUREADDRESS, uintptr_t{3});
+    states.Set(rwRENDERSTATEZWRITEENABLE, uintptr_t{0});
+    states.Set(rwRENDERSTATEZTESTENABLE, uintptr_t{0});
+    states.Set(rwRENDERSTATESRCBLEND, uintptr_t{5});
+    states.Set(rwRENDERSTATEDESTBLEND, uintptr_t{6});
+    const float width = m_target->GetWidth();
+    const float height = m_target->GetHeight();
+    const float e = (scale - 1.0f) * width;
+    const float f = (scale - 1.0f) * height;
+    float nearPlane = 0.0f, farPlane = 0.0f;
+    GetClipPlanes(nearPlane, farPlane);
+    const float rhw = nearPlane > 0.0f ? 1.0f / nearPlane : 1.0f;
+    const RwUInt32 colour = White(static_cast<int>(std::clamp(fadeAlpha, 0.0f, 1.0f) * 255.0f));
+    RwIm2DVertex quad[4] = {{-e, -f, 0.5f, rhw, colour, 0.0f, 0.0f},
+                            {width + e, -f, 0.5f, rhw, colour, 1.0f, 0.0f},
+                            {width + e, height + f, 0.5f, rhw, colour, 1.0f, 1.0f},
+                            {-e, height + f, 0.5f, rhw, colour, 0.0f, 1.0f}};
+    RwImVertexIndex indices[6] = {3, 2, 0, 2, 1, 0};
+    RwIm2DRenderIndexedPrimitive(rwPRIMTYPETRILIST, quad, 4, indices, 6);
+    states.Restore();
+    m_target->EndUpdate();
+}
