@@ -130,3 +130,18 @@ public:
 private:
     Camera* m_target = nullptr;
 };
+
+// A render-target camera whose picture is smeared over another camera when
+// its update ends.
+class MotionBlurCamera : public Camera
+{
+public:
+    explicit MotionBlurCamera(Camera* target) : m_target(target) {}
+
+    bool EndUpdate() override;
+    Camera* GetTarget() const { return m_target; }
+    float blur = 0.25f;
+
+private:
+    Camera* m_target = nullptr;
+};

@@ -26,6 +26,40 @@ float CurrentRecipNearZ()
     const float nearPlane = camera != nullptr ? RwCameraGetNearClipPlane(camera) : 0.0f;
     return nearPlane > 0.0f ? 1.0f / nearPlane : 1.0f;
 }
+
+// The source camera's picture as one quad over the target, enlarged about the
+// screen centre by scale.
+void DrawScaled(Camera& source, Camera& target, float scale, int alpha)
+{
+    target.BeginUpdate();
+    RenderStateStack states;
+    states.Set(rwRENDERSTATETEXTURERASTER, source.GetFrameRaster());
+    states.Set(rwRENDERSTATEFOGENABLE, uintptr_t{0});
+    states.Set(rwRENDERSTATETEXTUREFILTER, uintptr_t{2});
+    states.Set(rwRENDERSTATESHADEMODE, uintptr_t{1});
+    states.Set(rwRENDERSTATEVERTEXALPHAENABLE, uintptr_t{1});
+    states.Set(rwRENDERSTATETEXTUREADDRESS, uintptr_t{3});
+    states.Set(rwRENDERSTATEZWRITEENABLE, uintptr_t{0});
+    states.Set(rwRENDERSTATEZTESTENABLE, uintptr_t{0});
+    states.Set(rwRENDERSTATESRCBLEND, uintptr_t{5});
+    states.Set(rwRENDERSTATEDESTBLEND, uintptr_t{6});
+    const float width = target.GetWidth();
+    const float height = target.GetHeight();
+    const float e = (scale - 1.0f) * width;
+    const float f = (scale - 1.0f) * height;
+    float nearPlane = 0.0f, farPlane = 0.0f;
+    source.GetClipPlanes(nearPlane, farPlane);
+    const float rhw = nearPlane > 0.0f ? 1.0f / nearPlane : 1.0f;
+    const RwUInt32 colour = White(alpha);
+    RwIm2DVertex quad[4] = {{-e, -f, 0.5f, rhw, colour, 0.0f, 0.0f},
+                            {width + e, -f, 0.5f, rhw, colour, 1.0f, 0.0f},
+                            {width + e, height + f, 0.5f, rhw, colour, 1.0f, 1.0f},
+                            {-e, height + f, 0.5f, rhw, colour, 0.0f, 1.0f}};
+    RwImVertexIndex indices[6] = {3, 2, 0, 2, 1, 0};
+    RwIm2DRenderIndexedPrimitive(rwPRIMTYPETRILIST, quad, 4, indices, 6);
+    states.Restore();
+    target.EndUpdate();
+}
 }
 
 bool EffectsCamera::EndUpdate()
@@ -113,32 +147,54 @@ void EffectsCamera::RenderScaled(float scale)
 {
     if (m_target == nullptr)
         return;
-    m_target->BeginUpdate();
-    RenderStateStack states;
-    states.Set(rwRENDERSTATETEXTURERASTER, GetFrameRaster());
-    states.Set(rwRENDERSTATEFOGENABLE, uintptr_t{0});
-    states.Set(rwRENDERSTATETEXTUREFILTER, uintptr_t{2});
-    states.Set(rwRENDERSTATESHADEMODE, uintptr_t{1});
-    states.Set(rwRENDERSTATEVERTEXALPHAENABLE, uintptr_t{1});
-    states.Set(rwRENDERSTATETEXTUREADDRESS, uintptr_t{3});
-    states.Set(rwRENDERSTATEZWRITEENABLE, uintptr_t{0});
-    states.Set(rwRENDERSTATEZTESTENABLE, uintptr_t{0});
-    states.Set(rwRENDERSTATESRCBLEND, uintptr_t{5});
-    states.Set(rwRENDERSTATEDESTBLEND, uintptr_t{6});
+    DrawScaled(*this, *m_target, scale, static_cast<int>(std::clamp(fadeAlpha, 0.0f, 1.0f) * 255.0f));
+}
+
+bool MotionBlurCamera::EndUpdate()
+{
+    if (!Camera::EndUpdate())
+        return false;
+    if (m_target == nullptr)
+        return true;
     const float width = m_target->GetWidth();
     const float height = m_target->GetHeight();
-    const float e = (scale - 1.0f) * width;
-    const float f = (scale - 1.0f) * height;
-    float nearPlane = 0.0f, farPlane = 0.0f;
-    GetClipPlanes(nearPlane, farPlane);
-    const float rhw = nearPlane > 0.0f ? 1.0f / nearPlane : 1.0f;
-    const RwUInt32 colour = White(static_cast<int>(std::clamp(fadeAlpha, 0.0f, 1.0f) * 255.0f));
-    RwIm2DVertex quad[4] = {{-e, -f, 0.5f, rhw, colour, 0.0f, 0.0f},
-                            {width + e, -f, 0.5f, rhw, colour, 1.0f, 0.0f},
-                            {width + e, height + f, 0.5f, rhw, colour, 1.0f, 1.0f},
-                            {-e, height + f, 0.5f, rhw, colour, 0.0f, 1.0f}};
-    RwImVertexIndex indices[6] = {3, 2, 0, 2, 1, 0};
-    RwIm2DRenderIndexedPrimitive(rwPRIMTYPETRILIST, quad, 4, indices, 6);
-    states.Restore();
-    m_target->EndUpdate();
+    const float amount = std::clamp(blur, 0.0f, 1.0f);
+    // Radial pass: the picture fanned about the centre, clear at the centre
+    // and stronger towards the rim where motion shows most.
+    {
+        m_target->BeginUpdate();
+        RenderStateStack states;
+        states.Set(rwRENDERSTATETEXTURERASTER, GetFrameRaster());
+        states.Set(rwRENDERSTATEFOGENABLE, uintptr_t{0});
+        states.Set(rwRENDERSTATETEXTUREFILTER, uintptr_t{2});
+        states.Set(rwRENDERSTATESHADEMODE, uintptr_t{2});
+        states.Set(rwRENDERSTATEVERTEXALPHAENABLE, uintptr_t{1});
+        states.Set(rwRENDERSTATETEXTUREADDRESS, uintptr_t{3});
+        states.Set(rwRENDERSTATEZWRITEENABLE, uintptr_t{0});
+        states.Set(rwRENDERSTATEZTESTENABLE, uintptr_t{0});
+        states.Set(rwRENDERSTATESRCBLEND, uintptr_t{5});
+        states.Set(rwRENDERSTATEDESTBLEND, uintptr_t{6});
+        float nearPlane = 0.0f, farPlane = 0.0f;
+        GetClipPlanes(nearPlane, farPlane);
+        const float rhw = nearPlane > 0.0f ? 1.0f / nearPlane : 1.0f;
+        constexpr int kTriangles = 50;
+        RwIm2DVertex fan[kTriangles + 2];
+        fan[0] = RwIm2DVertex{width / 2.0f, height / 2.0f, 0.5f, rhw, White(0), 0.5f, 0.5f};
+        const int rimAlpha = static_cast<int>(amount * 255.0f);
+        for (int i = 0; i <= kTriangles; ++i)
+        {
+            const float angle = static_cast<float>(i) * 6.2831853f / kTriangles;
+            const float c = std::cos(angle) * 0.7071f;
+            const float s = std::sin(angle) * 0.7071f;
+            fan[i + 1] = RwIm2DVertex{
+                width / 2.0f + c * width, height / 2.0f + s * height, 0.5f, rhw, White(rimAlpha), 0.5f + c, 0.5f + s};
+        }
+        RwIm2DRenderPrimitive(rwPRIMTYPETRIFAN, fan, kTriangles + 2);
+        states.Restore();
+        m_target->EndUpdate();
+    }
+    const int alpha = 255 - static_cast<int>(amount * 215.0f);
+    for (const float scale : {1.0f, 1.0f + 0.01f * blur, 1.0f + 0.02f * blur})
+        DrawScaled(*this, *m_target, scale, alpha);
+    return true;
 }

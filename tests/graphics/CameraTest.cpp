@@ -439,3 +439,31 @@ TEST_F(CameraTest, ScaledPictureCoversTheTargetEnlarged)
     EXPECT_EQ(quad.vertices2D[2].y, 150.0f);
     EXPECT_EQ(static_cast<int>(quad.vertices2D[0].emissiveColor >> 24), 63);
 }
+
+TEST_F(CameraTest, MotionBlurSmearsItsPictureWhenItsUpdateEnds)
+{
+    Camera target;
+    ASSERT_TRUE(target.Create(200, 100, false, false, 0, 0));
+    MotionBlurCamera blur(&target);
+    ASSERT_TRUE(blur.Create(200, 100, false, true, 0, 0));
+    blur.blur = 0.5f;
+    ASSERT_TRUE(blur.BeginUpdate());
+    m_backend->ClearRecord();
+    EXPECT_TRUE(blur.EndUpdate());
+    ASSERT_EQ(m_backend->draws.size(), 4u);
+    const auto& fan = m_backend->draws[0];
+    EXPECT_EQ(fan.primitive, rwPRIMTYPETRIFAN);
+    ASSERT_EQ(fan.vertices2D.size(), 52u);
+    EXPECT_NEAR(fan.vertices2D[1].x, 100.0f + 200.0f * 0.7071f, 1e-3f);
+    const float scales[3] = {1.0f, 1.005f, 1.01f};
+    for (int i = 0; i < 3; ++i)
+    {
+        const auto& quad = m_backend->draws[static_cast<size_t>(i + 1)];
+        ASSERT_EQ(quad.vertices2D.size(), 4u);
+        EXPECT_EQ(quad.target, target.GetFrameRaster());
+        EXPECT_EQ(quad.states.TextureRaster(), blur.GetFrameRaster());
+        EXPECT_NEAR(quad.vertices2D[2].x, 200.0f * scales[i], 1e-3f) << i;
+        EXPECT_EQ(static_cast<int>(quad.vertices2D[0].emissiveColor >> 24), 255 - 107) << i;
+    }
+    EXPECT_FALSE(target.IsInUpdate());
+}
