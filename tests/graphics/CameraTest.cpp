@@ -90,7 +90,9 @@ TEST_F(CameraTest, CreatePicksTheRasterFormatFromTheFrameDepth)
         RwRaster* raster = camera.GetFrameRaster();
         ASSERT_NE(raster, nullptr);
         if (c.format >= 0)
+        {
             EXPECT_EQ(RwRasterGetFormat(raster) & rwRASTERFORMATPIXELFORMATMASK, c.format) << c.frameDepth;
+        }
         EXPECT_EQ(RwRasterGetDepth(raster), c.depth) << c.frameDepth;
         EXPECT_EQ(RwRasterGetType(raster), c.type) << c.frameDepth;
         EXPECT_EQ(camera.GetWidth(), 32.0f);
@@ -170,7 +172,7 @@ TEST_F(CameraTest, ClipPlanesReachTheRendererInEitherDirection)
     Camera camera;
     ASSERT_TRUE(camera.Create(8, 8, false, false, 0, 0));
     // Each move crosses the other plane's old value.
-    for (const auto [nearPlane, farPlane] : {std::pair{500.0f, 2000.0f}, std::pair{0.1f, 1.0f}, std::pair{3.0f, 9.0f}})
+    for (const auto& [nearPlane, farPlane] : {std::pair{500.0f, 2000.0f}, std::pair{0.1f, 1.0f}, std::pair{3.0f, 9.0f}})
     {
         camera.SetClipPlanes(nearPlane, farPlane);
         EXPECT_FLOAT_EQ(RwCameraGetNearClipPlane(camera.GetRwCamera()), nearPlane);
@@ -303,7 +305,7 @@ TEST(PrimaryCameraWindow, FollowsTheRenderWindowSize)
             effects.RenderIris(c.kind, c.amount);
             const RwUInt8* shown = RwRasterLock(raster, 0, rwRASTERLOCKREAD);
             ASSERT_NE(shown, nullptr);
-            for (const auto [x, y] : {std::pair{40, 20}, std::pair{2, 2}, std::pair{77, 37}})
+            for (const auto& [x, y] : {std::pair{40, 20}, std::pair{2, 2}, std::pair{77, 37}})
             {
                 const RwRGBA pixel =
                     RwRasterDecodePixel(RwRasterGetFormat(raster), shown + y * RwRasterGetStride(raster) + 4 * x);
