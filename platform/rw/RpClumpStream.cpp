@@ -49,12 +49,9 @@ struct ClumpBuild
 
 bool ReadFrameList(RwStream* stream, ClumpBuild& build)
 {
-    RwChunkHeaderInfo header;
-    if (!rwscene::ReadChunk(stream, rwID_FRAMELIST, &header, kWho))
-        return false;
-    const RwUInt32 end = RwStreamTell(stream) + header.length;
     std::vector<RwUInt8> payload;
-    if (!rwscene::ReadStruct(stream, payload, nullptr, kWho))
+    RwUInt32 end = 0;
+    if (!rwscene::ReadChunkWithStruct(stream, rwID_FRAMELIST, payload, nullptr, &end, kWho))
         return false;
     rwscene::ByteReader reader(payload);
     RwInt32 numFrames = 0;
@@ -93,12 +90,9 @@ bool ReadFrameList(RwStream* stream, ClumpBuild& build)
 
 bool ReadGeometryList(RwStream* stream, ClumpBuild& build)
 {
-    RwChunkHeaderInfo header;
-    if (!rwscene::ReadChunk(stream, rwID_GEOMETRYLIST, &header, kWho))
-        return false;
-    const RwUInt32 end = RwStreamTell(stream) + header.length;
     std::vector<RwUInt8> payload;
-    if (!rwscene::ReadStruct(stream, payload, nullptr, kWho))
+    RwUInt32 end = 0;
+    if (!rwscene::ReadChunkWithStruct(stream, rwID_GEOMETRYLIST, payload, nullptr, &end, kWho))
         return false;
     rwscene::ByteReader reader(payload);
     RwInt32 numGeometries = 0;
@@ -121,12 +115,9 @@ bool ReadGeometryList(RwStream* stream, ClumpBuild& build)
 
 bool ReadAtomic(RwStream* stream, ClumpBuild& build)
 {
-    RwChunkHeaderInfo header;
-    if (!rwscene::ReadChunk(stream, rwID_ATOMIC, &header, kWho))
-        return false;
-    const RwUInt32 end = RwStreamTell(stream) + header.length;
     std::vector<RwUInt8> payload;
-    if (!rwscene::ReadStruct(stream, payload, nullptr, kWho))
+    RwUInt32 end = 0;
+    if (!rwscene::ReadChunkWithStruct(stream, rwID_ATOMIC, payload, nullptr, &end, kWho))
         return false;
     rwscene::ByteReader reader(payload);
     RwInt32 frameIndex = -1;
@@ -181,11 +172,8 @@ bool ReadLight(RwStream* stream, ClumpBuild& build)
     rwscene::ByteReader indexReader(payload);
     RwInt32 frameIndex = -1;
     indexReader.I32(frameIndex);
-    RwChunkHeaderInfo header;
-    if (!rwscene::ReadChunk(stream, rwID_LIGHT, &header, kWho))
-        return false;
-    const RwUInt32 end = RwStreamTell(stream) + header.length;
-    if (!rwscene::ReadStruct(stream, payload, nullptr, kWho))
+    RwUInt32 end = 0;
+    if (!rwscene::ReadChunkWithStruct(stream, rwID_LIGHT, payload, nullptr, &end, kWho))
         return false;
     rwscene::ByteReader reader(payload);
     RwReal radius = 0;
@@ -231,12 +219,9 @@ bool SkipCamera(RwStream* stream)
 
 RpClump* RpClumpStreamRead(RwStream* stream)
 {
-    RwChunkHeaderInfo header;
-    if (!rwscene::ReadChunk(stream, rwID_CLUMP, &header, kWho))
-        return nullptr;
-    const RwUInt32 end = RwStreamTell(stream) + header.length;
     std::vector<RwUInt8> payload;
-    if (!rwscene::ReadStruct(stream, payload, nullptr, kWho))
+    RwUInt32 end = 0;
+    if (!rwscene::ReadChunkWithStruct(stream, rwID_CLUMP, payload, nullptr, &end, kWho))
         return nullptr;
     rwscene::ByteReader reader(payload);
     RwInt32 numAtomics = 0;

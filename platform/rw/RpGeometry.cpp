@@ -397,13 +397,10 @@ RpMorphTarget* RpMorphTargetCalcBoundingSphere(const RpMorphTarget* target, RwSp
 RpGeometry* RpGeometryStreamRead(RwStream* stream)
 {
     static const char* const who = "RpGeometryStreamRead";
-    RwChunkHeaderInfo header;
-    if (!rwscene::ReadChunk(stream, rwID_GEOMETRY, &header, who))
-        return nullptr;
-    const RwUInt32 end = RwStreamTell(stream) + header.length;
     std::vector<RwUInt8> payload;
     RwUInt32 version = 0;
-    if (!rwscene::ReadStruct(stream, payload, &version, who))
+    RwUInt32 end = 0;
+    if (!rwscene::ReadChunkWithStruct(stream, rwID_GEOMETRY, payload, &version, &end, who))
         return nullptr;
     rwscene::ByteReader reader(payload);
     RwUInt32 format = 0;

@@ -98,13 +98,10 @@ const RwSurfaceProperties* RpMaterialGetSurfaceProperties(const RpMaterial* mate
 RpMaterial* RpMaterialStreamRead(RwStream* stream)
 {
     static const char* const who = "RpMaterialStreamRead";
-    RwChunkHeaderInfo header;
-    if (!rwscene::ReadChunk(stream, rwID_MATERIAL, &header, who))
-        return nullptr;
-    const RwUInt32 end = RwStreamTell(stream) + header.length;
     std::vector<RwUInt8> payload;
     RwUInt32 version = 0;
-    if (!rwscene::ReadStruct(stream, payload, &version, who))
+    RwUInt32 end = 0;
+    if (!rwscene::ReadChunkWithStruct(stream, rwID_MATERIAL, payload, &version, &end, who))
         return nullptr;
     rwscene::ByteReader reader(payload);
     RwInt32 flags = 0;
@@ -216,12 +213,9 @@ void RpMaterialList::Clear()
 bool RpMaterialListStreamRead(RwStream* stream, RpMaterialList& list)
 {
     static const char* const who = "RpMaterialListStreamRead";
-    RwChunkHeaderInfo header;
-    if (!rwscene::ReadChunk(stream, rwID_MATLIST, &header, who))
-        return false;
-    const RwUInt32 end = RwStreamTell(stream) + header.length;
     std::vector<RwUInt8> payload;
-    if (!rwscene::ReadStruct(stream, payload, nullptr, who))
+    RwUInt32 end = 0;
+    if (!rwscene::ReadChunkWithStruct(stream, rwID_MATLIST, payload, nullptr, &end, who))
         return false;
     rwscene::ByteReader reader(payload);
     RwInt32 count = 0;

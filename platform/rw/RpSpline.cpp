@@ -132,12 +132,9 @@ RpSpline* RpSplineFindPosition(RpSpline* spline, RwInt32 path, RwReal where, RwV
 RpSpline* RpSplineStreamRead(RwStream* stream)
 {
     static const char* const who = "RpSplineStreamRead";
-    RwChunkHeaderInfo header;
-    if (!rwscene::ReadChunk(stream, rwID_SPLINE, &header, who))
-        return nullptr;
-    const RwUInt32 end = RwStreamTell(stream) + header.length;
     std::vector<RwUInt8> payload;
-    if (!rwscene::ReadStruct(stream, payload, nullptr, who))
+    RwUInt32 end = 0;
+    if (!rwscene::ReadChunkWithStruct(stream, rwID_SPLINE, payload, nullptr, &end, who))
         return nullptr;
     rwscene::ByteReader reader(payload);
     RwInt32 count = 0;

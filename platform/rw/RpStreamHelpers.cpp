@@ -47,6 +47,16 @@ bool ReadStruct(RwStream* stream, std::vector<RwUInt8>& payload, RwUInt32* versi
     return true;
 }
 
+bool ReadChunkWithStruct(RwStream* stream, RwUInt32 type, std::vector<RwUInt8>& payload, RwUInt32* version,
+                         RwUInt32* end, const char* who)
+{
+    RwChunkHeaderInfo header;
+    if (!ReadChunk(stream, type, &header, who))
+        return false;
+    *end = RwStreamTell(stream) + header.length;
+    return ReadStruct(stream, payload, version, who);
+}
+
 bool FinishChunk(RwStream* stream, RwUInt32 end, const char* who)
 {
     const RwUInt32 at = RwStreamTell(stream);

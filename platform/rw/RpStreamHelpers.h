@@ -22,6 +22,10 @@ void Error(const char* who, const char* format, ...) __attribute__((format(print
 bool ReadChunk(RwStream* stream, RwUInt32 type, RwChunkHeaderInfo* info, const char* who);
 // Reads a Struct chunk's payload whole.
 bool ReadStruct(RwStream* stream, std::vector<RwUInt8>& payload, RwUInt32* version, const char* who);
+// Reads a chunk header of the given type and the Struct chunk that opens it;
+// end is where the outer chunk ends (for FinishChunk).
+bool ReadChunkWithStruct(RwStream* stream, RwUInt32 type, std::vector<RwUInt8>& payload, RwUInt32* version,
+                         RwUInt32* end, const char* who);
 // Skips what is left of a chunk that ends at end (stream position); false when past it.
 bool FinishChunk(RwStream* stream, RwUInt32 end, const char* who);
 

@@ -46,12 +46,9 @@ void* ReadNode(RwStream* stream, WorldBuild& build, RwUInt32 type, int depth);
 
 void* ReadLeaf(RwStream* stream, WorldBuild& build)
 {
-    RwChunkHeaderInfo header;
-    if (!rwscene::ReadChunk(stream, rwID_ATOMICSECT, &header, kWho))
-        return nullptr;
-    const RwUInt32 end = RwStreamTell(stream) + header.length;
     std::vector<RwUInt8> payload;
-    if (!rwscene::ReadStruct(stream, payload, nullptr, kWho))
+    RwUInt32 end = 0;
+    if (!rwscene::ReadChunkWithStruct(stream, rwID_ATOMICSECT, payload, nullptr, &end, kWho))
         return nullptr;
     rwscene::ByteReader reader(payload);
     RwInt32 base = 0;
@@ -127,12 +124,9 @@ void* ReadLeaf(RwStream* stream, WorldBuild& build)
 
 void* ReadPlane(RwStream* stream, WorldBuild& build, int depth)
 {
-    RwChunkHeaderInfo header;
-    if (!rwscene::ReadChunk(stream, rwID_PLANESECT, &header, kWho))
-        return nullptr;
-    const RwUInt32 end = RwStreamTell(stream) + header.length;
     std::vector<RwUInt8> payload;
-    if (!rwscene::ReadStruct(stream, payload, nullptr, kWho))
+    RwUInt32 end = 0;
+    if (!rwscene::ReadChunkWithStruct(stream, rwID_PLANESECT, payload, nullptr, &end, kWho))
         return nullptr;
     rwscene::ByteReader reader(payload);
     auto plane = new RpPlaneSector();
@@ -173,13 +167,10 @@ void* ReadNode(RwStream* stream, WorldBuild& build, RwUInt32 type, int depth)
 
 RpWorld* RpWorldStreamRead(RwStream* stream)
 {
-    RwChunkHeaderInfo header;
-    if (!rwscene::ReadChunk(stream, rwID_WORLD, &header, kWho))
-        return nullptr;
-    const RwUInt32 end = RwStreamTell(stream) + header.length;
     std::vector<RwUInt8> payload;
     RwUInt32 version = 0;
-    if (!rwscene::ReadStruct(stream, payload, &version, kWho))
+    RwUInt32 end = 0;
+    if (!rwscene::ReadChunkWithStruct(stream, rwID_WORLD, payload, &version, &end, kWho))
         return nullptr;
     rwscene::ByteReader reader(payload);
     RwInt32 rootIsLeaf = 0;

@@ -26,6 +26,22 @@ namespace
 using platform::Log;
 using platform::LogLevel;
 
+// The triangles of a geometry or sector as (material, vertices), leaving out
+// any that name a vertex the mesh does not have.
+template <typename Triangles>
+std::vector<std::pair<RwInt32, std::array<RwUInt16, 3>>> MeshTriangles(const Triangles& source, size_t vertexCount)
+{
+    std::vector<std::pair<RwInt32, std::array<RwUInt16, 3>>> triangles;
+    triangles.reserve(source.size());
+    for (const auto& t : source)
+    {
+        if (t.vertIndex[0] >= vertexCount || t.vertIndex[1] >= vertexCount || t.vertIndex[2] >= vertexCount)
+            continue;
+        triangles.push_back({t.matIndex, {t.vertIndex[0], t.vertIndex[1], t.vertIndex[2]}});
+    }
+    return triangles;
+}
+
 struct GlRaster
 {
     GLuint texture = 0;
@@ -1423,14 +1439,7 @@ void RwGlBackend::DrawAtomic(const RwAtomicDraw& draw)
                 }
             }
         }
-        std::vector<std::pair<RwInt32, std::array<RwUInt16, 3>>> triangles;
-        triangles.reserve(geometry->triangles.size());
-        for (const RpTriangle& t : geometry->triangles)
-        {
-            if (t.vertIndex[0] >= count || t.vertIndex[1] >= count || t.vertIndex[2] >= count)
-                continue;
-            triangles.push_back({t.matIndex, {t.vertIndex[0], t.vertIndex[1], t.vertIndex[2]}});
-        }
+        const auto triangles = MeshTriangles(geometry->triangles, count);
         // Revision 0 is a real revision: keep one more so a fresh mesh is never taken as current.
         mesh = impl.MeshFor(geometry->backendData, geometry->revision + 1, vertices, triangles, prelitAlpha);
         impl.geometries.insert(geometry);
@@ -1521,14 +1530,7 @@ void RwGlBackend::DrawWorldSector(const RwSectorDraw& draw)
                 v.uv[1] = sector->texCoords[0][i].v;
             }
         }
-        std::vector<std::pair<RwInt32, std::array<RwUInt16, 3>>> triangles;
-        triangles.reserve(sector->polygons.size());
-        for (const RpPolygon& polygon : sector->polygons)
-        {
-            if (polygon.vertIndex[0] >= count || polygon.vertIndex[1] >= count || polygon.vertIndex[2] >= count)
-                continue;
-            triangles.push_back({polygon.matIndex, {polygon.vertIndex[0], polygon.vertIndex[1], polygon.vertIndex[2]}});
-        }
+        const auto triangles = MeshTriangles(sector->polygons, count);
         mesh = impl.MeshFor(sector->backendData, sector->revision + 1, vertices, triangles, prelitAlpha);
         impl.sectors.insert(sector);
     }
