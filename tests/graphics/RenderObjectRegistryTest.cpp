@@ -1,5 +1,7 @@
 #include "graphics/RenderObject.h"
 
+#include "graphics/Fog.h"
+
 #include "core/AsciiSerializer.h"
 #include "core/FileSystem.h"
 #include "tests/core/TempFolder.h"
@@ -44,15 +46,31 @@ protected:
     TempFolder m_folder;
 };
 
-// Every kind the registry must offer, with the section type its settings
-// text starts with.
+// Every kind the registry must offer, the start of its settings text and
+// how to give it values other than its defaults.
 struct Kind
 {
     const char* name;
-    const char* section;
+    const char* start;
+    void (*change)(RenderObject& object);
 };
+void Unchanged(RenderObject&)
+{
+}
+void ChangeFog(RenderObject& object)
+{
+    Fog& fog = dynamic_cast<Fog&>(object);
+    fog.SetEnabled(true);
+    fog.SetType(Fog::kExponential2);
+    fog.SetColor(Color(0.25f, 0.5f, 0.75f));
+    fog.SetDensity(0.01f);
+    fog.SetDistance(150.0f);
+}
+// A billboard takes its values from its owner: it has no text of its own.
 const Kind kKinds[] = {
-    {"RenderObjectsList", "[RenderObjectsList] \"kept\""},
+    {"Billboard", "", &Unchanged},
+    {"Fog", "[Fog] \"kept\"\n{\n    \"enable\" 1\n    \"type\" 2\n", &ChangeFog},
+    {"RenderObjectsList", "[RenderObjectsList] \"kept\"", &Unchanged},
 };
 }
 
@@ -63,8 +81,9 @@ TEST_F(RenderObjectRegistryTest, EveryKindIsCreatedByNameAndItsSettingsTextRound
         std::unique_ptr<RenderObject> original(RenderObjectRegistry().Create(kind.name, false));
         ASSERT_NE(original, nullptr) << kind.name;
         original->SetName("kept");
+        kind.change(*original);
         const std::string text = Save(*original);
-        EXPECT_EQ(text.rfind(kind.section, 0), 0u) << text;
+        EXPECT_EQ(text.rfind(kind.start, 0), 0u) << text;
 
         std::unique_ptr<RenderObject> copy(RenderObjectRegistry().Create(kind.name, false));
         ASSERT_NE(copy, nullptr);

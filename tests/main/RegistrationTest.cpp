@@ -30,6 +30,8 @@ const Registration kRegistrations[] = {
     {"FixtureWidgetRegistry", "UnreferencedWidget", &Registered<FixtureWidgetRegistry>},
     {"SampleLoaderRegistry", "OggLoader", &Registered<SampleLoaderRegistry>},
     {"SampleStreamRegistry", "OggStream", &Registered<SampleStreamRegistry>},
+    {"RenderObjectRegistry", "Billboard", &Registered<RenderObjectRegistry>},
+    {"RenderObjectRegistry", "Fog", &Registered<RenderObjectRegistry>},
     {"RenderObjectRegistry", "RenderObjectsList", &Registered<RenderObjectRegistry>},
 };
 }
