@@ -37,8 +37,6 @@
 
 namespace
 {
-constexpr RwUInt32 kDictionaryChunk = 0x23;
-
 struct Options
 {
     std::string clump;
@@ -89,7 +87,7 @@ RpClump* ReadClump(const std::string& path)
         std::fprintf(stderr, "clumpview: cannot open %s\n", path.c_str());
         return nullptr;
     }
-    RpClump* clump = RpClumpStreamRead(stream);
+    RpClump* clump = RwStreamFindChunk(stream, rwID_CLUMP, nullptr, nullptr) ? RpClumpStreamRead(stream) : nullptr;
     RwStreamClose(stream, nullptr);
     if (clump == nullptr)
         std::fprintf(stderr, "clumpview: %s holds no readable clump\n", path.c_str());
@@ -112,7 +110,7 @@ std::vector<RwTexDictionary*> ReadDictionaries(const std::string& folder)
         if (stream == nullptr)
             continue;
         RwTexDictionary* dictionary = nullptr;
-        if (RwStreamFindChunk(stream, kDictionaryChunk, nullptr, nullptr))
+        if (RwStreamFindChunk(stream, rwID_PITEXDICTIONARY, nullptr, nullptr))
             dictionary = RtPITexDictionaryStreamRead(stream);
         RwStreamClose(stream, nullptr);
         if (dictionary == nullptr)
