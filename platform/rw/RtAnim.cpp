@@ -89,6 +89,11 @@ RtAnimAnimation* RtAnimAnimationMakeDelta(RtAnimAnimation* animation, RwInt32 nu
     return animation;
 }
 
+RwBool RtAnimInitialize()
+{
+    return true;
+}
+
 RtAnimAnimation* RtAnimAnimationStreamRead(RwStream* stream)
 {
     static const char* const who = "RtAnimAnimationStreamRead";

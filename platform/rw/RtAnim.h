@@ -6,6 +6,10 @@
 
 struct RwStream;
 
+// The toolkit's one keyframe scheme (the standard keyframe) is built in, so
+// starting the toolkit has nothing to set up: true.
+RwBool RtAnimInitialize();
+
 // Rotation quaternion: imaginary x, y, z, then real w.
 struct RtQuat
 {
