@@ -83,8 +83,10 @@ private:
 };
 
 // The recording backend and a current camera of 256 x 192 pixels (a quarter
-// of the virtual screen each way) with clip planes 1..1001.
-class GuiRecordingTest : public testing::Test
+// of the virtual screen each way) with clip planes 1..1001, over a base
+// fixture.
+template <typename Base>
+class GuiRecordingTestOn : public Base
 {
 protected:
     static constexpr int kWidth = 256;
@@ -95,6 +97,7 @@ protected:
 
     void SetUp() override
     {
+        Base::SetUp();
         RwRenderStatesReset();
         auto backend = std::make_unique<RwRecordingBackend>();
         m_backend = backend.get();
@@ -114,6 +117,7 @@ protected:
         RwSetBackend(nullptr);
         SetImmediate2DStates(true);
         RwRenderStatesReset();
+        Base::TearDown();
     }
 
     // The 2D draws, two triangles per quad.
@@ -151,3 +155,5 @@ protected:
     std::unique_ptr<GuiPictures> m_pictures;
     Camera m_camera;
 };
+
+using GuiRecordingTest = GuiRecordingTestOn<testing::Test>;
