@@ -26,31 +26,6 @@ Vector3 FromRw(const RwV3d& v)
 {
     return Vector3(v.x, v.y, v.z);
 }
-
-// The spline reader takes its chunk from the header on: the header the
-// search consumed is put back in front of the payload.
-RpSpline* ReadFoundChunk(RwStream* stream, RwUInt32 length)
-{
-    std::vector<RwUInt8> chunk;
-    if (!RwStreamReadBytes(stream, chunk, length))
-        return nullptr;
-    RwMemory memory{nullptr, 0};
-    RwStream* header = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMWRITE, &memory);
-    if (header == nullptr)
-        return nullptr;
-    RwStreamWriteChunkHeader(header, rwID_SPLINE, length);
-    RwStreamClose(header, &memory);
-    std::vector<RwUInt8> whole(memory.start, memory.start + memory.length);
-    RwFree(memory.start);
-    whole.insert(whole.end(), chunk.begin(), chunk.end());
-    RwMemory input{whole.data(), static_cast<RwUInt32>(whole.size())};
-    RwStream* reader = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMREAD, &input);
-    if (reader == nullptr)
-        return nullptr;
-    RpSpline* spline = RpSplineStreamRead(reader);
-    RwStreamClose(reader, nullptr);
-    return spline;
-}
 }
 
 Spline::~Spline()
@@ -81,14 +56,13 @@ bool Spline::Load(const char* file)
         DebugError("Spline::Load: Failed to load file <%s>!\n", file != nullptr ? file : "");
         return false;
     }
-    RwUInt32 length = 0;
-    if (!RwStreamFindChunk(stream, rwID_SPLINE, &length, nullptr))
+    if (!RwStreamFindChunk(stream, rwID_SPLINE, nullptr, nullptr))
     {
         DebugError("Spline::Load: Could not find chunk.\n");
         RwStreamClose(stream, nullptr);
         return false;
     }
-    RpSpline* spline = ReadFoundChunk(stream, length);
+    RpSpline* spline = RpSplineStreamRead(stream);
     RwStreamClose(stream, nullptr);
     if (spline == nullptr)
     {

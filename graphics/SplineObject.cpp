@@ -1,18 +1,13 @@
 #include "graphics/SplineObject.h"
 
 #include "core/Serializer.h"
+#include "graphics/DebugDisplay.h"
 #include "graphics/Spline.h"
-#include "graphics/WireframeShape.h"
-
-#include <algorithm>
 
 namespace
 {
-constexpr int kBoxCorners = 8;
-// The twelve edges of a box whose corner i has x from bit 0, y from bit 1
-// and z from bit 2.
-constexpr int kBoxEdges[12][2] = {{0, 1}, {2, 3}, {4, 5}, {6, 7}, {0, 2}, {1, 3},
-                                  {4, 6}, {5, 7}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
+// The debug category of the control-point boxes.
+constexpr const char* kControlPointCategory = "bla";
 }
 
 void SplineObject::Serialize(Serializer& serializer, const char* name)
@@ -32,40 +27,20 @@ void SplineObject::Render()
     m_lineCount = kDrawnLines;
     if (m_spline == nullptr || m_spline->GetRpSpline() == nullptr)
         return;
-    std::vector<Vector3> points;
-    std::vector<RwImVertexIndex> indices;
-    std::vector<RwUInt32> colours;
-    for (int k = 0; k <= kDrawnLines; ++k)
+    DebugDisplay* display = DebugDisplay::Instance();
+    // Each line starts exactly where the one before ended.
+    Vector3 from = m_spline->GetPosition(0.0f);
+    for (int k = 1; k <= kDrawnLines; ++k)
     {
-        points.push_back(m_spline->GetPosition(static_cast<float>(k) / static_cast<float>(kDrawnLines)));
-        colours.push_back(kLineColour);
-        if (k > 0)
-        {
-            indices.push_back(static_cast<RwImVertexIndex>(k - 1));
-            indices.push_back(static_cast<RwImVertexIndex>(k));
-        }
+        const Vector3 to = m_spline->GetPosition(static_cast<float>(k) / static_cast<float>(kDrawnLines));
+        display->AddLine(from, to, kLineColour);
+        from = to;
     }
-    if (m_showControlPoints)
-    {
-        const int room = (WireframeShape::kMaxVertices - static_cast<int>(points.size())) / kBoxCorners;
-        const int boxes = std::min(m_spline->GetNumControlPoints(), room);
-        const float half = kBoxSize / 2.0f;
-        for (int i = 0; i < boxes; ++i)
-        {
-            const Vector3 centre = m_spline->GetControlPoint(i);
-            const int first = static_cast<int>(points.size());
-            for (int corner = 0; corner < kBoxCorners; ++corner)
-            {
-                points.push_back(centre + Vector3((corner & 1) ? half : -half, (corner & 2) ? half : -half,
-                                                  (corner & 4) ? half : -half));
-                colours.push_back(kBoxColour);
-            }
-            for (const auto& edge : kBoxEdges)
-            {
-                indices.push_back(static_cast<RwImVertexIndex>(first + edge[0]));
-                indices.push_back(static_cast<RwImVertexIndex>(first + edge[1]));
-            }
-        }
-    }
-    DrawWireLines(points, indices, Vector3(), Quaternion(), colours);
+    if (!m_showControlPoints)
+        return;
+    display->SetCategoryEnabled(kControlPointCategory, true);
+    if (!display->SetCategory(kControlPointCategory))
+        return;
+    for (int i = 0; i < m_spline->GetNumControlPoints(); ++i)
+        display->AddBox(m_spline->GetControlPoint(i), Vector3(kBoxSize, kBoxSize, kBoxSize), kBoxColour, Quaternion());
 }

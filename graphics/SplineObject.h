@@ -6,14 +6,15 @@
 
 class Spline;
 
-// Draws a spline it is handed (not owned) as a chain of white lines and, on
-// request, a small box at each control point.
+// Draws a spline it is handed (not owned) as a chain of white debug lines
+// and, on request, a small box at each control point, through the debug
+// display.
 class SplineObject : public RenderObject
 {
 public:
     // Segments drawn along the spline, whatever the line count says.
     static constexpr int kDrawnLines = 2000;
-    // Edge of a control-point box.
+    // Size of a control-point box.
     static constexpr float kBoxSize = 0.2f;
     // Alpha 136, red 136, green 136, blue 255.
     static constexpr RwUInt32 kBoxColour = 0x888888FFu;
@@ -23,7 +24,8 @@ public:
     explicit SplineObject(Spline* spline) : m_spline(spline) {}
 
     void Serialize(Serializer& serializer, const char* name) override;
-    // Nothing without a spline.
+    // Queues the lines (and the boxes, in the debug category "bla", which it
+    // switches on and selects); nothing without a spline.
     void Render() override;
     void Update(float seconds) override;
 

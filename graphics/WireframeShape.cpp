@@ -7,10 +7,12 @@
 
 #include <algorithm>
 
-void DrawWireLines(const std::vector<Vector3>& points, const std::vector<RwImVertexIndex>& indices,
-                   const Vector3& position, const Quaternion& rotation, const std::vector<RwUInt32>& colours)
+void WireframeShape::Render()
 {
-    if (points.empty() || indices.empty() || colours.size() != points.size())
+    std::vector<Vector3> points;
+    std::vector<RwImVertexIndex> indices;
+    BuildLines(points, indices);
+    if (points.empty() || indices.empty())
         return;
     Immediate3DCache* cache = Immediate3DCache::Instance();
     cache->Begin(rwPRIMTYPELINELIST, true);
@@ -23,7 +25,7 @@ void DrawWireLines(const std::vector<Vector3>& points, const std::vector<RwImVer
         return;
     }
     RwMatrix placement;
-    SetRwMatrixTransform(&placement, position, rotation);
+    SetRwMatrixTransform(&placement, m_position, m_rotation);
     std::vector<RwV3d> local(points.size());
     for (size_t i = 0; i < points.size(); ++i)
         local[i] = RwV3d{points[i].x, points[i].y, points[i].z};
@@ -33,24 +35,13 @@ void DrawWireLines(const std::vector<Vector3>& points, const std::vector<RwImVer
     {
         vertices[i] = RwIm3DVertex{};
         vertices[i].objVertex = world[static_cast<size_t>(i)];
-        vertices[i].color = colours[static_cast<size_t>(i)];
     }
+    SetIm3DColour(vertices, m_colour, numVertices);
     std::copy(indices.begin(), indices.end(), lineIndices);
     RenderStateStack states;
     states.Set(rwRENDERSTATESHADEMODE, uintptr_t{rwSHADEMODEFLAT});
     states.Set(rwRENDERSTATETEXTURERASTER, nullptr);
     cache->Flush();
-}
-
-void WireframeShape::Render()
-{
-    std::vector<Vector3> points;
-    std::vector<RwImVertexIndex> indices;
-    BuildLines(points, indices);
-    const ColorBytes bytes = m_colour.ToRwRGBA();
-    const std::vector<RwUInt32> colours(points.size(),
-                                        RwIm2DPackColor(bytes.red, bytes.green, bytes.blue, bytes.alpha));
-    DrawWireLines(points, indices, m_position, m_rotation, colours);
 }
 
 void WireframeShape::Update(float /*seconds*/)

@@ -38,8 +38,3 @@ protected:
     int m_longitudeCount = 40;
     Color m_colour{1.0f, 1.0f, 1.0f, 1.0f};
 };
-
-// Draws the lines (points in world space after placing them by position and
-// rotation) through the immediate 3D cache, flat and untextured.
-void DrawWireLines(const std::vector<Vector3>& points, const std::vector<RwImVertexIndex>& indices,
-                   const Vector3& position, const Quaternion& rotation, const std::vector<RwUInt32>& colours);

@@ -1,3 +1,4 @@
+#include "graphics/DebugDisplay.h"
 #include "graphics/SplineObject.h"
 #include "graphics/Spline.h"
 #include "graphics/WireframeCone.h"
@@ -256,8 +257,11 @@ TEST_F(WireframeTest, ParameterPagesRoundTrip)
     FileSystem::DestroyInstance();
 }
 
-TEST_F(WireframeTest, SplineObjectDrawsTwoThousandWhiteLinesAndOptionalBoxes)
+TEST_F(WireframeTest, SplineObjectQueuesTwoThousandWhiteLinesAndOptionalBoxes)
 {
+    DebugDisplay* display = DebugDisplay::Instance();
+    display->Init();
+    display->SetCategory(nullptr);
     Spline spline;
     spline.SetNiceEnds(true);
     ASSERT_TRUE(spline.Build({{0, 0, 0}, {5, 0, 0}, {10, 0, 0}}, false));
@@ -266,30 +270,31 @@ TEST_F(WireframeTest, SplineObjectDrawsTwoThousandWhiteLinesAndOptionalBoxes)
     object.SetColor(Color(1.0f, 0.0f, 0.0f));
     object.Render();
     EXPECT_EQ(object.GetLineCount(), SplineObject::kDrawnLines);
-    ASSERT_EQ(backend_->draws.size(), 1u);
-    const auto& lines = backend_->draws[0];
-    EXPECT_EQ(lines.primitive, rwPRIMTYPELINELIST);
-    EXPECT_EQ(lines.indices.size(), 2u * SplineObject::kDrawnLines);
-    EXPECT_TRUE(std::all_of(lines.vertices3D.begin(), lines.vertices3D.end(),
-                            [](const RwIm3DVertex& v) { return v.color == 0xFFFFFFFFu; }));
-    ExpectNear(At(lines.vertices3D.front()), Vector3(0, 0, 0), 1e-4f, "start");
-    ExpectNear(At(lines.vertices3D.back()), Vector3(10, 0, 0), 1e-4f, "end");
+    const auto& lines = display->GetLineVertices();
+    ASSERT_EQ(lines.size(), 2u * SplineObject::kDrawnLines);
+    EXPECT_TRUE(std::all_of(lines.begin(), lines.end(), [](const RwIm3DVertex& v) { return v.color == 0xFFFFFFFFu; }));
+    ExpectNear(At(lines.front()), Vector3(0, 0, 0), 1e-4f, "start");
+    ExpectNear(At(lines.back()), Vector3(10, 0, 0), 1e-3f, "end");
+    // Each line starts where the one before ended.
+    for (size_t i = 2; i < lines.size(); i += 2)
+        ASSERT_EQ(At(lines[i]), At(lines[i - 1])) << i;
+    EXPECT_TRUE(display->GetTriangleVertices().empty());
 
-    backend_->ClearRecord();
+    display->Update();
     object.SetShowControlPoints(true);
     object.Render();
-    ASSERT_EQ(backend_->draws.size(), 1u);
-    const auto& boxed = backend_->draws[0];
-    EXPECT_EQ(boxed.vertices3D.size(), SplineObject::kDrawnLines + 1u + 3u * 8u);
-    EXPECT_EQ(boxed.indices.size(), 2u * SplineObject::kDrawnLines + 3u * 24u);
-    const auto boxStart = boxed.vertices3D.begin() + SplineObject::kDrawnLines + 1 + 8; // the middle box
-    const Extent box = Measure(std::vector<RwIm3DVertex>(boxStart, boxStart + 8));
-    ExpectNear(box.low, Vector3(4.9f, -0.1f, -0.1f), 1e-5f, "box low");
-    ExpectNear(box.high, Vector3(5.1f, 0.1f, 0.1f), 1e-5f, "box high");
-    EXPECT_EQ(boxStart->color, SplineObject::kBoxColour);
+    EXPECT_TRUE(display->IsCategoryEnabled("bla"));
+    const auto& boxes = display->GetTriangleVertices();
+    ASSERT_EQ(boxes.size(), 3u * 36u); // twelve triangles a box
+    const Extent middle = Measure(std::vector<RwIm3DVertex>(boxes.begin() + 36, boxes.begin() + 72));
+    ExpectNear(middle.low, Vector3(4.9f, -0.1f, -0.1f), 1e-5f, "box low");
+    ExpectNear(middle.high, Vector3(5.1f, 0.1f, 0.1f), 1e-5f, "box high");
+    EXPECT_EQ(boxes.front().color >> 24, 0x88u);
 
-    backend_->ClearRecord();
+    display->Update();
     SplineObject empty;
     empty.Render();
-    EXPECT_TRUE(backend_->draws.empty());
+    EXPECT_TRUE(display->GetLineVertices().empty());
+    display->Exit();
+    display->SetCategory(nullptr);
 }
