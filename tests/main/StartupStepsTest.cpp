@@ -10,7 +10,10 @@ TEST(StartupStepsTest, FilledStepsReachTheProgram)
     const StartupStep filled[] = {
         StartupStep::RendererSettings,
         StartupStep::RendererWindow,
+        StartupStep::TextDisplay,
+        StartupStep::Hud,
         StartupStep::CastManager,
+        StartupStep::DebugDisplay,
         StartupStep::KeyboardInput,
         StartupStep::MouseInput,
         StartupStep::DXInput,
