@@ -24,15 +24,12 @@ const char* const kLetters = "abcdefghijklmnopqrstuvwxyz";
 
 // A window camera of a chosen raster size on the recording backend and a
 // text display with the fonts "default" and "wide".
-class NDSTextBoxTest : public FontFixture
+class NDSTextBoxTest : public FontDrawFixture
 {
 protected:
     void SetUp() override
     {
-        FontFixture::SetUp();
-        auto backend = std::make_unique<RwRecordingBackend>();
-        m_backend = backend.get();
-        RwSetBackend(std::move(backend));
+        FontDrawFixture::SetUp();
         ASSERT_TRUE(MakeBlockFont(*m_fonts[0], m_folder, "plain", kLetters, 5, 1.0f));
         ASSERT_TRUE(MakeBlockFont(*m_fonts[1], m_folder, "wide", kLetters, 9, 1.0f));
         TextDisplay::DestroyInstance();
@@ -49,8 +46,7 @@ protected:
         m_camera.reset();
         TextDisplay::DestroyInstance();
         m_fonts.clear();
-        RwSetBackend(nullptr);
-        FontFixture::TearDown();
+        FontDrawFixture::TearDown();
     }
 
     void UseRaster(int width, int height)
@@ -86,7 +82,6 @@ protected:
         return out;
     }
 
-    RwRecordingBackend* m_backend = nullptr;
     std::vector<std::unique_ptr<Font>> m_fonts = [] {
         std::vector<std::unique_ptr<Font>> fonts;
         fonts.push_back(std::make_unique<Font>());
