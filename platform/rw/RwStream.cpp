@@ -30,7 +30,7 @@ class DiskFile final : public RwFile
 {
 public:
     explicit DiskFile(FILE* file) : m_file(file) {}
-    ~DiskFile() override { std::fclose(m_file); }
+    ~DiskFile() override { Close(); }
     size_t Read(void* buffer, size_t length) override { return std::fread(buffer, 1, length, m_file); }
     size_t Write(const void* buffer, size_t length) override { return std::fwrite(buffer, 1, length, m_file); }
     bool Seek(long offset, int origin) override
@@ -51,6 +51,15 @@ public:
         return size;
     }
     bool Eof() override { return std::feof(m_file) != 0; }
+    bool Close() override
+    {
+        if (m_file == nullptr)
+            return true;
+        const bool flushed = std::fflush(m_file) == 0 && std::ferror(m_file) == 0;
+        const bool closed = std::fclose(m_file) == 0;
+        m_file = nullptr;
+        return flushed && closed;
+    }
 
 private:
     FILE* m_file;
@@ -194,6 +203,11 @@ RwBool RwStreamClose(RwStream* stream, void* data)
     RwBool result = true;
     if (stream->type == rwSTREAMCUSTOM && stream->custom.sfnclose != nullptr)
         result = stream->custom.sfnclose(stream->custom.data);
+    if (stream->type == rwSTREAMFILENAME && stream->file != nullptr && !stream->file->Close())
+    {
+        platform::Log(platform::LogLevel::Error, "RwStreamClose: the file was not written completely\n");
+        result = false;
+    }
     if (stream->type == rwSTREAMMEMORY && stream->access != rwSTREAMREAD && data != nullptr)
     {
         RwMemory* memory = static_cast<RwMemory*>(data);
