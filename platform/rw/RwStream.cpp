@@ -1,5 +1,6 @@
 #include "platform/rw/RwStream.h"
 
+#include "platform/os/FileFinish.h"
 #include "platform/os/PlatformLog.h"
 
 #include <algorithm>
@@ -57,12 +58,9 @@ public:
     bool Eof() override { return std::feof(m_file) != 0; }
     bool Close() override
     {
-        if (m_file == nullptr)
-            return true;
-        const bool flushed = std::fflush(m_file) == 0 && std::ferror(m_file) == 0;
-        const bool closed = std::fclose(m_file) == 0;
+        const bool finished = platform::FinishFile(m_file);
         m_file = nullptr;
-        return flushed && closed;
+        return finished;
     }
 
 private:

@@ -12,6 +12,7 @@
 
 #include "graphics/RwGraphics.h"
 #include "platform/os/Clock.h"
+#include "platform/os/FileFinish.h"
 #include "platform/os/Window.h"
 #include "platform/rw/RpClump.h"
 #include "platform/rw/RpHAnim.h"
@@ -207,7 +208,7 @@ bool WriteTga(const std::string& path, RwRaster* raster)
     if (out == nullptr)
         return false;
     const bool written = std::fwrite(file.data(), 1, file.size(), out) == file.size();
-    if (std::fclose(out) == 0 && written)
+    if (platform::FinishFile(out) && written)
         return true;
     // No half-written picture is left behind to be taken for a screenshot.
     std::remove(path.c_str());
