@@ -48,8 +48,10 @@ protected:
 
 TEST_F(PlaySoundsToolTest, NamesEverySoundItCouldNotPlayAndFails)
 {
+    // Ids without a file name are gaps in the table, not failures.
     Write("data/pc/sound/Sounds.xml", "<Sounds>\n"
                                       "  <Sound file=\"gone.ogg\" looping=\"false\"/>\n"
+                                      "  <Gap/>\n"
                                       "  <Sound file=\"broken.ogg\" looping=\"false\"/>\n"
                                       "</Sounds>\n");
     Write("data/pc/sound/broken.ogg", "this is not an Ogg Vorbis stream");
@@ -57,10 +59,11 @@ TEST_F(PlaySoundsToolTest, NamesEverySoundItCouldNotPlayAndFails)
     std::string output;
     EXPECT_NE(Run(output), 0);
     for (const char* line : {"effect 0: data\\pc\\sound\\gone.ogg cannot be played (missing)",
-                             "effect 1: data\\pc\\sound\\broken.ogg cannot be played (not a readable Ogg Vorbis file)",
+                             "effect 2: data\\pc\\sound\\broken.ogg cannot be played (not a readable Ogg Vorbis file)",
                              "menu.ogg cannot be played (not a readable Ogg Vorbis file)",
-                             "could not be played"})
+                             "5 of the sounds and tracks could not be played"})
         EXPECT_NE(output.find(line), std::string::npos) << line << "\n" << output;
+    EXPECT_EQ(output.find("effect 1:"), std::string::npos) << output;
 }
 
 TEST_F(PlaySoundsToolTest, ATableWithoutSoundsIsAFailure)

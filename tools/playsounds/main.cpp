@@ -60,8 +60,9 @@ int main(int argc, char** argv)
     int effects = 0;
     for (int id = 0; id < NDSSoundEngine::kSoundCount; ++id)
     {
+        // An id the table leaves without a file name is only the folder.
         const SoundEntry& entry = engine->GetEntry(id);
-        if (entry.filePath.empty())
+        if (entry.filePath.empty() || entry.filePath.back() == '\\')
             continue;
         ++effects;
         SoundVoice* voice = engine->PlaySound(id);
