@@ -63,7 +63,9 @@ private:
             return false;
         if (*p == '.')
         {
-            conversion.precision = ".";
+            // clear and push_back: GCC 12 at -O3 warns falsely (-Wrestrict) on assigning a literal.
+            conversion.precision.clear();
+            conversion.precision.push_back('.');
             ++p;
             if (!Number(p, conversion.precision))
                 return false;
