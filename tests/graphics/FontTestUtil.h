@@ -5,6 +5,7 @@
 #include "graphics/Font.h"
 #include "graphics/ImageTGA.h"
 #include "platform/rw/RwImage.h"
+#include "platform/rw/RwRecordingBackend.h"
 #include "platform/rw/RwTexture.h"
 #include "tests/core/LogCapture.h"
 #include "tests/core/TempFolder.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 // A strip image drawn by hand: glyphs are filled rectangles of alpha, so the
@@ -96,3 +98,24 @@ inline bool MakeBlockFont(Font& font, const TempFolder& folder, const std::strin
     folder.Write(name + "/" + name + ".txt", "spacingX " + std::to_string(spacingX) + "\n");
     return font.Create(folder.Engine(name + "/Textures/" + name + ".tga").c_str(), charset.c_str());
 }
+
+// FontFixture drawing into a recording backend. Subclasses drop their fonts
+// (rasters) before this TearDown takes the backend away.
+class RecordedFontFixture : public FontFixture
+{
+protected:
+    void SetUp() override
+    {
+        FontFixture::SetUp();
+        auto backend = std::make_unique<RwRecordingBackend>();
+        m_backend = backend.get();
+        RwSetBackend(std::move(backend));
+    }
+    void TearDown() override
+    {
+        RwSetBackend(nullptr);
+        FontFixture::TearDown();
+    }
+
+    RwRecordingBackend* m_backend = nullptr;
+};
