@@ -44,12 +44,12 @@ public:
     void EndSection() override {}
 };
 
-class DebugDisplayTest : public RecordedFontFixture
+class DebugDisplayTest : public FontDrawFixture
 {
 protected:
     void SetUp() override
     {
-        RecordedFontFixture::SetUp();
+        FontDrawFixture::SetUp();
         DebugDisplay::DestroyInstance();
         m_debug = DebugDisplay::Instance();
         m_debug->Init();
@@ -61,7 +61,7 @@ protected:
         TextDisplay::DestroyInstance();
         RwGraphics::Instance()->SetCamera(nullptr, false);
         m_font.reset();
-        RecordedFontFixture::TearDown();
+        FontDrawFixture::TearDown();
     }
 
     static Vector3 At(const std::vector<RwIm3DVertex>& vertices, size_t i)

@@ -82,26 +82,9 @@ protected:
     RwTexDictionary* m_dictionary = nullptr;
 };
 
-// A font whose every glyph is an inked block glyphWidth wide and 8 rows tall
-// under one empty row, so each cell is glyphWidth x 9; spacingX comes from
-// its information text. Built from files in the folder, as the game builds
-// its fonts.
-inline bool MakeBlockFont(Font& font, const TempFolder& folder, const std::string& name, const std::string& charset,
-                          int glyphWidth, float spacingX)
-{
-    const int count = static_cast<int>(DecodeFontText(charset).size());
-    Strip strip(count * (glyphWidth + 3) + 1, 10);
-    for (int i = 0; i < count; ++i)
-        strip.Ink(i * (glyphWidth + 3), 1, glyphWidth, 8);
-    if (!strip.Save(folder.Disk(name + "/Textures/" + name + ".tga")))
-        return false;
-    folder.Write(name + "/" + name + ".txt", "spacingX " + std::to_string(spacingX) + "\n");
-    return font.Create(folder.Engine(name + "/Textures/" + name + ".tga").c_str(), charset.c_str());
-}
-
-// FontFixture drawing into a recording backend. Subclasses drop their fonts
-// (rasters) before this TearDown takes the backend away.
-class RecordedFontFixture : public FontFixture
+// FontFixture drawing through the recording backend, so a test reads back
+// the quads that text became.
+class FontDrawFixture : public FontFixture
 {
 protected:
     void SetUp() override
@@ -119,3 +102,20 @@ protected:
 
     RwRecordingBackend* m_backend = nullptr;
 };
+
+// A font whose every glyph is an inked block glyphWidth wide and 8 rows tall
+// under one empty row, so each cell is glyphWidth x 9; spacingX comes from
+// its information text. Built from files in the folder, as the game builds
+// its fonts.
+inline bool MakeBlockFont(Font& font, const TempFolder& folder, const std::string& name, const std::string& charset,
+                          int glyphWidth, float spacingX)
+{
+    const int count = static_cast<int>(DecodeFontText(charset).size());
+    Strip strip(count * (glyphWidth + 3) + 1, 10);
+    for (int i = 0; i < count; ++i)
+        strip.Ink(i * (glyphWidth + 3), 1, glyphWidth, 8);
+    if (!strip.Save(folder.Disk(name + "/Textures/" + name + ".tga")))
+        return false;
+    folder.Write(name + "/" + name + ".txt", "spacingX " + std::to_string(spacingX) + "\n");
+    return font.Create(folder.Engine(name + "/Textures/" + name + ".tga").c_str(), charset.c_str());
+}

@@ -20,12 +20,12 @@ constexpr float kSpace = 4.0f;
 constexpr float kLine = 9.0f;
 const char* const kLetters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789<>\xB0";
 
-class TextDisplayTest : public RecordedFontFixture
+class TextDisplayTest : public FontDrawFixture
 {
 protected:
     void SetUp() override
     {
-        RecordedFontFixture::SetUp();
+        FontDrawFixture::SetUp();
         ASSERT_TRUE(MakeBlockFont(m_default, m_folder, "plain", kLetters, 5, 1.0f));
         ASSERT_TRUE(MakeBlockFont(m_japan, m_folder, "japan", "&x3042;&x3044;", 7, 0.0f));
         ASSERT_TRUE(MakeBlockFont(m_wide, m_folder, "wide", kLetters, 9, 1.0f));
@@ -42,7 +42,7 @@ protected:
     {
         TextDisplay::DestroyInstance();
         m_fonts.clear();
-        RecordedFontFixture::TearDown();
+        FontDrawFixture::TearDown();
     }
 
     std::vector<TextRun> Layout(const std::string& markup, const Rect& box)
