@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -43,7 +44,7 @@ public:
     std::string Write(const std::string& name, int width, int height,
                       const std::function<RwRGBA(int, int)>& colour) const
     {
-        m_folder.Write("keep", "");
+        std::filesystem::create_directories(std::filesystem::path(m_folder.Disk(name)).parent_path());
         RwImage* image = RwImageCreate(width, height, 32);
         RwImageAllocatePixels(image);
         RwUInt8* pixels = RwImageGetPixels(image);
