@@ -1,17 +1,12 @@
 #include "GuiTestSupport.h"
 #include "SoundTestSupport.h"
 
-#include "app/input/InputController.h"
-#include "app/input/KeyboardInput.h"
-#include "app/input/MouseInput.h"
-#include "framework/NDSInputMapperPW.h"
 #include "framework/NDSImage.h"
 #include "framework/gui/Button.h"
 #include "framework/gui/Gauge.h"
 #include "framework/gui/NDSMessageListener.h"
 #include "framework/gui/Sprite.h"
 #include "platform/audio/AudioDevice.h"
-#include "platform/os/Cursor.h"
 
 #include <string>
 #include <vector>
@@ -47,9 +42,7 @@ protected:
         WriteSoundsXml(xml);
         NDSSoundEngine::Instance()->Init(platform::audio::AudioDevice::OpenWithoutOutput(22050));
         ASSERT_TRUE(NDSSoundEngine::Instance()->IsInitialised());
-        KeyboardInput::DestroyInstance();
-        MouseInput::DestroyInstance();
-        InputController::Instance()->RegisterInputMapper(&m_mapper);
+        m_stylus = std::make_unique<StylusDriver>();
         // Three frames of 64 x 64 side by side.
         m_texture = m_pictures->Load(m_pictures->WriteSolid("button.bmp", 192, 64));
         ASSERT_NE(m_texture, nullptr);
@@ -57,23 +50,15 @@ protected:
 
     void TearDown() override
     {
-        InputController::Instance()->UnregisterInputMapper(&m_mapper);
-        KeyboardInput::DestroyInstance();
-        MouseInput::DestroyInstance();
+        m_stylus.reset();
         GuiRecordingTestOn<SoundTest>::TearDown();
     }
 
-    // One frame as the frame tick runs it: the mouse in window pixels (the
-    // camera is a quarter of the virtual screen), the devices, the handheld
-    // mapper, then the button.
+    // One frame of input, then the button's update.
     void Frame(Button& button, bool touching, int x, int y)
     {
-        constexpr float kStep = 1.0f / 30.0f;
-        MouseInput::Instance()->SetFromWindow(x / 4, y / 4, touching ? platform::kMouseLeft : 0);
-        KeyboardInput::Instance()->Update(kStep);
-        MouseInput::Instance()->Update(kStep);
-        m_mapper.Update(kStep);
-        button.Update(kStep);
+        m_stylus->Frame(touching, x, y);
+        button.Update(StylusDriver::kStep);
     }
 
     static bool Playing(int id)
@@ -82,7 +67,7 @@ protected:
         return entry.voice != nullptr && entry.voice->IsPlaying();
     }
 
-    NDSInputMapperPW m_mapper;
+    std::unique_ptr<StylusDriver> m_stylus;
     Texture* m_texture = nullptr;
 };
 }
