@@ -7,9 +7,6 @@
 #include "framework/gui/Button.h"
 #include "framework/gui/GraphicsManager.h"
 #include "framework/gui/Sprite.h"
-#include "graphics/Camera.h"
-#include "graphics/RwGraphics.h"
-#include "graphics/TextDisplay.h"
 
 #include <cstdlib>
 
@@ -167,12 +164,8 @@ void NDSMessageBox::PlaceParts()
     Place(m_top.get(), m_positions[kBackground]);
     // The dimmed type sets its title over the body's column.
     const NDSPoint3& title = m_positions[kTitle];
-    m_title.clip.x = m_type == kDimmed ? m_positions[kBody].x : title.x;
-    m_title.clip.y = title.y;
-    m_title.depth = title.z;
-    m_body.clip.x = m_positions[kBody].x;
-    m_body.clip.y = m_positions[kBody].y;
-    m_body.depth = m_positions[kBody].z;
+    m_title.SetPosition(m_type == kDimmed ? m_positions[kBody].x : title.x, title.y, title.z);
+    m_body.SetPosition(m_positions[kBody].x, m_positions[kBody].y, m_positions[kBody].z);
     Place(m_ok.get(), m_positions[m_type == kOkCancel ? kOkBesideCancel : kOk]);
     Place(m_cancel.get(), m_positions[kCancel]);
     if (m_icon != nullptr)
@@ -242,29 +235,11 @@ void NDSMessageBox::Render()
         RenderBackground();
     if ((m_type == kTrophyIcon || m_type == kRibbonIcon) && m_icon != nullptr)
         m_icon->Render();
-    RenderText(m_title);
-    RenderText(m_body);
+    m_title.Render();
+    m_body.Render();
     m_ok->Render();
     if (ShowsCancel())
         m_cancel->Render();
-}
-
-void NDSMessageBox::RenderText(const Text& text)
-{
-    // The text box of the virtual screen in the current raster's pixels.
-    Camera* camera = RwGraphics::Instance()->GetCamera();
-    if (camera == nullptr)
-        return;
-    const float toX = camera->GetWidth() / GraphicsManager::kScreenWidth;
-    const float toY = camera->GetHeight() / GraphicsManager::kScreenHeight;
-    TextDisplay* display = TextDisplay::Instance();
-    display->SetDefaultHAlign(static_cast<TextAlign>(text.horizontalAlign));
-    display->SetDefaultVAlign(static_cast<TextAlign>(text.verticalAlign));
-    display->SetTextScale(text.scaleX * toX, text.scaleY * toY);
-    const Rect box(static_cast<float>(text.clip.x) * toX, static_cast<float>(text.clip.y) * toY,
-                   static_cast<float>(text.clip.w) * toX, static_cast<float>(text.clip.h) * toY);
-    display->SetViewport(box);
-    display->Print(text.text.c_str());
 }
 
 void NDSMessageBox::SetTitle(std::string title)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/NDSIntRect.h"
+#include "framework/gui/GuiText.h"
 #include "framework/gui/NDSMessageListener.h"
 #include "framework/gui/NDSMessageServer.h"
 
@@ -45,19 +46,6 @@ public:
         kRibbonIcon = 4,
     };
 
-    // What the box needs of one text: where it is laid out and how. The
-    // texts are drawn through RenderText, the one place that prints.
-    struct Text
-    {
-        std::string text;
-        NDSIntRect clip; // x and y are the text's origin
-        int depth = 0;
-        float scaleX = 1.0f;
-        float scaleY = 1.0f;
-        int horizontalAlign = 0;
-        int verticalAlign = 3;
-    };
-
     // texts as shown (already looked up; they may carry text markup);
     // lineCount: the background strips between the top and the bottom one.
     NDSMessageBox(std::string title, std::string body, int type, int lineCount);
@@ -89,8 +77,8 @@ public:
     Button* GetCancelButton() const { return m_cancel.get(); }
     ImageSprite* GetIcon() const { return m_icon.get(); }
     ImageSprite* GetBackgroundTop() const { return m_top.get(); }
-    const Text& GetTitleText() const { return m_title; }
-    const Text& GetBodyText() const { return m_body; }
+    const GuiText& GetTitleText() const { return m_title; }
+    const GuiText& GetBodyText() const { return m_body; }
     int GetLineCount() const { return m_lineCount; }
 
     bool visible = true;
@@ -104,7 +92,6 @@ private:
     void PlaceParts();
     void RenderBackground();
     bool ShowsCancel() const;
-    static void RenderText(const Text& text);
 
     NDSPoint3 m_positions[kPositionCount];
     std::unique_ptr<Button> m_ok;
@@ -113,8 +100,8 @@ private:
     std::unique_ptr<ImageSprite> m_line;
     std::unique_ptr<ImageSprite> m_bottom;
     std::unique_ptr<ImageSprite> m_icon;
-    Text m_title;
-    Text m_body;
+    GuiText m_title;
+    GuiText m_body;
     int m_type = kDimmed;
     int m_lineCount = 0;
     // Cleared by the destructor: a listener may delete the box while one of

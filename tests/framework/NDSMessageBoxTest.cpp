@@ -116,14 +116,14 @@ TEST_F(NDSMessageBoxTest, PartsAreLaidOutFromTheLayoutFile)
     EXPECT_EQ(box.GetCancelButton(), nullptr);
     EXPECT_EQ(box.GetIcon(), nullptr);
 
-    const NDSMessageBox::Text& title = box.GetTitleText();
+    const GuiText& title = box.GetTitleText();
     EXPECT_EQ(title.text, "Title");
     EXPECT_EQ(title.clip.x, 256);
     EXPECT_EQ(title.clip.y, 210);
     EXPECT_EQ(title.clip.w, 512);
     EXPECT_EQ(title.clip.h, 64);
     EXPECT_EQ(title.verticalAlign, 4);
-    const NDSMessageBox::Text& body = box.GetBodyText();
+    const GuiText& body = box.GetBodyText();
     EXPECT_EQ(body.clip.x, 280);
     EXPECT_EQ(body.clip.w, 464);
     EXPECT_EQ(body.clip.h, 256);
