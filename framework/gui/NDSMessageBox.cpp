@@ -80,13 +80,7 @@ NDSMessageBox::NDSMessageBox(std::string title, std::string body, int type, int 
         DebugError("NDSMessageBox: type %d outside 0..%d\n", type, kLastType);
     ReadLayout();
 
-    auto* okSprite = MakePicture(kOkPicture, NDSIntRect(0, 0, 2 * kButtonSize, kButtonSize), kButtonFrames,
-                                 kButtonSize, kButtonSize)
-                         .release();
-    m_ok = std::make_unique<Button>(okSprite, kButtonFrames);
-    m_ok->SetOwnsSprite(true);
-    m_ok->SetHitRect(kButtonHitRect);
-    m_ok->RegisterListener(this);
+    m_ok = MakeButton(kOkPicture);
 
     m_title.text = std::move(title);
     m_title.clip = NDSIntRect(0, 0, kTitleWidth, kTitleHeight);
@@ -130,6 +124,18 @@ void NDSMessageBox::ReadLayout()
     }
 }
 
+std::unique_ptr<Button> NDSMessageBox::MakeButton(const char* path)
+{
+    auto* sprite = MakePicture(path, NDSIntRect(0, 0, kButtonFrames * kButtonSize, kButtonSize), kButtonFrames,
+                               kButtonSize, kButtonSize)
+                       .release();
+    auto button = std::make_unique<Button>(sprite, kButtonFrames);
+    button->SetOwnsSprite(true);
+    button->SetHitRect(kButtonHitRect);
+    button->RegisterListener(this);
+    return button;
+}
+
 void NDSMessageBox::CreateBackground()
 {
     if (m_top != nullptr)
@@ -143,13 +149,7 @@ void NDSMessageBox::CreateCancel()
 {
     if (m_cancel != nullptr)
         return;
-    auto* sprite = MakePicture(kCancelPicture, NDSIntRect(0, 0, 2 * kButtonSize, kButtonSize), kButtonFrames,
-                               kButtonSize, kButtonSize)
-                       .release();
-    m_cancel = std::make_unique<Button>(sprite, kButtonFrames);
-    m_cancel->SetOwnsSprite(true);
-    m_cancel->SetHitRect(kButtonHitRect);
-    m_cancel->RegisterListener(this);
+    m_cancel = MakeButton(kCancelPicture);
 }
 
 void NDSMessageBox::CreateIcon()

@@ -85,6 +85,8 @@ public:
 
 private:
     void ReadLayout();
+    // A two-frame button over the picture that the box listens to.
+    std::unique_ptr<Button> MakeButton(const char* path);
     void CreateBackground();
     void CreateCancel();
     void CreateIcon();
