@@ -63,7 +63,7 @@ private:
             return false;
         if (*p == '.')
         {
-            conversion.precision = ".";
+            conversion.precision.push_back('.');
             ++p;
             if (!Number(p, conversion.precision))
                 return false;
