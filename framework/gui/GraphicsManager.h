@@ -8,7 +8,7 @@
 
 class Color;
 class Light;
-class Quaternion;
+struct Quaternion;
 class Texture;
 struct RwIm2DVertex;
 

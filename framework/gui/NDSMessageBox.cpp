@@ -32,7 +32,6 @@ constexpr int kIconSize = 128;
 constexpr int kTitleWidth = 512;
 constexpr int kTitleHeight = 64;
 constexpr int kTitleVerticalAlign = 4;
-constexpr int kBodyWidth = 512;
 constexpr int kBodyClipWidth = 464;
 constexpr int kBodyHeight = 256;
 constexpr float kBodyScale = 0.8f;
