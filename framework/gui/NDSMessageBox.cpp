@@ -6,6 +6,7 @@
 #include "framework/NDSImage.h"
 #include "framework/gui/Button.h"
 #include "framework/gui/GraphicsManager.h"
+#include "framework/gui/NDSTextBox.h"
 #include "framework/gui/Sprite.h"
 
 #include <cstdlib>
@@ -32,6 +33,7 @@ constexpr int kIconSize = 128;
 constexpr int kTitleWidth = 512;
 constexpr int kTitleHeight = 64;
 constexpr int kTitleVerticalAlign = 4;
+constexpr int kBodyWidth = 512;
 constexpr int kBodyClipWidth = 464;
 constexpr int kBodyHeight = 256;
 constexpr float kBodyScale = 0.8f;
@@ -81,13 +83,13 @@ NDSMessageBox::NDSMessageBox(std::string title, std::string body, int type, int 
 
     m_ok = MakeButton(kOkPicture);
 
-    m_title.text = std::move(title);
-    m_title.clip = NDSIntRect(0, 0, kTitleWidth, kTitleHeight);
-    m_title.verticalAlign = kTitleVerticalAlign;
-    m_body.text = std::move(body);
-    m_body.clip = NDSIntRect(0, 0, kBodyClipWidth, kBodyHeight);
-    m_body.scaleX = kBodyScale;
-    m_body.scaleY = kBodyScale;
+    m_title = std::make_unique<NDSTextBox>(kTitleWidth, kTitleHeight);
+    m_title->verticalAlignment = kTitleVerticalAlign;
+    m_title->SetText(title.c_str());
+    m_body = std::make_unique<NDSTextBox>(kBodyWidth, kBodyHeight);
+    m_body->clip.w = kBodyClipWidth;
+    m_body->SetScale(kBodyScale, kBodyScale);
+    m_body->SetText(body.c_str());
 
     if (m_type != kDimmed && IsType(m_type))
         CreateBackground();
@@ -163,8 +165,8 @@ void NDSMessageBox::PlaceParts()
     Place(m_top.get(), m_positions[kBackground]);
     // The dimmed type sets its title over the body's column.
     const NDSPoint3& title = m_positions[kTitle];
-    m_title.SetPosition(m_type == kDimmed ? m_positions[kBody].x : title.x, title.y, title.z);
-    m_body.SetPosition(m_positions[kBody].x, m_positions[kBody].y, m_positions[kBody].z);
+    m_title->SetPosition(m_type == kDimmed ? m_positions[kBody].x : title.x, title.y, title.z);
+    m_body->SetPosition(m_positions[kBody].x, m_positions[kBody].y, m_positions[kBody].z);
     Place(m_ok.get(), m_positions[m_type == kOkCancel ? kOkBesideCancel : kOk]);
     Place(m_cancel.get(), m_positions[kCancel]);
     if (m_icon != nullptr)
@@ -234,8 +236,8 @@ void NDSMessageBox::Render()
         RenderBackground();
     if ((m_type == kTrophyIcon || m_type == kRibbonIcon) && m_icon != nullptr)
         m_icon->Render();
-    m_title.Render();
-    m_body.Render();
+    m_title->Render();
+    m_body->Render();
     m_ok->Render();
     if (ShowsCancel())
         m_cancel->Render();
@@ -243,12 +245,12 @@ void NDSMessageBox::Render()
 
 void NDSMessageBox::SetTitle(std::string title)
 {
-    m_title.text = std::move(title);
+    m_title->SetText(title.c_str());
 }
 
 void NDSMessageBox::SetBody(std::string body)
 {
-    m_body.text = std::move(body);
+    m_body->SetText(body.c_str());
 }
 
 void NDSMessageBox::SetIconFrame(int frame)

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "framework/NDSIntRect.h"
-#include "framework/gui/GuiText.h"
 #include "framework/gui/NDSMessageListener.h"
 #include "framework/gui/NDSMessageServer.h"
 
@@ -10,6 +9,7 @@
 
 class Button;
 class ImageSprite;
+class NDSTextBox;
 
 // The modal dialogue of the handheld layer: a title, a body, an OK button
 // and, by type, a Cancel button, a trophy or ribbon picture and a background
@@ -77,8 +77,8 @@ public:
     Button* GetCancelButton() const { return m_cancel.get(); }
     ImageSprite* GetIcon() const { return m_icon.get(); }
     ImageSprite* GetBackgroundTop() const { return m_top.get(); }
-    const GuiText& GetTitleText() const { return m_title; }
-    const GuiText& GetBodyText() const { return m_body; }
+    const NDSTextBox& GetTitleText() const { return *m_title; }
+    const NDSTextBox& GetBodyText() const { return *m_body; }
     int GetLineCount() const { return m_lineCount; }
 
     bool visible = true;
@@ -102,8 +102,8 @@ private:
     std::unique_ptr<ImageSprite> m_line;
     std::unique_ptr<ImageSprite> m_bottom;
     std::unique_ptr<ImageSprite> m_icon;
-    GuiText m_title;
-    GuiText m_body;
+    std::unique_ptr<NDSTextBox> m_title;
+    std::unique_ptr<NDSTextBox> m_body;
     int m_type = kDimmed;
     int m_lineCount = 0;
     // Cleared by the destructor: a listener may delete the box while one of

@@ -8,7 +8,7 @@
 
 namespace
 {
-struct FatalStop
+struct TileMapFatalStop
 {
 };
 }
@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const bool configured = [] {
         platform::SetMessageBoxSink([](const char*, const char*) {});
-        platform::SetExitHook([](int) { throw FatalStop(); });
+        platform::SetExitHook([](int) { throw TileMapFatalStop(); });
         return true;
     }();
     (void)configured;
@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         (void)sum;
     }
-    catch (const FatalStop&)
+    catch (const TileMapFatalStop&)
     {
     }
     return 0;

@@ -1,8 +1,10 @@
 #include "states/base/StatsBars.h"
 
 #include "framework/NDSUtil.h"
+#include "framework/gui/NDSTextBox.h"
 #include "framework/gui/Sprite.h"
 #include "framework/text/NDSTextManager.h"
+#include "graphics/TextDisplay.h"
 #include "graphics/TextureManager.h"
 #include "pet/PetBehaviour.h"
 
@@ -27,15 +29,17 @@ constexpr int kNameWidth = 128;
 constexpr int kValueWidth = 32;
 constexpr int kTextHeight = 32;
 constexpr float kFollow = 0.125f;
+constexpr int kScreenWidth = 1024;
+constexpr int kScreenHeight = 768;
 
-GuiText MakeText(int width, const std::string& text)
+// A text of a bar: laid out over the whole screen from its origin.
+std::unique_ptr<NDSTextBox> MakeText(int width, int x, int y, const std::string& text)
 {
-    GuiText box;
-    box.text = text;
-    box.clip = NDSIntRect(0, 0, width, kTextHeight);
-    box.font = kFont;
-    box.scaleX = kTextScale;
-    box.scaleY = kTextScale;
+    auto box = std::make_unique<NDSTextBox>(width, kTextHeight);
+    box->clip = NDSIntRect(0, 0, kScreenWidth, kScreenHeight);
+    box->SetScale(kTextScale, kTextScale);
+    box->SetPosition(x, y, 0);
+    box->SetText(text.c_str());
     return box;
 }
 
@@ -102,10 +106,8 @@ void StatsBars::Build(int x, int y)
         bar.background = MakeStrip(texture, kBarHeight * i, kBackgroundWidth, x, top);
         bar.fill = MakeStrip(texture, kFillRow + kBarHeight * i, kFillWidth, x, top);
         bar.highlight = MakeStrip(texture, kHighlightRow + kBarHeight * i, kBackgroundWidth, x, top);
-        bar.name = MakeText(kNameWidth, GetBarName(i));
-        bar.name.SetPosition(x + kNameX, top - 1, 0);
-        bar.value = MakeText(kValueWidth, "");
-        bar.value.SetPosition(x + kValueX, top - 1, 0);
+        bar.name = MakeText(kNameWidth, x + kNameX, top - 1, GetBarName(i));
+        bar.value = MakeText(kValueWidth, x + kValueX, top - 1, "");
         SetValue(i, static_cast<int>(bar.displayed));
     }
 }
@@ -119,7 +121,7 @@ void StatsBars::SetValue(int bar, int target)
         value += (static_cast<float>(target) - value) * kFollow;
     char text[16];
     std::snprintf(text, sizeof(text), "%2d", static_cast<int>((value - kEmpty) * 100.0f / kSpan));
-    m_bars[bar].value.text = text;
+    m_bars[bar].value->SetText(text);
 }
 
 void StatsBars::Update()
@@ -137,8 +139,11 @@ void StatsBars::Render()
         if (i == m_highlighted)
         {
             bar.highlight->Render();
-            bar.name.Render();
-            bar.value.Render();
+            // The bars' own font where the display has it.
+            if (TextDisplay::Instance()->FindFont(kFont) != nullptr)
+                bar.name->SetFont(kFont);
+            bar.name->Render();
+            bar.value->Render();
             continue;
         }
         const int empty = Clamp(static_cast<int>(kFillWidth - bar.displayed), 0, kFillWidth);
@@ -172,8 +177,7 @@ float StatsBars::GetBarValue(int bar) const
     return IsBar(bar) ? m_bars[bar].displayed : 0.0f;
 }
 
-const GuiText& StatsBars::GetValueText(int bar) const
+const NDSTextBox* StatsBars::GetValueText(int bar) const
 {
-    static const GuiText kNone;
-    return IsBar(bar) ? m_bars[bar].value : kNone;
+    return IsBar(bar) ? m_bars[bar].value.get() : nullptr;
 }

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "framework/gui/GuiText.h"
-
 #include <memory>
 #include <string>
 
+class NDSTextBox;
 class TextureSprite;
 
 // Seven bars of the pet's statistics: energy, confidence, bond, hunger,
@@ -39,15 +38,16 @@ public:
     // The displayed value; 0 outside the bars.
     float GetBarValue(int bar) const;
     int GetHighlighted() const { return m_highlighted; }
-    const GuiText& GetValueText(int bar) const;
+    // The value in per cent as shown; null outside the bars.
+    const NDSTextBox* GetValueText(int bar) const;
     // What the pet's values give a bar now, 20..128; 20 outside the bars.
     static int GetCurrentValue(int bar);
 
 private:
     struct Bar
     {
-        GuiText name;
-        GuiText value;
+        std::unique_ptr<NDSTextBox> name;
+        std::unique_ptr<NDSTextBox> value;
         float displayed = 0.0f;
         std::unique_ptr<TextureSprite> background;
         std::unique_ptr<TextureSprite> fill;

@@ -4,6 +4,7 @@
 #include "framework/gui/Button.h"
 #include "framework/gui/NDSMessageBox.h"
 #include "framework/gui/NDSMessageListener.h"
+#include "framework/gui/NDSTextBox.h"
 #include "framework/gui/Sprite.h"
 
 #include <filesystem>
@@ -116,20 +117,20 @@ TEST_F(NDSMessageBoxTest, PartsAreLaidOutFromTheLayoutFile)
     EXPECT_EQ(box.GetCancelButton(), nullptr);
     EXPECT_EQ(box.GetIcon(), nullptr);
 
-    const GuiText& title = box.GetTitleText();
-    EXPECT_EQ(title.text, "Title");
+    const NDSTextBox& title = box.GetTitleText();
+    EXPECT_EQ(title.GetText(), "Title");
     EXPECT_EQ(title.clip.x, 256);
     EXPECT_EQ(title.clip.y, 210);
     EXPECT_EQ(title.clip.w, 512);
     EXPECT_EQ(title.clip.h, 64);
-    EXPECT_EQ(title.verticalAlign, 4);
-    const GuiText& body = box.GetBodyText();
+    EXPECT_EQ(title.verticalAlignment, 4);
+    const NDSTextBox& body = box.GetBodyText();
     EXPECT_EQ(body.clip.x, 280);
     EXPECT_EQ(body.clip.w, 464);
     EXPECT_EQ(body.clip.h, 256);
-    EXPECT_FLOAT_EQ(body.scaleX, 0.8f);
+    EXPECT_FLOAT_EQ(body.GetScaleX(), 0.8f);
     box.SetBody("Other");
-    EXPECT_EQ(box.GetBodyText().text, "Other");
+    EXPECT_EQ(box.GetBodyText().GetText(), "Other");
 
     // The dimmed type sets its title over the body's column.
     NDSMessageBox dimmed("T", "B", NDSMessageBox::kDimmed, 0);

@@ -1,6 +1,7 @@
 #include "tests/framework/GuiTestSupport.h"
 
 #include "framework/text/NDSTextManager.h"
+#include "framework/gui/NDSTextBox.h"
 #include "pet/PetBehaviour.h"
 #include "states/base/StatsBars.h"
 
@@ -86,19 +87,19 @@ TEST_F(StatsBarsTest, DisplayedValuesFollowAnEighthOfTheWayPerUpdate)
     fromZero.Update();
     EXPECT_FLOAT_EQ(fromZero.GetBarValue(0), 30.0f);
     // Per cent of the span above 20: (30 - 20) * 100 / 108.
-    EXPECT_EQ(fromZero.GetValueText(0).text, " 9");
+    EXPECT_EQ(fromZero.GetValueText(0)->GetText(), " 9");
     for (int i = 0; i < 200; ++i)
         fromZero.Update();
     EXPECT_NEAR(fromZero.GetBarValue(0), 128.0f, 0.01f);
-    EXPECT_EQ(fromZero.GetValueText(0).text, "99");
+    EXPECT_EQ(fromZero.GetValueText(0)->GetText(), "99");
 
     StatsBars current(kX, kY, true);
     EXPECT_EQ(current.GetBarValue(0), 128.0f);
-    EXPECT_EQ(current.GetValueText(0).text, "100");
+    EXPECT_EQ(current.GetValueText(0)->GetText(), "100");
     current.Update();
     EXPECT_EQ(current.GetBarValue(0), 128.0f);
     EXPECT_EQ(current.GetBarValue(3), 20.0f);
-    EXPECT_EQ(current.GetValueText(3).text, " 0");
+    EXPECT_EQ(current.GetValueText(3)->GetText(), " 0");
     EXPECT_EQ(current.GetBarValue(9), 0.0f);
 }
 
