@@ -251,3 +251,63 @@ TEST_F(XmlFatalTest, WellFormedFilesAreNotFatal)
     EXPECT_EQ(FatalMessage(Fixture("unclosed.xml")), "");
     EXPECT_TRUE(platform::RecordedMessageBoxes().empty());
 }
+
+// The tree keeps the file's text and its own tables: it must stay whole after
+// the parser is gone, across many elements and attribute lists of every
+// length (one longer than any block of storage).
+TEST(XmlParserTest, TreeOutlivesTheParserAcrossManyElements)
+{
+    const int items = 3000;
+    const int wideAttributes = 10000;
+    std::string text = "<List>\n";
+    for (int i = 0; i < items; ++i)
+    {
+        text += "  <Item";
+        for (int a = 0; a < i % 9; ++a)
+            text += " a" + std::to_string(a) + "=\"" + std::to_string(i * 10 + a) + "\"";
+        text += i % 2 == 0 ? "/>\n" : ">text " + std::to_string(i) + "<Sub k='[" + std::to_string(i) + "]'/></Item>\n";
+    }
+    text += "  <Wide";
+    for (int a = 0; a < wideAttributes; ++a)
+        text += " w" + std::to_string(a) + "='" + std::to_string(a) + "'";
+    text += "/>\n</List>";
+
+    std::unique_ptr<XmlNode> root;
+    {
+        XmlParser parser;
+        root = ParseString(parser, text);
+    }
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(root->GetChildCount(), items + 1);
+    for (int i = 0; i < items; ++i)
+    {
+        const XmlNode* item = root->GetChild(i);
+        ASSERT_EQ(item->GetTag(), "Item");
+        ASSERT_EQ(item->GetAttributeCount(), i % 9) << "item " << i;
+        for (int a = 0; a < i % 9; ++a)
+        {
+            EXPECT_EQ(item->GetAttributeAt(a).name, "a" + std::to_string(a));
+            EXPECT_EQ(item->GetAttribute(("a" + std::to_string(a)).c_str()), std::to_string(i * 10 + a));
+        }
+        if (i % 2 == 0)
+        {
+            EXPECT_EQ(item->GetChildCount(), 0);
+            EXPECT_EQ(item->GetText(), "");
+        }
+        else
+        {
+            ASSERT_EQ(item->GetChildCount(), 1);
+            EXPECT_EQ(item->GetText(), "text " + std::to_string(i));
+            EXPECT_EQ(item->GetChild(0)->GetAttribute("k", "?"), "<" + std::to_string(i) + ">");
+        }
+    }
+    const XmlNode* wide = root->FindChild("Wide");
+    ASSERT_NE(wide, nullptr);
+    ASSERT_EQ(wide->GetAttributeCount(), wideAttributes);
+    EXPECT_EQ(wide->GetAttributeAt(0).value, "0");
+    EXPECT_EQ(wide->GetAttribute("w9999"), "9999");
+    std::string blanks;
+    for (int i = 0; i <= items; ++i)
+        blanks += "\n  ";
+    EXPECT_EQ(root->GetText(), blanks + "\n");
+}
