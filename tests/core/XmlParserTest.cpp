@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace
@@ -15,6 +17,15 @@ namespace
 std::string Fixture(const char* name)
 {
     return std::string(PW_TEST_SOURCE_DIR) + "/fixtures/xml/" + name;
+}
+
+// Pieces appended in turn (GCC 12 at -O3 misreads "literal" + string).
+std::string Join(std::initializer_list<std::string_view> pieces)
+{
+    std::string joined;
+    for (const std::string_view piece : pieces)
+        joined += piece;
+    return joined;
 }
 
 std::unique_ptr<XmlNode> ParseString(XmlParser& parser, const std::string& text)
@@ -264,12 +275,12 @@ TEST(XmlParserTest, TreeOutlivesTheParserAcrossManyElements)
     {
         text += "  <Item";
         for (int a = 0; a < i % 9; ++a)
-            text += " a" + std::to_string(a) + "=\"" + std::to_string(i * 10 + a) + "\"";
-        text += i % 2 == 0 ? "/>\n" : ">text " + std::to_string(i) + "<Sub k='[" + std::to_string(i) + "]'/></Item>\n";
+            text += Join({" a", std::to_string(a), "=\"", std::to_string(i * 10 + a), "\""});
+        text += i % 2 == 0 ? "/>\n" : Join({">text ", std::to_string(i), "<Sub k='[", std::to_string(i), "]'/></Item>\n"});
     }
     text += "  <Wide";
     for (int a = 0; a < wideAttributes; ++a)
-        text += " w" + std::to_string(a) + "='" + std::to_string(a) + "'";
+        text += Join({" w", std::to_string(a), "='", std::to_string(a), "'"});
     text += "/>\n</List>";
 
     std::unique_ptr<XmlNode> root;
@@ -286,8 +297,9 @@ TEST(XmlParserTest, TreeOutlivesTheParserAcrossManyElements)
         ASSERT_EQ(item->GetAttributeCount(), i % 9) << "item " << i;
         for (int a = 0; a < i % 9; ++a)
         {
-            EXPECT_EQ(item->GetAttributeAt(a).name, "a" + std::to_string(a));
-            EXPECT_EQ(item->GetAttribute(("a" + std::to_string(a)).c_str()), std::to_string(i * 10 + a));
+            const std::string name = Join({"a", std::to_string(a)});
+            EXPECT_EQ(item->GetAttributeAt(a).name, name);
+            EXPECT_EQ(item->GetAttribute(name.c_str()), std::to_string(i * 10 + a));
         }
         if (i % 2 == 0)
         {
@@ -297,8 +309,8 @@ TEST(XmlParserTest, TreeOutlivesTheParserAcrossManyElements)
         else
         {
             ASSERT_EQ(item->GetChildCount(), 1);
-            EXPECT_EQ(item->GetText(), "text " + std::to_string(i));
-            EXPECT_EQ(item->GetChild(0)->GetAttribute("k", "?"), "<" + std::to_string(i) + ">");
+            EXPECT_EQ(item->GetText(), Join({"text ", std::to_string(i)}));
+            EXPECT_EQ(item->GetChild(0)->GetAttribute("k", "?"), Join({"<", std::to_string(i), ">"}));
         }
     }
     const XmlNode* wide = root->FindChild("Wide");

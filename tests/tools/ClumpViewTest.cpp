@@ -34,7 +34,14 @@ protected:
         return std::system(command.c_str());
     }
 
-    std::string Path(const std::string& name) const { return "\"" + (m_root / name).string() + "\""; }
+    // Appended piece by piece: GCC 12 at -O3 misreads "\"" + string as an overlap.
+    std::string Path(const std::string& name) const
+    {
+        std::string quoted = "\"";
+        quoted += (m_root / name).string();
+        quoted += '"';
+        return quoted;
+    }
 
     // Pixels of the 32-bit TGA the viewer wrote that are not the background.
     int DrawnPixels(const std::string& name, int& width, int& height) const

@@ -42,7 +42,14 @@ protected:
         return std::system(command.c_str());
     }
 
-    std::string Quoted(const std::string& relative) const { return "\"" + (m_root / relative).string() + "\""; }
+    // Appended piece by piece: GCC 12 at -O3 misreads "\"" + string as an overlap.
+    std::string Quoted(const std::string& relative) const
+    {
+        std::string quoted = "\"";
+        quoted += (m_root / relative).string();
+        quoted += '"';
+        return quoted;
+    }
 
     std::filesystem::path m_root;
 };
