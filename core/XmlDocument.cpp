@@ -51,19 +51,17 @@ template <class T>
 T* XmlDocument::Pool<T>::Extend(T* first, size_t count, const T& item)
 {
     static_assert(std::is_trivially_copyable_v<T>, "runs move by copying");
-    if (m_blocks.empty() || m_blocks.back().used == m_blocks.back().capacity)
+    const Block* last = m_blocks.empty() ? nullptr : &m_blocks.back();
+    const bool runEndsLastBlock = count > 0 && last != nullptr && first + count == last->items + last->used;
+    if (!runEndsLastBlock || last->used == last->capacity)
     {
-        // A fresh block for the run and the item; the run's old place stays
-        // unused.
+        // The run moves to fresh room; its old place stays unused.
         Reserve(count + 1);
-        Block& fresh = m_blocks.back();
-        std::uninitialized_copy_n(first, count, fresh.items + fresh.used);
-        first = fresh.items + fresh.used;
-        fresh.used += count;
-    }
-    else if (count == 0)
-    {
-        first = m_blocks.back().items + m_blocks.back().used;
+        Block& block = m_blocks.back();
+        T* moved = block.items + block.used;
+        std::uninitialized_copy_n(first, count, moved);
+        block.used += count;
+        first = moved;
     }
     Block& block = m_blocks.back();
     ::new (static_cast<void*>(block.items + block.used)) T(item);
@@ -88,7 +86,24 @@ std::string& XmlDocument::NewToken(std::string_view start)
 
 XmlNode* XmlDocument::NewNode(std::string_view tag)
 {
-    return ::new (m_nodes.Allocate()) XmlNode(tag);
+    return ::new (m_nodes.Allocate()) XmlNode(XmlNode::InDocument{}, tag);
+}
+
+const std::string_view* XmlDocument::AddTextPiece(const std::string_view* first, size_t count,
+                                                  std::string_view piece)
+{
+    return m_textPieces.Extend(const_cast<std::string_view*>(first), count, piece);
+}
+
+XmlNode* const* XmlDocument::AddChild(XmlNode* const* first, size_t count, XmlNode* child)
+{
+    return m_childTables.Extend(const_cast<XmlNode**>(first), count, child);
+}
+
+XmlNode* XmlDocument::Adopt(std::unique_ptr<XmlNode> node)
+{
+    m_adopted.push_back(std::move(node));
+    return m_adopted.back().get();
 }
 
 XmlAttributeView* XmlDocument::AddAttributeToNewRun(XmlAttributeView* first, size_t count, std::string_view name,

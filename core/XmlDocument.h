@@ -36,13 +36,20 @@ public:
                                    std::string_view value)
     {
         XmlAttributeView* next = m_attributes.NextInLastBlock();
-        if (next == nullptr)
+        if (next == nullptr || (count > 0 && first + count != next))
             return AddAttributeToNewRun(first, count, name, value);
         next->name = name;
         next->value = value;
         m_attributes.Commit(1);
         return count == 0 ? next : first;
     }
+    // Adds to a list of text pieces or children (null and 0 for a new one);
+    // returns where the list now begins.
+    const std::string_view* AddTextPiece(const std::string_view* first, size_t count, std::string_view piece);
+    XmlNode* const* AddChild(XmlNode* const* first, size_t count, XmlNode* child);
+    // Keeps a node built by hand for as long as the document lives.
+    XmlNode* Adopt(std::unique_ptr<XmlNode> node);
+
     // Copies in order; empty input gives no table.
     const std::string_view* NewTextPieces(std::span<const std::string_view> pieces);
     XmlNode* const* NewChildTable(std::span<XmlNode* const> children);
@@ -66,8 +73,9 @@ private:
         void* Allocate();
         // Copies of the items side by side; the first, or null when empty.
         T* Append(std::span<const T> items);
-        // Adds item after the run of count items that ends at the last
-        // block's end (or starts one); returns where the run now begins.
+        // Adds item after the run of count items at first (or starts a
+        // run), copying the run to fresh room unless it ends the last block
+        // and there is room; returns where the run now begins.
         T* Extend(T* first, size_t count, const T& item);
         // The free slot after the last block's objects, or null when full;
         // Commit counts slots filled there.
@@ -98,6 +106,7 @@ private:
 
     std::unique_ptr<char[]> m_text;
     std::forward_list<std::string> m_tokens;
+    std::vector<std::unique_ptr<XmlNode>> m_adopted;
     Pool<XmlNode*> m_childTables;
     Pool<std::string_view> m_textPieces;
     Pool<XmlAttributeView> m_attributes;

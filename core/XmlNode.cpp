@@ -11,7 +11,14 @@ struct XmlNode::Strings
     bool textMade = false;
 };
 
-XmlNode::XmlNode(std::string_view tag) : m_tag(tag)
+XmlNode::XmlNode() = default;
+
+XmlNode::XmlNode(std::string_view tag)
+{
+    SetTag(tag);
+}
+
+XmlNode::XmlNode(InDocument, std::string_view tag) : m_tag(tag)
 {
 }
 
@@ -35,6 +42,56 @@ XmlNode::XmlNode(XmlNode&& other) noexcept
     other.m_textPieceCount = 0;
     other.m_attributeCount = 0;
     other.m_childCount = 0;
+}
+
+XmlDocument& XmlNode::OwnDocument()
+{
+    if (m_document == nullptr)
+        m_document = std::make_unique<XmlDocument>();
+    return *m_document;
+}
+
+void XmlNode::SetTag(std::string_view tag)
+{
+    m_tag = OwnDocument().NewToken(tag);
+    if (m_strings != nullptr)
+        m_strings->tagMade = false;
+}
+
+void XmlNode::AppendText(std::string_view text)
+{
+    if (text.empty())
+        return;
+    m_textPieces = OwnDocument().AddTextPiece(m_textPieces, static_cast<size_t>(m_textPieceCount),
+                                              OwnDocument().NewToken(text));
+    ++m_textPieceCount;
+    if (m_strings != nullptr)
+    {
+        m_strings->text.clear();
+        m_strings->textMade = false;
+    }
+}
+
+void XmlNode::AddAttribute(std::string_view name, std::string_view value)
+{
+    XmlDocument& document = OwnDocument();
+    const std::string_view storedName = document.NewToken(name);
+    const std::string_view storedValue = document.NewToken(value);
+    m_attributes =
+        document.AddAttribute(const_cast<XmlAttributeView*>(m_attributes), static_cast<size_t>(m_attributeCount),
+                              storedName, storedValue);
+    ++m_attributeCount;
+    if (m_strings != nullptr)
+        m_strings->attributes.reset();
+}
+
+XmlNode* XmlNode::AddChild(std::unique_ptr<XmlNode> child)
+{
+    XmlDocument& document = OwnDocument();
+    XmlNode* adopted = document.Adopt(std::move(child));
+    m_children = document.AddChild(m_children, static_cast<size_t>(m_childCount), adopted);
+    ++m_childCount;
+    return adopted;
 }
 
 XmlNode::Strings& XmlNode::MadeStrings() const

@@ -27,10 +27,13 @@ struct XmlAttributeView
 // Nodes are built by XmlParser. The root that the parser hands out owns the
 // storage of the whole tree, the file's text included; every other node lives
 // as long as its root. A node keeps views into that text; the accessors that
-// return strings make them on first use and keep them.
+// return strings make them on first use and keep them. Nodes can also be
+// built by hand; what is added then is copied into the node's own storage.
 class XmlNode
 {
 public:
+    XmlNode();
+    explicit XmlNode(std::string_view tag);
     ~XmlNode();
     XmlNode(const XmlNode&) = delete;
     XmlNode& operator=(const XmlNode&) = delete;
@@ -55,13 +58,25 @@ public:
     int GetChildCount() const { return m_childCount; }
     XmlNode* GetChild(int index) const { return m_children[index]; }
 
+    // Building by hand. References that the string accessors returned for
+    // what changes are no longer valid.
+    void SetTag(std::string_view tag);
+    void AppendText(std::string_view text);
+    void AddAttribute(std::string_view name, std::string_view value);
+    // Takes ownership and returns the child.
+    XmlNode* AddChild(std::unique_ptr<XmlNode> child);
+
 private:
     friend class XmlDocument;
     friend class XmlParser;
 
     struct Strings;
 
-    explicit XmlNode(std::string_view tag);
+    // A node of a parsed document: the tag views the document's text.
+    struct InDocument
+    {
+    };
+    XmlNode(InDocument, std::string_view tag);
     // Takes over another node's contents (the parser moves the root out of
     // the document's storage so that the caller can own it).
     XmlNode(XmlNode&& other) noexcept;
@@ -69,6 +84,9 @@ private:
     // The index of the first attribute with the name, or -1.
     int FindAttributeIndex(std::string_view name) const;
     Strings& MadeStrings() const;
+    // The storage for what is added by hand: the document a root owns, or
+    // one of the node's own.
+    XmlDocument& OwnDocument();
 
     // Views into the document's text and tables in its storage.
     std::string_view m_tag;
@@ -80,7 +98,7 @@ private:
     int m_childCount = 0;
     // What the string accessors have made so far.
     mutable std::unique_ptr<Strings> m_strings;
-    // Set on a root only: the storage of the text and of every node and table
-    // below it.
+    // Set on a root (the storage of the text and of every node and table
+    // below it) and on a node built or extended by hand.
     std::unique_ptr<XmlDocument> m_document;
 };

@@ -323,3 +323,38 @@ TEST(XmlParserTest, TreeOutlivesTheParserAcrossManyElements)
         blanks += "\n  ";
     EXPECT_EQ(root->GetText(), blanks + "\n");
 }
+
+// Trees can be built or extended by hand: what is added keeps the order and
+// lives as long as the node, also on a parsed tree whose lists sit among
+// others in the document's storage.
+TEST(XmlParserTest, ParsedAndHandBuiltNodesGrow)
+{
+    XmlParser parser;
+    std::unique_ptr<XmlNode> root = ParseString(parser, "<a x='1'>t<b k='v'/><c/></a>");
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->GetAttribute("x"), "1");
+    root->AddAttribute("y", "2");
+    XmlNode* b = root->GetChild(0);
+    b->AddAttribute("k2", "v2");
+    b->SetTag("B");
+    root->AppendText("u");
+    auto d = std::make_unique<XmlNode>("d");
+    d->AddAttribute("name", "dee");
+    d->AddChild(std::make_unique<XmlNode>("e"));
+    XmlNode* added = root->AddChild(std::move(d));
+
+    ASSERT_EQ(root->GetAttributeCount(), 2);
+    EXPECT_EQ(root->GetAttributeAt(1).name, "y");
+    EXPECT_EQ(root->GetAttribute("y"), "2");
+    EXPECT_EQ(root->GetText(), "tu");
+    ASSERT_EQ(root->GetChildCount(), 3);
+    EXPECT_EQ(root->GetChild(0)->GetTag(), "B");
+    EXPECT_EQ(root->FindChild("B"), b);
+    EXPECT_EQ(b->GetAttribute("k"), "v");
+    EXPECT_EQ(b->GetAttribute("k2"), "v2");
+    EXPECT_EQ(root->GetChild(1)->GetTag(), "c");
+    EXPECT_EQ(root->GetChild(2), added);
+    EXPECT_EQ(root->FindChildByName("d", "dee"), added);
+    ASSERT_EQ(added->GetChildCount(), 1);
+    EXPECT_EQ(added->GetChild(0)->GetTag(), "e");
+}
