@@ -63,7 +63,7 @@ private:
             return false;
         if (*p == '.')
         {
-            conversion.precision = ".";
+            conversion.precision.assign(1, '.'); // not = ".": GCC 12 at -O3 misreads it as an overlap
             ++p;
             if (!Number(p, conversion.precision))
                 return false;
