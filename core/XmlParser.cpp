@@ -118,7 +118,17 @@ std::unique_ptr<XmlNode> XmlParser::Open(const char* path)
     File* file = FileSystem::Instance()->OpenRead(path, true);
     if (file == nullptr)
         return nullptr;
-    return Parse(file, true);
+    m_sourceName = path;
+    std::unique_ptr<XmlNode> root = Parse(file, true);
+    if (root && ReadDataIsNotText())
+    {
+        DebugError("XmlParser::Open: %s is not 8-bit text (binary or UTF-16), not read\n", path);
+        root.reset();
+    }
+    else if (!root)
+        DebugError("XmlParser::Open: %s holds no XML element (empty, binary or not 8-bit text)\n", path);
+    m_sourceName.clear();
+    return root;
 }
 
 std::unique_ptr<XmlNode> XmlParser::Parse(File* file, bool owns)
@@ -157,6 +167,8 @@ std::unique_ptr<XmlNode> XmlParser::ParseData()
     m_lastTopLevel = nullptr;
     m_openChildren.clear();
     m_openText.clear();
+    // Only files that Open reads are checked for being text.
+    m_dataHasNul = !m_sourceName.empty() && std::memchr(m_data, '\0', static_cast<size_t>(m_size)) != nullptr;
 
     ParseNode(nullptr, 0);
 
@@ -174,15 +186,16 @@ std::unique_ptr<XmlNode> XmlParser::ParseData()
 
 void XmlParser::ReportTooDeep()
 {
-    DebugError("XmlParser::ParseNode: Error in file, elements nested deeper than %d\n", kMaxDepth);
+    DebugError("XmlParser::ParseNode: Error in file, elements nested deeper than %d\n%s\n", kMaxDepth,
+               ErrorPlace().c_str());
     m_position = m_size;
     m_endReached = true;
 }
 
 void XmlParser::ReportTagMismatch(std::string_view open, std::string_view found)
 {
-    DebugFatal("XmlParser::ParseNode: Error in file, opening/closing tags don't match (%s, %s)\n",
-               std::string(open).c_str(), std::string(found).c_str());
+    DebugFatal("XmlParser::ParseNode: Error in file, opening/closing tags don't match (%s, %s)\n%s\n",
+               std::string(open).c_str(), std::string(found).c_str(), ErrorPlace().c_str());
 }
 
 void XmlParser::SkipComment()

@@ -45,7 +45,8 @@ public:
     XmlParser& operator=(const XmlParser&) = delete;
 
     // Opens the path (pack archives searched). None when it cannot be opened
-    // (no log line) or holds no element.
+    // (no log line) or holds no element (an error naming the file). Errors
+    // met while parsing it name the file and line.
     std::unique_ptr<XmlNode> Open(const char* path);
     // Releases an earlier owned file, reads this one whole and parses it; the
     // parser closes the file through FileSystem::Close when owns is set.
@@ -55,6 +56,12 @@ public:
     std::unique_ptr<XmlNode> ParseText(const char* text, int size);
 
 private:
+    // Where the parse stands, for error messages: the file Open was given
+    // (or "XML text") and the line of the read position.
+    std::string ErrorPlace() const;
+    // True when the data read holds a NUL byte: binary or 16-bit text, which
+    // the data files never are.
+    bool ReadDataIsNotText() const;
     void Release();
     // A new document whose text holds size bytes and the sentinel; the caller
     // fills the bytes.
@@ -117,4 +124,8 @@ private:
     // The attribute list of the tag being read, in the document's storage.
     XmlAttributeView* m_tagAttributes = nullptr;
     size_t m_tagAttributeCount = 0;
+    // The path being read by Open, for error messages; empty otherwise.
+    std::string m_sourceName;
+    // Set by a parse that Open asked for: the data holds a NUL byte.
+    bool m_dataHasNul = false;
 };
