@@ -65,6 +65,16 @@ struct CourseObstacle
     int type = 0;      // 0..3
 };
 
+// What pulls the pet on a walk: distractions (butterflies, cans) and finds.
+enum WalkiesAttractionKind
+{
+    kAttractionButterfly = 0,
+    kAttractionCan = 1,
+    kAttractionLostItem = 2,
+    kAttractionMapPiece = 3,
+    kAttractionBonus = 4,
+};
+
 // Today's random finds of one walk; a roll of -1 means nothing.
 struct WalkiesInfo
 {
@@ -190,6 +200,8 @@ public:
     void SetWalkiesInfo(int walk, int lostRoll, int lostValue, int bonusRoll, int bonusKind, int mapRoll);
     void StoreWalkiesStart(int avatarX, int avatarY, int petX, int petY);
     void GetWalkiesStart(int avatar[2], int pet[2]) const;
+    static bool IsWalkiesFind(int kind) { return kind >= kAttractionLostItem && kind <= kAttractionBonus; }
+    static bool IsWalkiesDistraction(int kind) { return !IsWalkiesFind(kind); }
     int GetLastArenaDay() const { return m_lastArenaDay; }
     void SetLastArenaDay(int day) { m_lastArenaDay = day; }
 
