@@ -12,7 +12,8 @@ public:
 
     int GetSize() const { return kSize; }
 
-    virtual void Write(int offset, const void* buffer, int size) = 0;
+    // False when the bytes did not reach the memory.
+    virtual bool Write(int offset, const void* buffer, int size) = 0;
     virtual void Read(int offset, void* buffer, int size) = 0;
     // No access is ever left pending on this platform.
     virtual bool IsIdle() { return true; }
@@ -26,8 +27,8 @@ class EepromMemory : public BackupMemory
 public:
     // Writes the bytes to a temporary file beside the save and renames it over
     // the save only when every byte is written, so a failed write (full disk,
-    // missing folder) keeps the previous save whole.
-    void Write(int offset, const void* buffer, int size) override;
+    // missing folder) keeps the previous save whole and answers false.
+    bool Write(int offset, const void* buffer, int size) override;
     // Reads up to size bytes; the mounted packs are searched first. A missing
     // file leaves the buffer as it was, a shorter one fills only its length.
     void Read(int offset, void* buffer, int size) override;

@@ -307,4 +307,13 @@ void PetBehaviour::Load(BinaryStream& stream)
         ability.Load(stream);
     trickCount = static_cast<int32_t>(stream.ReadU32());
     trickLevel = static_cast<int32_t>(stream.ReadU32());
+    // A saved block is trusted only within the ranges the rules produce.
+    if (illness < kIllnessNone || illness > kIllnessLast)
+    {
+        illness = kIllnessNone;
+        illnessCounter = 0;
+    }
+    illnessCounter = std::clamp(illnessCounter, -kMaxIllnessCourse, kMaxIllnessCourse);
+    trickCount = std::clamp(trickCount, 0, kMaxTrickCount);
+    trickLevel = std::clamp(trickLevel, 1, kMaxTrickLevel);
 }

@@ -43,6 +43,8 @@ enum IllnessId
     kIllnessWorms = 2,
     kIllnessCold = 3,
     kIllnessGeneral = 4,
+    // No rule starts it, but it counts as serious.
+    kIllnessLast = 5,
 };
 
 // The pet's mind and body in numbers: eight properties, nine abilities, the
@@ -56,6 +58,8 @@ public:
     static constexpr int kTypeCount = 9;
     static constexpr int kPerfectCommandLevel = 96;
     static constexpr int kMaxTrickLevel = 7;
+    static constexpr int kMaxTrickCount = 80;
+    static constexpr int kMaxIllnessCourse = 65536;
 
     PetBehaviour();
     ~PetBehaviour() override = default;

@@ -125,18 +125,18 @@ TEST_F(SaveMemoryTest, OffsetsNeverMergeAndTheLastWriteWins)
 TEST_F(SaveMemoryTest, FailedWriteKeepsThePreviousSave)
 {
     const std::vector<uint8_t> previous = Pattern(64, 4);
-    Card::Instance()->Write(previous.data(), 0xB00, 64);
+    EXPECT_TRUE(Card::Instance()->Write(previous.data(), 0xB00, 64));
 
     // The temporary name is taken by a folder, so the new save cannot be
     // written: the old one must survive untouched.
     std::filesystem::create_directories(m_root.Disk("Save/PWSaveGame0b00.bin.tmp"));
     const std::vector<uint8_t> next = Pattern(64, 77);
-    Card::Instance()->Write(next.data(), 0xB00, 64);
+    EXPECT_FALSE(Card::Instance()->Write(next.data(), 0xB00, 64));
     EXPECT_EQ(SaveFile("PWSaveGame0b00.bin"), std::string(previous.begin(), previous.end()));
 
     // Without the save folder the write is skipped and nothing is created.
     std::filesystem::remove_all(m_root.Disk("Save"));
-    Card::Instance()->Write(next.data(), 0x1580, 64);
+    EXPECT_FALSE(Card::Instance()->Write(next.data(), 0x1580, 64));
     EXPECT_FALSE(m_root.Exists("Save"));
     EXPECT_TRUE(Card::Instance()->IsIdle());
 }
