@@ -328,7 +328,6 @@ bool GameData::Load(bool* failed)
         }
         if (loaded)
         {
-            // The pet model takes the breed here too, once it reloads its model by breed.
             SetBreed(m_breed);
             NDSSoundEngine::Instance()->SetMusicVolume(m_musicVolume);
             NDSSoundEngine::Instance()->SetSfxVolume(m_sfxVolume);

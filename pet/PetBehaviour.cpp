@@ -86,6 +86,7 @@ void PetBehaviour::Reset()
     health.Reset();
     stamina.Reset();
     commandGiven = false;
+    lastCommandPassed = false;
     illnessCounter = 0;
     trickCount = 0;
     washDirt = 0;

@@ -216,7 +216,8 @@ private:
     // The ability of that index, or null for -1 and anything outside 0..8.
     PetProperty* FindAbility(int ability);
     void RememberCommand(int ability, bool passed);
-    void LogTugEnd(const char* ending, int abilityChange);
+    // The tug ability's change and the dirt of the game's ticks, logged.
+    void FinishTug(const char* ending, int abilityChange, int hygienePerTick);
     // The age factor: 256 on day 0 falling to 128 on day 90 and later.
     static int AgeFactor();
 };

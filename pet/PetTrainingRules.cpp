@@ -246,47 +246,39 @@ void PetBehaviour::TugPull(int force)
         tugTimer += 1.0f;
 }
 
-void PetBehaviour::LogTugEnd(const char* ending, int abilityChange)
+void PetBehaviour::FinishTug(const char* ending, int abilityChange, int hygienePerTick)
 {
     DebugPrintf("%s", ending);
     DebugPrintf("\nTug time:%i, points:%i, factor:%i", tugTicks, tugPoints, static_cast<int>(tugTimer));
+    abilities[kAbilityTug].AddCurved(abilityChange);
+    hygiene.SubtractCurved(RuleAmount(static_cast<int64_t>(tugTicks) * hygienePerTick));
     DebugPrintf("\nAbility Change:%i, Value:%i", abilityChange, abilities[kAbilityTug].GetValue());
 }
 
 void PetBehaviour::TugRopeRelease()
 {
-    const int change = RuleAmount(static_cast<int64_t>(tugPoints) * 2);
-    abilities[kAbilityTug].AddCurved(change);
-    hygiene.SubtractCurved(RuleAmount(static_cast<int64_t>(tugTicks) * 48));
-    LogTugEnd("\nRope release!", change);
+    FinishTug("\nRope release!", RuleAmount(static_cast<int64_t>(tugPoints) * 2), 48);
 }
 
 void PetBehaviour::TugRopeTooStrong()
 {
     bond.SubtractCurved(1048);
     confidence.SubtractCurved(1048);
-    const int change = tugPoints / 2;
-    abilities[kAbilityTug].AddCurved(change);
-    hygiene.SubtractCurved(RuleAmount(static_cast<int64_t>(tugTicks) * 96));
-    LogTugEnd("\nRope to strong!", change);
+    FinishTug("\nRope to strong!", tugPoints / 2, 96);
 }
 
 void PetBehaviour::TugPetLoses()
 {
     bond.SubtractCurved(128);
     confidence.SubtractCurved(128);
-    abilities[kAbilityTug].AddCurved(tugPoints);
-    hygiene.SubtractCurved(RuleAmount(static_cast<int64_t>(tugTicks) * 96));
-    LogTugEnd("\nDog loose!", tugPoints);
+    FinishTug("\nDog loose!", tugPoints, 96);
 }
 
 void PetBehaviour::TugPlayerLoses()
 {
     bond.SubtractCurved(256);
     confidence.AddCurved(512);
-    abilities[kAbilityTug].AddCurved(tugPoints);
-    hygiene.SubtractCurved(RuleAmount(static_cast<int64_t>(tugTicks) * 96));
-    LogTugEnd("\nPlayer loose!", tugPoints);
+    FinishTug("\nPlayer loose!", tugPoints, 96);
 }
 
 float PetBehaviour::GetTugPullFactor() const
