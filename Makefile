@@ -1,13 +1,18 @@
 # The two commands for a newcomer:
 #   make run    builds the game and starts it on the bundled sample data
 #   make test   builds with the sanitizers and runs every test headless
-# Both install what is missing first (scripts/setup).
+# Both install what is missing first (scripts/setup). CI also runs
+#   make test-release   the same tests in an optimised build without sanitizers
+# and passes WERROR=ON to both.
 
 JOBS ?= $(shell nproc)
+WERROR ?= OFF
 RELEASE_DIR := build/release
 TEST_DIR := build/test
+TEST_RELEASE_DIR := build/test-release
+TEST_ENV := SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy PURRWOOF_HEADLESS=1
 
-.PHONY: run test setup
+.PHONY: run test test-release setup
 
 setup:
 	@bash scripts/setup
@@ -21,8 +26,15 @@ run: setup
 	  if [ $$code -ne 0 ] && [ $$code -ne 123 ] && [ $$code -ne 3 ]; then exit $$code; fi
 
 test: setup
-	@cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPURRWOOF_SANITIZE=ON >/dev/null
+	@cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPURRWOOF_SANITIZE=ON -DPURRWOOF_WERROR=$(WERROR) >/dev/null
 	@cmake --build $(TEST_DIR) -j $(JOBS)
-	@cd $(TEST_DIR) && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy PURRWOOF_HEADLESS=1 \
+	@cd $(TEST_DIR) && $(TEST_ENV) \
 	  ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS) --timeout 600
+
+# Some faults show only where the allocator reuses addresses and the
+# optimiser works: the same tests, optimised, without sanitizers.
+test-release: setup
+	@cmake -S . -B $(TEST_RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DPURRWOOF_WERROR=$(WERROR) >/dev/null
+	@cmake --build $(TEST_RELEASE_DIR) -j $(JOBS)
+	@cd $(TEST_RELEASE_DIR) && $(TEST_ENV) ctest --output-on-failure -j $(JOBS) --timeout 600

@@ -1,6 +1,11 @@
 # Build rules shared by every folder.
 
 set(PURRWOOF_WARNINGS -Wall -Wextra)
+# CI turns every warning into an error, in every target (tools, tests and
+# benchmarks too).
+if(PURRWOOF_WERROR)
+  add_compile_options(-Werror)
+endif()
 
 if(PURRWOOF_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

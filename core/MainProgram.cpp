@@ -112,6 +112,7 @@ bool MainProgram::Init(void* window)
     StartupHooks::Run(StartupStep::CareerData, context);
 
     m_current.reset();
+    m_currentName.clear();
     if (m_pending.empty())
         m_pending = project;
     SetGame();
@@ -124,6 +125,7 @@ void MainProgram::ExitCurrent()
         return;
     m_current->Exit();
     m_current.reset();
+    m_currentName.clear();
 }
 
 void MainProgram::SetGame()
@@ -141,6 +143,7 @@ void MainProgram::SetGame()
         platform::ExitProcess(kUnknownProjectExitCode);
     }
     m_current.reset(state);
+    m_currentName = m_pending;
     m_current->Init();
     m_pending.clear();
 }
@@ -163,6 +166,8 @@ bool MainProgram::Update(float seconds)
             m_suspended.reset();
         }
         m_suspended = std::move(m_current);
+        m_suspendedName = std::move(m_currentName);
+        m_currentName.clear();
         m_pending = m_pushed;
         SetGame();
         m_pushed.clear();
@@ -172,6 +177,8 @@ bool MainProgram::Update(float seconds)
     {
         ExitCurrent();
         m_current = std::move(m_suspended);
+        m_currentName = std::move(m_suspendedName);
+        m_suspendedName.clear();
         m_popRequested = false;
     }
     return true;

@@ -33,6 +33,8 @@ public:
     int SystemMessage(const char* command, void* data = nullptr, void* extra = nullptr);
 
     GameState* GetCurrentState() const { return m_current.get(); }
+    // The registry name the current state was created under; empty without one.
+    const std::string& GetCurrentName() const { return m_currentName; }
     const std::string& GetPendingProject() const { return m_pending; }
 
     // Appends one entry to the self-running log when the configuration's
@@ -47,6 +49,8 @@ private:
 
     std::unique_ptr<GameState> m_current;
     std::unique_ptr<GameState> m_suspended;
+    std::string m_currentName;
+    std::string m_suspendedName;
     std::string m_pending;
     std::string m_pushed;
     bool m_popRequested = false;

@@ -1,27 +1,9 @@
 #include "framework/BinaryStream.h"
 
 #include "core/Debug.h"
+#include "framework/NDSUtil.h"
 
-#include <array>
 #include <cstring>
-
-namespace
-{
-constexpr std::array<uint16_t, 256> MakeCrcTable()
-{
-    std::array<uint16_t, 256> table{};
-    for (unsigned i = 0; i < 256; ++i)
-    {
-        uint16_t crc = static_cast<uint16_t>(i);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc & 1) != 0 ? static_cast<uint16_t>((crc >> 1) ^ 0x8408) : static_cast<uint16_t>(crc >> 1);
-        table[i] = crc;
-    }
-    return table;
-}
-
-constexpr std::array<uint16_t, 256> kCrcTable = MakeCrcTable();
-}
 
 BinaryStream::BinaryStream(uint8_t* buffer, int capacity)
     : m_buffer(buffer)
@@ -145,8 +127,5 @@ uint16_t BinaryStream::Crc16(int from, int to) const
 
 uint16_t BinaryStream::Crc16(const uint8_t* data, int length)
 {
-    uint16_t crc = 0xFFFF;
-    for (int i = 0; i < length; ++i)
-        crc = static_cast<uint16_t>((crc >> 8) ^ kCrcTable[(data[i] ^ crc) & 0xFF]);
-    return static_cast<uint16_t>(crc ^ 0xFFFF);
+    return ::Crc16(0, length, data);
 }

@@ -19,6 +19,22 @@ RwUInt32 White(int alpha)
     return RwIm2DPackColor(255, 255, 255, static_cast<RwUInt8>(std::clamp(alpha, 0, 255)));
 }
 
+// How one camera's picture is laid over another's: its raster blended by
+// the vertices' alpha, sampled linearly and clamped, without fog or depth.
+void SetPictureStates(RenderStateStack& states, RwRaster* picture, RwShadeMode shading)
+{
+    states.Set(rwRENDERSTATETEXTURERASTER, picture);
+    states.Set(rwRENDERSTATEFOGENABLE, uintptr_t{false});
+    states.Set(rwRENDERSTATETEXTUREFILTER, static_cast<uintptr_t>(rwFILTERLINEAR));
+    states.Set(rwRENDERSTATESHADEMODE, static_cast<uintptr_t>(shading));
+    states.Set(rwRENDERSTATEVERTEXALPHAENABLE, uintptr_t{true});
+    states.Set(rwRENDERSTATETEXTUREADDRESS, static_cast<uintptr_t>(rwTEXTUREADDRESSCLAMP));
+    states.Set(rwRENDERSTATEZWRITEENABLE, uintptr_t{false});
+    states.Set(rwRENDERSTATEZTESTENABLE, uintptr_t{false});
+    states.Set(rwRENDERSTATESRCBLEND, static_cast<uintptr_t>(rwBLENDSRCALPHA));
+    states.Set(rwRENDERSTATEDESTBLEND, static_cast<uintptr_t>(rwBLENDINVSRCALPHA));
+}
+
 float CurrentRecipNearZ()
 {
     Camera* current = RwGraphics::Instance()->GetCamera();
@@ -33,16 +49,7 @@ void DrawScaled(Camera& source, Camera& target, float scale, int alpha)
 {
     target.BeginUpdate();
     RenderStateStack states;
-    states.Set(rwRENDERSTATETEXTURERASTER, source.GetFrameRaster());
-    states.Set(rwRENDERSTATEFOGENABLE, uintptr_t{0});
-    states.Set(rwRENDERSTATETEXTUREFILTER, uintptr_t{2});
-    states.Set(rwRENDERSTATESHADEMODE, uintptr_t{1});
-    states.Set(rwRENDERSTATEVERTEXALPHAENABLE, uintptr_t{1});
-    states.Set(rwRENDERSTATETEXTUREADDRESS, uintptr_t{3});
-    states.Set(rwRENDERSTATEZWRITEENABLE, uintptr_t{0});
-    states.Set(rwRENDERSTATEZTESTENABLE, uintptr_t{0});
-    states.Set(rwRENDERSTATESRCBLEND, uintptr_t{5});
-    states.Set(rwRENDERSTATEDESTBLEND, uintptr_t{6});
+    SetPictureStates(states, source.GetFrameRaster(), rwSHADEMODEFLAT);
     const float width = target.GetWidth();
     const float height = target.GetHeight();
     const float e = (scale - 1.0f) * width;
@@ -73,18 +80,8 @@ void EffectsCamera::RenderIris(int kind, float amount)
         return;
     m_target->BeginUpdate();
     RenderStateStack states;
-    states.Set(rwRENDERSTATETEXTURERASTER, GetFrameRaster());
-    states.Set(rwRENDERSTATESRCBLEND, uintptr_t{5});
-    states.Set(rwRENDERSTATEDESTBLEND, uintptr_t{6});
-    states.Set(rwRENDERSTATEFOGENABLE, uintptr_t{0});
-    states.Set(rwRENDERSTATESHADEMODE, uintptr_t{2});
-    states.Set(rwRENDERSTATETEXTUREFILTER, uintptr_t{2});
-    states.Set(rwRENDERSTATEVERTEXALPHAENABLE, uintptr_t{1});
-    states.Set(rwRENDERSTATETEXTUREADDRESS, uintptr_t{3});
-    states.Set(rwRENDERSTATEZWRITEENABLE, uintptr_t{0});
-    states.Set(rwRENDERSTATEZTESTENABLE, uintptr_t{0});
-    states.Set(rwRENDERSTATECULLMODE, uintptr_t{1});
-    states.Set(rwRENDERSTATEFOGENABLE, uintptr_t{0});
+    SetPictureStates(states, GetFrameRaster(), rwSHADEMODEGOURAUD);
+    states.Set(rwRENDERSTATECULLMODE, static_cast<uintptr_t>(rwCULLMODECULLNONE));
 
     // Measured on the window camera; the target stands in when there is none.
     Camera* screen = RwGraphics::Instance()->GetPrimaryCamera();
@@ -164,16 +161,7 @@ bool MotionBlurCamera::EndUpdate()
     {
         m_target->BeginUpdate();
         RenderStateStack states;
-        states.Set(rwRENDERSTATETEXTURERASTER, GetFrameRaster());
-        states.Set(rwRENDERSTATEFOGENABLE, uintptr_t{0});
-        states.Set(rwRENDERSTATETEXTUREFILTER, uintptr_t{2});
-        states.Set(rwRENDERSTATESHADEMODE, uintptr_t{2});
-        states.Set(rwRENDERSTATEVERTEXALPHAENABLE, uintptr_t{1});
-        states.Set(rwRENDERSTATETEXTUREADDRESS, uintptr_t{3});
-        states.Set(rwRENDERSTATEZWRITEENABLE, uintptr_t{0});
-        states.Set(rwRENDERSTATEZTESTENABLE, uintptr_t{0});
-        states.Set(rwRENDERSTATESRCBLEND, uintptr_t{5});
-        states.Set(rwRENDERSTATEDESTBLEND, uintptr_t{6});
+        SetPictureStates(states, GetFrameRaster(), rwSHADEMODEGOURAUD);
         float nearPlane = 0.0f, farPlane = 0.0f;
         GetClipPlanes(nearPlane, farPlane);
         const float rhw = nearPlane > 0.0f ? 1.0f / nearPlane : 1.0f;

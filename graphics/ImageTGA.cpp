@@ -21,6 +21,7 @@ enum TgaType
 
 constexpr int kHeaderSize = 18;
 constexpr int kTopRowFirst = 0x20;
+constexpr unsigned char kAlphaBits = 8;
 
 struct TgaHeader
 {
@@ -269,15 +270,22 @@ RwImage* ImageReadTGA(const char* imageName)
     return image;
 }
 
-RwImage* ImageWriteTGA(RwImage* image, const char* imageName)
+namespace
+{
+// True colour, bottom row first; with alpha the descriptor says 8 alpha bits.
+RwImage* WriteTrueColour(RwImage* image, const char* imageName, bool withAlpha)
 {
     if (image == nullptr || image->cpPixels == nullptr)
         return nullptr;
     RwStream* stream = RwStreamOpen(rwSTREAMFILENAME, rwSTREAMWRITE, imageName);
     if (stream == nullptr)
         return nullptr;
-    std::vector<unsigned char> bytes = MakeHeader(kTrueColour, 0, 0, 0, image->width, image->height, 24);
-    bytes.reserve(kHeaderSize + static_cast<size_t>(image->width) * image->height * 3);
+    const int bytesPerPixel = withAlpha ? 4 : 3;
+    std::vector<unsigned char> bytes =
+        MakeHeader(kTrueColour, 0, 0, 0, image->width, image->height, bytesPerPixel * 8);
+    if (withAlpha)
+        bytes[17] = kAlphaBits;
+    bytes.reserve(kHeaderSize + static_cast<size_t>(image->width) * image->height * bytesPerPixel);
     for (int y = image->height - 1; y >= 0; --y)
         for (int x = 0; x < image->width; ++x)
         {
@@ -285,10 +293,23 @@ RwImage* ImageWriteTGA(RwImage* image, const char* imageName)
             bytes.push_back(c.blue);
             bytes.push_back(c.green);
             bytes.push_back(c.red);
+            if (withAlpha)
+                bytes.push_back(c.alpha);
         }
     const bool written = WriteAll(stream, bytes);
     RwStreamClose(stream, nullptr);
     return written ? image : nullptr;
+}
+}
+
+RwImage* ImageWriteTGA(RwImage* image, const char* imageName)
+{
+    return WriteTrueColour(image, imageName, false);
+}
+
+RwImage* ImageWriteTGAWithAlpha(RwImage* image, const char* imageName)
+{
+    return WriteTrueColour(image, imageName, true);
 }
 
 RwRaster* WriteRasterAlphaTGA(RwRaster* raster, const char* fileName)

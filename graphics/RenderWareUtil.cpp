@@ -3,10 +3,28 @@
 #include "core/Debug.h"
 #include "core/File.h"
 #include "core/FileSystem.h"
+#include "platform/rw/RwCamera.h"
 #include "platform/rw/RwImage.h"
 #include "platform/rw/RwRaster.h"
 
 #include <vector>
+
+RwImage* RenderWareUtil::GrabCameraImage(RwCamera* camera)
+{
+    RwRaster* frameBuffer = camera != nullptr ? RwCameraGetRaster(camera) : nullptr;
+    if (frameBuffer == nullptr)
+        return nullptr;
+    RwImage* image = RwImageCreate(RwRasterGetWidth(frameBuffer), RwRasterGetHeight(frameBuffer), 32);
+    if (image == nullptr)
+        return nullptr;
+    // An image whose pixels could not be read back is no picture of the camera.
+    if (RwImageAllocatePixels(image) == nullptr || RwImageSetFromRaster(image, frameBuffer) == nullptr)
+    {
+        RwImageDestroy(image);
+        return nullptr;
+    }
+    return image;
+}
 
 bool RenderWareUtil::SaveImage(RwImage* image, const char* path)
 {

@@ -1,10 +1,15 @@
 #pragma once
 
+struct RwCamera;
 struct RwImage;
 struct RwRaster;
 
 namespace RenderWareUtil
 {
+// A new 32-bit image of what the camera's frame buffer holds (for
+// screenshots), or null when the camera has no frame buffer or its pixels
+// cannot be read. The caller destroys it.
+RwImage* GrabCameraImage(RwCamera* camera);
 // Writes the image as a 24-bit TGA through the engine's file system.
 bool SaveImage(RwImage* image, const char* path);
 }

@@ -3,17 +3,22 @@
 #include "app/RenderWindow.h"
 
 #include "core/Debug.h"
+#include "core/RenderWareFileSystem.h"
 #include "core/RenderWareMath.h"
 #include "core/Serializer.h"
 #include "core/Color.h"
 #include "graphics/ImageTGA.h"
 #include "platform/os/Window.h"
 #include "platform/rw/RpClump.h"
+#include "platform/rw/RpExtraPlugins.h"
+#include "platform/rw/RpSpline.h"
+#include "platform/rw/RpUserDataPlugin.h"
 #include "platform/rw/RpWorld.h"
 #include "platform/rw/RwCameraUpdate.h"
 #include "platform/rw/RwImage.h"
 #include "platform/rw/RwRaster.h"
 #include "platform/rw/RwTexture.h"
+#include "platform/rw/RtAnim.h"
 
 #include <cmath>
 #include <cstring>
@@ -25,6 +30,7 @@ namespace
 {
 constexpr unsigned kArenaSize = 0x200000;
 constexpr int kDefaultRefreshRate = 100;
+constexpr int kPaletteQuantiserDepth = 8;
 
 RwTextureCallBackRead g_previousTextureRead = nullptr;
 
@@ -83,6 +89,32 @@ const char* FormatText(int format)
     default:
         return "unknown pixel format ";
     }
+}
+
+// A plug-in that fails to attach is logged and start-up goes on without it.
+void AttachPlugins()
+{
+    struct Plugin
+    {
+        RwBool (*attach)();
+        const char* failure;
+    };
+    static const Plugin kPlugins[] = {
+        {RpWorldPluginAttach, "RwGraphics::Initialise: Failed to attach RpWorld plugin.\n"},
+        {RpHAnimPluginAttach, "RwGraphics::Initialise: Failed to attach RpHAnim plugin.\n"},
+        {RpSkinPluginAttach, "RwGraphics::Initialise: Failed to attach RpSkin plugin.\n"},
+        {RpSplinePluginAttach, "RwGraphics::Initialise: Failed to attach RpSpline plugin.\n"},
+        {RpCollisionPluginAttach, "RwGraphics::Initialise: Failed to attach RpCollision plugin.\n"},
+        {RpMatFXPluginAttach, "RwGraphics::Initialise: Failed to attach RpMatFX plugin.\n"},
+        {RpUserDataPluginAttach, "RwGraphics::Initialise: Failed to attach RpUserData plugin.\n"},
+        {RpAnisotPluginAttach, "RwGraphics::Initialise: Failed to attach RpAnisot plugin.\n"},
+        {RpLtMapPluginAttach, "RwGraphics::Initialise: Failed to attach RpLtMap plugin.\n"},
+        // The random-number plug-in's failure has always been reported with the light-map text.
+        {RpRandomPluginAttach, "RwGraphics::Initialise: Failed to attach RpLtMap plugin.\n"},
+    };
+    for (const Plugin& plugin : kPlugins)
+        if (!plugin.attach())
+            DebugError("%s", plugin.failure);
 }
 
 void FollowWindowSize(int width, int height)
@@ -169,20 +201,20 @@ bool RwGraphics::Initialise()
         DebugError("RwGraphics::Initialise: RenderWare Engine failed to initialise.\n");
         return false;
     }
+    // Every file the kit opens by name (images, textures, clumps,
+    // animations) goes through the FileSystem from here on.
+    RwInstallFileSystem();
 
-    if (!RpWorldPluginAttach())
-        DebugError("RwGraphics::Initialise: Failed to attach RpWorld plugin.\n");
-    if (!RpHAnimPluginAttach())
-        DebugError("RwGraphics::Initialise: Failed to attach RpHAnim plugin.\n");
-    if (!RpSkinPluginAttach())
-        DebugError("RwGraphics::Initialise: Failed to attach RpSkin plugin.\n");
-    RwPalQuantSetMaxDepth(8);
+    AttachPlugins();
+    RwPalQuantSetMaxDepth(kPaletteQuantiserDepth);
+    RtAnimInitialize();
 
     RwEngineOpenParams params{m_window};
     if (!RwEngineOpen(&params))
     {
         DebugError("\nRwGraphics::Initialise: Failed to open library.\n");
         RwEngineTerm();
+        RwUninstallFileSystem();
         return false;
     }
     ListVideoModes();
@@ -200,6 +232,7 @@ bool RwGraphics::Initialise()
         DebugError("\nRwGraphics::Initialise: Failed to start engine.\n");
         RwEngineClose();
         RwEngineTerm();
+        RwUninstallFileSystem();
         return false;
     }
     DebugPrintf("Resource arena size set to %d KB\n", static_cast<int>(RwResourcesGetArenaSize() / 1024));
@@ -224,6 +257,7 @@ bool RwGraphics::Exit()
     RwEngineClose();
     RwEngineTerm();
     DebugPrintf("RenderWare exited gracefully.\n");
+    RwUninstallFileSystem();
     m_started = false;
     return true;
 }

@@ -223,7 +223,7 @@ RwTexDictionary* TextureManager::ReadDictionary(const char* path, bool temporary
     }
 
     RwTexDictionary* dictionary = nullptr;
-    bool found = RwStreamFindChunk(stream, 0x23, nullptr, nullptr);
+    bool found = RwStreamFindChunk(stream, rwID_PITEXDICTIONARY, nullptr, nullptr);
     if (found)
         dictionary = RtPITexDictionaryStreamRead(stream);
     RwStreamClose(stream, nullptr);

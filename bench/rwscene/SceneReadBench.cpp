@@ -21,14 +21,15 @@ std::vector<RwUInt8> Bytes(const std::function<bool(RwStream*)>& write)
     return bytes;
 }
 
+// Each pass finds the chunk and reads it, as the engine's loaders do.
 template <class Read, class Release>
-void ReadLoop(benchmark::State& state, std::vector<RwUInt8>& bytes, Read read, Release release)
+void ReadLoop(benchmark::State& state, std::vector<RwUInt8>& bytes, RwUInt32 type, Read read, Release release)
 {
     for (auto _ : state)
     {
         RwMemory memory{bytes.data(), static_cast<RwUInt32>(bytes.size())};
         RwStream* stream = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMREAD, &memory);
-        auto* object = read(stream);
+        auto* object = RwStreamFindChunk(stream, type, nullptr, nullptr) ? read(stream) : nullptr;
         benchmark::DoNotOptimize(object);
         release(object);
         RwStreamClose(stream, nullptr);
@@ -41,7 +42,7 @@ void ReadClump(benchmark::State& state)
     RpClump* body = RtSampleBuildBody(nullptr);
     std::vector<RwUInt8> bytes = Bytes([body](RwStream* s) { return RpClumpStreamWrite(body, s) != nullptr; });
     RpClumpDestroy(body);
-    ReadLoop(state, bytes, RpClumpStreamRead, RpClumpDestroy);
+    ReadLoop(state, bytes, rwID_CLUMP, RpClumpStreamRead, RpClumpDestroy);
 }
 
 void ReadAnimation(benchmark::State& state)
@@ -50,7 +51,7 @@ void ReadAnimation(benchmark::State& state)
     std::vector<RwUInt8> bytes =
         Bytes([walk](RwStream* s) { return RtAnimAnimationStreamWrite(walk, s) != nullptr; });
     RtAnimAnimationDestroy(walk);
-    ReadLoop(state, bytes, RtAnimAnimationStreamRead, RtAnimAnimationDestroy);
+    ReadLoop(state, bytes, rwID_ANIMANIMATION, RtAnimAnimationStreamRead, RtAnimAnimationDestroy);
 }
 
 void ReadWorld(benchmark::State& state)
@@ -58,7 +59,7 @@ void ReadWorld(benchmark::State& state)
     RpWorld* world = RtSampleBuildWorld(nullptr);
     std::vector<RwUInt8> bytes = Bytes([world](RwStream* s) { return RpWorldStreamWrite(world, s) != nullptr; });
     RpWorldDestroy(world);
-    ReadLoop(state, bytes, RpWorldStreamRead, RpWorldDestroy);
+    ReadLoop(state, bytes, rwID_WORLD, RpWorldStreamRead, RpWorldDestroy);
 }
 }
 

@@ -111,8 +111,10 @@ RpClump* RpClumpForAllLights(RpClump* clump, RpLightCallBack callBack, void* dat
 // Renders every atomic with the render flag, in order.
 RpClump* RpClumpRender(RpClump* clump);
 
-// Clump chunk (0x10), header included. A read failure logs and returns null
-// with everything built so far released.
+// Clump chunk (0x10). The reader starts just past the header that the caller
+// found (RwStreamFindChunk) and refuses, logged, a stream standing anywhere
+// else; the writer writes the whole chunk. A read failure logs and returns
+// null with everything built so far released.
 RpClump* RpClumpStreamRead(RwStream* stream);
 RpClump* RpClumpStreamWrite(RpClump* clump, RwStream* stream);
 RwUInt32 RpClumpStreamGetSize(RpClump* clump); // payload bytes

@@ -47,6 +47,12 @@ struct ClumpBuild
     }
 };
 
+RpGeometry* ReadGeometry(RwStream* stream)
+{
+    RwChunkHeaderInfo header;
+    return rwscene::ReadChunk(stream, rwID_GEOMETRY, &header, kWho) ? RpGeometryStreamRead(stream) : nullptr;
+}
+
 bool ReadFrameList(RwStream* stream, ClumpBuild& build)
 {
     std::vector<RwUInt8> payload;
@@ -105,7 +111,7 @@ bool ReadGeometryList(RwStream* stream, ClumpBuild& build)
     }
     for (RwInt32 i = 0; i < numGeometries; ++i)
     {
-        RpGeometry* geometry = RpGeometryStreamRead(stream);
+        RpGeometry* geometry = ReadGeometry(stream);
         if (geometry == nullptr)
             return false;
         build.geometries.push_back(geometry);
@@ -136,7 +142,7 @@ bool ReadAtomic(RwStream* stream, ClumpBuild& build)
     if (build.geometries.empty())
     {
         // Streams without a geometry list carry each atomic's geometry inline.
-        inlineGeometry = RpGeometryStreamRead(stream);
+        inlineGeometry = ReadGeometry(stream);
         if (inlineGeometry == nullptr)
             return false;
         geometry = inlineGeometry;
@@ -221,7 +227,7 @@ RpClump* RpClumpStreamRead(RwStream* stream)
 {
     std::vector<RwUInt8> payload;
     RwUInt32 end = 0;
-    if (!rwscene::ReadChunkWithStruct(stream, rwID_CLUMP, payload, nullptr, &end, kWho))
+    if (!rwscene::EnterChunkWithStruct(stream, rwID_CLUMP, payload, nullptr, &end, kWho))
         return nullptr;
     rwscene::ByteReader reader(payload);
     RwInt32 numAtomics = 0;

@@ -400,7 +400,7 @@ RpGeometry* RpGeometryStreamRead(RwStream* stream)
     std::vector<RwUInt8> payload;
     RwUInt32 version = 0;
     RwUInt32 end = 0;
-    if (!rwscene::ReadChunkWithStruct(stream, rwID_GEOMETRY, payload, &version, &end, who))
+    if (!rwscene::EnterChunkWithStruct(stream, rwID_GEOMETRY, payload, &version, &end, who))
         return nullptr;
     rwscene::ByteReader reader(payload);
     RwUInt32 format = 0;

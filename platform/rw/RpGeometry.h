@@ -43,7 +43,7 @@ RpMaterial* RpMaterialSetColor(RpMaterial* material, const RwRGBA* color);
 const RwRGBA* RpMaterialGetColor(const RpMaterial* material);
 RpMaterial* RpMaterialSetSurfaceProperties(RpMaterial* material, const RwSurfaceProperties* properties);
 const RwSurfaceProperties* RpMaterialGetSurfaceProperties(const RpMaterial* material);
-// Material chunk (0x07), header included / after the header.
+// Material chunk (0x07): read from just past its header, written whole.
 RpMaterial* RpMaterialStreamRead(RwStream* stream);
 const RpMaterial* RpMaterialStreamWrite(const RpMaterial* material, RwStream* stream);
 RwUInt32 RpMaterialStreamGetSize(const RpMaterial* material); // payload bytes
@@ -61,7 +61,7 @@ struct RpMaterialList
     RwInt32 Find(const RpMaterial* material) const;
     void Clear();
 };
-// Material list chunk (0x08): the header is read here.
+// Material list chunk (0x08), a part of geometries and worlds: the header is read here.
 bool RpMaterialListStreamRead(RwStream* stream, RpMaterialList& list);
 bool RpMaterialListStreamWrite(const RpMaterialList& list, RwStream* stream);
 RwUInt32 RpMaterialListStreamGetSize(const RpMaterialList& list); // whole chunk, header included
@@ -170,7 +170,7 @@ const RwSphere* RpMorphTargetGetBoundingSphere(const RpMorphTarget* target);
 // The sphere around the target's vertices (box centre, farthest vertex).
 RpMorphTarget* RpMorphTargetCalcBoundingSphere(const RpMorphTarget* target, RwSphere* sphere);
 
-// Geometry chunk (0x0F), header included.
+// Geometry chunk (0x0F): read from just past its header, written whole.
 RpGeometry* RpGeometryStreamRead(RwStream* stream);
 const RpGeometry* RpGeometryStreamWrite(const RpGeometry* geometry, RwStream* stream);
 RwUInt32 RpGeometryStreamGetSize(const RpGeometry* geometry); // payload bytes

@@ -101,7 +101,7 @@ RpMaterial* RpMaterialStreamRead(RwStream* stream)
     std::vector<RwUInt8> payload;
     RwUInt32 version = 0;
     RwUInt32 end = 0;
-    if (!rwscene::ReadChunkWithStruct(stream, rwID_MATERIAL, payload, &version, &end, who))
+    if (!rwscene::EnterChunkWithStruct(stream, rwID_MATERIAL, payload, &version, &end, who))
         return nullptr;
     rwscene::ByteReader reader(payload);
     RwInt32 flags = 0;
@@ -238,7 +238,9 @@ bool RpMaterialListStreamRead(RwStream* stream, RpMaterialList& list)
             list.Append(list.materials[static_cast<size_t>(index)]);
             continue;
         }
-        RpMaterial* material = RpMaterialStreamRead(stream);
+        RwChunkHeaderInfo header;
+        RpMaterial* material =
+            rwscene::ReadChunk(stream, rwID_MATERIAL, &header, who) ? RpMaterialStreamRead(stream) : nullptr;
         if (material == nullptr)
             return false;
         list.Append(material);

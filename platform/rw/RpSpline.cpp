@@ -134,7 +134,7 @@ RpSpline* RpSplineStreamRead(RwStream* stream)
     static const char* const who = "RpSplineStreamRead";
     std::vector<RwUInt8> payload;
     RwUInt32 end = 0;
-    if (!rwscene::ReadChunkWithStruct(stream, rwID_SPLINE, payload, nullptr, &end, who))
+    if (!rwscene::EnterChunkWithStruct(stream, rwID_SPLINE, payload, nullptr, &end, who))
         return nullptr;
     rwscene::ByteReader reader(payload);
     RwInt32 count = 0;

@@ -39,8 +39,9 @@ RwV3d* RpSplineGetControlPoint(RpSpline* spline, RwInt32 index, RwV3d* point);
 RpSpline* RpSplineSetControlPoint(RpSpline* spline, RwInt32 index, const RwV3d* point);
 // Position (and tangent, when asked) at where = 0 .. 1 along the whole path.
 RpSpline* RpSplineFindPosition(RpSpline* spline, RwInt32 path, RwReal where, RwV3d* position, RwV3d* tangent);
-// Spline chunk (0x0C), header included: Struct {control point count, type,
-// control points}.
+// Spline chunk (0x0C): Struct {control point count, type, control points}.
+// Read from just past the header the caller found (RwStreamFindChunk);
+// written whole.
 RpSpline* RpSplineStreamRead(RwStream* stream);
 const RpSpline* RpSplineStreamWrite(const RpSpline* spline, RwStream* stream);
 RwUInt32 RpSplineStreamGetSize(const RpSpline* spline); // payload bytes

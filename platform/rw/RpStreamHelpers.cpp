@@ -47,14 +47,31 @@ bool ReadStruct(RwStream* stream, std::vector<RwUInt8>& payload, RwUInt32* versi
     return true;
 }
 
+bool EnterChunk(RwStream* stream, RwUInt32 type, RwUInt32* end, RwUInt32* version, const char* who)
+{
+    RwChunkHeaderInfo header;
+    if (!RwStreamAtChunkPayload(stream, type, &header))
+    {
+        Error(who, "the stream does not stand just past a chunk 0x%x header (find it with RwStreamFindChunk)", type);
+        return false;
+    }
+    *end = RwStreamTell(stream) + header.length;
+    if (version != nullptr)
+        *version = header.version;
+    return true;
+}
+
+bool EnterChunkWithStruct(RwStream* stream, RwUInt32 type, std::vector<RwUInt8>& payload, RwUInt32* version,
+                          RwUInt32* end, const char* who)
+{
+    return EnterChunk(stream, type, end, nullptr, who) && ReadStruct(stream, payload, version, who);
+}
+
 bool ReadChunkWithStruct(RwStream* stream, RwUInt32 type, std::vector<RwUInt8>& payload, RwUInt32* version,
                          RwUInt32* end, const char* who)
 {
     RwChunkHeaderInfo header;
-    if (!ReadChunk(stream, type, &header, who))
-        return false;
-    *end = RwStreamTell(stream) + header.length;
-    return ReadStruct(stream, payload, version, who);
+    return ReadChunk(stream, type, &header, who) && EnterChunkWithStruct(stream, type, payload, version, end, who);
 }
 
 bool FinishChunk(RwStream* stream, RwUInt32 end, const char* who)

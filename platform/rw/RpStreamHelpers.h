@@ -22,8 +22,15 @@ void Error(const char* who, const char* format, ...) __attribute__((format(print
 bool ReadChunk(RwStream* stream, RwUInt32 type, RwChunkHeaderInfo* info, const char* who);
 // Reads a Struct chunk's payload whole.
 bool ReadStruct(RwStream* stream, std::vector<RwUInt8>& payload, RwUInt32* version, const char* who);
-// Reads a chunk header of the given type and the Struct chunk that opens it;
-// end is where the outer chunk ends (for FinishChunk).
+// A reader of a whole object starts just past its chunk's header, which the
+// caller found (RwStreamFindChunk) or read; anywhere else it refuses with a
+// logged error. end is where the chunk ends (for FinishChunk); version is the
+// chunk's.
+bool EnterChunk(RwStream* stream, RwUInt32 type, RwUInt32* end, RwUInt32* version, const char* who);
+// EnterChunk, then the Struct chunk that opens the payload (version: the Struct's).
+bool EnterChunkWithStruct(RwStream* stream, RwUInt32 type, std::vector<RwUInt8>& payload, RwUInt32* version,
+                          RwUInt32* end, const char* who);
+// Reads a chunk header of the given type, then as EnterChunkWithStruct.
 bool ReadChunkWithStruct(RwStream* stream, RwUInt32 type, std::vector<RwUInt8>& payload, RwUInt32* version,
                          RwUInt32* end, const char* who);
 // Skips what is left of a chunk that ends at end (stream position); false when past it.

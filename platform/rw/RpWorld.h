@@ -161,7 +161,8 @@ RpWorld* RpClumpGetWorld(const RpClump* clump);
 void RpWorldGatherLighting(const RpWorld* world, RwUInt32 lightFlag, RwRGBAReal* ambient,
                            std::vector<RwBackendLight>& storage);
 
-// World chunk (0x0B), header included.
+// World chunk (0x0B): read from just past the header the caller found
+// (RwStreamFindChunk), written whole.
 RpWorld* RpWorldStreamRead(RwStream* stream);
 const RpWorld* RpWorldStreamWrite(const RpWorld* world, RwStream* stream);
 RwUInt32 RpWorldStreamGetSize(const RpWorld* world); // payload bytes

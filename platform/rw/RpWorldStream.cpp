@@ -170,7 +170,7 @@ RpWorld* RpWorldStreamRead(RwStream* stream)
     std::vector<RwUInt8> payload;
     RwUInt32 version = 0;
     RwUInt32 end = 0;
-    if (!rwscene::ReadChunkWithStruct(stream, rwID_WORLD, payload, &version, &end, kWho))
+    if (!rwscene::EnterChunkWithStruct(stream, rwID_WORLD, payload, &version, &end, kWho))
         return nullptr;
     rwscene::ByteReader reader(payload);
     RwInt32 rootIsLeaf = 0;

@@ -89,14 +89,19 @@ RtAnimAnimation* RtAnimAnimationMakeDelta(RtAnimAnimation* animation, RwInt32 nu
     return animation;
 }
 
+RwBool RtAnimInitialize()
+{
+    return true;
+}
+
 RtAnimAnimation* RtAnimAnimationStreamRead(RwStream* stream)
 {
     static const char* const who = "RtAnimAnimationStreamRead";
-    RwChunkHeaderInfo header;
-    if (!rwscene::ReadChunk(stream, rwID_ANIMANIMATION, &header, who))
+    RwUInt32 end = 0;
+    if (!rwscene::EnterChunk(stream, rwID_ANIMANIMATION, &end, nullptr, who))
         return nullptr;
     std::vector<RwUInt8> payload;
-    if (!RwStreamReadBytes(stream, payload, header.length))
+    if (!RwStreamReadBytes(stream, payload, end - RwStreamTell(stream)))
     {
         rwscene::Error(who, "truncated animation");
         return nullptr;
@@ -190,7 +195,11 @@ RtAnimAnimation* RtAnimAnimationRead(const RwChar* fileName)
         platform::Log(platform::LogLevel::Error, "RtAnimAnimationRead: cannot open %s\n", fileName);
         return nullptr;
     }
-    RtAnimAnimation* animation = RtAnimAnimationStreamRead(stream);
+    RtAnimAnimation* animation = nullptr;
+    if (RwStreamFindChunk(stream, rwID_ANIMANIMATION, nullptr, nullptr))
+        animation = RtAnimAnimationStreamRead(stream);
+    else
+        platform::Log(platform::LogLevel::Error, "RtAnimAnimationRead: no animation in %s\n", fileName);
     RwStreamClose(stream, nullptr);
     return animation;
 }

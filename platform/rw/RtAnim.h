@@ -6,6 +6,10 @@
 
 struct RwStream;
 
+// The toolkit's one keyframe scheme (the standard keyframe) is built in, so
+// starting the toolkit has nothing to set up: true.
+RwBool RtAnimInitialize();
+
 // Rotation quaternion: imaginary x, y, z, then real w.
 struct RtQuat
 {
@@ -45,13 +49,14 @@ RpHAnimKeyFrame* RtAnimAnimationGetKeyFrames(RtAnimAnimation* animation);
 // Turns the animation into changes relative to its own pose at time, for
 // numNodes nodes, so it can be added on top of another (AddTogether).
 RtAnimAnimation* RtAnimAnimationMakeDelta(RtAnimAnimation* animation, RwInt32 numNodes, RwReal time);
-// Animation chunk (0x1B), header included: {version 0x100, type id, keyframe
+// Animation chunk (0x1B), read from just past the header the caller found
+// (RwStreamFindChunk), written whole: {version 0x100, type id, keyframe
 // count, flags, duration}, then per keyframe {time, quaternion, translation,
 // byte offset of the previous keyframe in the keyframe block}.
 RtAnimAnimation* RtAnimAnimationStreamRead(RwStream* stream);
 const RtAnimAnimation* RtAnimAnimationStreamWrite(const RtAnimAnimation* animation, RwStream* stream);
 RwUInt32 RtAnimAnimationStreamGetSize(const RtAnimAnimation* animation); // payload bytes
-// Reads the first animation chunk of a file (through the kit's file hook).
+// Finds the first animation chunk of a file (through the kit's file hook) and reads it.
 RtAnimAnimation* RtAnimAnimationRead(const RwChar* fileName);
 RwBool RtAnimAnimationWrite(const RtAnimAnimation* animation, const RwChar* fileName);
 

@@ -16,6 +16,8 @@ void RwRecordingBackend::RasterUpload(RwRaster* raster)
 void RwRecordingBackend::RasterDestroy(RwRaster* raster)
 {
     destroyed.push_back(raster);
+    // The next raster may get this one's address; it starts with no uploads.
+    uploads.erase(std::remove(uploads.begin(), uploads.end(), raster), uploads.end());
 }
 
 bool RwRecordingBackend::BeginUpdate(const RwBackendView&)

@@ -63,7 +63,8 @@ public:
 
     std::vector<Draw> draws;
     std::vector<RwRaster*> created;
-    std::vector<RwRaster*> uploads; // one entry per upload, in order
+    // One entry per upload, in order, of the rasters still alive.
+    std::vector<RwRaster*> uploads;
     std::vector<RwRaster*> destroyed;
     std::vector<RwRaster*> shown;
     std::vector<RpGeometry*> geometriesDestroyed;

@@ -22,6 +22,10 @@ struct RwStream
     const RwUInt8* memoryRead = nullptr;
     std::vector<RwUInt8> memoryWrite;
     RwStreamCustom custom{};
+    // The chunk header read last and where its payload starts.
+    RwChunkHeaderInfo lastHeader{};
+    RwUInt32 lastPayloadStart = 0;
+    bool hasLastHeader = false;
 };
 
 namespace
@@ -410,7 +414,20 @@ RwStream* RwStreamReadChunkHeaderInfo(RwStream* stream, RwChunkHeaderInfo* info)
         return nullptr;
     }
     *info = header;
+    stream->lastHeader = header;
+    stream->lastPayloadStart = stream->position;
+    stream->hasLastHeader = true;
     return stream;
+}
+
+RwBool RwStreamAtChunkPayload(const RwStream* stream, RwUInt32 type, RwChunkHeaderInfo* info)
+{
+    if (stream == nullptr || !stream->hasLastHeader || stream->lastHeader.type != type ||
+        stream->lastPayloadStart != stream->position)
+        return false;
+    if (info != nullptr)
+        *info = stream->lastHeader;
+    return true;
 }
 
 RwBool RwStreamReadChunkHeader(RwStream* stream, RwUInt32* type, RwUInt32* length, RwUInt32* version,

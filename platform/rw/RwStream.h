@@ -178,6 +178,13 @@ RwStream* RwStreamWriteChunkHeader(RwStream* stream, RwUInt32 type, RwUInt32 len
 // of the type; true with its payload length and version, the stream at the payload.
 RwBool RwStreamFindChunk(RwStream* stream, RwUInt32 type, RwUInt32* lengthOut, RwUInt32* versionOut);
 
+// The readers of whole objects (clumps, worlds, splines, animations, ...)
+// start just past the chunk's header, which the caller found with
+// RwStreamFindChunk (or read itself). True when the stream stands exactly
+// there: the last header read had the type and nothing was read since; info
+// receives that header, so the reader knows where the chunk ends.
+RwBool RwStreamAtChunkPayload(const RwStream* stream, RwUInt32 type, RwChunkHeaderInfo* info);
+
 // String chunk (type 2): the text and its terminating zero padded to 4 bytes.
 RwStream* RwStreamWriteString(RwStream* stream, const char* text);
 RwInt32 RwStringChunkSize(const char* text); // including the header

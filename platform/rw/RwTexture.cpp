@@ -210,6 +210,11 @@ RwTextureAddressMode RwTextureGetAddressingV(const RwTexture* texture)
     return static_cast<RwTextureAddressMode>((texture->filterAddressing >> 12) & 0xF);
 }
 
+RwBool RpAnisotPluginAttach()
+{
+    return true;
+}
+
 RwInt8 RpAnisotGetMaxSupportedMaxAnisotropy()
 {
     return kMaxAnisotropy;

@@ -60,6 +60,8 @@ RwTextureAddressMode RwTextureGetAddressingU(const RwTexture* texture);
 RwTextureAddressMode RwTextureGetAddressingV(const RwTexture* texture);
 
 // Anisotropic filtering level (1 = off), clamped to what the kit supports.
+// Every texture carries its level, so the plug-in needs no attaching: true.
+RwBool RpAnisotPluginAttach();
 RwInt8 RpAnisotGetMaxSupportedMaxAnisotropy();
 RwTexture* RpAnisotTextureSetMaxAnisotropy(RwTexture* texture, RwInt32 value);
 RwInt32 RpAnisotTextureGetMaxAnisotropy(const RwTexture* texture);

@@ -165,6 +165,7 @@ TEST_F(MainProgramTest, SwitchRunsAtTheEndOfTheUpdate)
     program->Update(0.5f);
     EXPECT_EQ(g_journal, (Journal{"update A 0.5", "exit A", "delete A", "create B", "init B"}));
     EXPECT_TRUE(program->GetPendingProject().empty());
+    EXPECT_EQ(program->GetCurrentName(), "TestStateB");
     g_journal.clear();
     EXPECT_TRUE(program->Render());
     EXPECT_EQ(g_journal, (Journal{"render B"}));
@@ -196,6 +197,7 @@ TEST_F(MainProgramTest, PushSetsTheStateAsideAndPopBringsItBack)
     program->PushProject("TestStateB");
     program->Update(0.1f);
     EXPECT_EQ(g_journal, (Journal{"update A 0.1", "create B", "init B"}));
+    EXPECT_EQ(program->GetCurrentName(), "TestStateB");
 
     g_journal.clear();
     program->PopProject();
@@ -205,6 +207,7 @@ TEST_F(MainProgramTest, PushSetsTheStateAsideAndPopBringsItBack)
     g_journal.clear();
     program->Update(0.3f);
     EXPECT_EQ(g_journal, (Journal{"update A 0.3"}));
+    EXPECT_EQ(program->GetCurrentName(), "TestStateA");
 }
 
 TEST_F(MainProgramTest, PushWhileAStateIsSetAsideEndsTheOlderOne)
@@ -237,6 +240,7 @@ TEST_F(MainProgramTest, PopWithoutPushLeavesNoState)
     program->Update(1.0f);
     EXPECT_FALSE(program->Render());
     EXPECT_FALSE(program->IsLoaded());
+    EXPECT_TRUE(program->GetCurrentName().empty());
     EXPECT_TRUE(g_journal.empty());
 }
 

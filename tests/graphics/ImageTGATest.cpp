@@ -300,3 +300,27 @@ TEST_F(ImageTGATest, ConvertRasterDepthPalettisesACopy)
     RwRasterDestroy(converted);
     RwRasterDestroy(raster);
 }
+
+TEST_F(ImageTGATest, WritingWithAlphaKeepsEveryChannel)
+{
+    RwImage* image = RwImageCreate(3, 2, 32);
+    RwImageAllocatePixels(image);
+    for (int i = 0; i < 3 * 2 * 4; ++i)
+        image->cpPixels[i] = static_cast<RwUInt8>(i * 10 + 1);
+    ASSERT_EQ(ImageWriteTGAWithAlpha(image, Path("alpha.tga").c_str()), image);
+    const std::vector<unsigned char> bytes = Read("alpha.tga");
+    ASSERT_EQ(bytes.size(), 18u + 3 * 2 * 4);
+    EXPECT_EQ(bytes[16], 32);
+    EXPECT_EQ(bytes[17], 8);
+    RwImage* back = ImageReadTGA(Path("alpha.tga").c_str());
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->depth, 32);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(std::memcmp(back->cpPixels + y * back->stride + x * 4, image->cpPixels + y * image->stride + x * 4,
+                                  4),
+                      0)
+                << x << "," << y;
+    RwImageDestroy(back);
+    RwImageDestroy(image);
+}

@@ -204,6 +204,8 @@ TEST(RwGraphicsSettingsTest, ReadingAppliesClipPlanesAndViewWindowToTheWindowCam
     graphics->DestroyCamera();
     graphics->Exit();
     EXPECT_EQ(log.Errors(), 0) << log.Text();
+    // Later tests make stack instances, whose end forgets this one: free it now.
+    RwGraphics::DestroyInstance();
 }
 
 TEST(RwGraphicsCamera, QueriesReadTheCurrentCameraFrame)

@@ -1,6 +1,7 @@
 #include "core/Factory.h"
 #include "framework/SampleLoader.h"
 #include "framework/SampleStream.h"
+#include "graphics/RenderObject.h"
 #include "fixture_lib/FixtureRegistry.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +30,9 @@ const Registration kRegistrations[] = {
     {"FixtureWidgetRegistry", "UnreferencedWidget", &Registered<FixtureWidgetRegistry>},
     {"SampleLoaderRegistry", "OggLoader", &Registered<SampleLoaderRegistry>},
     {"SampleStreamRegistry", "OggStream", &Registered<SampleStreamRegistry>},
+    {"RenderObjectRegistry", "Billboard", &Registered<RenderObjectRegistry>},
+    {"RenderObjectRegistry", "Fog", &Registered<RenderObjectRegistry>},
+    {"RenderObjectRegistry", "RenderObjectsList", &Registered<RenderObjectRegistry>},
 };
 }
 

@@ -1,3 +1,7 @@
+#include "platform/rw/RpClump.h"
+#include "platform/rw/RpGeometry.h"
+#include "platform/rw/RwStream.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -58,6 +62,55 @@ protected:
 
     std::filesystem::path m_root;
 };
+
+// A flat 2 x 2 ground plane in y = 0, one red material.
+bool WriteGroundPlane(const std::filesystem::path& path)
+{
+    RpClump* clump = RpClumpCreate();
+    RwFrame* root = RwFrameCreate();
+    RpClumpSetFrame(clump, root);
+    RpGeometry* geometry = RpGeometryCreate(4, 2, rpGEOMETRYPOSITIONS | rpGEOMETRYNORMALS | rpGEOMETRYLIGHT |
+                                                      rpGEOMETRYMODULATEMATERIALCOLOR);
+    RpMorphTarget* target = RpGeometryGetMorphTarget(geometry, 0);
+    const RwV3d corners[4] = {{-1, 0, -1}, {1, 0, -1}, {1, 0, 1}, {-1, 0, 1}};
+    for (size_t i = 0; i < 4; ++i)
+    {
+        target->verts[i] = corners[i];
+        target->normals[i] = {0, 1, 0};
+    }
+    RpMaterial* red = RpMaterialCreate();
+    const RwRGBA colour = {230, 20, 20, 255};
+    RpMaterialSetColor(red, &colour);
+    RpGeometryTriangleSetVertexIndices(geometry, &geometry->triangles[0], 0, 2, 1);
+    RpGeometryTriangleSetVertexIndices(geometry, &geometry->triangles[1], 0, 3, 2);
+    RpGeometryTriangleSetMaterial(geometry, &geometry->triangles[0], red);
+    RpGeometryTriangleSetMaterial(geometry, &geometry->triangles[1], red);
+    RpMaterialDestroy(red);
+    RpGeometryUnlock(geometry);
+    RpAtomic* atomic = RpAtomicCreate();
+    RpAtomicSetGeometry(atomic, geometry, 0);
+    RpGeometryDestroy(geometry);
+    RpAtomicSetFrame(atomic, root);
+    RpClumpAddAtomic(clump, atomic);
+    RwStream* stream = RwStreamOpen(rwSTREAMFILENAME, rwSTREAMWRITE, path.string().c_str());
+    const bool written = stream != nullptr && RpClumpStreamWrite(clump, stream) != nullptr;
+    if (stream != nullptr)
+        RwStreamClose(stream, nullptr);
+    RpClumpDestroy(clump);
+    return written;
+}
+}
+
+TEST_F(ClumpViewTest, AFlatModelIsSeenFromAbove)
+{
+    // Seen from the side a ground plane is a line of no pixels; the viewer looks down on it.
+    ASSERT_TRUE(WriteGroundPlane(m_root / "ground.dff"));
+    ASSERT_EQ(View(Path("ground.dff") + " --headless --size 80x60 --out " + Path("ground.tga")), 0);
+    int width = 0;
+    int height = 0;
+    const int drawn = DrawnPixels("ground.tga", width, height);
+    ASSERT_EQ(width, 80);
+    EXPECT_GT(drawn, 80 * 60 / 10);
 }
 
 TEST_F(ClumpViewTest, WritesAScreenshotOfAnAnimatedTexturedClump)

@@ -14,13 +14,14 @@
 
 namespace
 {
+// Finds the object's chunk in the file and hands the stream to its reader.
 template <class T, class Read>
-T* ReadFile(const std::filesystem::path& path, Read read)
+T* ReadFile(const std::filesystem::path& path, RwUInt32 type, Read read)
 {
     RwStream* stream = RwStreamOpen(rwSTREAMFILENAME, rwSTREAMREAD, path.string().c_str());
     if (stream == nullptr)
         return nullptr;
-    T* object = read(stream);
+    T* object = RwStreamFindChunk(stream, type, nullptr, nullptr) ? read(stream) : nullptr;
     RwStreamClose(stream, nullptr);
     return object;
 }
@@ -36,16 +37,13 @@ TEST(SampleSceneToolTest, WritesScenesThatReadBack)
         std::string("\"") + PW_SAMPLESCENE_PROGRAM + "\" \"" + folder.string() + "\" >/dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);
 
-    RwTexDictionary* textures = ReadFile<RwTexDictionary>(folder / "scene.txd", [](RwStream* stream) -> RwTexDictionary* {
-        // The dictionary reader starts inside its chunk.
-        return RwStreamFindChunk(stream, rwID_PITEXDICTIONARY, nullptr, nullptr) ? RtPITexDictionaryStreamRead(stream)
-                                                                               : nullptr;
-    });
+    RwTexDictionary* textures =
+        ReadFile<RwTexDictionary>(folder / "scene.txd", rwID_PITEXDICTIONARY, RtPITexDictionaryStreamRead);
     ASSERT_NE(textures, nullptr);
     RwTexDictionary* previous = RwTexDictionaryGetCurrent();
     RwTexDictionarySetCurrent(textures);
 
-    RpClump* body = ReadFile<RpClump>(folder / "body.dff", RpClumpStreamRead);
+    RpClump* body = ReadFile<RpClump>(folder / "body.dff", rwID_CLUMP, RpClumpStreamRead);
     ASSERT_NE(body, nullptr);
     RpHAnimHierarchy* hierarchy = RpHAnimFrameFindHierarchy(RpClumpGetFrame(body));
     ASSERT_NE(hierarchy, nullptr);
@@ -57,14 +55,14 @@ TEST(SampleSceneToolTest, WritesScenesThatReadBack)
         textured = textured || RpMaterialGetTexture(material) != nullptr;
     EXPECT_TRUE(textured);
 
-    RtAnimAnimation* walk = ReadFile<RtAnimAnimation>(folder / "walk.anm", RtAnimAnimationStreamRead);
+    RtAnimAnimation* walk = ReadFile<RtAnimAnimation>(folder / "walk.anm", rwID_ANIMANIMATION, RtAnimAnimationStreamRead);
     ASSERT_NE(walk, nullptr);
     EXPECT_EQ(RtAnimAnimationGetNumNodes(walk), 5);
     EXPECT_TRUE(RpHAnimHierarchySetCurrentAnim(hierarchy, walk));
 
-    RpClump* prop = ReadFile<RpClump>(folder / "prop.dff", RpClumpStreamRead);
+    RpClump* prop = ReadFile<RpClump>(folder / "prop.dff", rwID_CLUMP, RpClumpStreamRead);
     ASSERT_NE(prop, nullptr);
-    RpWorld* ground = ReadFile<RpWorld>(folder / "ground.bsp", RpWorldStreamRead);
+    RpWorld* ground = ReadFile<RpWorld>(folder / "ground.bsp", rwID_WORLD, RpWorldStreamRead);
     ASSERT_NE(ground, nullptr);
     EXPECT_EQ(RpWorldGetNumWorldSectors(ground), 2);
 

@@ -4,9 +4,9 @@
 //             [--out <shot.tga>] [--size <width>x<height>] [--seconds <s>]
 //             [--headless]
 //
-// The camera circles the clump, lit by an ambient and a directional light,
-// for the given time (2 s by default, one frame headless); the animation, when
-// given, plays on the clump's hierarchy. Textures come from the dictionaries
+// The camera circles the clump from above at an angle, lit by an ambient and
+// a directional light, for the given time (2 s by default, one frame
+// headless); the animation, when given, plays on the clump's hierarchy. Textures come from the dictionaries
 // (*.txd) and image files of the texture folder. The last frame is written as
 // a 32-bit TGA.
 
@@ -37,7 +37,9 @@
 
 namespace
 {
-constexpr RwUInt32 kDictionaryChunk = 0x23;
+// How far below the horizon the camera looks at the clump.
+constexpr RwReal kLookDownDegrees = 30.0f;
+constexpr RwReal kDegreesPerRadian = 57.2957795f;
 
 struct Options
 {
@@ -89,7 +91,7 @@ RpClump* ReadClump(const std::string& path)
         std::fprintf(stderr, "clumpview: cannot open %s\n", path.c_str());
         return nullptr;
     }
-    RpClump* clump = RpClumpStreamRead(stream);
+    RpClump* clump = RwStreamFindChunk(stream, rwID_CLUMP, nullptr, nullptr) ? RpClumpStreamRead(stream) : nullptr;
     RwStreamClose(stream, nullptr);
     if (clump == nullptr)
         std::fprintf(stderr, "clumpview: %s holds no readable clump\n", path.c_str());
@@ -112,7 +114,7 @@ std::vector<RwTexDictionary*> ReadDictionaries(const std::string& folder)
         if (stream == nullptr)
             continue;
         RwTexDictionary* dictionary = nullptr;
-        if (RwStreamFindChunk(stream, kDictionaryChunk, nullptr, nullptr))
+        if (RwStreamFindChunk(stream, rwID_PITEXDICTIONARY, nullptr, nullptr))
             dictionary = RtPITexDictionaryStreamRead(stream);
         RwStreamClose(stream, nullptr);
         if (dictionary == nullptr)
@@ -297,11 +299,14 @@ int main(int argc, char** argv)
             RpHAnimHierarchySetCurrentAnimTime(hierarchy, static_cast<RwReal>(elapsed));
             RpHAnimHierarchyUpdateMatrices(hierarchy);
         }
-        // The camera circles the clump at the distance that frames it.
+        // The camera circles the clump at the distance that frames it,
+        // looking down on it so that a flat model is never seen edge-on.
         const RwReal angle = static_cast<RwReal>(0.8 + elapsed * 0.5);
         RwFrame* frame = RwCameraGetFrame(camera);
         const RwV3d up = {0, 1, 0};
-        RwFrameRotate(frame, &up, angle * 57.2957795f, rwCOMBINEREPLACE);
+        const RwV3d right = {1, 0, 0};
+        RwFrameRotate(frame, &right, kLookDownDegrees, rwCOMBINEREPLACE);
+        RwFrameRotate(frame, &up, angle * kDegreesPerRadian, rwCOMBINEPOSTCONCAT);
         const RwMatrix* m = RwFrameGetMatrix(frame);
         const RwV3d position = RwV3dSub(bounds.center, RwV3dScale(m->at, distance));
         RwFrameTranslate(frame, &position, rwCOMBINEPOSTCONCAT);

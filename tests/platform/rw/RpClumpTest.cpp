@@ -94,11 +94,7 @@ std::vector<RwUInt8> HandBuiltClump()
 
 RpClump* ReadClump(std::vector<RwUInt8>& bytes)
 {
-    RwMemory memory;
-    RwStream* stream = OpenBytes(bytes, memory);
-    RpClump* clump = RpClumpStreamRead(stream);
-    RwStreamClose(stream, nullptr);
-    return clump;
+    return ReadFoundChunk(bytes, rwID_CLUMP, RpClumpStreamRead);
 }
 
 RpAtomic* First(RpClump* clump)

@@ -8,11 +8,7 @@ namespace
 {
 RpSpline* ReadSpline(std::vector<RwUInt8>& bytes)
 {
-    RwMemory memory;
-    RwStream* stream = OpenBytes(bytes, memory);
-    RpSpline* spline = RpSplineStreamRead(stream);
-    RwStreamClose(stream, nullptr);
-    return spline;
+    return ReadFoundChunk(bytes, rwID_SPLINE, RpSplineStreamRead);
 }
 }
 

@@ -90,11 +90,7 @@ std::vector<RwUInt8> HandBuiltWorld()
 
 RpWorld* ReadWorld(std::vector<RwUInt8>& bytes)
 {
-    RwMemory memory;
-    RwStream* stream = OpenBytes(bytes, memory);
-    RpWorld* world = RpWorldStreamRead(stream);
-    RwStreamClose(stream, nullptr);
-    return world;
+    return ReadFoundChunk(bytes, rwID_WORLD, RpWorldStreamRead);
 }
 
 struct Hit

@@ -36,11 +36,7 @@ std::vector<RwUInt8> HandBuiltAnimation()
 
 RtAnimAnimation* ReadAnimation(std::vector<RwUInt8>& bytes)
 {
-    RwMemory memory;
-    RwStream* stream = OpenBytes(bytes, memory);
-    RtAnimAnimation* animation = RtAnimAnimationStreamRead(stream);
-    RwStreamClose(stream, nullptr);
-    return animation;
+    return ReadFoundChunk(bytes, rwID_ANIMANIMATION, RtAnimAnimationStreamRead);
 }
 
 RwV3d Apply(const RwMatrix& m, RwV3d p)

@@ -111,6 +111,28 @@ TEST_F(RasterTest, MipLevelsLockWithTheirOwnSizeAndAutoMipmapsFollowLevelZero)
     RwRasterDestroy(raster);
 }
 
+TEST_F(RasterTest, ADestroyedRastersUploadsAreForgotten)
+{
+    // Whether or not the allocator hands the address to the next raster,
+    // that raster starts without uploads.
+    RwRaster* first = RwRasterCreate(2, 2, 32, rwRASTERTYPETEXTURE);
+    ASSERT_NE(first, nullptr);
+    RwRasterLock(first, 0, rwRASTERLOCKWRITE);
+    RwRasterUnlock(first);
+    ASSERT_EQ(recorder->UploadsOf(first), 1);
+    RwRaster* other = RwRasterCreate(2, 2, 32, rwRASTERTYPETEXTURE);
+    RwRasterLock(other, 0, rwRASTERLOCKWRITE);
+    RwRasterUnlock(other);
+    RwRasterDestroy(first);
+    EXPECT_EQ(recorder->UploadsOf(first), 0);
+    EXPECT_EQ(recorder->UploadsOf(other), 1);
+    RwRaster* next = RwRasterCreate(2, 2, 32, rwRASTERTYPETEXTURE);
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(recorder->UploadsOf(next), 0);
+    RwRasterDestroy(next);
+    RwRasterDestroy(other);
+}
+
 TEST_F(RasterTest, PalettesSubRastersAndRefusedRasters)
 {
     RwRaster* raster = RwRasterCreate(4, 4, 8, rwRASTERTYPETEXTURE);

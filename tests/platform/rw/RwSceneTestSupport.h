@@ -55,6 +55,18 @@ inline RwStream* OpenBytes(std::vector<RwUInt8>& bytes, RwMemory& memory)
     return RwStreamOpen(rwSTREAMMEMORY, rwSTREAMREAD, &memory);
 }
 
+// Reads an object the way callers of the kit's readers do: open a stream
+// over bytes, find the object's chunk, hand the stream to the reader.
+template <class T>
+T* ReadFoundChunk(std::vector<RwUInt8>& bytes, RwUInt32 type, T* (*read)(RwStream*))
+{
+    RwMemory memory;
+    RwStream* stream = OpenBytes(bytes, memory);
+    T* object = RwStreamFindChunk(stream, type, nullptr, nullptr) ? read(stream) : nullptr;
+    RwStreamClose(stream, nullptr);
+    return object;
+}
+
 // Writes with the given writer into memory and returns the bytes.
 template <class Write>
 std::vector<RwUInt8> WriteToBytes(Write write)

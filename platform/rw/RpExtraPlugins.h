@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/rw/RwTypes.h"
+
+#include <vector>
+
+struct RpAtomic;
+struct RpMaterial;
+
+// Plug-ins that the renderer start-up attaches whose effects this renderer
+// does not draw. Like the kit's other plug-ins they are attached when the
+// program loads; each attach call reports whether its plug-in is in place.
+
+// Material effects (bump, environment and dual-texture passes): the effect
+// data of materials and the effects flag of atomics are kept as they were
+// read and written back unchanged, so models pass through a read and a write
+// intact; drawing uses the material's base texture and colour only.
+RwBool RpMatFXPluginAttach();
+// The stored effect data of a material (the extension sub-chunk's payload),
+// or null when it carries none.
+const std::vector<RwUInt8>* RpMatFXMaterialGetStoredData(const RpMaterial* material);
+const std::vector<RwUInt8>* RpMatFXAtomicGetStoredData(const RpAtomic* atomic);
+
+// Light maps: worlds here are lit by their prelit vertex colours; a stream's
+// light-map data is skipped with the other extensions the kit does not know.
+// Nothing needs attaching, so the answer is always true.
+RwBool RpLtMapPluginAttach();
+
+// Random numbers: the engine draws them from its own seedable generator, so
+// the kit's generator has nothing to hold. Always true.
+RwBool RpRandomPluginAttach();
