@@ -1,5 +1,6 @@
 #include "pet/Butterfly.h"
 
+#include "framework/NDSUtil.h"
 #include "pet/NDSIntPoint.h"
 
 #include <algorithm>
@@ -15,18 +16,6 @@ const int kLoop[Butterfly::kLoopPoints][2] = {
 };
 constexpr int kGridToMap = 4;
 constexpr int kFractionBits = 10;
-
-// The uniform Catmull-Rom value between p1 (t = 0) and p2 (t = 1 << shift)
-// in fixed point; the shift after every product is part of the result.
-int64_t CatmullRom(int64_t t, int64_t p0, int64_t p1, int64_t p2, int64_t p3, int shift)
-{
-    const int64_t t2 = (t * t) >> shift;
-    const int64_t t3 = (t2 * t) >> shift;
-    const int64_t a = ((p2 - p0) * t) >> shift;
-    const int64_t b = ((2 * (p0 + 2 * p2) - 5 * p1 - p3) * t2) >> shift;
-    const int64_t c = ((3 * (p1 - p2) - p0 + p3) * t3) >> shift;
-    return (a + b + c + 2 * p1) >> 1;
-}
 }
 
 void Butterfly::GetLoopPoint(int index, int* x, int* y)
@@ -81,10 +70,11 @@ void Butterfly::Update(float dt)
     int points[4][2];
     for (int i = 0; i < 4; ++i)
         GetLoopPoint(segment - 1 + i, &points[i][0], &points[i][1]);
-    const int64_t x = CatmullRom(t, points[0][0], points[1][0], points[2][0], points[3][0], kFractionBits);
-    const int64_t y = CatmullRom(t, points[0][1], points[1][1], points[2][1], points[3][1], kFractionBits);
-    m_offsetX = static_cast<float>(x) * m_scaleX;
-    m_offsetY = static_cast<float>(y) * m_scaleY;
+    int offset[2] = {};
+    CatmullRom2D(offset, t, points[0][0], points[0][1], points[1][0], points[1][1], points[2][0], points[2][1], points[3][0],
+                 points[3][1], kFractionBits);
+    m_offsetX = static_cast<float>(offset[0]) * m_scaleX;
+    m_offsetY = static_cast<float>(offset[1]) * m_scaleY;
 
     // Progress is in 1024ths of the current segment, so dividing by its
     // length keeps the flight speed the same on long and short segments.

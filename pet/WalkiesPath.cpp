@@ -2,6 +2,7 @@
 
 #include "core/Debug.h"
 #include "core/Random.h"
+#include "framework/NDSUtil.h"
 #include "pet/Butterfly.h"
 #include "pet/GameData.h"
 #include "pet/PetBehaviour.h"
@@ -12,7 +13,6 @@
 
 namespace
 {
-constexpr float kPi = 3.14159265f;
 constexpr int kProbePoints = 16;
 constexpr int kProbeSpacing = 8;
 constexpr int kBlockedStart = -2;
@@ -24,16 +24,6 @@ constexpr int kTicksPerSecond = 30;
 // The search gives up after this many tries: a map with no walkable ground
 // would otherwise keep it going for ever.
 constexpr int kMaxSearchTries = 20000;
-
-float FmodDeg(float degrees)
-{
-    return std::fmod(degrees, 360.0f);
-}
-
-float Atan2Deg(float y, float x)
-{
-    return std::atan2(y, x) * 180.0f / kPi;
-}
 
 // The current angle turned by at most the step toward the target along the
 // shorter way; unchanged once the target is within the step.
@@ -269,9 +259,9 @@ void WalkiesPath::Update(float dt, int petX, int petY, int avatarX, int avatarY)
 
 int WalkiesPath::Probe(float degrees) const
 {
-    const float radians = degrees * kPi / 180.0f;
-    const float dx = std::cos(radians);
-    const float dy = -std::sin(radians);
+    // Screen y grows downward, so the angle's sine points up the map.
+    const float dx = CosDeg(degrees);
+    const float dy = -SinDeg(degrees);
     int count = 0;
     bool seenFree = false;
     for (int i = 1; i <= kProbePoints; ++i)
