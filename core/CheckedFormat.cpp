@@ -63,7 +63,7 @@ private:
             return false;
         if (*p == '.')
         {
-            conversion.precision = ".";
+            conversion.precision.push_back('.');
             ++p;
             if (!Number(p, conversion.precision))
                 return false;
@@ -84,6 +84,7 @@ private:
     }
 
     // Digits or "*" (an integer argument); "$" makes it positional: refused.
+    // A negative "*" width means left-justified, a negative precision none.
     bool Number(const char*& p, std::string& out)
     {
         if (*p == '*')
@@ -92,10 +93,14 @@ private:
             const FormatArg* arg = Next(FormatArg::Kind::Integer);
             if (arg == nullptr)
                 return false;
-            long long value = arg->GetInteger();
+            const long long value = arg->GetInteger();
             if (value < -kMaxWidth || value > kMaxWidth)
                 return false;
-            out += std::to_string(value);
+            const bool precision = !out.empty() && out.back() == '.';
+            if (precision && value < 0)
+                out.clear();
+            else
+                out += std::to_string(value);
             return true;
         }
         const size_t start = out.size();

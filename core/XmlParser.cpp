@@ -42,7 +42,17 @@ std::unique_ptr<XmlNode> XmlParser::Open(const char* path)
     File* file = FileSystem::Instance()->OpenRead(path, true);
     if (file == nullptr)
         return nullptr;
-    return Parse(file, true);
+    m_sourceName = path;
+    std::unique_ptr<XmlNode> root = Parse(file, true);
+    if (root && ReadDataIsNotText())
+    {
+        DebugError("XmlParser::Open: %s is not 8-bit text (binary or UTF-16), not read\n", path);
+        root.reset();
+    }
+    else if (!root)
+        DebugError("XmlParser::Open: %s holds no XML element (empty, binary or not 8-bit text)\n", path);
+    m_sourceName.clear();
+    return root;
 }
 
 std::unique_ptr<XmlNode> XmlParser::Parse(File* file, bool owns)
@@ -187,7 +197,8 @@ XmlNode* XmlParser::ParseNode(XmlNode* parent, int depth)
         return nullptr;
     if (depth > kMaxDepth)
     {
-        DebugError("XmlParser::ParseNode: Error in file, elements nested deeper than %d\n", kMaxDepth);
+        DebugError("XmlParser::ParseNode: Error in file, elements nested deeper than %d\n%s\n", kMaxDepth,
+                   ErrorPlace().c_str());
         m_position = static_cast<int>(m_data.size());
         m_endReached = true;
         return nullptr;
@@ -205,8 +216,8 @@ XmlNode* XmlParser::ParseNode(XmlNode* parent, int depth)
             const char* parentTag = parent != nullptr ? parent->GetTag().c_str() : "";
             // At the top level no element is open, so any closing tag mismatches.
             if (parent == nullptr || name != parent->GetTag())
-                DebugFatal("XmlParser::ParseNode: Error in file, opening/closing tags don't match (%s, %s)\n",
-                           parentTag, name.c_str());
+                DebugFatal("XmlParser::ParseNode: Error in file, opening/closing tags don't match (%s, %s)\n%s\n",
+                           parentTag, name.c_str(), ErrorPlace().c_str());
             while (!m_endReached && NextToken(token, true) != kTagEnd)
             {
             }

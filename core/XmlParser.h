@@ -40,7 +40,8 @@ public:
     XmlParser& operator=(const XmlParser&) = delete;
 
     // Opens the path (pack archives searched). None when it cannot be opened
-    // (no log line) or holds no element.
+    // (no log line) or holds no element (an error naming the file). Errors
+    // met while parsing it name the file and line.
     std::unique_ptr<XmlNode> Open(const char* path);
     // Releases an earlier owned file, reads this one whole and parses it; the
     // parser closes the file through FileSystem::Close when owns is set.
@@ -55,6 +56,12 @@ public:
     int NextToken(std::string& token, bool textMode);
 
 private:
+    // Where the parse stands, for error messages: the file Open was given
+    // (or "XML text") and the line of the read position.
+    std::string ErrorPlace() const;
+    // True when the data read holds a NUL byte: binary or 16-bit text, which
+    // the data files never are.
+    bool ReadDataIsNotText() const;
     void Release();
     std::unique_ptr<XmlNode> ParseData();
     XmlNode* ParseNode(XmlNode* parent, int depth);
@@ -66,4 +73,6 @@ private:
     std::vector<char> m_data;
     bool m_ownsFile = true;
     std::unique_ptr<XmlNode> m_topLevel;
+    // The path being read by Open, for error messages; empty otherwise.
+    std::string m_sourceName;
 };

@@ -255,9 +255,16 @@ RwTexDictionary* TextureManager::WriteDictionary(const char* path)
         return nullptr;
     }
     RwTexDictionary* current = RwTexDictionaryGetCurrent();
-    if (current != nullptr)
-        RtPITexDictionaryStreamWrite(current, stream);
-    RwStreamClose(stream, nullptr);
+    const bool written = current == nullptr || RtPITexDictionaryStreamWrite(current, stream) != nullptr;
+    // A dictionary the disk took only in part would be read as damaged on
+    // every later start and never written again: it is removed instead.
+    if (!RwStreamClose(stream, nullptr) || !written)
+    {
+        DebugError("TextureManager::WriteDictionary: could not write %s completely, it is removed\n",
+                   resolved.c_str());
+        FileSystem::Instance()->Remove(resolved);
+        return nullptr;
+    }
     return current;
 }
 

@@ -5,6 +5,7 @@
 #include "core/FileSystem.h"
 #include "core/String.h"
 #include "core/XmlNode.h"
+#include "graphics/TextDisplay.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -96,9 +97,16 @@ void LogUnsupported(const char* operation)
 }
 }
 
-NDSTextManager::NDSTextManager() = default;
+// The texts are drawn by the text display: it is made ready with the table.
+NDSTextManager::NDSTextManager()
+{
+    TextDisplay::Instance()->Init();
+}
 
-NDSTextManager::~NDSTextManager() = default;
+NDSTextManager::~NDSTextManager()
+{
+    TextDisplay::Instance()->Exit();
+}
 
 bool NDSTextManager::ParseLanguageFile(std::string_view data, const char* source, std::vector<Entry>& entries)
 {
@@ -361,8 +369,8 @@ void NDSTextManager::DoLayout()
     LogUnsupported("DoLayout");
 }
 
-Rect NDSTextManager::GetTextArea() const
+NDSIntRect NDSTextManager::GetTextArea() const
 {
     LogUnsupported("GetTextArea");
-    return Rect();
+    return NDSIntRect();
 }

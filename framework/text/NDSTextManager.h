@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/CheckedFormat.h"
-#include "core/Rect.h"
 #include "core/Singleton.h"
+#include "framework/NDSIntRect.h"
 
 #include <array>
 #include <cstdint>
@@ -86,7 +86,7 @@ public:
     void PushStyle(const char* style);
     void PopStyle();
     void DoLayout();
-    Rect GetTextArea() const;
+    NDSIntRect GetTextArea() const;
 
     // Splits a language file into its entries (see the .cpp for the format).
     // False, with entries empty, when the file is not complete; source names

@@ -43,6 +43,8 @@ TEST(CheckedFormatTest, ConversionsThatFitTheirArgumentsFormatAsPrintfDoes)
         {"%c%c", {'O', 'K'}, "OK"},
         {"%*d|%-*d|", {5, 42, 3, 1}, "   42|1  |"},
         {"%.*s", {2, "abc"}, "ab"},
+        // Negative "*" values: left-justified width, no precision.
+        {"%*d|%.*f", {-3, 5, -1, 0.5}, "5  |0.500000"},
         {"100%%", {}, "100%"},
         {"%d %d", {true, Mood::Happy}, "1 2"},
         {"%e", {1.5}, "1.500000e+00"},

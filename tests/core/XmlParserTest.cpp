@@ -127,6 +127,39 @@ TEST(XmlParserTest, EmptyOrElementFreeInputHasNoRoot)
     EXPECT_EQ(parser.Open(Fixture("does_not_exist.xml").c_str()), nullptr);
 }
 
+TEST(XmlParserTest, AFileThatExistsButHoldsNoElementIsNamedInAnError)
+{
+    TempFolder folder;
+    const struct
+    {
+        const char* name;
+        std::string content;
+        const char* says;
+    } cases[] = {
+        {"empty.xml", "", "holds no XML element"},
+        {"binary.xml", std::string("\x00\x01\x02\xff\xfe", 5), "holds no XML element"},
+        {"prose.xml", "no markup at all", "holds no XML element"},
+        // UTF-16 text parses into elements with NUL bytes in their names.
+        {"utf16.xml", std::string("\xff\xfe<\x00S\x00>\x00<\x00/\x00S\x00>\x00", 16), "is not 8-bit text"},
+        {"nul.xml", std::string("<Sounds><S file=\"a\x00.ogg\"/></Sounds>", 35), "is not 8-bit text"},
+    };
+    for (const auto& c : cases)
+    {
+        folder.Write(c.name, c.content);
+        LogCapture log;
+        XmlParser parser;
+        EXPECT_EQ(parser.Open(folder.Disk(c.name).c_str()), nullptr) << c.name;
+        EXPECT_EQ(log.Errors(), 1) << c.name;
+        EXPECT_TRUE(log.Contains("XmlParser::Open: " + folder.Disk(c.name) + " " + c.says)) << log.Text();
+    }
+    // A missing file is the caller's to report; text parsed from memory names no file.
+    LogCapture log;
+    XmlParser parser;
+    EXPECT_EQ(parser.Open(folder.Disk("missing.xml").c_str()), nullptr);
+    EXPECT_EQ(ParseString(parser, ""), nullptr);
+    EXPECT_EQ(log.Errors(), 0);
+}
+
 TEST(XmlParserTest, LastTopLevelElementIsTheRoot)
 {
     XmlParser parser;
@@ -209,7 +242,7 @@ TEST(XmlParserTest, DeepNestingStopsWithAnError)
         ++levels;
     EXPECT_LE(levels, XmlParser::kMaxDepth + 1);
     EXPECT_EQ(log.Errors(), 1);
-    EXPECT_TRUE(log.Contains("nested deeper than"));
+    EXPECT_TRUE(log.Contains("nested deeper than 256\nin XML text, line 1\n"));
 
     // Nesting within the limit is fine and logs nothing.
     std::string fine;
@@ -234,15 +267,18 @@ TEST(XmlParserTest, ParserCanBeReused)
 
 TEST_F(XmlFatalTest, MismatchedClosingTagIsFatal)
 {
+    // The message names the file and the line of the stray closing tag.
     EXPECT_EQ(FatalMessage(Fixture("mismatch.xml")),
-              "XmlParser::ParseNode: Error in file, opening/closing tags don't match (Item, Shop)\n");
+              "XmlParser::ParseNode: Error in file, opening/closing tags don't match (Item, Shop)\nin " +
+                  Fixture("mismatch.xml") + ", line 3\n");
     EXPECT_TRUE(log.Contains("***ERROR: XmlParser::ParseNode: Error in file, opening/closing tags don't match"));
 }
 
 TEST_F(XmlFatalTest, ClosingTagAtTheTopLevelIsAMismatch)
 {
     EXPECT_EQ(FatalMessage(Fixture("toplevel_close.xml")),
-              "XmlParser::ParseNode: Error in file, opening/closing tags don't match (, Shop)\n");
+              "XmlParser::ParseNode: Error in file, opening/closing tags don't match (, Shop)\nin " +
+                  Fixture("toplevel_close.xml") + ", line 3\n");
 }
 
 TEST_F(XmlFatalTest, WellFormedFilesAreNotFatal)

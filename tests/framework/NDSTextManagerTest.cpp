@@ -2,6 +2,8 @@
 
 #include "core/FileSystem.h"
 #include "core/XmlNode.h"
+#include "graphics/Font.h"
+#include "graphics/TextDisplay.h"
 #include "tests/core/LogCapture.h"
 #include "tests/core/TempFolder.h"
 
@@ -302,8 +304,8 @@ TEST_F(NDSTextManagerTest, HandheldLayoutCallsOnlyLogThatTheyAreNotSupported)
         {"-ERROR: NDSTextManager::DoLayout() not supported\n", [](NDSTextManager* t) { t->DoLayout(); }},
         {"-ERROR: NDSTextManager::GetTextArea() not supported\n",
          [](NDSTextManager* t) {
-             const Rect area = t->GetTextArea();
-             EXPECT_EQ(area.width + area.height + area.x + area.y, 0.0f);
+             const NDSIntRect area = t->GetTextArea();
+             EXPECT_EQ(area.w + area.h + area.x + area.y, 0);
          }},
     };
     for (const auto& c : cases)
@@ -336,4 +338,24 @@ TEST(NDSTextManagerParseTest, TheSampleLanguageFilesAreCompleteAndHoldTheSameKey
         keysPerFile.push_back(keys);
     }
     EXPECT_EQ(keysPerFile[0], keysPerFile[1]);
+}
+
+TEST_F(NDSTextManagerTest, TheTextDisplayIsMadeReadyWithTheTableAndReleasedWithIt)
+{
+    NDSTextManager::DestroyInstance();
+    TextDisplay::DestroyInstance();
+    Font font;
+    TextDisplay* display = TextDisplay::Instance();
+    display->AddFont("default", &font);
+    display->SetDefaultHAlign(kTextAlignRight);
+    display->SetDisplayScale(3.0f, 3.0f);
+
+    NDSTextManager::Instance();
+    EXPECT_EQ(display->GetDefaultHAlign(), kTextAlignLeft);
+    EXPECT_EQ(display->GetDisplayScaleX(), 1.0f);
+    EXPECT_EQ(display->FindFont("default"), &font);
+
+    NDSTextManager::DestroyInstance();
+    EXPECT_EQ(display->FindFont("default"), nullptr);
+    TextDisplay::DestroyInstance();
 }

@@ -44,15 +44,12 @@ public:
     void EndSection() override {}
 };
 
-class DebugDisplayTest : public FontFixture
+class DebugDisplayTest : public FontDrawFixture
 {
 protected:
     void SetUp() override
     {
-        FontFixture::SetUp();
-        auto backend = std::make_unique<RwRecordingBackend>();
-        m_backend = backend.get();
-        RwSetBackend(std::move(backend));
+        FontDrawFixture::SetUp();
         DebugDisplay::DestroyInstance();
         m_debug = DebugDisplay::Instance();
         m_debug->Init();
@@ -64,8 +61,7 @@ protected:
         TextDisplay::DestroyInstance();
         RwGraphics::Instance()->SetCamera(nullptr, false);
         m_font.reset();
-        RwSetBackend(nullptr);
-        FontFixture::TearDown();
+        FontDrawFixture::TearDown();
     }
 
     static Vector3 At(const std::vector<RwIm3DVertex>& vertices, size_t i)
@@ -73,7 +69,6 @@ protected:
         return Vector3(vertices[i].objVertex.x, vertices[i].objVertex.y, vertices[i].objVertex.z);
     }
 
-    RwRecordingBackend* m_backend = nullptr;
     DebugDisplay* m_debug = nullptr;
     std::unique_ptr<Font> m_font;
 };

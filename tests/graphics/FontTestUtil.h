@@ -5,6 +5,7 @@
 #include "graphics/Font.h"
 #include "graphics/ImageTGA.h"
 #include "platform/rw/RwImage.h"
+#include "platform/rw/RwRecordingBackend.h"
 #include "platform/rw/RwTexture.h"
 #include "tests/core/LogCapture.h"
 #include "tests/core/TempFolder.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 // A strip image drawn by hand: glyphs are filled rectangles of alpha, so the
@@ -78,6 +80,27 @@ protected:
     LogCapture m_log;
     TempFolder m_folder;
     RwTexDictionary* m_dictionary = nullptr;
+};
+
+// FontFixture drawing through the recording backend, so a test reads back
+// the quads that text became.
+class FontDrawFixture : public FontFixture
+{
+protected:
+    void SetUp() override
+    {
+        FontFixture::SetUp();
+        auto backend = std::make_unique<RwRecordingBackend>();
+        m_backend = backend.get();
+        RwSetBackend(std::move(backend));
+    }
+    void TearDown() override
+    {
+        RwSetBackend(nullptr);
+        FontFixture::TearDown();
+    }
+
+    RwRecordingBackend* m_backend = nullptr;
 };
 
 // A font whose every glyph is an inked block glyphWidth wide and 8 rows tall

@@ -20,15 +20,12 @@ constexpr float kSpace = 4.0f;
 constexpr float kLine = 9.0f;
 const char* const kLetters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789<>\xB0";
 
-class TextDisplayTest : public FontFixture
+class TextDisplayTest : public FontDrawFixture
 {
 protected:
     void SetUp() override
     {
-        FontFixture::SetUp();
-        auto backend = std::make_unique<RwRecordingBackend>();
-        m_backend = backend.get();
-        RwSetBackend(std::move(backend));
+        FontDrawFixture::SetUp();
         ASSERT_TRUE(MakeBlockFont(m_default, m_folder, "plain", kLetters, 5, 1.0f));
         ASSERT_TRUE(MakeBlockFont(m_japan, m_folder, "japan", "&x3042;&x3044;", 7, 0.0f));
         ASSERT_TRUE(MakeBlockFont(m_wide, m_folder, "wide", kLetters, 9, 1.0f));
@@ -45,8 +42,7 @@ protected:
     {
         TextDisplay::DestroyInstance();
         m_fonts.clear();
-        RwSetBackend(nullptr);
-        FontFixture::TearDown();
+        FontDrawFixture::TearDown();
     }
 
     std::vector<TextRun> Layout(const std::string& markup, const Rect& box)
@@ -86,7 +82,6 @@ protected:
         return draws;
     }
 
-    RwRecordingBackend* m_backend = nullptr;
     // Destroyed before the backend goes.
     std::vector<std::unique_ptr<Font>> m_fonts{3};
     Font& m_default = *(m_fonts[0] = std::make_unique<Font>());
