@@ -2,6 +2,7 @@
 
 #include "core/Debug.h"
 #include "core/Random.h"
+#include "framework/NDSAngles.h"
 #include "framework/NDSUtil.h"
 #include "pet/Butterfly.h"
 #include "pet/GameData.h"
@@ -24,20 +25,6 @@ constexpr int kTicksPerSecond = 30;
 // The search gives up after this many tries: a map with no walkable ground
 // would otherwise keep it going for ever.
 constexpr int kMaxSearchTries = 20000;
-
-// The current angle turned by at most the step toward the target along the
-// shorter way; unchanged once the target is within the step.
-float TurnAngleTowards(float current, float target, float step)
-{
-    float difference = std::fmod(target - current, 360.0f);
-    if (difference > 180.0f)
-        difference -= 360.0f;
-    else if (difference < -180.0f)
-        difference += 360.0f;
-    if (std::fabs(difference) <= step)
-        return current;
-    return FmodDeg(current + (difference > 0.0f ? step : -step));
-}
 
 // A turn of k / 65536 of a circle, in degrees.
 float TurnDegrees(int k)
