@@ -192,6 +192,9 @@ struct RwGlBackend::Impl
     void UploadPixels(RwRaster* top, rwgl::GlRaster* gl);
     GLuint OwnDepth(rwgl::GlRaster* gl);
     bool BindTarget(RwRaster* target, RwRaster* zRaster, rwgl::TargetRect& rect);
+    // The camera's z raster serves a draw only when the draw goes into that camera's frame buffer.
+    static RwRaster* ZRasterFor(const RwBackendView* view, const RwRaster* target);
+    bool BindViewTarget(RwRaster* target, const RwBackendView* view, rwgl::TargetRect& rect);
     GLuint Sampler(RwInt32 filter, RwInt32 addressU, RwInt32 addressV, RwInt32 textureAnisotropy);
     GLuint TextureFor(RwRaster* texture, const rwgl::TargetRect& rect);
     void ApplyStates(const rwgl::Program& program, const RwRenderStates& states, const rwgl::TargetRect& rect,

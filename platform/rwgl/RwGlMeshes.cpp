@@ -208,12 +208,8 @@ void RwGlBackend::DrawAtomic(const RwAtomicDraw& draw)
     if (geometry->morphTargets.empty() || geometry->morphTargets[0].verts.size() < static_cast<size_t>(geometry->numVertices) ||
         geometry->triangles.empty())
         return;
-    RwRaster* zRaster = nullptr;
-    if (draw.view->frameBuffer != nullptr && draw.target != nullptr &&
-        draw.view->frameBuffer->parent == draw.target->parent)
-        zRaster = draw.view->zBuffer;
     TargetRect rect;
-    if (!impl.BindTarget(draw.target, zRaster, rect))
+    if (!impl.BindViewTarget(draw.target, draw.view, rect))
         return;
 
     const RwUInt32 flags = geometry->flags;
@@ -314,12 +310,8 @@ void RwGlBackend::DrawWorldSector(const RwSectorDraw& draw)
     auto* sector = const_cast<RpWorldSector*>(draw.sector);
     if (sector->vertices.empty() || sector->polygons.empty())
         return;
-    RwRaster* zRaster = nullptr;
-    if (draw.view->frameBuffer != nullptr && draw.target != nullptr &&
-        draw.view->frameBuffer->parent == draw.target->parent)
-        zRaster = draw.view->zBuffer;
     TargetRect rect;
-    if (!impl.BindTarget(draw.target, zRaster, rect))
+    if (!impl.BindViewTarget(draw.target, draw.view, rect))
         return;
     const RwUInt32 flags = draw.world->flags;
     const size_t count = sector->vertices.size();

@@ -242,10 +242,7 @@ void RwGlBackend::DrawIm2D(const RwIm2DDraw& draw)
     Impl& impl = *m_impl;
     if (!impl.ready || draw.vertices.empty() || draw.states == nullptr || draw.target == nullptr)
         return;
-    RwRaster* zRaster = nullptr;
-    if (draw.view != nullptr && draw.view->frameBuffer != nullptr &&
-        draw.view->frameBuffer->parent == draw.target->parent)
-        zRaster = draw.view->zBuffer;
+    RwRaster* const zRaster = Impl::ZRasterFor(draw.view, draw.target);
     Impl::Im2DBatch& batch = impl.batch;
     const bool sameBatch = batch.open && batch.target == draw.target && batch.zRaster == zRaster &&
                            batch.states.values == draw.states->values &&
@@ -298,12 +295,8 @@ void RwGlBackend::DrawIm3D(const RwIm3DDraw& draw)
         impl.warnedNoCamera = true;
         return;
     }
-    RwRaster* zRaster = nullptr;
-    if (draw.view->frameBuffer != nullptr && draw.target != nullptr &&
-        draw.view->frameBuffer->parent == draw.target->parent)
-        zRaster = draw.view->zBuffer;
     TargetRect rect;
-    if (!impl.BindTarget(draw.target, zRaster, rect))
+    if (!impl.BindViewTarget(draw.target, draw.view, rect))
         return;
     RwRenderStates states = *draw.states;
     if ((draw.flags & rwIM3D_VERTEXUV) == 0)

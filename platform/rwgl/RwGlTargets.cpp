@@ -29,6 +29,18 @@ GLuint RwGlBackend::Impl::OwnDepth(GlRaster* gl)
     return gl->depthBuffer;
 }
 
+RwRaster* RwGlBackend::Impl::ZRasterFor(const RwBackendView* view, const RwRaster* target)
+{
+    if (view != nullptr && view->frameBuffer != nullptr && target != nullptr && view->frameBuffer->parent == target->parent)
+        return view->zBuffer;
+    return nullptr;
+}
+
+bool RwGlBackend::Impl::BindViewTarget(RwRaster* target, const RwBackendView* view, TargetRect& rect)
+{
+    return BindTarget(target, ZRasterFor(view, target), rect);
+}
+
 bool RwGlBackend::Impl::BindTarget(RwRaster* target, RwRaster* zRaster, TargetRect& rect)
 {
     if (target == nullptr)
