@@ -4,7 +4,13 @@
 #include "core/FileSystem.h"
 #include "core/RenderWareFileSystem.h"
 #include "core/Serializer.h"
+#include "core/Random.h"
+#include "graphics/FullscreenEffectsParams.h"
 #include "graphics/Light.h"
+#include "graphics/TextureDescriptionList.h"
+#include "graphics/TextureTinting.h"
+#include "graphics/TextureUtil.h"
+#include "graphics/WorldPVS.h"
 #include "platform/rw/RpWorld.h"
 #include "platform/rw/RwImage.h"
 #include "platform/rw/RwRenderState.h"
@@ -12,6 +18,7 @@
 #include "platform/rw/RwTexture.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 
@@ -313,4 +320,88 @@ void World::ApplyMaterialCullMode(RpMaterial* material) const
     else if (mode == kCullNone)
         cull = rwCULLMODECULLNONE;
     RwRenderStateSet(rwRENDERSTATECULLMODE, reinterpret_cast<void*>(static_cast<uintptr_t>(cull)));
+}
+
+namespace
+{
+constexpr float kLowestGlowAlpha = 4.0f;
+constexpr float kFullAlpha = 255.0f;
+
+float Glow(float brightness)
+{
+    const FullscreenEffectsParams* p = FullscreenEffectsParams::Instance();
+    const float v = (RandomFloat01() * p->glowAlphaRandomness + p->glowAlphaMinimum +
+                     std::pow(brightness, p->glowAlphaContrast) * p->glowAlphaBrightness) *
+                    kFullAlpha;
+    return std::clamp(v, kLowestGlowAlpha, kFullAlpha);
+}
+}
+
+uint8_t WorldTextureAlpha::World(const Color&)
+{
+    RandomFloat01();
+    return static_cast<uint8_t>(kLowestGlowAlpha);
+}
+
+uint8_t WorldTextureAlpha::Road(const Color& channels)
+{
+    const float m = channels.a * FullscreenEffectsParams::Instance()->alphaMultiplier * 2.0f;
+    const float v = Glow((channels.r + channels.g + channels.b) / 3.0f);
+    const float alpha = (1.0f - m) * kLowestGlowAlpha + m * v;
+    RandomFloat01();
+    // A multiplier above one half can carry the blend past a byte.
+    return static_cast<uint8_t>(std::clamp(alpha, 0.0f, kFullAlpha));
+}
+
+uint8_t WorldTextureAlpha::Channel(float channel)
+{
+    return static_cast<uint8_t>(Glow(channel));
+}
+
+void World::ModgeWorldTextures(const char* descriptionPath)
+{
+    if (m_world == nullptr)
+        return;
+    TextureDescriptionList list;
+    list.Read(descriptionPath);
+    const RwInt32 count = RpWorldGetNumMaterials(m_world);
+    for (RwInt32 i = 0; i < count; ++i)
+    {
+        RpMaterial* material = RpWorldGetMaterial(m_world, i);
+        RwSurfaceProperties surface = *RpMaterialGetSurfaceProperties(material);
+        surface.specular = 0.0f;
+        RpMaterialSetSurfaceProperties(material, &surface);
+        RwTexture* texture = RpMaterialGetTexture(material);
+        if (texture == nullptr)
+            continue;
+        DebugPrintf("Modging texture %s ", texture->name);
+        DebugPrintf("not XLU ");
+        RecolourTexture(material, list.IsRoad(texture->name));
+        DebugPrintf(" done!\n");
+    }
+}
+
+void World::RecolourTexture(RpMaterial* material, bool road)
+{
+    const FullscreenEffectsParams* p = FullscreenEffectsParams::Instance();
+    if (!p->recolourTextures)
+        return;
+    RwTexture* texture = RpMaterialGetTexture(material);
+    TextureBackup::Instance()->BackupOrRestore(texture);
+    if (road)
+    {
+        DebugPrintf("as road ");
+        ApplyTexturePixelFunction(texture, &WorldTextureAlpha::Road);
+        if (s_darkenTextures)
+            ScaleTextureColours(texture, p->textureDarkening, p->textureDarkening, p->textureDarkening, true);
+        else
+            ScaleTextureColours(texture, p->roadBrightness.x, p->roadBrightness.y, p->roadBrightness.z, false);
+        return;
+    }
+    if (WorldPVS::IsMaterialTransparent(material))
+        return;
+    DebugPrintf("as World ");
+    ApplyTexturePixelFunction(texture, &WorldTextureAlpha::World);
+    if (!s_darkenTextures)
+        ScaleTextureColours(texture, p->worldBrightness.x, p->worldBrightness.y, p->worldBrightness.z, false);
 }

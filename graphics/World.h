@@ -2,10 +2,12 @@
 
 #include "graphics/RenderObject.h"
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
 
+class Color;
 class Light;
 struct RpMaterial;
 struct RpWorld;
@@ -52,6 +54,15 @@ public:
     // the world kept when some of its textures could not be read.
     bool LoadWorld(const char* file, const char* texturePath);
 
+    // Recolours the material textures from the full-screen effects parameters
+    // and the level's texture description file (road or not); repeated calls
+    // start again from the loaded colours.
+    void ModgeWorldTextures(const char* descriptionPath = kTextureDescriptionPath);
+    // Darkens road textures by the effects' darkening and leaves the other
+    // textures' colours alone (set when a level world is loaded).
+    static void SetDarkenTextures(bool on) { s_darkenTextures = on; }
+    static bool GetDarkenTextures() { return s_darkenTextures; }
+
     RpWorld* GetRpWorld() const { return m_world; }
     bool IsInstanced() const { return m_instanced; }
     void SetInstanced(bool instanced) { m_instanced = instanced; }
@@ -84,7 +95,12 @@ public:
     int GetAlphaClip() const { return m_alphaClip; }
 
 private:
+    static constexpr const char* kTextureDescriptionPath = "<LP>\\Textures\\TextureDescription.txt";
+
     void NameMaterials();
+    void RecolourTexture(RpMaterial* material, bool road);
+
+    static inline bool s_darkenTextures = false;
 
     RpWorld* m_world = nullptr;
     bool m_instanced = false;
@@ -94,3 +110,15 @@ private:
     std::map<const RpMaterial*, MaterialSettings> m_materialSettings;
     int m_alphaClip = 0;
 };
+
+// The new alpha of a world texture's texel from its channels (byte / 256),
+// drawing from the engine's random numbers.
+namespace WorldTextureAlpha
+{
+// Every texel of a world texture: one random number drawn, alpha 4.
+uint8_t World(const Color& channels);
+// Road texels glow by their brightness, with some randomness.
+uint8_t Road(const Color& channels);
+// The glow of one channel alone.
+uint8_t Channel(float channel);
+}
