@@ -60,7 +60,8 @@ struct WorldFiles
         FileSystem::DestroyInstance();
         ASSERT_TRUE(FileSystem::Instance()->AddDataFile(folder.Engine("Level.dat"), false));
     }
-    std::string LevelPath() const { return folder.Engine("pack") + "\\Objects\\LEVEL.bsp"; }
+    // Named as in the pack: no such file lies on the disk.
+    std::string LevelPath() const { return "Objects\\LEVEL.bsp"; }
 };
 }
 
