@@ -1,4 +1,5 @@
 #include "graphics/RwGraphics.h"
+#include "graphics/WorldPVS.h"
 
 #include "app/RenderWindow.h"
 
@@ -208,6 +209,8 @@ bool RwGraphics::Initialise()
     AttachPlugins();
     RwPalQuantSetMaxDepth(kPaletteQuantiserDepth);
     RtAnimInitialize();
+    WorldPVS::Instance();
+    WorldPVS::RegisterPlugin();
 
     RwEngineOpenParams params{m_window};
     if (!RwEngineOpen(&params))

@@ -162,8 +162,20 @@ void RwTextureUtil::SetTransparent(RwTexture* texture, bool transparent)
 {
     if (texture == nullptr)
         return;
-    RwInt32 index = RwTextureAddUserDataArray(texture, kTransparentKey, rpINTUSERDATA, 1);
-    RpUserDataArray* array = index >= 0 ? RwTextureGetUserDataArray(texture, index) : nullptr;
+    // A texture decided before is changed in place: lookups take the first
+    // array of the name, so a second one would never be seen.
+    RpUserDataArray* array = nullptr;
+    for (RwInt32 i = 0; i < RwTextureGetUserDataArrayCount(texture) && array == nullptr; ++i)
+    {
+        RpUserDataArray* existing = RwTextureGetUserDataArray(texture, i);
+        if (existing != nullptr && existing->name == kTransparentKey && !existing->ints.empty())
+            array = existing;
+    }
+    if (array == nullptr)
+    {
+        const RwInt32 index = RwTextureAddUserDataArray(texture, kTransparentKey, rpINTUSERDATA, 1);
+        array = index >= 0 ? RwTextureGetUserDataArray(texture, index) : nullptr;
+    }
     if (array != nullptr)
         RpUserDataArraySetInt(array, 0, transparent ? 1 : 0);
 }

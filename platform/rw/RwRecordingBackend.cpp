@@ -119,6 +119,7 @@ void RwRecordingBackend::DrawWorldSector(const RwSectorDraw& d)
     draw.kind = Kind::Sector;
     draw.sector = d.sector;
     draw.world = d.world;
+    draw.materialFilter.assign(d.materialFilter.begin(), d.materialFilter.end());
     draw.ambient = d.lighting.ambient;
     draw.lights.assign(d.lighting.lights.begin(), d.lighting.lights.end());
     draw.states = *d.states;

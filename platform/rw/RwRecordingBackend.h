@@ -43,6 +43,7 @@ public:
         std::vector<RwBackendLight> lights;
         const RpWorldSector* sector = nullptr;
         const RpWorld* world = nullptr;
+        std::vector<RwUInt8> materialFilter; // Sector draws: empty draws every triangle
         RwCamera* camera = nullptr; // of the view drawn through
     };
 

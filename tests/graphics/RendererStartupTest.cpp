@@ -1,5 +1,7 @@
 #include "core/StartupHooks.h"
 #include "graphics/RwGraphics.h"
+#include "graphics/WorldPVS.h"
+#include "platform/rw/RpWorld.h"
 #include "platform/os/Window.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +35,9 @@ TEST(RendererStartup, TheApplicationsStepsHandOverTheScreenAndWindowAndStopTheRe
     EXPECT_FALSE(graphics->fullscreen);
     EXPECT_EQ(graphics->GetWindow(), window.get());
     ASSERT_TRUE(graphics->Initialise());
+    // Start-up attaches the world sectors' visibility masks.
+    EXPECT_TRUE(WorldPVS::HasInstance());
+    EXPECT_GE(RpWorldSectorGetPluginOffset(WorldPVS::kPluginId), 0);
 
     StartupHooks::Run(ShutdownStep::Renderer);
     EXPECT_FALSE(graphics->IsStarted());

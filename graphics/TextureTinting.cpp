@@ -1,0 +1,95 @@
+#include "graphics/TextureTinting.h"
+
+#include "core/Debug.h"
+#include "platform/rw/RwRaster.h"
+#include "platform/rw/RwTexture.h"
+
+#include <algorithm>
+
+namespace
+{
+constexpr float kByteScale = 255.0f;
+constexpr float kChannelDivisor = 256.0f;
+constexpr float kWeightBias = 0.015625f;
+constexpr int kPaletteEntries4 = 16;
+constexpr int kPaletteEntries8 = 256;
+constexpr int kBytesPerTexel = 4;
+
+// Byte positions of a texel: palette entries are R, G, B, A; 32-bit pixels B, G, R, A.
+struct TexelLayout
+{
+    int red, green, blue, alpha;
+};
+constexpr TexelLayout kPaletteLayout{0, 1, 2, 3};
+constexpr TexelLayout kPixelLayout{2, 1, 0, 3};
+
+using TexelVisitor = std::function<void(RwUInt8* texel, const TexelLayout& layout)>;
+
+bool ForAllTexels(RwTexture* texture, const TexelVisitor& visit)
+{
+    RwRaster* raster = texture != nullptr ? RwTextureGetRaster(texture) : nullptr;
+    if (raster == nullptr)
+        return false;
+    const RwInt32 format = RwRasterGetFormat(raster);
+    if ((format & (rwRASTERFORMATPAL4 | rwRASTERFORMATPAL8)) != 0)
+    {
+        const int entries = (format & rwRASTERFORMATPAL4) != 0 ? kPaletteEntries4 : kPaletteEntries8;
+        RwUInt8* palette = RwRasterLockPalette(raster, rwRASTERLOCKREADWRITE);
+        if (palette == nullptr)
+            return false;
+        for (int i = 0; i < entries; ++i)
+            visit(palette + i * kBytesPerTexel, kPaletteLayout);
+        RwRasterUnlockPalette(raster);
+        return true;
+    }
+    if ((format & rwRASTERFORMATPIXELFORMATMASK) != rwRASTERFORMAT8888)
+    {
+        DebugWarning("Texture %s: only palettised and 32-bit textures can be tinted (format %x)\n", texture->name,
+                     static_cast<unsigned>(format));
+        return false;
+    }
+    RwUInt8* pixels = RwRasterLock(raster, 0, rwRASTERLOCKREADWRITE);
+    if (pixels == nullptr)
+        return false;
+    const RwInt32 width = RwRasterGetWidth(raster);
+    const RwInt32 height = RwRasterGetHeight(raster);
+    const RwInt32 stride = RwRasterGetStride(raster);
+    for (RwInt32 y = 0; y < height; ++y)
+        for (RwInt32 x = 0; x < width; ++x)
+            visit(pixels + y * stride + x * kBytesPerTexel, kPixelLayout);
+    RwRasterUnlock(raster);
+    return true;
+}
+
+RwUInt8 Scaled(RwUInt8 channel, float factor)
+{
+    const float value = std::min(channel / kByteScale * factor, 1.0f);
+    return static_cast<RwUInt8>(std::max(value, 0.0f) * kByteScale);
+}
+}
+
+bool ScaleTextureColours(RwTexture* texture, float red, float green, float blue, bool weighted)
+{
+    return ForAllTexels(texture, [=](RwUInt8* texel, const TexelLayout& layout) {
+        float r = red, g = green, b = blue;
+        if (weighted)
+        {
+            const float w = texel[layout.alpha] / kChannelDivisor - kWeightBias;
+            r = w * red + 1.0f - w;
+            g = w * green + 1.0f - w;
+            b = w * blue + 1.0f - w;
+        }
+        texel[layout.red] = Scaled(texel[layout.red], r);
+        texel[layout.green] = Scaled(texel[layout.green], g);
+        texel[layout.blue] = Scaled(texel[layout.blue], b);
+    });
+}
+
+bool ApplyTexturePixelFunction(RwTexture* texture, const TexturePixelFunction& function)
+{
+    return ForAllTexels(texture, [&](RwUInt8* texel, const TexelLayout& layout) {
+        const Color channels(texel[layout.red] / kChannelDivisor, texel[layout.green] / kChannelDivisor,
+                             texel[layout.blue] / kChannelDivisor, texel[layout.alpha] / kChannelDivisor);
+        texel[layout.alpha] = function(channels);
+    });
+}

@@ -1,0 +1,188 @@
+#include "core/FileSystem.h"
+#include "core/PackWriter.h"
+#include "graphics/TextureDescriptionList.h"
+#include "graphics/World.h"
+#include "platform/rw/RtSampleScene.h"
+#include "platform/rw/RwStream.h"
+#include "platform/rw/RwTexture.h"
+#include "tests/core/LogCapture.h"
+#include "tests/core/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+namespace
+{
+std::string WorldFileBytes(RwTexDictionary* textures)
+{
+    RwTexDictionarySetCurrent(textures);
+    RpWorld* world = RtSampleBuildWorld("grass");
+    RwTexDictionarySetCurrent(nullptr);
+    RwMemory memory{nullptr, 0};
+    RwStream* stream = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMWRITE, &memory);
+    const bool written = RpWorldStreamWrite(world, stream) != nullptr;
+    RwStreamClose(stream, &memory);
+    RpWorldDestroy(world);
+    std::string bytes = written ? std::string(reinterpret_cast<const char*>(memory.start), memory.length) : "";
+    RwFree(memory.start);
+    return bytes;
+}
+
+struct WorldFiles
+{
+    TempFolder folder;
+    RwTexDictionary* textures = nullptr;
+    std::string bytes;
+
+    WorldFiles()
+    {
+        const char* names[] = {"grass"};
+        textures = RtSampleBuildTextures(names, 1);
+        bytes = WorldFileBytes(textures);
+    }
+    ~WorldFiles()
+    {
+        RwTexDictionarySetCurrent(nullptr);
+        RwTexDictionaryDestroy(textures);
+        FileSystem::DestroyInstance();
+    }
+    WorldFiles(const WorldFiles&) = delete;
+    WorldFiles& operator=(const WorldFiles&) = delete;
+
+    // Mounts a pack holding Objects/level.bsp with the given content.
+    void MountPack(const std::string& content)
+    {
+        folder.Write("pack/Objects/level.bsp", content);
+        std::string error;
+        ASSERT_TRUE(WritePackArchive(folder.Disk("pack"), folder.Disk("Level.dat"), error)) << error;
+        FileSystem::DestroyInstance();
+        ASSERT_TRUE(FileSystem::Instance()->AddDataFile(folder.Engine("Level.dat"), false));
+    }
+    // Named as in the pack: no such file lies on the disk.
+    std::string LevelPath() const { return "Objects\\LEVEL.bsp"; }
+};
+}
+
+TEST(WorldLoad, ReadsTheWorldFromAPackAndNamesItsMaterials)
+{
+    LogCapture log;
+    WorldFiles files;
+    ASSERT_FALSE(files.bytes.empty());
+    files.MountPack(files.bytes);
+    RwTexDictionarySetCurrent(files.textures);
+
+    World world;
+    world.SetInstanced(true);
+    ASSERT_TRUE(world.LoadWorld(files.LevelPath().c_str(), "textures\\"));
+    ASSERT_NE(world.GetRpWorld(), nullptr);
+    EXPECT_FALSE(world.IsInstanced());
+    EXPECT_TRUE(log.Contains("loading World: <" + files.LevelPath() + "> <textures\\>\n"));
+    EXPECT_EQ(log.Errors(), 0);
+    EXPECT_EQ(log.Warnings(), 0);
+
+    ASSERT_EQ(RpWorldGetNumMaterials(world.GetRpWorld()), 2);
+    EXPECT_EQ(world.GetMaterialSettings(RpWorldGetMaterial(world.GetRpWorld(), 0))->name, "Material    1-grass");
+    EXPECT_EQ(world.GetMaterialSettings(RpWorldGetMaterial(world.GetRpWorld(), 1))->name, "Material    2");
+    std::vector<RpWorldSector*> sectors;
+    EXPECT_EQ(world.GetWorldSectors(sectors), 2);
+}
+
+TEST(WorldLoad, AMissingTextureWarnsAndKeepsTheWorld)
+{
+    LogCapture log;
+    WorldFiles files;
+    files.MountPack(files.bytes);
+    RwTexDictionarySetCurrent(nullptr);
+
+    World world;
+    EXPECT_FALSE(world.LoadWorld(files.LevelPath().c_str(), "nowhere\\"));
+    EXPECT_NE(world.GetRpWorld(), nullptr);
+    EXPECT_TRUE(log.Contains("RenderWare::LoadWorld: (Warning) failed to load all textures.\n"));
+    EXPECT_EQ(world.GetMaterialSettings(RpWorldGetMaterial(world.GetRpWorld(), 0))->name, "Material    1");
+}
+
+TEST(WorldLoad, DamagedOrMissingFilesAreRefusedWithNoWorldLeft)
+{
+    struct Case
+    {
+        const char* what;
+        std::string content;
+        const char* message;
+    };
+    WorldFiles probe;
+    const size_t whole = probe.bytes.size();
+    constexpr size_t kChunkHeaderSize = 12;
+    // The world chunk's header stays whole; everything inside it is 0xFF, so
+    // every count and size read from it is huge.
+    std::string scrambled = probe.bytes;
+    std::fill(scrambled.begin() + kChunkHeaderSize, scrambled.end(), '\xff');
+    const char* noChunk = "RenderWare::LoadWorld: Failed to find chunk in loaded stream.\n";
+    const Case cases[] = {
+        {"no world chunk", std::string(64, 'x'), noChunk},
+        // A cut file: its world chunk claims more bytes than remain.
+        {"cut in the middle", probe.bytes.substr(0, whole / 2), noChunk},
+        {"last byte missing", probe.bytes.substr(0, whole - 1), noChunk},
+        {"scrambled inside", scrambled, "RenderWare::LoadWorld: Failed to extract world from stream.\n"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        LogCapture log;
+        WorldFiles files;
+        RwTexDictionarySetCurrent(files.textures);
+        files.MountPack(c.content);
+        World world;
+        ASSERT_TRUE(world.CreateWorld());
+        EXPECT_FALSE(world.LoadWorld(files.LevelPath().c_str(), ""));
+        EXPECT_EQ(world.GetRpWorld(), nullptr);
+        EXPECT_TRUE(log.Contains(c.message)) << log.Text();
+    }
+
+    LogCapture log;
+    World world;
+    EXPECT_FALSE(world.LoadWorld("<LP>\\Objects\\absent.bsp", ""));
+    EXPECT_EQ(world.GetRpWorld(), nullptr);
+    EXPECT_TRUE(log.Contains("RenderWare::LoadWorld: failed to load stream.\n"));
+}
+
+TEST(TextureDescriptionList, ReadsRoadFlagsSkipsCommentsAndShortLinesAndTheLaterLineWins)
+{
+    TempFolder folder;
+    const std::string longName(300, 'n');
+    folder.Write("TextureDescription.txt", "# comment,1\n"
+                                           "ab\n"
+                                           "Asphalt,1\r\n"
+                                           "tree\n"
+                                           "wall,0\n"
+                                           "Wall,1\n"
+                                           "kerb,1x\n" +
+                                               longName + ",1\n");
+    TextureDescriptionList list;
+    ASSERT_TRUE(list.Read(folder.Engine("TextureDescription.txt").c_str()));
+    struct Case
+    {
+        const char* name;
+        bool listed;
+        bool road;
+    };
+    const Case cases[] = {
+        {"asphalt", true, true}, {"TREE", true, false}, {"wall", true, true},   {"kerb", true, true},
+        {"ab", false, false},    {"# comment", false, false}, {"grass", false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(list.Find(c.name) != nullptr, c.listed);
+        EXPECT_EQ(list.IsRoad(c.name), c.road);
+    }
+    // The 300-character name is cut to its record, wherever the line broke.
+    for (const TextureDescriptionList::Entry& entry : list.GetEntries())
+        EXPECT_LE(entry.name.size(), TextureDescriptionList::kMaxNameLength);
+    EXPECT_NE(list.Find(std::string(TextureDescriptionList::kMaxNameLength, 'n').c_str()), nullptr);
+
+    EXPECT_FALSE(list.Read(folder.Engine("absent.txt").c_str()));
+    EXPECT_TRUE(list.GetEntries().empty());
+    EXPECT_FALSE(list.IsRoad("asphalt"));
+}

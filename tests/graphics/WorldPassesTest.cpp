@@ -1,0 +1,212 @@
+#include "graphics/RwGraphics.h"
+#include "graphics/TextureUtil.h"
+#include "graphics/World.h"
+#include "graphics/WorldPVS.h"
+#include "graphics/WorldSectorRenderer.h"
+#include "platform/rw/RtSampleScene.h"
+#include "platform/rw/RwRecordingBackend.h"
+#include "platform/rw/RwStream.h"
+#include "platform/rw/RwTexture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+std::string WriteWorld(const RpWorld* world)
+{
+    RwMemory memory{nullptr, 0};
+    RwStream* stream = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMWRITE, &memory);
+    const bool written = RpWorldStreamWrite(world, stream) != nullptr;
+    RwStreamClose(stream, &memory);
+    std::string bytes = written ? std::string(reinterpret_cast<const char*>(memory.start), memory.length) : "";
+    RwFree(memory.start);
+    return bytes;
+}
+
+RpWorld* ReadWorld(std::string bytes)
+{
+    RwMemory memory{reinterpret_cast<RwUInt8*>(bytes.data()), static_cast<RwUInt32>(bytes.size())};
+    RwStream* stream = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMREAD, &memory);
+    RpWorld* world = RwStreamFindChunk(stream, rwID_WORLD, nullptr, nullptr) ? RpWorldStreamRead(stream) : nullptr;
+    RwStreamClose(stream, &memory);
+    return world;
+}
+
+// The sample ground's two sectors, from the file form so the World owns it.
+struct PassScene
+{
+    RwTexDictionary* textures = nullptr;
+    World world;
+    RwRecordingBackend* recorder = nullptr;
+
+    PassScene()
+    {
+        const char* names[] = {"grass"};
+        textures = RtSampleBuildTextures(names, 1);
+        RwTexDictionarySetCurrent(textures);
+        RpWorld* built = RtSampleBuildWorld("grass");
+        const std::string bytes = WriteWorld(built);
+        RpWorldDestroy(built);
+        std::string dir = std::string(testing::TempDir()) + "pw-world-passes.bsp";
+        FILE* out = std::fopen(dir.c_str(), "wb");
+        std::fwrite(bytes.data(), 1, bytes.size(), out);
+        std::fclose(out);
+        world.LoadWorld(dir.c_str(), "");
+        std::remove(dir.c_str());
+        auto backend = std::make_unique<RwRecordingBackend>();
+        recorder = backend.get();
+        RwSetBackend(std::move(backend));
+    }
+    ~PassScene()
+    {
+        world.DestroyRpWorld();
+        RwSetBackend(nullptr);
+        RwTexDictionarySetCurrent(nullptr);
+        RwTexDictionaryDestroy(textures);
+        WorldPVS::Instance()->SetRenderEverything(false);
+        WorldPVS::Instance()->SetCurrentMasks(0, 0);
+    }
+    PassScene(const PassScene&) = delete;
+    PassScene& operator=(const PassScene&) = delete;
+
+    RpWorldSector* Sector(int i) const { return world.GetRpWorld()->sectors[static_cast<size_t>(i)]; }
+    std::vector<const RpWorldSector*> DrawnSectors() const
+    {
+        std::vector<const RpWorldSector*> sectors;
+        for (const RwRecordingBackend::Draw& draw : recorder->draws)
+            if (draw.kind == RwRecordingBackend::Kind::Sector)
+                sectors.push_back(draw.sector);
+        return sectors;
+    }
+};
+}
+
+TEST(WorldPVS, MasksTravelWithTheWorldStreamAndADamagedMaskChunkIsRefused)
+{
+    ASSERT_TRUE(WorldPVS::RegisterPlugin());
+    ASSERT_TRUE(WorldPVS::RegisterPlugin());
+    RpWorld* world = RtSampleBuildWorld(nullptr);
+    ASSERT_EQ(world->sectors.size(), 2u);
+    WorldPVS::SetSectorMasks(world->sectors[0], {0x80000001u, 0});
+    WorldPVS::SetSectorMasks(world->sectors[1], {0, 0xDEADBEEFu});
+    const std::string bytes = WriteWorld(world);
+    RpWorldDestroy(world);
+
+    RpWorld* read = ReadWorld(bytes);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(WorldPVS::GetSectorMasks(read->sectors[0]).a, 0x80000001u);
+    EXPECT_EQ(WorldPVS::GetSectorMasks(read->sectors[0]).b, 0u);
+    EXPECT_EQ(WorldPVS::GetSectorMasks(read->sectors[1]).a, 0u);
+    EXPECT_EQ(WorldPVS::GetSectorMasks(read->sectors[1]).b, 0xDEADBEEFu);
+    RpWorldDestroy(read);
+
+    // Each sector's mask chunk: id, then a length of 8. A length of 4 is damage.
+    const unsigned char header[] = {0xCE, 0xFA, 0xBE, 0xBA, 8, 0, 0, 0};
+    std::string damaged = bytes;
+    const size_t at = damaged.find(std::string(reinterpret_cast<const char*>(header), sizeof(header)));
+    ASSERT_NE(at, std::string::npos);
+    damaged[at + 4] = 4;
+    EXPECT_EQ(ReadWorld(damaged), nullptr);
+}
+
+TEST(WorldPVS, CullingDrawsSectorsThatShareABitWithTheCurrentMasks)
+{
+    ASSERT_TRUE(WorldPVS::RegisterPlugin());
+    PassScene scene;
+    ASSERT_NE(scene.world.GetRpWorld(), nullptr);
+    scene.world.SetInstanced(true);
+    WorldPVS* pvs = WorldPVS::Instance();
+    pvs->SetupWorld(&scene.world);
+    WorldPVS::SetSectorMasks(scene.Sector(0), {1, 0});
+    WorldPVS::SetSectorMasks(scene.Sector(1), {0, 6});
+    struct Case
+    {
+        uint32_t a, b;
+        bool everything;
+        std::vector<int> drawn;
+    };
+    const Case cases[] = {
+        {1, 0, false, {0}}, {0, 2, false, {1}}, {1, 4, false, {0, 1}}, {2, 1, false, {}}, {0, 0, true, {0, 1}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.a * 10 + c.b);
+        pvs->SetCurrentMasks(c.a, c.b);
+        pvs->SetRenderEverything(c.everything);
+        scene.recorder->ClearRecord();
+        pvs->RenderWorld(&scene.world);
+        std::vector<const RpWorldSector*> expected;
+        for (int i : c.drawn)
+            expected.push_back(scene.Sector(i));
+        std::vector<const RpWorldSector*> drawn = scene.DrawnSectors();
+        std::sort(drawn.begin(), drawn.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(drawn, expected);
+    }
+    EXPECT_EQ(pvs->GetCurrentMasks().a, WorldPVS::kAllVisible);
+
+    pvs->SetRenderEverything(false);
+    pvs->SetSectorCallback(&scene.world, WorldPVS::kDrawNothing);
+    scene.recorder->ClearRecord();
+    pvs->RenderWorld(&scene.world);
+    EXPECT_TRUE(scene.DrawnSectors().empty());
+}
+
+TEST(WorldSectorRenderer, EachPassDrawsOnlyItsTransparencyClassBehindTheCulling)
+{
+    ASSERT_TRUE(WorldPVS::RegisterPlugin());
+    PassScene scene;
+    ASSERT_NE(scene.world.GetRpWorld(), nullptr);
+    RpWorld* rpWorld = scene.world.GetRpWorld();
+    // Material 0 is the textured grass, made transparent; material 1 is plain.
+    RwTextureUtil::SetTransparent(RpMaterialGetTexture(RpWorldGetMaterial(rpWorld, 0)), true);
+    scene.world.SetInstanced(true);
+    WorldPVS* pvs = WorldPVS::Instance();
+    pvs->SetupWorld(&scene.world);
+    WorldSectorRenderer renderer;
+    ASSERT_TRUE(renderer.Create(&scene.world));
+    WorldPVS::SetSectorMasks(scene.Sector(0), {1, 0});
+    WorldPVS::SetSectorMasks(scene.Sector(1), {1, 0});
+    pvs->SetCurrentMasks(1, 0);
+
+    RpWorldSetRenderOrder(rpWorld, rpWORLDRENDERFRONT2BACK);
+    renderer.RenderOpaque();
+    pvs->RenderWorld(&scene.world);
+    const std::vector<RwUInt8> opaqueOnly = {0, 1};
+    std::vector<const RpWorldSector*> opaqueOrder;
+    for (const RwRecordingBackend::Draw& draw : scene.recorder->draws)
+    {
+        EXPECT_EQ(draw.materialFilter, opaqueOnly);
+        opaqueOrder.push_back(draw.sector);
+    }
+    ASSERT_EQ(opaqueOrder.size(), 2u);
+
+    scene.recorder->ClearRecord();
+    renderer.RenderTransparent();
+    EXPECT_EQ(WorldSectorRenderer::GetPass(), WorldSectorRenderer::kOpaquePass);
+    const std::vector<RwUInt8> transparentOnly = {1, 0};
+    ASSERT_EQ(scene.recorder->draws.size(), 2u);
+    for (const RwRecordingBackend::Draw& draw : scene.recorder->draws)
+        EXPECT_EQ(draw.materialFilter, transparentOnly);
+
+    // Culled sectors stay culled in both passes.
+    WorldPVS::SetSectorMasks(scene.Sector(1), {0, 0});
+    scene.recorder->ClearRecord();
+    renderer.RenderTransparent();
+    EXPECT_EQ(scene.DrawnSectors(), std::vector<const RpWorldSector*>{scene.Sector(0)});
+
+    // With nothing transparent, the transparent pass draws nothing.
+    RwTextureUtil::SetTransparent(RpMaterialGetTexture(RpWorldGetMaterial(rpWorld, 0)), false);
+    pvs->SetupWorld(&scene.world);
+    scene.recorder->ClearRecord();
+    renderer.RenderTransparent();
+    EXPECT_TRUE(scene.DrawnSectors().empty());
+    renderer.Destroy();
+}
