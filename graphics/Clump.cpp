@@ -290,6 +290,7 @@ void Clump::Unload()
             RpAtomicSetFrame(atomic, nullptr);
     RpClumpDestroy(m_clump);
     m_clump = nullptr;
+    m_dummy = false;
 }
 
 bool Clump::CreateDummy()
@@ -309,6 +310,7 @@ bool Clump::CreateDummy()
     RwFrameAddChild(frame, atomicFrame);
     RpAtomicSetFrame(atomic, atomicFrame);
     RpClumpAddAtomic(m_clump, atomic);
+    m_dummy = true;
     return true;
 }
 

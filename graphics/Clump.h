@@ -52,6 +52,8 @@ public:
     void Unload();
     // One atomic with empty geometry and a unit bounding sphere at the origin.
     bool CreateDummy();
+    // Whether the model is the dummy that stands in for one that failed to load.
+    bool IsDummy() const { return m_dummy; }
     void CreateInstanceFrames(bool own, int count);
     RwFrame* GetInstanceFrame(int index) const;
     int GetAtomics(std::vector<RpAtomic*>& atomics) const;
@@ -104,6 +106,7 @@ private:
     std::string m_instancingFile;
     std::string m_textureFolder;
     bool m_instanced = false;
+    bool m_dummy = false;
     RpClump* m_clump = nullptr;
     Vector3 m_rootOffsetPosition;
     Quaternion m_rootOffsetRotation;

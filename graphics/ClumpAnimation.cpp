@@ -17,6 +17,11 @@ void CreateSpareHierarchies(RpHAnimHierarchy* hierarchy, RpHAnimHierarchy*& a, R
         hierarchy->currentAnim != nullptr ? hierarchy->currentAnim->maxKeyFrameSize : kRpHAnimStdKeyFrameStreamSize;
     a = RpHAnimHierarchyCreateFromHierarchy(hierarchy, hierarchy->flags, keyFrameSize);
     b = RpHAnimHierarchyCreateFromHierarchy(hierarchy, hierarchy->flags, keyFrameSize);
+    // The spares only feed blends: they hold no frame, so they outlive an
+    // unloaded model safely.
+    for (RpHAnimHierarchy* spare : {a, b})
+        if (spare != nullptr)
+            spare->parentFrame = nullptr;
 }
 
 void DestroySpareHierarchies(RpHAnimHierarchy*& a, RpHAnimHierarchy*& b)

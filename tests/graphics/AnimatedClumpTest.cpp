@@ -204,6 +204,9 @@ TEST_F(AnimatedClumpTest, AClonePlaysOnItsOwnSkeleton)
     std::vector<RpAtomic*> atomics;
     clone->GetAtomics(atomics);
     EXPECT_EQ(RpSkinAtomicGetHAnimHierarchy(atomics[0]), clone->GetHierarchy());
+    // The model may go before the clump does.
+    clump.Unload();
+    EXPECT_EQ(clump.GetHierarchy(), nullptr);
 }
 
 class BlendClumpTest : public AnimatedClumpTest
