@@ -2,6 +2,7 @@
 
 #include "core/Debug.h"
 #include "core/DiskPath.h"
+#include "platform/os/FileFinish.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -56,12 +57,10 @@ bool StdFile::open(const char* path, const char* mode)
 
 bool StdFile::close()
 {
-    if (m_handle != nullptr)
-    {
-        std::fclose(m_handle);
-        m_handle = nullptr;
-    }
-    return true;
+    // A writer must learn that its file is incomplete before it relies on it.
+    const bool finished = platform::FinishFile(m_handle);
+    m_handle = nullptr;
+    return finished;
 }
 
 int StdFile::read(void* buffer, int count)

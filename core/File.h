@@ -19,6 +19,8 @@ public:
 
     // path and mode as for fopen ("rb", "w", "a", ...).
     virtual bool open(const char* path, const char* mode) = 0;
+    // False when the file could not be finished: written bytes that did not
+    // reach the disk, or a failed read. The file is closed either way.
     virtual bool close() = 0;
     virtual bool isOpen() = 0;
     // Returns the bytes read; fewer than asked at the end of the file.

@@ -104,12 +104,19 @@ bool WritePackArchive(const std::string& folder, const std::string& archivePath,
     const std::filesystem::path parent = std::filesystem::path(archivePath).parent_path();
     if (!parent.empty())
         std::filesystem::create_directories(parent, code);
-    std::ofstream out(archivePath, std::ios::binary | std::ios::trunc);
+    // Written beside the archive and renamed over it only when complete, so
+    // a full disk leaves the previous archive (or none), never a cut one.
+    const std::string temporary = archivePath + ".tmp";
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(archive.data()), static_cast<std::streamsize>(archive.size()));
     out.close();
-    if (!out)
+    if (!out.fail())
+        std::filesystem::rename(temporary, archivePath, code);
+    if (out.fail() || code)
     {
-        error = "cannot write \"" + archivePath + "\"";
+        std::error_code ignored;
+        std::filesystem::remove(temporary, ignored);
+        error = "cannot write \"" + archivePath + "\"" + (code ? ": " + code.message() : std::string());
         return false;
     }
     return true;

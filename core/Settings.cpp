@@ -65,20 +65,30 @@ void Settings::AddLine(std::string text)
 
 bool Settings::SAve(const char* path) const
 {
-    File* file = FileSystem::Instance()->OpenWriteText(path, false);
+    // Written beside the file and renamed over it when complete, so a full
+    // disk leaves the previous settings as they were.
+    FileSystem* fileSystem = FileSystem::Instance();
+    const std::string temporary = std::string(path) + ".tmp";
+    File* file = fileSystem->OpenWriteText(temporary, false);
     if (file == nullptr)
     {
         DebugError("Settings::SAve could not create file <%s>\n", path);
         return false;
     }
     // One newline per line, the one Load removes again.
+    bool written = true;
     for (const Line& line : m_lines)
     {
-        file->write(line.text.data(), static_cast<int>(line.text.size()));
-        file->write("\n", 1);
+        written = written && file->write(line.text.data(), static_cast<int>(line.text.size())) ==
+                                 static_cast<int>(line.text.size());
+        written = written && file->write("\n", 1) == 1;
     }
-    FileSystem::Instance()->Close(file);
-    return true;
+    const bool closed = fileSystem->Close(file);
+    if (written && closed && fileSystem->Rename(temporary, path))
+        return true;
+    fileSystem->Remove(temporary);
+    DebugError("Settings::SAve could not write file <%s>, it is left as it was\n", path);
+    return false;
 }
 
 int Settings::FindLineIndex(const char* key, const char* section) const

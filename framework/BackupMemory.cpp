@@ -13,22 +13,32 @@ std::string EepromMemory::FileName(int offset)
     return name;
 }
 
-void EepromMemory::Write(int offset, const void* buffer, int size)
+bool EepromMemory::Write(int offset, const void* buffer, int size)
 {
-    if (size < 0 || (buffer == nullptr && size > 0))
-        return;
-    FileSystem* fileSystem = FileSystem::Instance();
     const std::string path = FileName(offset);
+    if (size < 0 || (buffer == nullptr && size > 0))
+    {
+        DebugError("EepromMemory::Write: nothing to write to %s\n", path.c_str());
+        return false;
+    }
+    FileSystem* fileSystem = FileSystem::Instance();
     const std::string temporary = path + ".tmp";
     File* file = fileSystem->Open(temporary, "wb", false);
     if (file == nullptr)
-        return;
+    {
+        DebugError("EepromMemory::Write: could not create %s, the previous save is kept\n", temporary.c_str());
+        return false;
+    }
     const bool written = file->write(buffer, size) == size;
+    // The close is where a full disk is noticed; an unchecked close would
+    // let an empty file replace a good save.
     const bool closed = fileSystem->Close(file);
     if (written && closed && fileSystem->Rename(temporary, path))
-        return;
+        return true;
     fileSystem->Remove(temporary);
-    DebugWarning("EepromMemory::Write: could not write %s, the previous save is kept\n", path.c_str());
+    DebugError("EepromMemory::Write: could not write %s (%s), the previous save is kept\n", path.c_str(),
+               !written ? "short write" : !closed ? "the disk did not take the data" : "rename failed");
+    return false;
 }
 
 void EepromMemory::Read(int offset, void* buffer, int size)

@@ -12,7 +12,8 @@ public:
 
     int GetSize() const { return kSize; }
 
-    virtual void Write(int offset, const void* buffer, int size) = 0;
+    // True when every byte is stored; on false the previous contents stay.
+    virtual bool Write(int offset, const void* buffer, int size) = 0;
     virtual void Read(int offset, void* buffer, int size) = 0;
     // No access is ever left pending on this platform.
     virtual bool IsIdle() { return true; }
@@ -25,9 +26,10 @@ class EepromMemory : public BackupMemory
 {
 public:
     // Writes the bytes to a temporary file beside the save and renames it over
-    // the save only when every byte is written, so a failed write (full disk,
-    // missing folder) keeps the previous save whole.
-    void Write(int offset, const void* buffer, int size) override;
+    // the save only when every byte is written and the file closed cleanly, so
+    // a failed write (full disk, missing folder) keeps the previous save whole.
+    // A failure is logged and answered false.
+    bool Write(int offset, const void* buffer, int size) override;
     // Reads up to size bytes; the mounted packs are searched first. A missing
     // file leaves the buffer as it was, a shorter one fills only its length.
     void Read(int offset, void* buffer, int size) override;

@@ -14,7 +14,8 @@ public:
     ~Card() override;
 
     EepromMemory* GetMemory() const { return m_memory.get(); }
-    void Write(const void* buffer, int offset, int size) { m_memory->Write(offset, buffer, size); }
+    // False when the save could not be stored; the previous one is kept.
+    bool Write(const void* buffer, int offset, int size) { return m_memory->Write(offset, buffer, size); }
     void Read(void* buffer, int offset, int size) { m_memory->Read(offset, buffer, size); }
     bool IsIdle() const { return m_memory->IsIdle(); }
 

@@ -1,6 +1,7 @@
 #include "framework/NDSSoundEngine.h"
 
 #include "core/Debug.h"
+#include "core/FileSystem.h"
 #include "core/XmlNode.h"
 #include "core/XmlParser.h"
 #include "framework/OggLoader.h"
@@ -102,8 +103,18 @@ void NDSSoundEngine::LoadSoundList()
     XmlParser parser;
     const std::unique_ptr<XmlNode> root = parser.Open(kSoundsFile);
     if (!root)
+    {
+        // A damaged file is reported by the parser; a missing one only here.
+        if (!FileSystem::Instance()->Exists(kSoundsFile))
+            DebugError("NDSSoundEngine: sound table %s not found, the game has no sounds\n", kSoundsFile);
         return;
+    }
     const int count = std::min(root->GetChildCount(), kSoundCount);
+    int named = 0;
+    for (int i = 0; i < count; ++i)
+        named += root->GetChild(i)->GetAttribute("file", "").empty() ? 0 : 1;
+    if (named == 0)
+        DebugError("NDSSoundEngine: sound table %s names no sound file, the game has no sounds\n", kSoundsFile);
     for (int i = 0; i < count; ++i)
     {
         const XmlNode* child = root->GetChild(i);

@@ -39,8 +39,8 @@ int OrderingTable::GetBucketIndex(float depth) const
 void OrderingTable::Add(RenderObject* object, float depth)
 {
     const int index = GetBucketIndex(depth);
-    m_buckets[static_cast<size_t>(index)].Add(object);
-    ++m_bucketCounts[static_cast<size_t>(index)];
+    if (m_buckets[static_cast<size_t>(index)].Add(object))
+        ++m_bucketCounts[static_cast<size_t>(index)];
 }
 
 void OrderingTable::Clear()

@@ -17,6 +17,7 @@ public:
     OrderingTable(int bucketCount, float nearDepth, float farDepth);
 
     // Depths before near go to bucket 0, those at or beyond far to the last.
+    // A null object is not added.
     void Add(RenderObject* object, float depth);
     void Clear();
 

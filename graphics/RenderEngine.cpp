@@ -9,11 +9,14 @@
 
 void RenderEngine::AddOpaque(RenderObject* object)
 {
-    m_opaque.push_back(object);
+    if (object != nullptr)
+        m_opaque.push_back(object);
 }
 
 void RenderEngine::AddSorted(RenderObject* object, float depth)
 {
+    if (object == nullptr)
+        return;
     // A depth that is no number would break the sort's ordering: it is drawn
     // last, as the nearest.
     if (std::isnan(depth))

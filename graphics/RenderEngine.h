@@ -13,6 +13,7 @@ public:
     RenderEngine() = default;
     virtual ~RenderEngine() = default;
 
+    // Null objects are not added.
     void AddOpaque(RenderObject* object);
     // depth: greater is drawn earlier; equal depths keep the order they came.
     void AddSorted(RenderObject* object, float depth);

@@ -47,7 +47,8 @@ void RenderObjectsList::Update(float seconds)
 bool RenderObjectsList::Add(Object* object)
 {
     auto* member = dynamic_cast<RenderObject*>(object);
-    if (member == nullptr)
+    // A list inside itself would pass every call around for ever.
+    if (member == nullptr || member == this)
         return false;
     m_members.push_back(member);
     return true;

@@ -25,7 +25,8 @@ public:
     void Render() override;
     void Update(float seconds) override;
 
-    // Only render objects are accepted; one may be added more than once.
+    // Only render objects other than the list itself are accepted; one may
+    // be added more than once.
     bool Add(Object* object) override;
     // Removes the first entry of the object.
     bool Remove(Object* object) override;

@@ -62,9 +62,11 @@ bool RenderWareUtil::SaveImage(RwImage* image, const char* path)
             pixels.push_back(c.red);
         }
     }
-    file->write(pixels.data(), static_cast<int>(pixels.size()));
-    FileSystem::Instance()->Close(file);
-    return true;
+    const bool written = file->write(pixels.data(), static_cast<int>(pixels.size())) == static_cast<int>(pixels.size());
+    if (FileSystem::Instance()->Close(file) && written)
+        return true;
+    DebugError("RenderWareUtil::SaveImage could not write file: %s\n", path);
+    return false;
 }
 
 RwRaster* ConvertRasterDepth(RwRaster* raster, int depth)

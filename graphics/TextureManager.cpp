@@ -2,7 +2,7 @@
 
 #include "core/Debug.h"
 #include "core/FileSystem.h"
-#include "core/RenderWareFileSystem.h"
+#include "graphics/RenderWareFileSystem.h"
 #include "core/Serializer.h"
 #include "platform/rw/Rw.h"
 
@@ -255,9 +255,16 @@ RwTexDictionary* TextureManager::WriteDictionary(const char* path)
         return nullptr;
     }
     RwTexDictionary* current = RwTexDictionaryGetCurrent();
-    if (current != nullptr)
-        RtPITexDictionaryStreamWrite(current, stream);
-    RwStreamClose(stream, nullptr);
+    const bool written = current == nullptr || RtPITexDictionaryStreamWrite(current, stream) != nullptr;
+    // A dictionary the disk took only in part would be read as damaged on
+    // every later start and never written again: it is removed instead.
+    if (!RwStreamClose(stream, nullptr) || !written)
+    {
+        DebugError("TextureManager::WriteDictionary: could not write %s completely, it is removed\n",
+                   resolved.c_str());
+        FileSystem::Instance()->Remove(resolved);
+        return nullptr;
+    }
     return current;
 }
 

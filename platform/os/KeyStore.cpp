@@ -157,14 +157,20 @@ bool KeyStore::Write(const std::string& name, const void* data, size_t size)
         text << '\n';
     }
     const std::string temporary = m_file + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::trunc);
-        out << text.str();
-        if (!out.flush())
-            return false;
-    }
+    std::ofstream out(temporary, std::ios::trunc);
+    out << text.str();
+    // The close is checked too: a full disk may refuse the last bytes there,
+    // and the store must then keep its previous values.
+    out.close();
     std::error_code error;
-    std::filesystem::rename(temporary, m_file, error);
-    return !error;
+    if (!out.fail())
+        std::filesystem::rename(temporary, m_file, error);
+    if (out.fail() || error)
+    {
+        std::filesystem::remove(temporary, error);
+        Log(LogLevel::Error, "KeyStore: could not write %s, the previous values are kept\n", m_file.c_str());
+        return false;
+    }
+    return true;
 }
 }

@@ -12,6 +12,24 @@ bool InRange(const RpUserDataArray* array, RwInt32 index)
 }
 }
 
+bool RpUserDataFormatFromNumber(RwInt32 number, RpUserDataFormat* format)
+{
+    switch (number)
+    {
+    case rpINTUSERDATA:
+        *format = rpINTUSERDATA;
+        return true;
+    case rpREALUSERDATA:
+        *format = rpREALUSERDATA;
+        return true;
+    case rpSTRINGUSERDATA:
+        *format = rpSTRINGUSERDATA;
+        return true;
+    default:
+        return false;
+    }
+}
+
 RwInt32 RpUserDataList::Add(const RwChar* name, RpUserDataFormat format, RwInt32 numElements)
 {
     if (name == nullptr || numElements < 0 || numElements > kMaxElements || format < rpINTUSERDATA ||

@@ -13,6 +13,10 @@ enum RpUserDataFormat
     rpSTRINGUSERDATA = 3,
 };
 
+// The format a number read from a file names; false (and the format left
+// alone) for a number outside the three formats, which must never be cast.
+bool RpUserDataFormatFromNumber(RwInt32 number, RpUserDataFormat* format);
+
 // A named array of integers, reals or strings that objects carry for the
 // engine's own use (such as a texture's cached "is_transparent" answer).
 struct RpUserDataArray

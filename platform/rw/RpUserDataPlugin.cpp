@@ -82,7 +82,9 @@ RwStream* StreamRead(RwStream* stream, RwInt32 length, void* object, RwInt32 off
             rwscene::Error(who, "damaged array %d", i);
             return nullptr;
         }
-        const RwInt32 index = list->Add(name.c_str(), static_cast<RpUserDataFormat>(format), elements);
+        RpUserDataFormat known = rpNAUSERDATAFORMAT;
+        const RwInt32 index =
+            RpUserDataFormatFromNumber(format, &known) ? list->Add(name.c_str(), known, elements) : -1;
         if (index < 0)
         {
             rwscene::Error(who, "array %s has format %d", name.c_str(), format);

@@ -1,5 +1,6 @@
 #include "platform/rw/RwStream.h"
 
+#include "platform/os/FileFinish.h"
 #include "platform/os/PlatformLog.h"
 
 #include <algorithm>
@@ -34,7 +35,7 @@ class DiskFile final : public RwFile
 {
 public:
     explicit DiskFile(FILE* file) : m_file(file) {}
-    ~DiskFile() override { std::fclose(m_file); }
+    ~DiskFile() override { Close(); }
     size_t Read(void* buffer, size_t length) override { return std::fread(buffer, 1, length, m_file); }
     size_t Write(const void* buffer, size_t length) override { return std::fwrite(buffer, 1, length, m_file); }
     bool Seek(long offset, int origin) override
@@ -55,6 +56,12 @@ public:
         return size;
     }
     bool Eof() override { return std::feof(m_file) != 0; }
+    bool Close() override
+    {
+        const bool finished = platform::FinishFile(m_file);
+        m_file = nullptr;
+        return finished;
+    }
 
 private:
     FILE* m_file;
@@ -198,6 +205,11 @@ RwBool RwStreamClose(RwStream* stream, void* data)
     RwBool result = true;
     if (stream->type == rwSTREAMCUSTOM && stream->custom.sfnclose != nullptr)
         result = stream->custom.sfnclose(stream->custom.data);
+    if (stream->type == rwSTREAMFILENAME && stream->file != nullptr && !stream->file->Close())
+    {
+        platform::Log(platform::LogLevel::Error, "RwStreamClose: the file was not written completely\n");
+        result = false;
+    }
     if (stream->type == rwSTREAMMEMORY && stream->access != rwSTREAMREAD && data != nullptr)
     {
         RwMemory* memory = static_cast<RwMemory*>(data);

@@ -70,6 +70,9 @@ public:
     // Total size in bytes, or -1 when unknown.
     virtual long Size() = 0;
     virtual bool Eof() = 0;
+    // Finishes the file; false when written bytes did not reach the disk.
+    // Called once, by RwStreamClose; a file without an end to check says true.
+    virtual bool Close() { return true; }
 };
 
 // mode is a C mode string such as "rb", "wb", "ab". Null when the file cannot be opened.

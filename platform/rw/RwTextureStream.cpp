@@ -143,8 +143,10 @@ RwTexture* ReadTexture(RwStream* stream, RwUInt32 chunkLength)
         Fail("unsupported raster description");
         return nullptr;
     }
-    const RwUInt32 expectedLevels =
-        (format & rwRASTERFORMATMIPMAP) ? static_cast<RwUInt32>(LevelCount(RwInt32(width), RwInt32(height))) : 1;
+    // The raster makes a full chain for either mip flag, so both ask for one.
+    const RwUInt32 expectedLevels = (format & (rwRASTERFORMATMIPMAP | rwRASTERFORMATAUTOMIPMAP))
+                                        ? static_cast<RwUInt32>(LevelCount(RwInt32(width), RwInt32(height)))
+                                        : 1;
     if (levels != expectedLevels)
     {
         Fail("wrong mip level count");
@@ -163,11 +165,22 @@ RwTexture* ReadTexture(RwStream* stream, RwUInt32 chunkLength)
         RwRasterCreate(RwInt32(width), RwInt32(height), 0, static_cast<RwInt32>(type | (format & ~RwUInt32(0xFF))));
     if (raster == nullptr)
         return nullptr;
-    size_t offset = kTextureHeaderSize;
-    if (paletteEntries > 0)
+    // Every copy is sized by what the raster allocated, and the record must
+    // hold exactly that much: the header's fields alone never decide it.
+    size_t allocated = raster->paletteEntries.size() * sizeof(RwRGBA);
+    for (const auto& level : raster->levels)
+        allocated += level.size();
+    if (kTextureHeaderSize + allocated != data.size())
     {
-        std::memcpy(raster->paletteEntries.data(), data.data() + offset, paletteEntries * 4);
-        offset += paletteEntries * 4;
+        Fail("stored levels do not match the raster");
+        RwRasterDestroy(raster);
+        return nullptr;
+    }
+    size_t offset = kTextureHeaderSize;
+    if (!raster->paletteEntries.empty())
+    {
+        std::memcpy(raster->paletteEntries.data(), data.data() + offset, raster->paletteEntries.size() * sizeof(RwRGBA));
+        offset += raster->paletteEntries.size() * sizeof(RwRGBA);
     }
     for (auto& level : raster->levels)
     {

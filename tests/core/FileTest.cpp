@@ -1,5 +1,6 @@
 #include "core/File.h"
 
+#include "FullDevice.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -115,6 +116,45 @@ TEST(StdFileTest, LinesKeepTheirNewlineAndSizeKeepsThePosition)
     EXPECT_TRUE(file.close());
     EXPECT_TRUE(file.close());
     EXPECT_FALSE(file.open("", "rb"));
+}
+
+TEST(StdFileTest, CloseReportsWritesThatNeverReachedTheDisk)
+{
+    TempFolder folder;
+    if (!PointAtFullDevice(folder.Disk("full.bin")))
+        GTEST_SKIP() << "no full device on this machine";
+    // A small write is buffered and reported as done; only the close finds
+    // out that the disk took nothing. A large one fails while writing.
+    const std::string big(1 << 16, 'x');
+    const struct
+    {
+        int bytes;
+        int written;
+    } cases[] = {{16, 16}, {static_cast<int>(big.size()), -1}};
+    for (const auto& c : cases)
+    {
+        StdFile file;
+        ASSERT_TRUE(file.open(folder.Engine("full.bin").c_str(), "wb"));
+        const int written = file.write(big.data(), c.bytes);
+        if (c.written >= 0)
+            EXPECT_EQ(written, c.written);
+        else
+            EXPECT_LT(written, c.bytes);
+        EXPECT_FALSE(file.close()) << c.bytes;
+        EXPECT_FALSE(file.isOpen());
+        EXPECT_TRUE(file.close());  // a second close has nothing left to report
+    }
+
+    // Text through printf fails the same way; a healthy file closes fine.
+    StdFile text;
+    ASSERT_TRUE(text.open(folder.Engine("full.bin").c_str(), "w"));
+    text.printf("%s\n", "a line");
+    EXPECT_FALSE(text.close());
+    StdFile healthy;
+    ASSERT_TRUE(healthy.open(folder.Engine("fine.bin").c_str(), "wb"));
+    EXPECT_EQ(healthy.write("abc", 3), 3);
+    EXPECT_TRUE(healthy.close());
+    EXPECT_EQ(folder.Read("fine.bin"), "abc");
 }
 
 TEST(StdFileTest, TextModeReadsCrLfAsLfAndBinaryModeKeepsIt)

@@ -2,6 +2,7 @@
 #include "core/Settings.h"
 #include "core/SettingsManager.h"
 
+#include "FullDevice.h"
 #include "LogCapture.h"
 #include "TempFolder.h"
 
@@ -166,6 +167,18 @@ TEST_F(SettingsTest, SavedLinesLoadBackTheSame)
 
     EXPECT_FALSE(m_settings.SAve(m_folder.Disk("no/such/folder/x.txt").c_str()));
     EXPECT_TRUE(m_log.Contains("***ERROR: Settings::SAve could not create file <"));
+}
+
+TEST_F(SettingsTest, AFullDiskLeavesTheSavedFileAsItWas)
+{
+    if (!PointAtFullDevice(m_folder.Disk("config.txt.tmp")))
+        GTEST_SKIP() << "no full device on this machine";
+    const std::string before = m_folder.Read("config.txt");
+    EXPECT_FALSE(m_settings.SAve(m_folder.Disk("config.txt").c_str()));
+    EXPECT_EQ(m_folder.Read("config.txt"), before);
+    EXPECT_FALSE(m_folder.Exists("config.txt.tmp"));
+    EXPECT_TRUE(m_log.Contains("***ERROR: Settings::SAve could not write file <" + m_folder.Disk("config.txt") +
+                               ">, it is left as it was"));
 }
 
 TEST(SettingsFileTest, LongLinesBecomeSeveralAndMissingFilesFail)

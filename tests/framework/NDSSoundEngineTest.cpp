@@ -240,6 +240,42 @@ TEST_F(NDSSoundEngineTest, MissingSoundTableLeavesEveryEntryEmpty)
     EXPECT_EQ(m_engine->PlaySound(0), nullptr);
 }
 
+TEST_F(NDSSoundEngineTest, ASoundTableThatYieldsNoSoundsSaysSoNamingTheFile)
+{
+    const struct
+    {
+        const char* what;
+        const char* xml; // null: no file
+        size_t size;
+        const char* says;
+    } cases[] = {
+        {"missing", nullptr, 0, "NDSSoundEngine: sound table <PP>\\Sound\\Sounds.xml not found"},
+        {"empty", "", 0, "XmlParser::Open: <PP>\\Sound\\Sounds.xml holds no XML element"},
+        {"binary", "\x01\x00\xff\x13", 4, "XmlParser::Open: <PP>\\Sound\\Sounds.xml holds no XML element"},
+        {"UTF-16", "\xff\xfe<\x00S\x00/\x00>\x00", 10, "XmlParser::Open: <PP>\\Sound\\Sounds.xml is not 8-bit text"},
+        {"no file names", "<Sounds><Sound looping=\"false\"/></Sounds>", 41,
+         "NDSSoundEngine: sound table <PP>\\Sound\\Sounds.xml names no sound file"},
+    };
+    for (const auto& c : cases)
+    {
+        std::filesystem::remove(m_root.Disk("proj/Sound/Sounds.xml"));
+        if (c.xml != nullptr)
+            WriteSoundsXml(std::string(c.xml, c.size));
+        const int errors = Debug::Instance()->GetErrorCount();
+        InitWithoutOutput();
+        EXPECT_EQ(Debug::Instance()->GetErrorCount(), errors + 1) << c.what;
+        EXPECT_NE(Log().find(c.says), std::string::npos) << c.what << "\n" << Log();
+        EXPECT_EQ(m_engine->PlaySound(0), nullptr) << c.what;
+        m_engine->Shutdown();
+    }
+
+    // A table with sounds has nothing to say about itself.
+    WriteTable();
+    const size_t logged = Log().size();
+    InitWithoutOutput();
+    EXPECT_EQ(Log().find("Sounds.xml", logged), std::string::npos) << Log().substr(logged);
+}
+
 TEST_F(NDSSoundEngineTest, ShutdownReleasesVoicesAndKeepsTheTable)
 {
     WriteTable();

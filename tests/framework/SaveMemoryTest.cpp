@@ -4,6 +4,7 @@
 #include "framework/BackupMemory.h"
 #include "framework/BinaryStream.h"
 #include "framework/Card.h"
+#include "tests/core/FullDevice.h"
 #include "tests/core/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -125,20 +126,51 @@ TEST_F(SaveMemoryTest, OffsetsNeverMergeAndTheLastWriteWins)
 TEST_F(SaveMemoryTest, FailedWriteKeepsThePreviousSave)
 {
     const std::vector<uint8_t> previous = Pattern(64, 4);
-    Card::Instance()->Write(previous.data(), 0xB00, 64);
+    EXPECT_TRUE(Card::Instance()->Write(previous.data(), 0xB00, 64));
 
     // The temporary name is taken by a folder, so the new save cannot be
     // written: the old one must survive untouched.
     std::filesystem::create_directories(m_root.Disk("Save/PWSaveGame0b00.bin.tmp"));
     const std::vector<uint8_t> next = Pattern(64, 77);
-    Card::Instance()->Write(next.data(), 0xB00, 64);
+    EXPECT_FALSE(Card::Instance()->Write(next.data(), 0xB00, 64));
     EXPECT_EQ(SaveFile("PWSaveGame0b00.bin"), std::string(previous.begin(), previous.end()));
 
-    // Without the save folder the write is skipped and nothing is created.
+    // Without the save folder the write fails and nothing is created.
     std::filesystem::remove_all(m_root.Disk("Save"));
-    Card::Instance()->Write(next.data(), 0x1580, 64);
+    EXPECT_FALSE(Card::Instance()->Write(next.data(), 0x1580, 64));
     EXPECT_FALSE(m_root.Exists("Save"));
+    EXPECT_NE(m_root.Read("log.txt").find("EepromMemory::Write: could not create <SP>\\PWSaveGame1580.bin.tmp"),
+              std::string::npos);
     EXPECT_TRUE(Card::Instance()->IsIdle());
+}
+
+TEST_F(SaveMemoryTest, FullDiskKeepsThePreviousSaveAndSaysSo)
+{
+    if (!std::filesystem::exists("/dev/full"))
+        GTEST_SKIP() << "no full device on this machine";
+    // A whole slot and a header-sized write: both fit the C runtime's buffer,
+    // so the disk's refusal only shows when the file is closed.
+    for (const int size : {2688, 36})
+    {
+        const std::vector<uint8_t> previous = Pattern(size, 5);
+        ASSERT_TRUE(Card::Instance()->Write(previous.data(), 0x80, size));
+        ASSERT_TRUE(PointAtFullDevice(m_root.Disk("Save/PWSaveGame0080.bin.tmp")));
+
+        const int errors = Debug::Instance()->GetErrorCount();
+        const std::vector<uint8_t> next = Pattern(size, 99);
+        EXPECT_FALSE(Card::Instance()->Write(next.data(), 0x80, size)) << size;
+        EXPECT_EQ(Debug::Instance()->GetErrorCount(), errors + 1);
+
+        // The previous save is still there and still loads whole.
+        EXPECT_FALSE(std::filesystem::is_symlink(m_root.Disk("Save/PWSaveGame0080.bin")));
+        EXPECT_FALSE(m_root.Exists("Save/PWSaveGame0080.bin.tmp"));
+        std::vector<uint8_t> loaded(static_cast<size_t>(size), 0);
+        Card::Instance()->Read(loaded.data(), 0x80, size);
+        EXPECT_EQ(loaded, previous) << size;
+    }
+    EXPECT_NE(m_root.Read("log.txt").find("could not write <SP>\\PWSaveGame0080.bin (the disk did not take the data), "
+                                          "the previous save is kept"),
+              std::string::npos);
 }
 
 TEST_F(SaveMemoryTest, MountedPackIsReadBeforeTheDisk)

@@ -4,6 +4,8 @@
 #include "platform/rw/RwImage.h"
 #include "platform/rw/RwRaster.h"
 
+#include "tests/core/FullDevice.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -245,6 +247,12 @@ TEST_F(ImageTGATest, WrittenImagesReadBackWithTheSameRows)
     EXPECT_EQ(Read("shot.tga"), bytes);
     EXPECT_FALSE(RenderWareUtil::SaveImage(image, Path("no/such/folder/shot.tga").c_str()));
     EXPECT_NE(Log().find("RenderWareUtil::SaveImage could not create file"), std::string::npos);
+    // A disk that takes nothing: the screenshot is reported as not written.
+    if (PointAtFullDevice(Path("full.tga")))
+    {
+        EXPECT_FALSE(RenderWareUtil::SaveImage(image, Path("full.tga").c_str()));
+        EXPECT_NE(Log().find("RenderWareUtil::SaveImage could not write file: " + Path("full.tga")), std::string::npos);
+    }
     RwImageDestroy(image);
 }
 

@@ -42,6 +42,10 @@ TEST(RenderEngineTest, DrawsOpaqueInOrderThenSortedFarToNearAndEmpties)
     engine.AddSorted(&c, 10.0f);
     engine.AddOpaque(&floor);
     engine.AddSorted(&d, 1.0f);
+    engine.AddOpaque(nullptr);
+    engine.AddSorted(nullptr, 3.0f);
+    EXPECT_EQ(engine.GetOpaqueCount(), 2);
+    EXPECT_EQ(engine.GetSortedCount(), 4);
     EXPECT_TRUE(engine.Render());
     EXPECT_EQ(journal, (std::vector<std::string>{"wall", "floor", "d10a", "d10b", "d5", "d1"}));
     EXPECT_EQ(engine.GetOpaqueCount(), 0);
@@ -107,6 +111,8 @@ TEST(RenderObjectsListTest, AcceptsOnlyRenderObjectsAndIndexesLikeTheContainer)
     EXPECT_EQ(list.GetAt(-1), nullptr);
     EXPECT_FALSE(list.Add(&plain));
     EXPECT_FALSE(list.Remove(&plain));
+    EXPECT_FALSE(list.Add(&list));
+    EXPECT_FALSE(list.Add(nullptr));
     EXPECT_EQ(list.Count(), 0);
     EXPECT_TRUE(list.Add(&a));
     EXPECT_TRUE(list.Add(&b));
@@ -215,6 +221,7 @@ TEST(OrderingTableTest, PicksBucketsByDepthAndDrawsFarthestFirst)
     table.Add(&far, 99.0f);
     table.Add(&mid, 60.0f);
     table.Add(&n2, 2.0f);
+    table.Add(nullptr, 3.0f);
     EXPECT_EQ(table.GetBucketCount(0), 2);
     EXPECT_EQ(table.GetBucketCount(2), 1);
     EXPECT_EQ(table.GetBucketCount(3), 1);

@@ -1,16 +1,18 @@
 #include "core/Debug.h"
 #include "core/FileSystem.h"
-#include "core/RenderWareFileSystem.h"
+#include "graphics/RenderWareFileSystem.h"
 #include "core/Serializer.h"
 #include "graphics/TextureManager.h"
 #include "graphics/TextureUtil.h"
 #include "platform/rw/Rw.h"
 #include "platform/rw/RtSampleScene.h"
+#include "tests/core/FullDevice.h"
 #include "tests/core/LogCapture.h"
 #include "tests/core/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -294,6 +296,16 @@ TEST_F(TextureManagerTest, WriteToUnopenableFileSaysSo)
     m_manager->NewDictionary();
     EXPECT_EQ(m_manager->WriteDictionary(Path("no\\such\\folder\\out.txd").c_str()), nullptr);
     EXPECT_TRUE(m_log.Contains("could not write dictionary\n"));
+}
+
+TEST_F(TextureManagerTest, ADictionaryTheDiskRefusedIsReportedAndRemoved)
+{
+    if (!PointAtFullDevice(m_folder.Disk("full.txd")))
+        GTEST_SKIP() << "no full device on this machine";
+    m_manager->NewDictionary();
+    EXPECT_EQ(m_manager->WriteDictionary(Path("full.txd").c_str()), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(m_folder.Disk("full.txd"))));
+    EXPECT_TRUE(m_log.Contains("TextureManager::WriteDictionary: could not write")) << m_log.Text();
 }
 
 TEST_F(TextureManagerTest, MipmapSwitchesAreRestored)

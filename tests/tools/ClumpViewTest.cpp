@@ -1,6 +1,7 @@
 #include "platform/rw/RpClump.h"
 #include "platform/rw/RpGeometry.h"
 #include "platform/rw/RwStream.h"
+#include "tests/core/FullDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +39,22 @@ protected:
         return std::system(command.c_str());
     }
 
-    std::string Path(const std::string& name) const { return "\"" + (m_root / name).string() + "\""; }
+    // Runs the viewer with its standard output and errors kept in output.
+    int ViewKeepingOutput(const std::string& arguments, std::string& output)
+    {
+        const std::filesystem::path log = m_root / "viewer-output.txt";
+        const std::string command =
+            std::string("\"") + PW_CLUMPVIEW_PROGRAM + "\" " + arguments + " >\"" + log.string() + "\" 2>&1";
+        const int status = std::system(command.c_str());
+        std::ifstream in(log);
+        output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return status;
+    }
+
+    std::string Path(const std::string& name) const
+    {
+        return std::string("\"").append((m_root / name).string()).append("\"");
+    }
 
     // Pixels of the 32-bit TGA the viewer wrote that are not the background.
     int DrawnPixels(const std::string& name, int& width, int& height) const
@@ -132,4 +148,31 @@ TEST_F(ClumpViewTest, RefusesWhatIsNoClump)
     EXPECT_NE(View(Path("walk.anm") + " --headless --out " + Path("none.tga")), 0);
     EXPECT_FALSE(std::filesystem::exists(m_root / "none.tga"));
     EXPECT_NE(View("--headless"), 0);
+}
+
+TEST_F(ClumpViewTest, ExitsWithAFailureWhenItDidNotDoWhatWasAsked)
+{
+    const bool fullDevice = PointAtFullDevice(m_root / "full.tga");
+    const struct
+    {
+        std::string arguments;
+        std::string says;
+        bool shotWritten;
+    } cases[] = {
+        {"--out " + Path("missing/shot.tga"), "cannot write", false},
+        {"--anim " + Path("body.dff") + " --out " + Path("shot1.tga"), "holds no readable animation", true},
+        {"--textures " + Path("no-such-folder") + " --out " + Path("shot2.tga"), "cannot list the texture folder",
+         true},
+        {fullDevice ? "--out " + Path("full.tga") : "--out " + Path("missing/again.tga"), "cannot write", false},
+    };
+    for (const auto& c : cases)
+    {
+        std::string output;
+        EXPECT_NE(ViewKeepingOutput(Path("body.dff") + " --headless --size 64x48 " + c.arguments, output), 0)
+            << c.arguments;
+        EXPECT_NE(output.find(c.says), std::string::npos) << output;
+        // A screenshot is announced only when one was written.
+        EXPECT_EQ(output.find("screenshot") != std::string::npos, c.shotWritten) << output;
+    }
+    EXPECT_FALSE(std::filesystem::exists(m_root / "missing"));
 }

@@ -2,6 +2,8 @@
 #include "core/File.h"
 #include "core/FileSystem.h"
 
+#include "tests/core/FullDevice.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -42,7 +44,10 @@ protected:
         return std::system(command.c_str());
     }
 
-    std::string Quoted(const std::string& relative) const { return "\"" + (m_root / relative).string() + "\""; }
+    std::string Quoted(const std::string& relative) const
+    {
+        return std::string("\"").append((m_root / relative).string()).append("\"");
+    }
 
     std::filesystem::path m_root;
 };
@@ -64,6 +69,24 @@ TEST_F(PackToolTest, PacksAFolderThatTheFileSystemMounts)
     EXPECT_EQ(std::string(buffer, 5), std::string("\0OggS", 5));
     fs->Close(file);
     EXPECT_TRUE(fs->Exists("texts/english.csv"));
+}
+
+TEST_F(PackToolTest, AFullDiskLeavesThePreviousArchiveWhole)
+{
+    Write("data/Texts/English.csv", "Hello,World\r\n");
+    ASSERT_EQ(Run(Quoted("data") + " " + Quoted("Kibblestore.dat")), 0);
+    const std::uintmax_t previousSize = std::filesystem::file_size(m_root / "Kibblestore.dat");
+    if (!PointAtFullDevice(m_root / "Kibblestore.dat.tmp"))
+        GTEST_SKIP() << "no full device on this machine";
+
+    Write("data/Texts/German.csv", std::string(100000, 'x'));
+    EXPECT_NE(Run(Quoted("data") + " " + Quoted("Kibblestore.dat")), 0);
+    EXPECT_FALSE(std::filesystem::exists(m_root / "Kibblestore.dat.tmp"));
+    EXPECT_EQ(std::filesystem::file_size(m_root / "Kibblestore.dat"), previousSize);
+    FileSystem* fs = FileSystem::Instance();
+    ASSERT_TRUE(fs->AddDataFile((m_root / "Kibblestore.dat").string(), false));
+    EXPECT_TRUE(fs->Exists("texts/english.csv"));
+    EXPECT_FALSE(fs->Exists("texts/german.csv"));
 }
 
 TEST_F(PackToolTest, FailsWithoutAFolderOrWithWrongArguments)

@@ -14,6 +14,7 @@
 #include "graphics/AnimationControl.h"
 #include "graphics/RwGraphics.h"
 #include "platform/os/Clock.h"
+#include "platform/os/FileFinish.h"
 #include "platform/os/Window.h"
 #include "platform/rw/RpClump.h"
 #include "platform/rw/RpHAnim.h"
@@ -86,11 +87,20 @@ bool ParseOptions(int argc, char** argv, Options& options)
 }
 
 // Every dictionary of the folder; the last one read becomes current.
-std::vector<RwTexDictionary*> ReadDictionaries(const std::string& folder)
+// complete turns false (and stderr says why) when the folder or one of its
+// dictionaries cannot be read.
+std::vector<RwTexDictionary*> ReadDictionaries(const std::string& folder, bool& complete)
 {
     std::vector<RwTexDictionary*> dictionaries;
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+    std::filesystem::directory_iterator entries(folder, error);
+    if (error)
+    {
+        std::fprintf(stderr, "clumpview: cannot list the texture folder %s: %s\n", folder.c_str(),
+                     error.message().c_str());
+        complete = false;
+    }
+    for (const auto& entry : entries)
     {
         std::string extension = entry.path().extension().string();
         std::transform(extension.begin(), extension.end(), extension.begin(),
@@ -98,15 +108,15 @@ std::vector<RwTexDictionary*> ReadDictionaries(const std::string& folder)
         if (extension != ".txd")
             continue;
         RwStream* stream = RwStreamOpen(rwSTREAMFILENAME, rwSTREAMREAD, entry.path().string().c_str());
-        if (stream == nullptr)
-            continue;
         RwTexDictionary* dictionary = nullptr;
-        if (RwStreamFindChunk(stream, rwID_PITEXDICTIONARY, nullptr, nullptr))
+        if (stream != nullptr && RwStreamFindChunk(stream, rwID_PITEXDICTIONARY, nullptr, nullptr))
             dictionary = RtPITexDictionaryStreamRead(stream);
-        RwStreamClose(stream, nullptr);
+        if (stream != nullptr)
+            RwStreamClose(stream, nullptr);
         if (dictionary == nullptr)
         {
             std::fprintf(stderr, "clumpview: %s holds no readable dictionary\n", entry.path().string().c_str());
+            complete = false;
             continue;
         }
         RwTexDictionarySetCurrent(dictionary);
@@ -177,7 +187,11 @@ bool WriteTga(const std::string& path, RwRaster* raster)
     if (out == nullptr)
         return false;
     const bool written = std::fwrite(file.data(), 1, file.size(), out) == file.size();
-    return std::fclose(out) == 0 && written;
+    if (platform::FinishFile(out) && written)
+        return true;
+    // No half-written picture is left behind to be taken for a screenshot.
+    std::remove(path.c_str());
+    return false;
 }
 }
 
@@ -199,23 +213,36 @@ int main(int argc, char** argv)
     desc.height = options.height;
     std::unique_ptr<platform::Window> window = platform::Window::Create(desc);
     if (window == nullptr)
+    {
+        std::fprintf(stderr, "clumpview: cannot open a %d x %d window\n", options.width, options.height);
         return 1;
+    }
     RwGraphics* graphics = RwGraphics::Instance();
     graphics->screenWidth = options.width;
     graphics->screenHeight = options.height;
     graphics->SetWindow(window.get(), -1);
     if (!graphics->Initialise())
+    {
+        std::fprintf(stderr, "clumpview: the renderer did not start\n");
         return 1;
+    }
     graphics->CreateCamera();
     PrimaryCamera* primary = graphics->GetPrimaryCamera();
     RwCamera* camera = primary != nullptr ? primary->GetRwCamera() : nullptr;
     if (camera == nullptr)
+    {
+        std::fprintf(stderr, "clumpview: the renderer made no camera\n");
+        graphics->Exit();
         return 1;
+    }
+    // Everything asked for was done: a part that failed still lets the
+    // viewer show what it could, but the exit code says so.
+    bool complete = true;
     std::vector<RwTexDictionary*> dictionaries;
     if (!options.textures.empty())
     {
         RwImageSetPath((options.textures + "/").c_str());
-        dictionaries = ReadDictionaries(options.textures);
+        dictionaries = ReadDictionaries(options.textures, complete);
     }
 
     // The clump plays its animation through an animated clump, looping at
@@ -234,9 +261,15 @@ int main(int argc, char** argv)
     if (!options.anim.empty())
     {
         if (model.GetHierarchy() == nullptr)
+        {
             std::fprintf(stderr, "clumpview: the clump has no hierarchy to animate\n");
+            complete = false;
+        }
         else if (!model.AddAnimation(options.anim.c_str()))
+        {
             std::fprintf(stderr, "clumpview: %s holds no readable animation\n", options.anim.c_str());
+            complete = false;
+        }
         else
             model.SetAnimationControl(new AnimationControlLooping(1.0f));
     }
@@ -269,6 +302,7 @@ int main(int argc, char** argv)
     const double frequency = static_cast<double>(platform::CounterFrequency());
     int frames = 0;
     double previous = 0.0;
+    bool saved = false;
     const RwRGBA background = {40, 40, 60, 255};
     for (;;)
     {
@@ -298,14 +332,19 @@ int main(int argc, char** argv)
         }
         ++frames;
         const bool last = options.headless || elapsed >= options.seconds;
-        if (last && !WriteTga(options.out, RwCameraGetRaster(camera)))
-            std::fprintf(stderr, "clumpview: cannot write %s\n", options.out.c_str());
+        if (last)
+        {
+            saved = WriteTga(options.out, RwCameraGetRaster(camera));
+            if (!saved)
+                std::fprintf(stderr, "clumpview: cannot write %s\n", options.out.c_str());
+        }
         graphics->EndFrame(true);
         if (last)
             break;
     }
 
-    std::printf("clumpview: %d frames, screenshot %s\n", frames, options.out.c_str());
+    if (saved)
+        std::printf("clumpview: %d frames, screenshot %s\n", frames, options.out.c_str());
     graphics->SetWorld(nullptr);
     RpLightDestroy(ambient);
     RpLightDestroy(sun);
@@ -317,5 +356,5 @@ int main(int argc, char** argv)
     RwTexDictionarySetCurrent(nullptr);
     graphics->DestroyCamera();
     graphics->Exit();
-    return 0;
+    return saved && complete ? 0 : 1;
 }

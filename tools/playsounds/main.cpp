@@ -54,14 +54,25 @@ int main(int argc, char** argv)
     engine->SetSfxVolume(127);
     engine->SetMusicVolume(127);
 
+    // Every sound or track that could not be played is named and counted;
+    // the exit code says whether everything was heard.
+    int failed = 0;
+    int effects = 0;
     for (int id = 0; id < NDSSoundEngine::kSoundCount; ++id)
     {
+        // An id the table leaves without a file name is only the folder.
         const SoundEntry& entry = engine->GetEntry(id);
-        if (entry.filePath.empty())
+        if (entry.filePath.empty() || entry.filePath.back() == '\\')
             continue;
+        ++effects;
         SoundVoice* voice = engine->PlaySound(id);
         if (voice == nullptr)
+        {
+            std::printf("effect %d: %s cannot be played (%s)\n", id, entry.filePath.c_str(),
+                        FileSystem::Instance()->Exists(entry.filePath) ? "not a readable Ogg Vorbis file" : "missing");
+            ++failed;
             continue;
+        }
         std::printf("effect %d: %s%s\n", id, entry.filePath.c_str(), entry.looping ? " (looping, 2 s)" : "");
         std::fflush(stdout);
         // A looping effect plays for two seconds; the others to their end.
@@ -77,7 +88,10 @@ int main(int argc, char** argv)
         engine->PlayMusic(track);
         if (!engine->IsMusicPlaying())
         {
-            std::printf("music %d: %s missing\n", track, NDSSoundEngine::TrackFileName(track));
+            const std::string path = engine->GetMusicFolder() + NDSSoundEngine::TrackFileName(track);
+            std::printf("music %d: %s cannot be played (%s)\n", track, path.c_str(),
+                        FileSystem::Instance()->Exists(path) ? "not a readable Ogg Vorbis file" : "missing");
+            ++failed;
             continue;
         }
         std::printf("music %d: %s\n", track, engine->GetMusic()->GetPath().c_str());
@@ -90,5 +104,9 @@ int main(int argc, char** argv)
     }
 
     engine->Shutdown();
-    return 0;
+    if (effects == 0)
+        std::fprintf(stderr, "%s: the sound table of %s lists no sound (see the log)\n", argv[0], project.c_str());
+    if (failed > 0)
+        std::fprintf(stderr, "%s: %d of the sounds and tracks could not be played\n", argv[0], failed);
+    return effects > 0 && failed == 0 ? 0 : 1;
 }

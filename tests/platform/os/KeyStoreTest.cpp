@@ -1,4 +1,5 @@
 #include "platform/os/KeyStore.h"
+#include "tests/core/FullDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -96,4 +97,21 @@ TEST_F(KeyStoreTest, NamesThatCannotBeStoredAreRefused)
     EXPECT_FALSE(store.Write("a\nb", &one, 1));
     std::vector<uint8_t> bytes;
     EXPECT_FALSE(store.Read("a\tb", bytes));
+}
+
+TEST_F(KeyStoreTest, AFullDiskKeepsThePreviousValues)
+{
+    platform::KeyStore store(kKey);
+    ASSERT_TRUE(store.IsOpen());
+    const uint8_t first[4] = {1, 2, 3, 4};
+    ASSERT_TRUE(store.Write("Main Frame", first, sizeof(first)));
+    if (!PointAtFullDevice(store.FilePath() + ".tmp"))
+        GTEST_SKIP() << "no full device on this machine";
+
+    const uint8_t second[4] = {9, 9, 9, 9};
+    EXPECT_FALSE(store.Write("Main Frame", second, sizeof(second)));
+    EXPECT_FALSE(std::filesystem::exists(store.FilePath() + ".tmp"));
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(store.Read("Main Frame", bytes));
+    EXPECT_EQ(bytes, std::vector<uint8_t>(first, first + 4));
 }

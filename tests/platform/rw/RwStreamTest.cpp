@@ -2,6 +2,7 @@
 #include "platform/rw/RwStream.h"
 
 #include "RwTempFolder.h"
+#include "tests/core/FullDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -155,6 +156,25 @@ TEST(RwStreamTest, FileStreamsGoThroughTheOpenHook)
     ASSERT_EQ(opened.size(), 3u);
     EXPECT_EQ(opened[0], path + " wb");
     EXPECT_EQ(opened[1], path + " rb");
+}
+
+TEST(RwStreamTest, ClosingAFileThatTheDiskRefusedFails)
+{
+    const RwTempFolder folder;
+    const std::filesystem::path path = folder.Path() / "full.dff";
+    if (!PointAtFullDevice(path))
+        GTEST_SKIP() << "no full device on this machine";
+    // The header fits the C runtime's buffer: writing it succeeds, closing
+    // the stream is where the loss shows.
+    RwStream* out = RwStreamOpen(rwSTREAMFILENAME, rwSTREAMWRITE, path.string().c_str());
+    ASSERT_NE(out, nullptr);
+    EXPECT_NE(RwStreamWriteChunkHeader(out, rwID_CLUMP, 0), nullptr);
+    EXPECT_FALSE(RwStreamClose(out, nullptr));
+
+    out = RwStreamOpen(rwSTREAMFILENAME, rwSTREAMWRITE, (folder.Path() / "fine.dff").string().c_str());
+    ASSERT_NE(out, nullptr);
+    RwStreamWriteChunkHeader(out, rwID_CLUMP, 0);
+    EXPECT_TRUE(RwStreamClose(out, nullptr));
 }
 
 TEST(RwStreamTest, CustomStreamsCallTheirCallbacks)

@@ -312,6 +312,9 @@ TEST_F(TextureTest, DictionaryStreamRoundTripIsExact)
         {52 + 12, 0x7FFF, "width"},
         {52 + 20, 3, "level count"},
         {52 + 4, 0x0B00, "pixel format"},
+        // One flipped bit: the automatic mip flag on a one-level raster, which
+        // asks the raster for a whole chain that the record does not hold.
+        {52 + 4, rwRASTERFORMAT8888 | rwRASTERFORMATAUTOMIPMAP, "automatic mip flag"},
         {40 + 4, 0x7FFFFFF0, "struct size"},
     };
     for (const Forgery& f : forgeries)

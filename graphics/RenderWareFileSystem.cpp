@@ -1,4 +1,4 @@
-#include "core/RenderWareFileSystem.h"
+#include "graphics/RenderWareFileSystem.h"
 
 #include "core/Debug.h"
 #include "core/File.h"
@@ -54,7 +54,13 @@ class EngineFile final : public RwFile
 {
 public:
     explicit EngineFile(File* file) : m_file(file) {}
-    ~EngineFile() override { FileSystem::Instance()->Close(m_file); }
+    ~EngineFile() override { Close(); }
+    bool Close() override
+    {
+        const bool closed = m_file == nullptr || FileSystem::Instance()->Close(m_file);
+        m_file = nullptr;
+        return closed;
+    }
     size_t Read(void* buffer, size_t length) override
     {
         const int read = m_file->read(buffer, static_cast<int>(length));
