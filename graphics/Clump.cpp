@@ -2,7 +2,7 @@
 
 #include "core/Debug.h"
 #include "core/FileSystem.h"
-#include "core/RenderWareMath.h"
+#include "graphics/RenderWareMath.h"
 #include "core/Serializer.h"
 #include "graphics/Camera.h"
 #include "graphics/RwGraphics.h"

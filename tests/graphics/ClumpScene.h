@@ -4,7 +4,7 @@
 
 #include "core/FileSystem.h"
 #include "core/PackWriter.h"
-#include "core/RenderWareFileSystem.h"
+#include "graphics/RenderWareFileSystem.h"
 #include "platform/rw/RpClump.h"
 #include "platform/rw/RpHAnim.h"
 #include "platform/rw/RtAnim.h"
