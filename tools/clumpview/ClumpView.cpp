@@ -6,10 +6,12 @@
 //
 // The camera circles the clump from above at an angle, lit by an ambient and
 // a directional light, for the given time (2 s by default, one frame
-// headless); the animation, when given, plays on the clump's hierarchy. Textures come from the dictionaries
+// headless); the animation, when given, loops on the clump's hierarchy. Textures come from the dictionaries
 // (*.txd) and image files of the texture folder. The last frame is written as
 // a 32-bit TGA.
 
+#include "graphics/AnimatedClump.h"
+#include "graphics/AnimationControl.h"
 #include "graphics/RwGraphics.h"
 #include "platform/os/Clock.h"
 #include "platform/os/FileFinish.h"
@@ -84,21 +86,6 @@ bool ParseOptions(int argc, char** argv, Options& options)
     return !options.clump.empty();
 }
 
-RpClump* ReadClump(const std::string& path)
-{
-    RwStream* stream = RwStreamOpen(rwSTREAMFILENAME, rwSTREAMREAD, path.c_str());
-    if (stream == nullptr)
-    {
-        std::fprintf(stderr, "clumpview: cannot open %s\n", path.c_str());
-        return nullptr;
-    }
-    RpClump* clump = RwStreamFindChunk(stream, rwID_CLUMP, nullptr, nullptr) ? RpClumpStreamRead(stream) : nullptr;
-    RwStreamClose(stream, nullptr);
-    if (clump == nullptr)
-        std::fprintf(stderr, "clumpview: %s holds no readable clump\n", path.c_str());
-    return clump;
-}
-
 // Every dictionary of the folder; the last one read becomes current.
 // complete turns false (and stderr says why) when the folder or one of its
 // dictionaries cannot be read.
@@ -136,14 +123,6 @@ std::vector<RwTexDictionary*> ReadDictionaries(const std::string& folder, bool& 
         dictionaries.push_back(dictionary);
     }
     return dictionaries;
-}
-
-RpAtomic* UseHierarchy(RpAtomic* atomic, void* data)
-{
-    RpGeometry* geometry = RpAtomicGetGeometry(atomic);
-    if (geometry != nullptr && RpSkinGeometryGetSkin(geometry) != nullptr && RpSkinAtomicGetHAnimHierarchy(atomic) == nullptr)
-        RpSkinAtomicSetHAnimHierarchy(atomic, static_cast<RpHAnimHierarchy*>(data));
-    return atomic;
 }
 
 RpAtomic* GrowSphere(RpAtomic* atomic, void* data)
@@ -266,36 +245,35 @@ int main(int argc, char** argv)
         dictionaries = ReadDictionaries(options.textures, complete);
     }
 
-    RpClump* clump = ReadClump(options.clump);
-    if (clump == nullptr)
+    // The clump plays its animation through an animated clump, looping at
+    // the pace of the clock.
+    AnimatedClump model;
+    const std::string textureFolder = options.textures.empty() ? "" : options.textures + "/";
+    if (!model.LoadClump(options.clump.c_str(), textureFolder.c_str(), 0) || model.IsDummy())
     {
+        std::fprintf(stderr, "clumpview: %s holds no readable clump\n", options.clump.c_str());
+        model.Unload();
         graphics->DestroyCamera();
         graphics->Exit();
         return 1;
     }
-    RtAnimAnimation* animation = nullptr;
-    RpHAnimHierarchy* hierarchy = RpHAnimFrameFindHierarchy(RpClumpGetFrame(clump));
+    RpClump* clump = model.GetRpClump();
     if (!options.anim.empty())
     {
-        animation = RtAnimAnimationRead(options.anim.c_str());
-        if (animation == nullptr)
-        {
-            std::fprintf(stderr, "clumpview: %s holds no readable animation\n", options.anim.c_str());
-            complete = false;
-        }
-        else if (hierarchy == nullptr)
+        if (model.GetHierarchy() == nullptr)
         {
             std::fprintf(stderr, "clumpview: the clump has no hierarchy to animate\n");
             complete = false;
         }
-        else
+        else if (!model.AddAnimation(options.anim.c_str()))
         {
-            RpHAnimHierarchyAttach(hierarchy);
-            RpClumpForAllAtomics(clump, UseHierarchy, hierarchy);
-            RpHAnimHierarchySetCurrentAnim(hierarchy, animation);
-            RpHAnimHierarchyUpdateMatrices(hierarchy);
+            std::fprintf(stderr, "clumpview: %s holds no readable animation\n", options.anim.c_str());
+            complete = false;
         }
+        else
+            model.SetAnimationControl(new AnimationControlLooping(1.0f));
     }
+    model.Update(0.0f);
 
     // A world only to hold the lights: ambient and one from above and behind the camera.
     const RwBBox box = {{1000, 1000, 1000}, {-1000, -1000, -1000}};
@@ -323,16 +301,14 @@ int main(int argc, char** argv)
     const int64_t start = platform::CounterNow();
     const double frequency = static_cast<double>(platform::CounterFrequency());
     int frames = 0;
+    double previous = 0.0;
     bool saved = false;
     const RwRGBA background = {40, 40, 60, 255};
     for (;;)
     {
         const double elapsed = static_cast<double>(platform::CounterNow() - start) / frequency;
-        if (animation != nullptr && hierarchy != nullptr)
-        {
-            RpHAnimHierarchySetCurrentAnimTime(hierarchy, static_cast<RwReal>(elapsed));
-            RpHAnimHierarchyUpdateMatrices(hierarchy);
-        }
+        model.Update(static_cast<float>(elapsed - previous));
+        previous = elapsed;
         // The camera circles the clump at the distance that frames it,
         // looking down on it so that a flat model is never seen edge-on.
         const RwReal angle = static_cast<RwReal>(0.8 + elapsed * 0.5);
@@ -351,7 +327,7 @@ int main(int argc, char** argv)
         {
             // Both sides: a viewer shows whatever a model's winding is.
             RwRenderStateSet(rwRENDERSTATECULLMODE, reinterpret_cast<void*>(rwCULLMODECULLNONE));
-            RpClumpRender(clump);
+            model.Render();
             RwCameraEndUpdate(camera);
         }
         ++frames;
@@ -374,9 +350,7 @@ int main(int argc, char** argv)
     RpLightDestroy(sun);
     RwFrameDestroy(sunFrame);
     RpWorldDestroy(world);
-    RpClumpDestroy(clump);
-    if (animation != nullptr)
-        RtAnimAnimationDestroy(animation);
+    model.Unload();
     for (RwTexDictionary* dictionary : dictionaries)
         RwTexDictionaryDestroy(dictionary);
     RwTexDictionarySetCurrent(nullptr);

@@ -1,0 +1,7 @@
+#include "graphics/CameraControl.h"
+
+Factory<CameraControl>& CameraControlRegistry()
+{
+    static Factory<CameraControl> registry;
+    return registry;
+}

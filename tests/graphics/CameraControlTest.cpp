@@ -1,0 +1,261 @@
+#include "ClumpScene.h"
+
+#include "app/input/InputController.h"
+#include "app/input/InputMapper.h"
+#include "app/input/InputMapperDefault.h"
+#include "graphics/Frame.h"
+#include "graphics/Clump.h"
+#include "graphics/FreeCameraControl.h"
+#include "graphics/SplineCameraControl.h"
+
+#include <cmath>
+#include <map>
+#include <memory>
+#include <utility>
+
+namespace
+{
+// Serves the mouse actions and Shift with values the test sets.
+class MouseScript : public InputMapper
+{
+public:
+    bool StartMapping(const char*) override { return false; }
+    bool StopMapping(const char*) override { return false; }
+    float GetValue(int action, int player) override
+    {
+        if (action == InputMapperDefault::kKeyPressed)
+            return player == 16 ? shift : 0.0f;
+        const auto found = values.find(action);
+        return found != values.end() ? found->second : 0.0f;
+    }
+    void Update(float) override {}
+    bool AnyActive() override { return false; }
+
+    void Set(float dx, float dy, int buttons)
+    {
+        values[InputMapperDefault::kMouseDeltaX] = dx;
+        values[InputMapperDefault::kMouseDeltaY] = dy;
+        values[InputMapperDefault::kButtonsHeld] = static_cast<float>(buttons);
+    }
+
+    std::map<int, float> values;
+    float shift = 0.0f;
+};
+
+class RwFrameHolder
+{
+public:
+    RwFrameHolder() : frame(RwFrameCreate()) {}
+    ~RwFrameHolder() { RwFrameDestroy(frame); }
+    RwFrameHolder(const RwFrameHolder&) = delete;
+    RwFrameHolder& operator=(const RwFrameHolder&) = delete;
+    RwFrame* frame;
+};
+
+void ExpectVector(const Vector3& actual, const Vector3& expected, const char* what)
+{
+    EXPECT_NEAR(actual.x, expected.x, 1e-3f) << what;
+    EXPECT_NEAR(actual.y, expected.y, 1e-3f) << what;
+    EXPECT_NEAR(actual.z, expected.z, 1e-3f) << what;
+}
+}
+
+class FreeCameraTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        InputController::DestroyInstance();
+        InputController::Instance()->RegisterInputMapper(&mouse_);
+    }
+    void TearDown() override
+    {
+        FreeCameraControl::SetOrbitTarget(nullptr);
+        InputController::Instance()->UnregisterInputMapper(&mouse_);
+        InputController::DestroyInstance();
+    }
+    MouseScript mouse_;
+};
+
+TEST_F(FreeCameraTest, ANewCameraPutsTheFrameAtItsStartWithoutRotation)
+{
+    std::unique_ptr<CameraControl> camera(CameraControlRegistry().Create("FreeCameraControl", false));
+    ASSERT_NE(camera, nullptr);
+    RwFrameHolder holder;
+    Frame frame(holder.frame);
+    camera->Apply(frame);
+    const RwMatrix* m = RwFrameGetMatrix(holder.frame);
+    EXPECT_NEAR(m->pos.x, 0.0f, 1e-6f);
+    EXPECT_NEAR(m->pos.y, 2.0f, 1e-6f);
+    EXPECT_NEAR(m->pos.z, 0.0f, 1e-6f);
+    ExpectVector({m->right.x, m->right.y, m->right.z}, {1, 0, 0}, "right");
+    ExpectVector({m->up.x, m->up.y, m->up.z}, {0, 1, 0}, "up");
+    ExpectVector({m->at.x, m->at.y, m->at.z}, {0, 0, 1}, "at");
+
+    // A quarter turn about y faces the camera sideways and keeps its place.
+    auto* free = static_cast<FreeCameraControl*>(camera.get());
+    free->SetAngles(0.0f, 1.5707963f, 0.0f);
+    free->SetPosition(Vector3(1, 2, 3));
+    free->Apply(frame);
+    EXPECT_NEAR(std::fabs(m->at.x), 1.0f, 1e-5f);
+    EXPECT_NEAR(m->pos.z, 3.0f, 1e-5f);
+}
+
+TEST_F(FreeCameraTest, FlyModeFollowsTheFirstHeldButton)
+{
+    struct Case
+    {
+        const char* what;
+        float dx;
+        float dy;
+        int buttons;
+        Vector3 position; // from (0, 2, 0), all angles 0
+        float angleX;
+        float angleY;
+    };
+    const Case cases[] = {
+        {"right moves back along the view", 0, 3, 2, {0, 2, -30}, 0, 0},
+        {"left turns", 10, 4, 1, {0, 2, 0}, 0.2f, -0.5f},
+        {"left and right: only the right movement", 10, 3, 3, {0, 2, -30}, 0, 0},
+        {"middle slides down and left", 2, 1, 16, {-20, -8, 0}, 0, 0},
+        {"no button: nothing", 5, 5, 0, {0, 2, 0}, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        FreeCameraControl camera;
+        mouse_.Set(c.dx, c.dy, c.buttons);
+        EXPECT_TRUE(camera.OnInput(0.1f));
+        ExpectVector(*camera.GetPosition(), c.position, c.what);
+        EXPECT_NEAR(camera.GetAngleX(), c.angleX, 1e-5f) << c.what;
+        EXPECT_NEAR(camera.GetAngleY(), c.angleY, 1e-5f) << c.what;
+    }
+}
+
+TEST_F(FreeCameraTest, ActivatedCamerasListenEveryFrameAndOrbitATarget)
+{
+    FreeCameraControl camera;
+    camera.SetPosition(Vector3(0, 0, 10));
+    mouse_.Set(0, 1, 1); // left button held
+    InputController::Instance()->Update(0.1f);
+    ExpectVector(*camera.GetPosition(), {0, 0, 10}, "not listening yet");
+    EXPECT_TRUE(camera.Activate());
+    InputController::Instance()->Update(0.1f);
+    EXPECT_NEAR(camera.GetAngleX(), 0.05f, 1e-6f);
+    EXPECT_TRUE(camera.Deactivate());
+    InputController::Instance()->Update(0.1f);
+    EXPECT_NEAR(camera.GetAngleX(), 0.05f, 1e-6f);
+
+    // Orbit: the left button changes the distance to the target ...
+    FreeCameraControl orbiting;
+    Clump target;
+    target.SetPosition(Vector3(0, 0, 5));
+    FreeCameraControl::SetOrbitTarget(&target);
+    orbiting.SetPosition(Vector3(0, 0, 10));
+    mouse_.Set(0, 2, 1);
+    orbiting.OnInput(0.1f);
+    ExpectVector(*orbiting.GetPosition(), {0, 0, 30}, "further away"); // 5 + 0.1 x 2 x 100 from it
+    // ... the right button turns about the target, keeping the distance.
+    const float angle = 0.1f * 10.0f * 0.5f;
+    mouse_.Set(10, 0, 2);
+    orbiting.OnInput(0.1f);
+    ExpectVector(*orbiting.GetPosition(), {25.0f * std::sin(angle), 0, 5 + 25.0f * std::cos(angle)}, "turned");
+    EXPECT_EQ(orbiting.GetAngleY(), 0.0f);
+    // Shift pressed this frame flies instead.
+    mouse_.shift = 1.0f;
+    mouse_.Set(10, 0, 1);
+    orbiting.OnInput(0.1f);
+    EXPECT_NEAR(orbiting.GetAngleY(), -0.5f, 1e-6f);
+}
+
+TEST_F(FreeCameraTest, TheRotationIsNotOfferedAndTheDestructorStopsListening)
+{
+    LogCapture log;
+    {
+        FreeCameraControl camera;
+        EXPECT_EQ(*camera.GetRotation(), kIdentityQuaternion);
+        camera.Activate();
+    }
+    EXPECT_TRUE(log.Contains("NOT IMPLEMENTED")) << log.Text();
+    mouse_.Set(1, 1, 1);
+    InputController::Instance()->Update(0.1f); // the deleted camera is not called
+}
+
+class SplineCameraTest : public ClumpScene
+{
+protected:
+    // A path of one node from (0, 0, 0) at 0 s to (10, 0, 0) at 2 s, turning a
+    // quarter about y, placed by a model whose root sits at (0, 0, 5).
+    void WritePath()
+    {
+        RpClump* model = RtSampleBuildProp(nullptr);
+        const RwV3d place{0, 0, 5};
+        RwFrameTranslate(RpClumpGetFrame(model), &place, rwCOMBINEREPLACE);
+        ASSERT_TRUE(WriteKit("Showroom/bikeCAM.dff",
+                             [model](RwStream* s) { return RpClumpStreamWrite(model, s) != nullptr; }));
+        RpClumpDestroy(model);
+        RtAnimAnimation* path = RtAnimAnimationCreate(rpHANIMSTDKEYFRAMETYPEID, 2, 0, 2.0f);
+        path->frames[0] = {-1, 0.0f, {{0, 0, 0}, 1}, {0, 0, 0}};
+        path->frames[1] = {0, 2.0f, RtQuatRotation({0, 1, 0}, 90.0f), {10, 0, 0}};
+        ASSERT_TRUE(WriteKit("Showroom/bikeCAM.anm",
+                             [path](RwStream* s) { return RtAnimAnimationStreamWrite(path, s) != nullptr; }));
+        RtAnimAnimationDestroy(path);
+    }
+
+    RwV3d PositionAfterApply(SplineCameraControl& camera)
+    {
+        Frame frame(camera_.GetFrame());
+        camera.Apply(frame);
+        return RwFrameGetLTM(camera_.GetFrame())->pos;
+    }
+};
+
+TEST_F(SplineCameraTest, FollowsThePathAtItsSpeedAndHoldsItsLastPose)
+{
+    WritePath();
+    SplineCameraControl camera(folder_.Engine("Showroom/bikeCAM.dff").c_str(),
+                               folder_.Engine("Showroom/bikeCAM.anm").c_str());
+    ASSERT_TRUE(camera.HasPath()) << log_.Text();
+    EXPECT_TRUE(camera.Activate());
+    ExpectNear(PositionAfterApply(camera), {0, 0, 5}, "start");
+
+    struct Step
+    {
+        float seconds;
+        float speed;
+        RwV3d position;
+    };
+    const Step steps[] = {{0.5f, 1.0f, {2.5f, 0, 5}},
+                          {0.25f, 2.0f, {5.0f, 0, 5}},
+                          {0.9f, 1.0f, {9.5f, 0, 5}},
+                          {0.5f, 1.0f, {9.5f, 0, 5}}, // past the end: the last pose set stays
+                          {0.5f, 1.0f, {9.5f, 0, 5}}};
+    for (const Step& step : steps)
+    {
+        camera.SetSpeed(step.speed);
+        camera.Update(step.seconds);
+        ExpectNear(PositionAfterApply(camera), step.position, "path");
+    }
+    // Halfway the view has turned by 45 degrees about y.
+    camera.Activate();
+    camera.Update(1.0f);
+    PositionAfterApply(camera);
+    const RwMatrix* m = RwFrameGetLTM(camera_.GetFrame());
+    EXPECT_NEAR(std::fabs(m->at.x), std::sqrt(0.5f), 1e-3f);
+    EXPECT_NEAR(m->pos.x, 5.0f, 1e-3f);
+
+    std::unique_ptr<CameraControl> made(CameraControlRegistry().Create("SplineCameraControl", false));
+    ASSERT_NE(made, nullptr);
+}
+
+TEST_F(SplineCameraTest, WithoutItsPathItDoesNothing)
+{
+    SplineCameraControl camera("Showroom\\missing.dff", "Showroom\\missing.anm");
+    EXPECT_FALSE(camera.HasPath());
+    const RwV3d before = RwFrameGetMatrix(camera_.GetFrame())->pos;
+    camera.Update(1.0f);
+    ExpectNear(PositionAfterApply(camera), before, "untouched");
+    EXPECT_EQ(*camera.GetRotation(), kIdentityQuaternion);
+    EXPECT_EQ(camera.GetPosition()->x, 0.0f);
+    EXPECT_TRUE(log_.Contains("SplineCameraControl::GetPosition not implemented")) << log_.Text();
+    EXPECT_TRUE(log_.Contains("SplineCameraControl::GetRotation not implemented"));
+}
