@@ -3,8 +3,9 @@
 class Texture;
 
 // A picture of the GUI: a texture of the texture manager and its raster's
-// size (0 x 0 when the picture is missing). The handle holds the manager's
-// texture but does not own it; Release gives it back.
+// size (0 x 0 when the picture is missing). Each handle holds one reference
+// of the texture; Release gives it back, and the last handle of a texture
+// removes it from the manager.
 struct NDSImage
 {
     int width = 0;
@@ -19,6 +20,7 @@ struct NDSImage
 
     // A new handle for the path, without mask or mip maps.
     static NDSImage* Create(const char* path);
-    // Removes the texture from the texture manager; the handle stays, empty.
+    // Gives the texture back (removed from the texture manager when no other
+    // handle holds it); the handle stays, empty.
     void Release();
 };

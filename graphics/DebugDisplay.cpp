@@ -13,7 +13,6 @@
 
 namespace
 {
-constexpr float kChannelBytes = 255.0f;
 constexpr float kLabelScale = 10.0f;
 constexpr double kFaceShadeStep = 0.4;
 constexpr double kFaceShadeBase = 0.6;
@@ -169,10 +168,8 @@ void DebugDisplay::AddText(const Vector3& position, const char* text, RwUInt32 c
 {
     if (!m_currentOn || text == nullptr)
         return;
-    const ::Color label(static_cast<float>((colour >> 16) & 0xFF) / kChannelBytes,
-                        static_cast<float>((colour >> 8) & 0xFF) / kChannelBytes,
-                        static_cast<float>(colour & 0xFF) / kChannelBytes,
-                        static_cast<float>((colour >> 24) & 0xFF) / kChannelBytes);
+    const ::Color label(static_cast<int>((colour >> 16) & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
+                        static_cast<int>(colour & 0xFF), static_cast<int>(colour >> 24));
     m_texts.push_back({position, text, label});
 }
 

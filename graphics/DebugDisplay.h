@@ -1,10 +1,10 @@
 #pragma once
 
 #include "core/Color.h"
-#include "core/Object.h"
 #include "core/Quaternion.h"
 #include "core/Singleton.h"
 #include "core/Vector3.h"
+#include "graphics/RenderObject.h"
 #include "platform/rw/RwBackend.h"
 
 #include <map>
@@ -19,7 +19,7 @@ class Serializer;
 // texts anchored in 3D. Everything is filed under the category selected last;
 // a category switched off (on its parameter page) queues nothing.
 // Colours are packed 0xAARRGGBB; -1 is opaque white.
-class DebugDisplay : public Singleton<DebugDisplay>, public Object
+class DebugDisplay : public Singleton<DebugDisplay>, public RenderObject
 {
 public:
     static constexpr float kCrossLength = 0.4f;
@@ -60,9 +60,9 @@ public:
     void AddText(const Vector3& position, const char* text, RwUInt32 colour);
 
     // Draws what was queued (the current camera must be in its update).
-    void Render();
+    void Render() override;
     // Forgets what was queued: called once per frame.
-    void Update(float seconds = 0.0f);
+    void Update(float seconds = 0.0f) override;
     void Serialize(Serializer& serializer, const char* name) override;
 
     void SetZTest(bool on) { m_zTest = on; }

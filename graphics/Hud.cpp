@@ -1,7 +1,9 @@
 #include "graphics/Hud.h"
 
 #include "core/Debug.h"
+#include "core/Color.h"
 #include "core/Serializer.h"
+#include "graphics/AmbientLight.h"
 #include "graphics/Camera.h"
 #include "graphics/RenderStateStack.h"
 #include "graphics/RwGraphics.h"
@@ -14,20 +16,13 @@
 
 namespace
 {
-// Light flags: lighting atomics and the world, plus the engine's dynamic bit
-// that only the world reads; the kit takes the lower two.
-constexpr RwUInt32 kHudLightFlags = 0x103;
-constexpr RwUInt32 kKitLightFlags = 0x3;
+// Lighting atomics and the world, and the dynamic bit that keeps the light in
+// the world when the world relinks its lights.
+constexpr int kHudLightFlags = 0x103;
 constexpr float kStartIntensity = 0.5f;
 constexpr float kPassIntensity = 1.0f;
 constexpr float kScaleX = 1.0f / Hud::kVirtualWidth;
 constexpr float kScaleY = 1.0f / Hud::kVirtualHeight;
-
-void SetIntensity(RpLight* light, float intensity)
-{
-    const RwRGBAReal colour{intensity, intensity, intensity, 1.0f};
-    RpLightSetColor(light, &colour);
-}
 
 // The on/off state of every light of a world (its flags), switched off.
 struct SavedLight
@@ -86,25 +81,19 @@ bool Hud::Init()
     const RwV2d viewWindow{kViewWindowX, kViewWindowY};
     RwCameraSetViewWindow(camera, &viewWindow);
 
-    m_light = RpLightCreate(rpLIGHTAMBIENT);
-    if (m_light == nullptr)
+    m_light = std::make_unique<AmbientLight>();
+    if (!m_light->Init())
     {
-        DebugError("Hud::Init: could not create the HUD light\n");
+        m_light.reset();
         return true;
     }
-    RpLightSetFrame(m_light, RwFrameCreate());
-    SetIntensity(m_light, kStartIntensity);
-    SetIntensity(m_light, kPassIntensity);
-    SwitchLight(false);
+    m_light->SetFlags(kHudLightFlags);
+    m_light->SetColor(Color(1.0f, 1.0f, 1.0f), kStartIntensity);
+    m_light->SetIntensity(kPassIntensity);
+    m_light->Disable();
     if (RpWorld* world = RwGraphics::Instance()->GetWorld())
-        RpWorldAddLight(world, m_light);
+        RpWorldAddLight(world, m_light->GetRpLight());
     return true;
-}
-
-void Hud::SwitchLight(bool on)
-{
-    if (m_light != nullptr)
-        RpLightSetFlags(m_light, on ? (kHudLightFlags & kKitLightFlags) : 0);
 }
 
 void Hud::Exit()
@@ -114,13 +103,9 @@ void Hud::Exit()
     // the HUD.
     if (m_light != nullptr)
     {
-        if (RpWorld* world = RpLightGetWorld(m_light))
-            RpWorldRemoveLight(world, m_light);
-        RwFrame* frame = RpLightGetFrame(m_light);
-        RpLightSetFrame(m_light, nullptr);
-        RwFrameDestroy(frame);
-        RpLightDestroy(m_light);
-        m_light = nullptr;
+        if (RpWorld* world = RpLightGetWorld(m_light->GetRpLight()))
+            RpWorldRemoveLight(world, m_light->GetRpLight());
+        m_light.reset();
     }
 }
 
@@ -133,8 +118,11 @@ void Hud::Render()
 
     main->EndUpdate();
     const std::vector<SavedLight> lights = SaveAndDisableLights(graphics->GetWorld());
-    SwitchLight(true);
-    SetIntensity(m_light, kPassIntensity);
+    if (m_light != nullptr)
+    {
+        m_light->Enable(true);
+        m_light->SetIntensity(kPassIntensity);
+    }
     // The main camera goes back into the world after the pass when it was in
     // it, so drawing and lighting after the HUD see the scene as before.
     const bool mainInWorld = main->GetRwCamera() != nullptr && RpCameraGetWorld(main->GetRwCamera()) != nullptr;
@@ -159,7 +147,8 @@ void Hud::Render()
         text->PopStyle();
 
         m_camera->EndUpdate();
-        SwitchLight(false);
+        if (m_light != nullptr)
+            m_light->Disable();
         RestoreLights(lights);
         graphics->SetCamera(main, mainInWorld);
         main->BeginUpdate();

@@ -4,13 +4,10 @@
 #include "core/Singleton.h"
 
 #include <memory>
-#include <utility>
-#include <vector>
 
+class AmbientLight;
 class SubCamera;
 class Serializer;
-struct RpLight;
-struct RpWorld;
 
 // The HUD pass: rendering moves to a sub-camera over the main camera with a
 // parallel projection and its own ambient light, with the text display scaled
@@ -41,16 +38,14 @@ public:
     void Disable() { m_enabled = false; }
     bool IsEnabled() const { return m_enabled; }
     SubCamera* GetCamera() const { return m_camera.get(); }
-    RpLight* GetLight() const { return m_light; }
+    AmbientLight* GetLight() const { return m_light.get(); }
     float GetScaleX() const { return m_scaleX; }
     float GetScaleY() const { return m_scaleY; }
 
 private:
-    void SwitchLight(bool on);
-
     bool m_enabled = true;
     std::unique_ptr<SubCamera> m_camera;
-    RpLight* m_light = nullptr;
+    std::unique_ptr<AmbientLight> m_light;
     float m_mainWidth = 0.0f;
     float m_mainHeight = 0.0f;
     float m_scaleX = 0.0f;

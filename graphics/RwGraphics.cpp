@@ -3,8 +3,8 @@
 #include "app/RenderWindow.h"
 
 #include "core/Debug.h"
-#include "core/RenderWareFileSystem.h"
-#include "core/RenderWareMath.h"
+#include "graphics/RenderWareFileSystem.h"
+#include "graphics/RenderWareMath.h"
 #include "core/Serializer.h"
 #include "core/Color.h"
 #include "graphics/ImageTGA.h"

@@ -85,12 +85,20 @@ std::vector<size_t> LineRuns(const std::vector<TextRun>& runs, int line)
     return members;
 }
 
-int HighestLine(const std::vector<TextRun>& runs)
+// Calls visit with the runs of every line that holds any, in line order; a
+// line number without runs takes no room.
+template <typename Visit>
+void ForEachLine(const std::vector<TextRun>& runs, Visit visit)
 {
     int highest = -1;
     for (const TextRun& run : runs)
         highest = std::max(highest, run.line);
-    return highest;
+    for (int line = 0; line <= highest; ++line)
+    {
+        const std::vector<size_t> members = LineRuns(runs, line);
+        if (!members.empty())
+            visit(members);
+    }
 }
 
 // The degree sign is drawn as a blank advance (measuring keeps its glyph).
@@ -488,12 +496,7 @@ void TextDisplay::AlignVertically(std::vector<TextRun>& runs, const Rect& box) c
 {
     std::vector<TextAlign> modes{m_defaultVAlign};
     float lineTop = box.y;
-    const int highest = HighestLine(runs);
-    for (int line = 0; line <= highest; ++line)
-    {
-        const std::vector<size_t> members = LineRuns(runs, line);
-        if (members.empty())
-            continue;
+    ForEachLine(runs, [&](const std::vector<size_t>& members) {
         float lineHeight = 0.0f;
         for (size_t i : members)
             lineHeight = std::max(lineHeight, runs[i].rect.height);
@@ -524,18 +527,13 @@ void TextDisplay::AlignVertically(std::vector<TextRun>& runs, const Rect& box) c
             x += run.rect.width;
         }
         lineTop += lineHeight;
-    }
+    });
 }
 
 void TextDisplay::AlignHorizontally(std::vector<TextRun>& runs, const Rect& box) const
 {
     std::vector<TextAlign> modes{m_defaultHAlign};
-    const int highest = HighestLine(runs);
-    for (int line = 0; line <= highest; ++line)
-    {
-        const std::vector<size_t> members = LineRuns(runs, line);
-        if (members.empty())
-            continue;
+    ForEachLine(runs, [&](const std::vector<size_t>& members) {
         TextAlign lineMode = modes.back();
         bool modeTaken = false;
         float width = 0.0f;
@@ -573,7 +571,7 @@ void TextDisplay::AlignHorizontally(std::vector<TextRun>& runs, const Rect& box)
             shift = box.width - width;
         for (size_t i : members)
             runs[i].rect.x += shift;
-    }
+    });
 }
 
 void TextDisplay::Layout(std::vector<TextRun>& runs, const char* markup, const Rect& box)

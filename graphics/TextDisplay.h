@@ -109,6 +109,7 @@ public:
     void SetTextScale(float x, float y);
 
     void SetViewport(const Rect& viewport) { m_viewport = viewport; }
+    void SetViewport(float x, float y, float width, float height) { m_viewport = Rect(x, y, width, height); }
     const Rect& GetViewport() const { return m_viewport; }
     void SetDefaultHAlign(TextAlign align) { m_defaultHAlign = align; }
     TextAlign GetDefaultHAlign() const { return m_defaultHAlign; }

@@ -1,23 +1,58 @@
 // Frames per second of the GL renderer on the offscreen context (or the
 // display when SDL_VIDEODRIVER says so): many 2D quads per frame, and one
-// clump drawn many times per frame.
+// clump drawn many times per frame, with the median and the slowest frame.
+// "--size=WIDTHxHEIGHT" sets the resolution (1024x768 unless given); the
+// other arguments are Google Benchmark's.
 
 #include "graphics/ImmediateDraw.h"
 #include "graphics/RwGraphics.h"
+#include "platform/os/HeapTuning.h"
 #include "platform/os/Window.h"
 #include "platform/rw/RpClump.h"
 #include "platform/rw/RwCameraUpdate.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 namespace
 {
-constexpr int kWidth = 640;
-constexpr int kHeight = 480;
+int g_width = 1024;
+int g_height = 768;
+
+// Times every frame, for the median and the slowest next to the mean.
+class FrameTimes
+{
+public:
+    template <class Frame>
+    void Run(Frame frame)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        frame();
+        m_milliseconds.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    void Report(benchmark::State& state)
+    {
+        if (m_milliseconds.empty())
+            return;
+        std::sort(m_milliseconds.begin(), m_milliseconds.end());
+        state.counters["median_ms"] = m_milliseconds[m_milliseconds.size() / 2];
+        state.counters["slowest_ms"] = m_milliseconds.back();
+        state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+        state.SetLabel(std::to_string(g_width) + "x" + std::to_string(g_height));
+    }
+
+private:
+    std::vector<double> m_milliseconds;
+};
 
 // The engine on a window of its own, started on first use.
 RwCamera* Camera()
@@ -28,14 +63,14 @@ RwCamera* Camera()
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         platform::WindowDesc desc;
         desc.title = "render bench";
-        desc.width = kWidth;
-        desc.height = kHeight;
+        desc.width = g_width;
+        desc.height = g_height;
         window = platform::Window::Create(desc);
         if (window == nullptr)
             return nullptr;
         RwGraphics* graphics = RwGraphics::Instance();
-        graphics->screenWidth = kWidth;
-        graphics->screenHeight = kHeight;
+        graphics->screenWidth = g_width;
+        graphics->screenHeight = g_height;
         graphics->SetWindow(window.get(), -1);
         if (!graphics->Initialise())
             return nullptr;
@@ -116,8 +151,8 @@ void Im2DQuads(benchmark::State& state)
         RwCameraBeginUpdate(camera);
         for (int i = 0; i < quads; ++i)
         {
-            const float x = static_cast<float>((i * 37) % (kWidth - 16));
-            const float y = static_cast<float>((i * 53) % (kHeight - 16));
+            const float x = static_cast<float>((i * 37) % (g_width - 16));
+            const float y = static_cast<float>((i * 53) % (g_height - 16));
             DrawQuad2D(Rect(x, y, 16, 16), Color(1.0f, 0.5f, 0.25f, 0.5f));
         }
         RwCameraEndUpdate(camera);
@@ -125,9 +160,10 @@ void Im2DQuads(benchmark::State& state)
     };
     // The driver builds its shader variants on the first frame.
     frame();
+    FrameTimes times;
     for (auto _ : state)
-        frame();
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+        times.Run(frame);
+    times.Report(state);
     state.counters["quads"] = quads;
 }
 BENCHMARK(Im2DQuads)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -167,11 +203,56 @@ void ClumpDraws(benchmark::State& state)
         Present(camera);
     };
     drawFrame();
+    FrameTimes times;
     for (auto _ : state)
-        drawFrame();
+        times.Run(drawFrame);
     RpClumpDestroy(clump);
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    times.Report(state);
     state.counters["draws"] = draws;
 }
 BENCHMARK(ClumpDraws)->Arg(10)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Takes "--size=WIDTHxHEIGHT" out of the arguments; false when it is malformed.
+bool TakeSize(int& argc, char** argv)
+{
+    const char* const kOption = "--size=";
+    int kept = 1;
+    bool ok = true;
+    for (int i = 1; i < argc; ++i)
+    {
+        if (std::strncmp(argv[i], kOption, std::strlen(kOption)) != 0)
+        {
+            argv[kept++] = argv[i];
+            continue;
+        }
+        int width = 0;
+        int height = 0;
+        char rest = 0;
+        if (std::sscanf(argv[i] + std::strlen(kOption), "%dx%d%c", &width, &height, &rest) != 2 || width < 32 ||
+            height < 32 || width > 8192 || height > 8192)
+        {
+            std::fprintf(stderr, "render_bench: bad size \"%s\" (expected WIDTHxHEIGHT, 32 to 8192)\n", argv[i]);
+            ok = false;
+            continue;
+        }
+        g_width = width;
+        g_height = height;
+    }
+    argc = kept;
+    return ok;
+}
+}
+
+int main(int argc, char** argv)
+{
+    // As the game does at start-up.
+    platform::TuneHeapForSteadyFrames();
+    if (!TakeSize(argc, argv))
+        return 2;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 2;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }

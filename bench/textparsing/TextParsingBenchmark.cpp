@@ -1,7 +1,6 @@
 #include "core/AsciiSerializer.h"
 #include "core/File.h"
 #include "core/Settings.h"
-#include "core/XmlParser.h"
 
 #include <benchmark/benchmark.h>
 
@@ -10,30 +9,6 @@
 
 namespace
 {
-// About 1 MB of menu-screen-like XML: nested groups of items with attributes,
-// comments and bracketed values.
-const std::string& GeneratedXml()
-{
-    static const std::string text = [] {
-        std::string xml = "<!-- generated menu screens -->\n<Screens version=\"3\">\n";
-        int group = 0;
-        while (xml.size() < 1024 * 1024)
-        {
-            xml += "  <Group name=\"group" + std::to_string(group) + "\" visible=true condition=\"[flag]\">\n";
-            for (int item = 0; item < 20; ++item)
-            {
-                xml += "    <Item name=\"item" + std::to_string(item) + "\" x=\"" + std::to_string(item * 32) +
-                       "\" y='" + std::to_string(group) + "' text=\"Play the game\" font=hud/>\n";
-            }
-            xml += "    <!-- a comment between groups -->\n    <Label>Some text inside</Label>\n  </Group>\n";
-            ++group;
-        }
-        xml += "</Screens>\n";
-        return xml;
-    }();
-    return text;
-}
-
 // A configuration of a few thousand lines with comments and sections.
 const std::string& GeneratedSettings()
 {
@@ -54,19 +29,6 @@ const std::string& GeneratedSettings()
     }();
     return text;
 }
-
-void XmlParse(benchmark::State& state)
-{
-    const std::string& text = GeneratedXml();
-    for (auto _ : state)
-    {
-        XmlParser parser;
-        std::unique_ptr<XmlNode> root = parser.ParseText(text.data(), static_cast<int>(text.size()));
-        benchmark::DoNotOptimize(root.get());
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
-}
-BENCHMARK(XmlParse)->Unit(benchmark::kMillisecond);
 
 void SettingsRead(benchmark::State& state)
 {

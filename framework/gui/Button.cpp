@@ -1,7 +1,8 @@
 #include "framework/gui/Button.h"
 
-#include "app/input/InputController.h"
+#include "app/input/Input.h"
 #include "framework/NDSImage.h"
+#include "framework/NDSInputMapperPW.h"
 #include "framework/NDSSoundEngine.h"
 #include "framework/gui/Sprite.h"
 #include "graphics/TextureManager.h"
@@ -9,16 +10,9 @@
 
 namespace
 {
-// The handheld actions a button reads, in held mode, for any player.
-constexpr int kActionStylusX = 1;
-constexpr int kActionStylusY = 2;
-constexpr int kActionTouching = 4;
-constexpr int kActionTouchEnded = 5;
-constexpr int kAnyPlayer = -1;
-
 float Action(int action)
 {
-    return InputController::Instance()->GetValue(action, kAnyPlayer);
+    return Input::GetValue(action);
 }
 
 int FrameWidthOf(int width, int frames)
@@ -89,22 +83,22 @@ void Button::UpdateFrame()
 
 void Button::ReadStylus()
 {
-    m_lastX = static_cast<int>(Action(kActionStylusX));
-    m_lastY = static_cast<int>(Action(kActionStylusY));
+    m_lastX = static_cast<int>(Action(NDSInputMapperPW::kStylusX));
+    m_lastY = static_cast<int>(Action(NDSInputMapperPW::kStylusY));
 }
 
 void Button::Update(float)
 {
     if (m_state == kDisabled)
     {
-        if (m_frameCount < 3 || Action(kActionTouchEnded) == 0.0f)
+        if (m_frameCount < 3 || Action(NDSInputMapperPW::kTouchEnded) == 0.0f)
             return;
         ReadStylus();
         if (HitTest(m_lastX, m_lastY))
             NDSSoundEngine::Instance()->PlaySound(m_deniedSound);
         return;
     }
-    if (Action(kActionTouching) == 0.0f)
+    if (Action(NDSInputMapperPW::kTouching) == 0.0f)
     {
         if (m_state != kPressed && m_state != kPressedOutside)
             return;

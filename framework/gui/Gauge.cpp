@@ -16,22 +16,13 @@ void DrawPiece(Sprite& sprite, int frameIndex, int from, int width, int left)
     const SpriteFrame* frame = sprite.GetFrameRecord(frameIndex);
     if (frame == nullptr || width <= 0)
         return;
-    constexpr int kSub = GraphicsManager::kSubUnits;
-    const Sprite::Point anchor = Sprite::Transform(frame->anchorX, frame->anchorY, sprite.angle, sprite.scaleX, sprite.scaleY);
-    // Exactly where the filled piece's right edge lies.
-    const Sprite::Point offset = Sprite::Transform(kSub * left, 0, sprite.angle, sprite.scaleX, sprite.scaleY);
-    const int p0[2] = {(sprite.x - anchor.x) * kSub + offset.x, (sprite.y - anchor.y) * kSub + offset.y};
-    const Sprite::Point across = Sprite::Transform(kSub * width, 0, sprite.angle, sprite.scaleX, sprite.scaleY);
-    const Sprite::Point down = Sprite::Transform(0, kSub * sprite.frameHeight, sprite.angle, sprite.scaleX, sprite.scaleY);
-    const int corners[4][2] = {{p0[0], p0[1]},
-                               {p0[0] + across.x, p0[1] + across.y},
-                               {p0[0] + across.x + down.x, p0[1] + across.y + down.y},
-                               {p0[0] + down.x, p0[1] + down.y}};
+    int corners[4][2];
+    sprite.GetCorners(*frame, left, width, corners);
     sprite.SetFrame(frameIndex);
-    const Color colour(1.0f, 1.0f, 1.0f, static_cast<float>(sprite.alpha) / Sprite::kOpaque);
-    GraphicsManager::Instance()->DrawTextureQuad(
-        sprite.texture, corners, sprite.depth,
-        NDSIntRect(frame->sourceX + from, frame->sourceY, width, sprite.frameHeight), colour);
+    GraphicsManager::Instance()->DrawTextureQuad(sprite.texture, corners, sprite.depth,
+                                                 NDSIntRect(frame->sourceX + from, frame->sourceY, width,
+                                                            sprite.frameHeight),
+                                                 sprite.GetColour());
 }
 }
 

@@ -3,11 +3,14 @@
 #include "core/Color.h"
 #include "core/Debug.h"
 #include "graphics/Camera.h"
+#include "graphics/DirectionalLight.h"
 #include "graphics/Immediate3DCache.h"
 #include "graphics/ImmediateDraw.h"
 #include "graphics/RenderStateStack.h"
 #include "graphics/RwGraphics.h"
 #include "graphics/TextureManager.h"
+#include "platform/rw/RpLight.h"
+#include "platform/rw/RpWorld.h"
 #include "platform/rw/RwCamera.h"
 #include "platform/rw/RwImmediate.h"
 #include "platform/rw/RwRaster.h"
@@ -83,7 +86,48 @@ bool IsScreen(int screen)
 }
 }
 
+GraphicsManager::GraphicsManager() = default;
+
+// The lights go with the manager; each leaves its world as it is destroyed.
 GraphicsManager::~GraphicsManager() = default;
+
+Light* GraphicsManager::AddDirectionalLight(const Quaternion& orientation, const Color& colour)
+{
+    auto light = std::make_unique<DirectionalLight>();
+    if (!light->Init())
+        return nullptr;
+    light->SetFlags(Light::kLightAtomics | Light::kLightWorld | Light::kDynamicLighting);
+    light->SetRotation(orientation);
+    light->SetColor(colour, 1.0f);
+    if (RpWorld* world = RwGraphics::Instance()->GetWorld())
+        RpWorldAddLight(world, light->GetRpLight());
+    else
+        light->SetInWorld(false);
+    m_lights.push_back(std::move(light));
+    return m_lights.back().get();
+}
+
+void GraphicsManager::RemoveAllLights()
+{
+    for (std::unique_ptr<Light>& light : m_lights)
+    {
+        RpLight* rpLight = light->GetRpLight();
+        if (rpLight != nullptr && RpLightGetWorld(rpLight) != nullptr)
+            RpWorldRemoveLight(RpLightGetWorld(rpLight), rpLight);
+        light->SetInWorld(false);
+    }
+    m_lights.clear();
+}
+
+Light* GraphicsManager::GetLight(int index) const
+{
+    if (index < 0 || index >= GetLightCount())
+    {
+        DebugError("GraphicsManager::GetLight: no light %d of %d\n", index, GetLightCount());
+        return nullptr;
+    }
+    return m_lights[static_cast<size_t>(index)].get();
+}
 
 void GraphicsManager::DrawRect(const NDSIntRect& rect, int depth, const Color& colour)
 {

@@ -3,7 +3,12 @@
 #include "core/Singleton.h"
 #include "framework/NDSIntRect.h"
 
+#include <memory>
+#include <vector>
+
 class Color;
+class Light;
+struct Quaternion;
 class Texture;
 struct RwIm2DVertex;
 
@@ -11,7 +16,8 @@ struct RwIm2DVertex;
 // on a virtual screen of 1024 x 768 units with an integer depth from 0 (near
 // clip plane) to 8192 (far clip plane), drawn at once as 2D immediate-mode
 // triangles over the current camera's raster so that 2D pictures and 3D
-// models share one depth buffer. It also keeps the two screens' brightness.
+// models share one depth buffer. It also keeps the two screens' brightness
+// and the directional lights of a state's scene.
 class GraphicsManager : public Singleton<GraphicsManager>
 {
 public:
@@ -25,7 +31,7 @@ public:
     static constexpr int kSubScreen = 1;
     static constexpr float kBlack = -16.0f;
 
-    GraphicsManager() = default;
+    GraphicsManager();
     ~GraphicsManager() override;
 
     // Untextured, corners (x, y), (x + w, y), (x + w, y + h), (x, y + h).
@@ -59,10 +65,21 @@ public:
     // depth 0 with the dimming alpha, when there is any.
     void DrawDimming();
 
+    // A directional light lighting atomics and world sectors, dynamic, turned
+    // by the orientation, colour at intensity 1, added to the current world
+    // (kept out of any world while there is none) and kept by the manager.
+    Light* AddDirectionalLight(const Quaternion& orientation, const Color& colour);
+    // Takes each of the manager's lights out of its world and deletes it.
+    void RemoveAllLights();
+    // The manager's light at the index; null (logged) outside the list.
+    Light* GetLight(int index) const;
+    int GetLightCount() const { return static_cast<int>(m_lights.size()); }
+
     // Called before a state draws its models; nothing to do on this machine.
     void BeginRender() {}
     void BeginScene() {}
 
 private:
     float m_brightness[2] = {0.0f, 0.0f};
+    std::vector<std::unique_ptr<Light>> m_lights;
 };

@@ -97,16 +97,33 @@ void Sprite::Render()
     const SpriteFrame* frame = GetFrameRecord(currentFrame);
     if (alpha <= 0 || frame == nullptr || !IsOnScreen())
         return;
+    int corners[4][2];
+    GetCorners(*frame, 0, frameWidth, corners);
+    Draw(corners, *frame, GetColour());
+}
+
+void Sprite::GetCorners(const SpriteFrame& frame, int left, int width, int corners[4][2]) const
+{
     constexpr int kSub = GraphicsManager::kSubUnits;
-    const Point anchor = Transform(frame->anchorX, frame->anchorY, angle, scaleX, scaleY);
-    const int p0[2] = {(x - anchor.x) * kSub, (y - anchor.y) * kSub};
-    const Point across = Transform(kSub * frameWidth, 0, angle, scaleX, scaleY);
+    const Point anchor = Transform(frame.anchorX, frame.anchorY, angle, scaleX, scaleY);
+    const Point offset = Transform(kSub * left, 0, angle, scaleX, scaleY);
+    const int p0[2] = {(x - anchor.x) * kSub + offset.x, (y - anchor.y) * kSub + offset.y};
+    const Point across = Transform(kSub * width, 0, angle, scaleX, scaleY);
     const Point down = Transform(0, kSub * frameHeight, angle, scaleX, scaleY);
-    const int corners[4][2] = {{p0[0], p0[1]},
-                               {p0[0] + across.x, p0[1] + across.y},
-                               {p0[0] + across.x + down.x, p0[1] + across.y + down.y},
-                               {p0[0] + down.x, p0[1] + down.y}};
-    Draw(corners, *frame, Color(1.0f, 1.0f, 1.0f, static_cast<float>(alpha) / kOpaque));
+    const int points[4][2] = {{p0[0], p0[1]},
+                              {p0[0] + across.x, p0[1] + across.y},
+                              {p0[0] + across.x + down.x, p0[1] + across.y + down.y},
+                              {p0[0] + down.x, p0[1] + down.y}};
+    for (int i = 0; i < 4; ++i)
+    {
+        corners[i][0] = points[i][0];
+        corners[i][1] = points[i][1];
+    }
+}
+
+Color Sprite::GetColour() const
+{
+    return Color(1.0f, 1.0f, 1.0f, static_cast<float>(alpha) / kOpaque);
 }
 
 void Sprite::SetFrame(int frame)

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "core/Color.h"
 #include "framework/NDSIntRect.h"
 
 #include <vector>
 
-class Color;
 class Texture;
 struct NDSImage;
 
@@ -65,6 +65,12 @@ public:
     bool Contains(int px, int py, int rx, int ry, int rw, int rh) const;
     // On the whole current frame.
     bool HitTest(int px, int py) const;
+    // The corners (sixteenths of a unit) of a piece `width` units wide that
+    // starts `left` units into the frame, placed, turned and scaled as the
+    // sprite draws the whole frame (left 0, the frame width).
+    void GetCorners(const SpriteFrame& frame, int left, int width, int corners[4][2]) const;
+    // Opaque white at the sprite's alpha.
+    Color GetColour() const;
     // True when the position lies close enough to the screen to be drawn.
     bool IsOnScreen() const;
 

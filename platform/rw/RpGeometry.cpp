@@ -490,11 +490,13 @@ RpGeometry* RpGeometryStreamRead(RwStream* stream)
         RpGeometryDestroy(geometry);
         return nullptr;
     }
-    const RwInt32 numMaterials = RpGeometryGetNumMaterials(geometry);
+    // A geometry without materials (the kit writes such) keeps index 0 on
+    // every triangle; lookups of it find no material.
+    const RwInt32 materialIndices = std::max(RpGeometryGetNumMaterials(geometry), 1);
     for (const RpTriangle& triangle : geometry->triangles)
     {
         if (triangle.vertIndex[0] >= numVertices || triangle.vertIndex[1] >= numVertices ||
-            triangle.vertIndex[2] >= numVertices || triangle.matIndex < 0 || triangle.matIndex >= numMaterials)
+            triangle.vertIndex[2] >= numVertices || triangle.matIndex < 0 || triangle.matIndex >= materialIndices)
         {
             rwscene::Error(who, "triangle (%u, %u, %u) material %d out of range", triangle.vertIndex[0],
                            triangle.vertIndex[1], triangle.vertIndex[2], triangle.matIndex);

@@ -90,8 +90,9 @@ public:
     {
         if (bytes == 0)
             return;
-        const RwUInt8* p = static_cast<const RwUInt8*>(data);
-        m_data.insert(m_data.end(), p, p + bytes);
+        const size_t at = m_data.size();
+        m_data.resize(at + bytes);
+        std::memcpy(m_data.data() + at, data, bytes);
     }
     void U32(RwUInt32 v) { Bytes(&v, 4); }
     void I32(RwInt32 v) { Bytes(&v, 4); }

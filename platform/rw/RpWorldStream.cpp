@@ -84,7 +84,7 @@ void* ReadLeaf(RwStream* stream, WorldBuild& build)
         sector->normals.resize(n);
         for (RwV3d& normal : sector->normals)
         {
-            RwInt8 packed[4];
+            RwInt8 packed[4] = {};
             reader.Bytes(packed, 4);
             normal = {packed[0] / 128.0f, packed[1] / 128.0f, packed[2] / 128.0f};
         }
@@ -103,7 +103,7 @@ void* ReadLeaf(RwStream* stream, WorldBuild& build)
     const RwInt32 numMaterials = RpWorldGetNumMaterials(world);
     for (RpPolygon& polygon : sector->polygons)
     {
-        RwUInt16 words[4];
+        RwUInt16 words[4] = {};
         reader.Bytes(words, 8);
         const RwInt32 material = base + words[0];
         if (material >= numMaterials || words[1] >= n || words[2] >= n || words[3] >= n)

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace
@@ -15,6 +17,15 @@ namespace
 std::string Fixture(const char* name)
 {
     return std::string(PW_TEST_SOURCE_DIR) + "/fixtures/xml/" + name;
+}
+
+// Pieces appended in turn (GCC 12 at -O3 misreads "literal" + string).
+std::string Join(std::initializer_list<std::string_view> pieces)
+{
+    std::string joined;
+    for (const std::string_view piece : pieces)
+        joined += piece;
+    return joined;
 }
 
 std::unique_ptr<XmlNode> ParseString(XmlParser& parser, const std::string& text)
@@ -286,4 +297,100 @@ TEST_F(XmlFatalTest, WellFormedFilesAreNotFatal)
     EXPECT_EQ(FatalMessage(Fixture("subset.xml")), "");
     EXPECT_EQ(FatalMessage(Fixture("unclosed.xml")), "");
     EXPECT_TRUE(platform::RecordedMessageBoxes().empty());
+}
+
+// The tree keeps the file's text and its own tables: it must stay whole after
+// the parser is gone, across many elements and attribute lists of every
+// length (one longer than any block of storage).
+TEST(XmlParserTest, TreeOutlivesTheParserAcrossManyElements)
+{
+    const int items = 3000;
+    const int wideAttributes = 10000;
+    std::string text = "<List>\n";
+    for (int i = 0; i < items; ++i)
+    {
+        text += "  <Item";
+        for (int a = 0; a < i % 9; ++a)
+            text += Join({" a", std::to_string(a), "=\"", std::to_string(i * 10 + a), "\""});
+        text += i % 2 == 0 ? "/>\n" : Join({">text ", std::to_string(i), "<Sub k='[", std::to_string(i), "]'/></Item>\n"});
+    }
+    text += "  <Wide";
+    for (int a = 0; a < wideAttributes; ++a)
+        text += Join({" w", std::to_string(a), "='", std::to_string(a), "'"});
+    text += "/>\n</List>";
+
+    std::unique_ptr<XmlNode> root;
+    {
+        XmlParser parser;
+        root = ParseString(parser, text);
+    }
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(root->GetChildCount(), items + 1);
+    for (int i = 0; i < items; ++i)
+    {
+        const XmlNode* item = root->GetChild(i);
+        ASSERT_EQ(item->GetTag(), "Item");
+        ASSERT_EQ(item->GetAttributeCount(), i % 9) << "item " << i;
+        for (int a = 0; a < i % 9; ++a)
+        {
+            const std::string name = Join({"a", std::to_string(a)});
+            EXPECT_EQ(item->GetAttributeAt(a).name, name);
+            EXPECT_EQ(item->GetAttribute(name.c_str()), std::to_string(i * 10 + a));
+        }
+        if (i % 2 == 0)
+        {
+            EXPECT_EQ(item->GetChildCount(), 0);
+            EXPECT_EQ(item->GetText(), "");
+        }
+        else
+        {
+            ASSERT_EQ(item->GetChildCount(), 1);
+            EXPECT_EQ(item->GetText(), Join({"text ", std::to_string(i)}));
+            EXPECT_EQ(item->GetChild(0)->GetAttribute("k", "?"), Join({"<", std::to_string(i), ">"}));
+        }
+    }
+    const XmlNode* wide = root->FindChild("Wide");
+    ASSERT_NE(wide, nullptr);
+    ASSERT_EQ(wide->GetAttributeCount(), wideAttributes);
+    EXPECT_EQ(wide->GetAttributeAt(0).value, "0");
+    EXPECT_EQ(wide->GetAttribute("w9999"), "9999");
+    std::string blanks;
+    for (int i = 0; i <= items; ++i)
+        blanks += "\n  ";
+    EXPECT_EQ(root->GetText(), blanks + "\n");
+}
+
+// Trees can be built or extended by hand: what is added keeps the order and
+// lives as long as the node, also on a parsed tree whose lists sit among
+// others in the document's storage.
+TEST(XmlParserTest, ParsedAndHandBuiltNodesGrow)
+{
+    XmlParser parser;
+    std::unique_ptr<XmlNode> root = ParseString(parser, "<a x='1'>t<b k='v'/><c/></a>");
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->GetAttribute("x"), "1");
+    root->AddAttribute("y", "2");
+    XmlNode* b = root->GetChild(0);
+    b->AddAttribute("k2", "v2");
+    b->SetTag("B");
+    root->AppendText("u");
+    auto d = std::make_unique<XmlNode>("d");
+    d->AddAttribute("name", "dee");
+    d->AddChild(std::make_unique<XmlNode>("e"));
+    XmlNode* added = root->AddChild(std::move(d));
+
+    ASSERT_EQ(root->GetAttributeCount(), 2);
+    EXPECT_EQ(root->GetAttributeAt(1).name, "y");
+    EXPECT_EQ(root->GetAttribute("y"), "2");
+    EXPECT_EQ(root->GetText(), "tu");
+    ASSERT_EQ(root->GetChildCount(), 3);
+    EXPECT_EQ(root->GetChild(0)->GetTag(), "B");
+    EXPECT_EQ(root->FindChild("B"), b);
+    EXPECT_EQ(b->GetAttribute("k"), "v");
+    EXPECT_EQ(b->GetAttribute("k2"), "v2");
+    EXPECT_EQ(root->GetChild(1)->GetTag(), "c");
+    EXPECT_EQ(root->GetChild(2), added);
+    EXPECT_EQ(root->FindChildByName("d", "dee"), added);
+    ASSERT_EQ(added->GetChildCount(), 1);
+    EXPECT_EQ(added->GetChild(0)->GetTag(), "e");
 }

@@ -1,8 +1,6 @@
 #include "GuiTestSupport.h"
 #include "SoundTestSupport.h"
 
-#include "app/input/InputController.h"
-#include "app/input/InputMapper.h"
 #include "framework/NDSImage.h"
 #include "framework/gui/Button.h"
 #include "framework/gui/Gauge.h"
@@ -15,38 +13,6 @@
 
 namespace
 {
-// The stylus as the handheld actions give it: 1 x, 2 y, 4 touching, 5 the
-// touch ended this frame. Every other action is left to other mappers.
-class StylusMapper : public InputMapper
-{
-public:
-    bool StartMapping(const char*) override { return false; }
-    bool StopMapping(const char*) override { return false; }
-    void Update(float) override {}
-    bool AnyActive() override { return false; }
-    float GetValue(int action, int) override
-    {
-        switch (action)
-        {
-        case 1:
-            return x;
-        case 2:
-            return y;
-        case 4:
-            return touching ? 1.0f : 0.0f;
-        case 5:
-            return ended ? 1.0f : 0.0f;
-        default:
-            return kActionNotServed;
-        }
-    }
-
-    float x = 0.0f;
-    float y = 0.0f;
-    bool touching = false;
-    bool ended = false;
-};
-
 // Writes down every message of the servers it listens to, by name.
 class MessageLog : public NDSMessageListener
 {
@@ -76,7 +42,7 @@ protected:
         WriteSoundsXml(xml);
         NDSSoundEngine::Instance()->Init(platform::audio::AudioDevice::OpenWithoutOutput(22050));
         ASSERT_TRUE(NDSSoundEngine::Instance()->IsInitialised());
-        InputController::Instance()->RegisterInputMapper(&m_stylus);
+        m_stylus = std::make_unique<StylusDriver>();
         // Three frames of 64 x 64 side by side.
         m_texture = m_pictures->Load(m_pictures->WriteSolid("button.bmp", 192, 64));
         ASSERT_NE(m_texture, nullptr);
@@ -84,21 +50,15 @@ protected:
 
     void TearDown() override
     {
-        InputController::Instance()->UnregisterInputMapper(&m_stylus);
+        m_stylus.reset();
         GuiRecordingTestOn<SoundTest>::TearDown();
     }
 
-    // One frame of stylus input, then the button's update.
-    void Frame(Button& button, bool touching, float x, float y)
+    // One frame of input, then the button's update.
+    void Frame(Button& button, bool touching, int x, int y)
     {
-        m_stylus.ended = m_stylus.touching && !touching;
-        m_stylus.touching = touching;
-        if (touching)
-        {
-            m_stylus.x = x;
-            m_stylus.y = y;
-        }
-        button.Update(1.0f / 30.0f);
+        m_stylus->Frame(touching, x, y);
+        button.Update(StylusDriver::kStep);
     }
 
     static bool Playing(int id)
@@ -107,7 +67,7 @@ protected:
         return entry.voice != nullptr && entry.voice->IsPlaying();
     }
 
-    StylusMapper m_stylus;
+    std::unique_ptr<StylusDriver> m_stylus;
     Texture* m_texture = nullptr;
 };
 }
@@ -125,14 +85,14 @@ TEST_F(ButtonTest, PressedAndReleasedOnItselfClicksOnce)
     EXPECT_EQ(button.GetSprite()->currentFrame, 1);
     Frame(button, true, 130, 125);
     EXPECT_FALSE(Playing(kClick));
-    Frame(button, false, 0, 0);
+    Frame(button, false, 130, 125);
     EXPECT_EQ(button.GetState(), Button::kUp);
     EXPECT_EQ(button.GetSprite()->currentFrame, 0);
     EXPECT_EQ(log.names, (std::vector<std::string>{"Pressed", "Clicked"}));
     EXPECT_TRUE(Playing(kClick));
     EXPECT_FALSE(Playing(kDenied));
     // Idle frames afterwards say nothing more.
-    Frame(button, false, 0, 0);
+    Frame(button, false, 130, 125);
     EXPECT_EQ(log.names.size(), 2u);
 }
 
@@ -146,14 +106,14 @@ TEST_F(ButtonTest, DraggedOffShowsThePressedFrameOnlyOnTheButtonAndReleases)
     struct Step
     {
         bool touching;
-        float x, y;
+        int x, y;
         int state;
         int frame;
     };
     const Step steps[] = {
         {true, 110, 110, Button::kPressed, 1},      {true, 300, 110, Button::kPressedOutside, 0},
         {true, 150, 150, Button::kPressed, 1},      {true, 170, 150, Button::kPressedOutside, 0},
-        {false, 0, 0, Button::kUp, 0},
+        {false, 170, 150, Button::kUp, 0},
     };
     for (const Step& step : steps)
     {
@@ -177,7 +137,7 @@ TEST_F(ButtonTest, TouchSlidingOntoTheButtonPressesIt)
     EXPECT_TRUE(log.names.empty());
     Frame(button, true, 101, 120);
     EXPECT_EQ(log.names, (std::vector<std::string>{"Pressed"}));
-    Frame(button, false, 0, 0);
+    Frame(button, false, 104, 120);
     EXPECT_EQ(log.names, (std::vector<std::string>{"Pressed", "Clicked"}));
 }
 
@@ -195,7 +155,7 @@ TEST_F(ButtonTest, DisabledButtonsRefuseTouches)
     EXPECT_EQ(three.GetSprite()->currentFrame, 2);
     Frame(three, true, 120, 120);
     EXPECT_FALSE(Playing(kDenied));
-    Frame(three, false, 0, 0);
+    Frame(three, false, 120, 120);
     EXPECT_TRUE(Playing(kDenied));
     EXPECT_FALSE(Playing(kClick));
     EXPECT_TRUE(log.names.empty());
@@ -214,7 +174,7 @@ TEST_F(ButtonTest, DisabledButtonsRefuseTouches)
     two.Render();
     EXPECT_TRUE(Draws2D().empty());
     Frame(two, true, 310, 310);
-    Frame(two, false, 0, 0);
+    Frame(two, false, 310, 310);
     EXPECT_FALSE(Playing(kDenied));
     EXPECT_TRUE(log.names.empty());
 
@@ -222,7 +182,7 @@ TEST_F(ButtonTest, DisabledButtonsRefuseTouches)
     two.SetEnabled(true);
     EXPECT_EQ(two.GetState(), Button::kUp);
     Frame(two, true, 310, 310);
-    Frame(two, false, 0, 0);
+    Frame(two, false, 310, 310);
     EXPECT_EQ(log.names, (std::vector<std::string>{"Pressed", "Clicked"}));
 }
 
@@ -269,7 +229,7 @@ TEST_F(ButtonTest, HitRectangleAndSoundsAreTheButtonsOwn)
     button.SetSounds(4, 1);
     EXPECT_EQ(button.GetDeniedSound(), 1);
     Frame(button, true, 110, 110);
-    Frame(button, false, 0, 0);
+    Frame(button, false, 110, 110);
     EXPECT_TRUE(Playing(4));
     EXPECT_FALSE(Playing(kClick));
 }

@@ -3,6 +3,9 @@
 #include "core/Color.h"
 #include "framework/gui/BackgroundImage.h"
 #include "framework/gui/GraphicsManager.h"
+#include "graphics/Light.h"
+#include "platform/rw/RpLight.h"
+#include "platform/rw/RpWorld.h"
 #include "platform/rw/RwCamera.h"
 
 namespace
@@ -268,4 +271,50 @@ TEST_F(GraphicsManagerTest, BackgroundIsDrawnAtTheOriginBehindEverything)
     EXPECT_EQ(background.GetTexture(), nullptr);
     const auto& listed = TextureManager::Instance()->GetTextures();
     EXPECT_EQ(std::find(listed.begin(), listed.end(), texture), listed.end());
+}
+
+TEST_F(GraphicsManagerTest, SceneLightsJoinTheWorldAndLeaveItTogether)
+{
+    const RwBBox bounds{{100.0f, 100.0f, 100.0f}, {-100.0f, -100.0f, -100.0f}};
+    RpWorld* world = RpWorldCreate(&bounds);
+    ASSERT_NE(world, nullptr);
+    RwGraphics::Instance()->SetWorld(world);
+
+    const Quaternion turned(0.7071068f, 0.0f, 0.7071068f, 0.0f);
+    Light* first = m_manager->AddDirectionalLight(turned, Color(0.5f, 0.25f, 1.0f));
+    Light* second = m_manager->AddDirectionalLight(Quaternion(), Color(1.0f, 1.0f, 1.0f));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(m_manager->GetLightCount(), 2);
+    EXPECT_EQ(m_manager->GetLight(0), first);
+    EXPECT_EQ(m_manager->GetLight(1), second);
+    ASSERT_EQ(world->lights.size(), 2u);
+    EXPECT_EQ(world->lights[0], first->GetRpLight());
+    EXPECT_EQ(RpLightGetType(first->GetRpLight()), rpLIGHTDIRECTIONAL);
+    // Lighting atomics and sectors, marked dynamic.
+    EXPECT_EQ(first->GetFlags(), 259);
+    EXPECT_EQ(RpLightGetFlags(first->GetRpLight()), 3u);
+    EXPECT_FLOAT_EQ(RpLightGetColor(first->GetRpLight())->green, 0.25f);
+    EXPECT_FLOAT_EQ(first->GetIntensity(), 1.0f);
+    EXPECT_FLOAT_EQ(first->GetRotation().y, turned.y);
+
+    // An index outside the list is refused, not read.
+    EXPECT_EQ(m_manager->GetLight(2), nullptr);
+    EXPECT_EQ(m_manager->GetLight(-1), nullptr);
+    EXPECT_TRUE(m_log.Contains("GraphicsManager::GetLight: no light 2 of 2"));
+
+    m_manager->RemoveAllLights();
+    EXPECT_EQ(m_manager->GetLightCount(), 0);
+    EXPECT_TRUE(world->lights.empty());
+    m_manager->RemoveAllLights();
+
+    // Without a world the light is kept out of any.
+    RwGraphics::Instance()->SetWorld(nullptr);
+    Light* loose = m_manager->AddDirectionalLight(Quaternion(), Color(1.0f, 1.0f, 1.0f));
+    ASSERT_NE(loose, nullptr);
+    EXPECT_EQ(RpLightGetWorld(loose->GetRpLight()), nullptr);
+    EXPECT_FALSE(loose->IsInWorld());
+    m_manager->RemoveAllLights();
+    RpWorldDestroy(world);
+    RwGraphics::Instance()->SetCamera(&m_camera, false);
 }

@@ -1,12 +1,18 @@
 #pragma once
 
+#include "app/input/InputController.h"
+#include "app/input/KeyboardInput.h"
+#include "app/input/MouseInput.h"
 #include "core/Debug.h"
 #include "core/FileSystem.h"
-#include "core/RenderWareFileSystem.h"
+#include "graphics/RenderWareFileSystem.h"
+#include "framework/NDSInputMapperPW.h"
 #include "graphics/Camera.h"
+#include "graphics/ImageTGA.h"
 #include "graphics/ImmediateDraw.h"
 #include "graphics/RwGraphics.h"
 #include "graphics/TextureManager.h"
+#include "platform/os/Cursor.h"
 #include "platform/rw/Rw.h"
 #include "platform/rw/RwRecordingBackend.h"
 #include "tests/core/LogCapture.h"
@@ -15,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -28,6 +35,7 @@ public:
     GuiPictures()
     {
         RwImageRegisterImageFormat("bmp", RwImageReadBMP, RwImageWriteBMP);
+        RwImageRegisterImageFormat("tga", ImageReadTGA, ImageWriteTGA);
         TextureManager::DestroyInstance();
         TextureManager::Instance()->Init();
     }
@@ -43,7 +51,7 @@ public:
     std::string Write(const std::string& name, int width, int height,
                       const std::function<RwRGBA(int, int)>& colour) const
     {
-        m_folder.Write("keep", "");
+        std::filesystem::create_directories(std::filesystem::path(m_folder.Disk(name)).parent_path());
         RwImage* image = RwImageCreate(width, height, 32);
         RwImageAllocatePixels(image);
         RwUInt8* pixels = RwImageGetPixels(image);
@@ -80,6 +88,43 @@ public:
 
 private:
     TempFolder m_folder;
+};
+
+// The stylus driven as the frame tick drives it: the mouse in pixels of a
+// window a quarter of the virtual screen each way, the devices, then the
+// handheld mapper, registered with the input controller for the fixture's
+// life.
+class StylusDriver
+{
+public:
+    static constexpr float kStep = 1.0f / 30.0f;
+
+    StylusDriver()
+    {
+        KeyboardInput::DestroyInstance();
+        MouseInput::DestroyInstance();
+        InputController::Instance()->RegisterInputMapper(&m_mapper);
+    }
+    ~StylusDriver()
+    {
+        InputController::Instance()->UnregisterInputMapper(&m_mapper);
+        KeyboardInput::DestroyInstance();
+        MouseInput::DestroyInstance();
+    }
+    StylusDriver(const StylusDriver&) = delete;
+    StylusDriver& operator=(const StylusDriver&) = delete;
+
+    // x, y in virtual units.
+    void Frame(bool touching, int x, int y)
+    {
+        MouseInput::Instance()->SetFromWindow(x / 4, y / 4, touching ? platform::kMouseLeft : 0);
+        KeyboardInput::Instance()->Update(kStep);
+        MouseInput::Instance()->Update(kStep);
+        m_mapper.Update(kStep);
+    }
+
+private:
+    NDSInputMapperPW m_mapper;
 };
 
 // The recording backend and a current camera of 256 x 192 pixels (a quarter

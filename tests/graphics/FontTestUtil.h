@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/FileSystem.h"
-#include "core/RenderWareFileSystem.h"
+#include "graphics/RenderWareFileSystem.h"
 #include "graphics/Font.h"
 #include "graphics/ImageTGA.h"
 #include "platform/rw/RwImage.h"

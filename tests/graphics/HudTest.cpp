@@ -1,6 +1,7 @@
 #include "graphics/Hud.h"
 
 #include "core/StartupHooks.h"
+#include "graphics/AmbientLight.h"
 #include "graphics/Camera.h"
 #include "graphics/DebugDisplay.h"
 #include "graphics/OnScreenTrace.h"
@@ -92,8 +93,10 @@ TEST_F(HudTest, InitMakesAParallelSubCameraAndASwitchedOffLight)
     EXPECT_FLOAT_EQ(RwCameraGetFarClipPlane(rw), 1000.0f);
     EXPECT_FLOAT_EQ(RwCameraGetViewWindow(rw)->x, 0.4f);
     EXPECT_FLOAT_EQ(RwCameraGetViewWindow(rw)->y, 0.3f);
-    RpLight* light = hud->GetLight();
-    ASSERT_NE(light, nullptr);
+    ASSERT_NE(hud->GetLight(), nullptr);
+    EXPECT_EQ(hud->GetLight()->GetFlags(), 0x103);
+    EXPECT_FALSE(hud->GetLight()->IsEnabled());
+    RpLight* light = hud->GetLight()->GetRpLight();
     EXPECT_EQ(RpLightGetType(light), rpLIGHTAMBIENT);
     EXPECT_EQ(RpLightGetWorld(light), &m_world);
     EXPECT_EQ(RpLightGetFlags(light), 0u);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/RenderWareMath.h"
+#include "graphics/RenderWareMath.h"
 #include "graphics/Camera.h"
 #include "graphics/Immediate3DCache.h"
 #include "graphics/RwGraphics.h"

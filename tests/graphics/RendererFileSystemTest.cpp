@@ -1,6 +1,6 @@
 #include "core/FileSystem.h"
 #include "core/PackWriter.h"
-#include "core/RenderWareFileSystem.h"
+#include "graphics/RenderWareFileSystem.h"
 #include "graphics/RwGraphics.h"
 #include "platform/os/Window.h"
 #include "platform/rw/RpClump.h"

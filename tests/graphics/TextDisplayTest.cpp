@@ -343,7 +343,7 @@ TEST_F(TextDisplayTest, WordsAlignVerticallyInTheirLine)
 
 TEST_F(TextDisplayTest, MeasuringBoundsTheWordsOnly)
 {
-    m_text->SetViewport(Rect(10, 20, 30, 100));
+    m_text->SetViewport(10, 20, 30, 100);
     Rect box;
     m_text->MeasureText(box, "abc def <offset 50 50>");
     EXPECT_EQ(box.x, 10.0f);

@@ -1,6 +1,6 @@
 #include "core/Debug.h"
 #include "core/FileSystem.h"
-#include "core/RenderWareFileSystem.h"
+#include "graphics/RenderWareFileSystem.h"
 #include "core/Serializer.h"
 #include "graphics/TextureManager.h"
 #include "graphics/TextureUtil.h"

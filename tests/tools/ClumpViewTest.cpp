@@ -51,7 +51,10 @@ protected:
         return status;
     }
 
-    std::string Path(const std::string& name) const { return "\"" + (m_root / name).string() + "\""; }
+    std::string Path(const std::string& name) const
+    {
+        return std::string("\"").append((m_root / name).string()).append("\"");
+    }
 
     // Pixels of the 32-bit TGA the viewer wrote that are not the background.
     int DrawnPixels(const std::string& name, int& width, int& height) const

@@ -44,7 +44,10 @@ protected:
         return std::system(command.c_str());
     }
 
-    std::string Quoted(const std::string& relative) const { return "\"" + (m_root / relative).string() + "\""; }
+    std::string Quoted(const std::string& relative) const
+    {
+        return std::string("\"").append((m_root / relative).string()).append("\"");
+    }
 
     std::filesystem::path m_root;
 };

@@ -1,4 +1,4 @@
-#include "core/HierarchyAnimation.h"
+#include "graphics/HierarchyAnimation.h"
 
 #include "platform/rw/RpClump.h"
 #include "platform/rw/RpHAnim.h"

@@ -1,4 +1,4 @@
-#include "core/RenderWareMath.h"
+#include "graphics/RenderWareMath.h"
 #include "platform/rw/RwFrame.h"
 #include "platform/rw/RwMatrix.h"
 

@@ -1,6 +1,6 @@
-#include "core/HierarchyAnimation.h"
+#include "graphics/HierarchyAnimation.h"
 
-#include "core/RenderWareMath.h"
+#include "graphics/RenderWareMath.h"
 #include "platform/rw/RpHAnim.h"
 #include "platform/rw/RtAnim.h"
 

@@ -1,12 +1,12 @@
 #include "core/File.h"
 #include "core/FileSystem.h"
 #include "core/PackWriter.h"
-#include "core/RenderWareFileSystem.h"
+#include "graphics/RenderWareFileSystem.h"
 #include "platform/rw/RwImage.h"
 #include "platform/rw/RwStream.h"
 
-#include "LogCapture.h"
-#include "TempFolder.h"
+#include "tests/core/LogCapture.h"
+#include "tests/core/TempFolder.h"
 
 #include <gtest/gtest.h>
 

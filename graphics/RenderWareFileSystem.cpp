@@ -1,4 +1,4 @@
-#include "core/RenderWareFileSystem.h"
+#include "graphics/RenderWareFileSystem.h"
 
 #include "core/Debug.h"
 #include "core/File.h"
