@@ -1,6 +1,6 @@
 #include "graphics/WireframeShape.h"
 
-#include "core/RenderWareMath.h"
+#include "graphics/RenderWareMath.h"
 #include "graphics/Immediate3DCache.h"
 #include "graphics/RenderStateStack.h"
 #include "platform/rw/RwMatrix.h"

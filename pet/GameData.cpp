@@ -105,6 +105,12 @@ void GameData::SetHooks(const Hooks& hooks)
     g_hooks = hooks;
 }
 
+void GameData::SetSavingFlag(bool saving) const
+{
+    if (g_hooks.setSavingFlag != nullptr)
+        g_hooks.setSavingFlag(saving);
+}
+
 GameData::GameData()
 {
     SetStartValues();
@@ -321,6 +327,20 @@ int GameData::GetAccessoryIndex(const char* itemId)
     if (int index = IndexIn(kTailItems, itemId))
         return index;
     return IndexIn(kFeetItems, itemId);
+}
+
+int GameData::GetAccessoryGroupSize(int group)
+{
+    switch (group)
+    {
+    case kAccessoryBody: return static_cast<int>(std::size(kBodyItems));
+    case kAccessoryNeck: return static_cast<int>(std::size(kNeckItems));
+    case kAccessoryHat: return static_cast<int>(std::size(kHatItems));
+    case kAccessoryFace: return static_cast<int>(std::size(kFaceItems));
+    case kAccessoryTail: return static_cast<int>(std::size(kTailItems));
+    case kAccessoryFeet: return static_cast<int>(std::size(kFeetItems));
+    default: return 0;
+    }
 }
 
 std::unique_ptr<CourseObstacle[]> GameData::GetCourse(int* count) const

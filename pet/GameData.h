@@ -2,6 +2,8 @@
 
 #include "core/Singleton.h"
 
+class BinaryStream;
+
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -65,6 +67,16 @@ struct CourseObstacle
     int type = 0;      // 0..3
 };
 
+// What pulls the pet on a walk: distractions (butterflies, cans) and finds.
+enum WalkiesAttractionKind
+{
+    kAttractionButterfly = 0,
+    kAttractionCan = 1,
+    kAttractionLostItem = 2,
+    kAttractionMapPiece = 3,
+    kAttractionBonus = 4,
+};
+
 // Today's random finds of one walk; a roll of -1 means nothing.
 struct WalkiesInfo
 {
@@ -88,6 +100,10 @@ public:
     static constexpr int kMaxMoney = 999;
     static constexpr int kMaxArenaLevel = 9;
     static constexpr const char* kItemsPath = "<PP>\\shared\\items.xml";
+    static constexpr int kBreedCount = 8;
+    static constexpr int kSlotCount = 3;
+    static constexpr uint32_t kSlotMagic = 0xF0E1C2D3u;
+    static constexpr int kSlotHeaderSize = 36;
 
     // Services above this library that the career calls on; unset hooks do nothing.
     struct Hooks
@@ -96,6 +112,20 @@ public:
         void (*loadTextTable)(const char* path) = nullptr;
         // The name of the game loop's current main state, or null.
         const char* (*currentStateName)() = nullptr;
+        // The game loop's saving flag, set while a slot is written.
+        void (*setSavingFlag)(bool saving) = nullptr;
+    };
+
+    // The first bytes of a slot, read alone to list the slots.
+    struct SlotHeader
+    {
+        uint32_t magic = 0;
+        int length = 0;
+        uint32_t checksum = 0;
+        char petName[11] = {};  // always terminated
+        int day = 0;
+        int character = 0;
+        int breed = 0;  // without the special-picture bit
     };
     static void SetHooks(const Hooks& hooks);
 
@@ -174,6 +204,8 @@ public:
     void SetFeetItem(int index) { m_equipped[kAccessoryFeet] = index; }
     const std::array<int, kAccessoryGroupCount>& GetEquippedItems() const { return m_equipped; }
     static int GetAccessoryIndex(const char* itemId);
+    // The number of accessories in the group's index table.
+    static int GetAccessoryGroupSize(int group);
 
     // Agility course.
     // A new array of 12 obstacles (past the count zero); count receives the count.
@@ -190,6 +222,8 @@ public:
     void SetWalkiesInfo(int walk, int lostRoll, int lostValue, int bonusRoll, int bonusKind, int mapRoll);
     void StoreWalkiesStart(int avatarX, int avatarY, int petX, int petY);
     void GetWalkiesStart(int avatar[2], int pet[2]) const;
+    static bool IsWalkiesFind(int kind) { return kind >= kAttractionLostItem && kind <= kAttractionBonus; }
+    static bool IsWalkiesDistraction(int kind) { return !IsWalkiesFind(kind); }
     int GetLastArenaDay() const { return m_lastArenaDay; }
     void SetLastArenaDay(int day) { m_lastArenaDay = day; }
 
@@ -214,6 +248,28 @@ public:
     int GetSfxVolume() const { return m_sfxVolume; }
     void SetMusicVolume(int volume);
     void SetSfxVolume(int volume);
+
+    // Career save slots in the save memory, after its first 128 bytes.
+    static int GetSlotSize();
+    static int GetSlotOffset(int slot);
+    // Writes the career and the pet into the slot; false (logged) when the
+    // slot image could not be built or the save memory could not take it,
+    // in which case the slot keeps its previous career.
+    bool Save(int slot);
+    bool IsSaveComplete() const;
+    bool FinishSave();
+    void ReadSlotHeader(SlotHeader* out, int slot) const;
+    bool IsSlotHeaderValid(const SlotHeader& header) const;
+    bool HasSaveGame() const;
+    // Reads the slot into the save buffer for Load.
+    void ReadSlot(int slot);
+    // Parses the buffer of ReadSlot over a new career and a reset pet; false
+    // with failed set (and the reason logged) for a slot that cannot be trusted.
+    bool Load(bool* failed);
+    // Makes the slot's header invalid; false when the save memory refused.
+    bool DeleteSlot(int slot);
+    // "download\special_husky.tga" .. "download\special_british.tga"; null for other breeds.
+    static const char* GetSpecialTexturePath(int breed);
 
     // Slots and the special picture.
     int GetCurrentSlot() const { return m_currentSlot; }
@@ -242,6 +298,11 @@ public:
 
 private:
     void SetStartValues();
+    void SetSavingFlag(bool saving) const;
+    void WriteSlotImage(BinaryStream& stream) const;
+    // The steps of Load; each logs its own reason and answers false to stop.
+    bool ReadCareerFields(BinaryStream& stream);
+    bool ReadInventoryAndCourse(BinaryStream& stream, std::vector<uint8_t>& counts);
     const Item* FindItemConst(const char* id) const;
     int CurrentLocation() const;
 
@@ -276,4 +337,5 @@ private:
     std::array<WalkiesInfo, kWalkCount> m_walkies = {};
     int m_lastArenaDay = -1;
     std::string m_specialTexture;
+    std::unique_ptr<uint8_t[]> m_saveBuffer;
 };

@@ -7,24 +7,10 @@
 #include "framework/BinaryStream.h"
 #include "pet/DecimalText.h"
 #include "pet/GameData.h"
+#include "pet/RuleArithmetic.h"
 
 #include <algorithm>
 #include <cstdint>
-
-namespace
-{
-int64_t Shift8(int64_t value)
-{
-    return value >= 0 ? value / 256 : -((-value + 255) / 256);
-}
-
-// Rule amounts in ints; the products are formed in 64 bits so that long
-// spans of time cannot overflow before the property clamps them.
-int Amount(int64_t value)
-{
-    return static_cast<int>(std::clamp<int64_t>(value, INT32_MIN / 2, INT32_MAX / 2));
-}
-}
 
 PetBehaviour::PetBehaviour()
 {
@@ -100,6 +86,7 @@ void PetBehaviour::Reset()
     health.Reset();
     stamina.Reset();
     commandGiven = false;
+    lastCommandPassed = false;
     illnessCounter = 0;
     trickCount = 0;
     washDirt = 0;
@@ -213,25 +200,25 @@ void PetBehaviour::PassTime(int minutes)
     int64_t dirt = 0;
     if (!IsIll())
     {
-        energy.Add(Amount(Shift8(hunger * k * m * -100)));
+        energy.Add(RuleAmount(Shift8(hunger * k * m * -100)));
         dirt = Shift8(k * m * -30);
     }
     else
     {
-        energy.Add(Amount(hunger * m * -200));
+        energy.Add(RuleAmount(hunger * m * -200));
         dirt = m * -100;
     }
-    hygiene.Add(Amount(dirt));
-    hygieneHouse.Add(Amount(dirt));
-    repletion.Add(Amount(Shift8(k * m * -130)));
-    const int loss = Amount(Shift8(k * m * 40));
+    hygiene.Add(RuleAmount(dirt));
+    hygieneHouse.Add(RuleAmount(dirt));
+    repletion.Add(RuleAmount(Shift8(k * m * -130)));
+    const int loss = RuleAmount(Shift8(k * m * 40));
     bond.SubtractCurved(loss);
     confidence.SubtractCurved(loss);
     hygiene.SubtractCurved(loss);
     hygieneHouse.SubtractCurved(loss);
     int64_t wellBeing = repletion.Map(-400, 400) + hygieneHouse.Map(-400, 400) + hygiene.Map(-400, 400);
     wellBeing = std::max<int64_t>(wellBeing, -300);
-    health.Add(Amount(wellBeing * m));
+    health.Add(RuleAmount(wellBeing * m));
 }
 
 void PetBehaviour::Sleep(int minutes)
@@ -239,24 +226,24 @@ void PetBehaviour::Sleep(int minutes)
     DebugPrintf("\nSleep: %d", minutes);
     const int64_t m = minutes;
     const int64_t a = m * AgeFactor();
-    repletion.SubtractCurved(Amount(Shift8(a * 45)));
-    stamina.SubtractCurved(Amount(m * 5));
-    bond.SubtractCurved(Amount(Shift8(a * 20)));
-    confidence.SubtractCurved(Amount(Shift8(a * 20)));
+    repletion.SubtractCurved(RuleAmount(Shift8(a * 45)));
+    stamina.SubtractCurved(RuleAmount(m * 5));
+    bond.SubtractCurved(RuleAmount(Shift8(a * 20)));
+    confidence.SubtractCurved(RuleAmount(Shift8(a * 20)));
     for (PetProperty& ability : abilities)
-        ability.SubtractCurved(Amount(Shift8(a * 5)));
+        ability.SubtractCurved(RuleAmount(Shift8(a * 5)));
     if (!IsIll())
     {
-        energy.Add(Amount(m * 100));
-        hygiene.SubtractCurved(Amount(Shift8(a * 30)));
-        hygieneHouse.SubtractCurved(Amount(Shift8(a * 30)));
-        health.AddCurved(Amount(m * 30));
+        energy.Add(RuleAmount(m * 100));
+        hygiene.SubtractCurved(RuleAmount(Shift8(a * 30)));
+        hygieneHouse.SubtractCurved(RuleAmount(Shift8(a * 30)));
+        health.AddCurved(RuleAmount(m * 30));
         return;
     }
-    energy.Add(Amount(m * 50));
-    hygiene.SubtractCurved(Amount(m * 70));
-    hygieneHouse.SubtractCurved(Amount(m * 70));
-    health.AddCurved(Amount(m * 15));
+    energy.Add(RuleAmount(m * 50));
+    hygiene.SubtractCurved(RuleAmount(m * 70));
+    hygieneHouse.SubtractCurved(RuleAmount(m * 70));
+    health.AddCurved(RuleAmount(m * 15));
     illnessCounter -= illness <= kIllnessCold ? minutes / 2 : minutes;
     if (illnessCounter <= 0)
         illness = kIllnessNone;
@@ -321,4 +308,13 @@ void PetBehaviour::Load(BinaryStream& stream)
         ability.Load(stream);
     trickCount = static_cast<int32_t>(stream.ReadU32());
     trickLevel = static_cast<int32_t>(stream.ReadU32());
+    // A saved block is trusted only within the ranges the rules produce.
+    if (illness < kIllnessNone || illness > kIllnessLast)
+    {
+        illness = kIllnessNone;
+        illnessCounter = 0;
+    }
+    illnessCounter = std::clamp(illnessCounter, -kMaxIllnessCourse, kMaxIllnessCourse);
+    trickCount = std::clamp(trickCount, 0, kMaxTrickCount);
+    trickLevel = std::clamp(trickLevel, 1, kMaxTrickLevel);
 }

@@ -1,6 +1,7 @@
 #include "pet/PetProperty.h"
 
 #include "framework/BinaryStream.h"
+#include "pet/RuleArithmetic.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -15,13 +16,6 @@ namespace
 int ClampValue(int64_t value)
 {
     return static_cast<int>(std::clamp<int64_t>(value, PetProperty::kEmpty, PetProperty::kFull));
-}
-
-// Arithmetic shift right by 8 (toward minus infinity), done in 64 bits so
-// large rule amounts cannot overflow.
-int64_t Shift8(int64_t value)
-{
-    return value >= 0 ? value / 256 : -((-value + 255) / 256);
 }
 }
 

@@ -126,7 +126,7 @@ TEST_F(SaveMemoryTest, OffsetsNeverMergeAndTheLastWriteWins)
 TEST_F(SaveMemoryTest, FailedWriteKeepsThePreviousSave)
 {
     const std::vector<uint8_t> previous = Pattern(64, 4);
-    Card::Instance()->Write(previous.data(), 0xB00, 64);
+    EXPECT_TRUE(Card::Instance()->Write(previous.data(), 0xB00, 64));
 
     // The temporary name is taken by a folder, so the new save cannot be
     // written: the old one must survive untouched.

@@ -58,3 +58,29 @@ protected:
     TempFolder m_root;
     std::filesystem::path m_previousFolder;
 };
+
+// The pet and career singletons at hand, for the rules that move the pet.
+class PetRulesTest : public PetDataTest
+{
+protected:
+    void SetUp() override
+    {
+        PetDataTest::SetUp();
+        pet = PetBehaviour::Instance();
+        data = GameData::Instance();
+    }
+
+    // Every property and ability at one value.
+    void SetAll(int value)
+    {
+        for (int type = 0; type < kPropertyAbility; ++type)
+            pet->GetProperty(type)->SetValue(value);
+        for (PetProperty& ability : pet->abilities)
+            ability.SetValue(value);
+    }
+
+    bool Logged(const char* text) const { return Log().find(text) != std::string::npos; }
+
+    PetBehaviour* pet = nullptr;
+    GameData* data = nullptr;
+};

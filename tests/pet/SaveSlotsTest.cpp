@@ -1,0 +1,601 @@
+#include "framework/BinaryStream.h"
+#include "framework/Card.h"
+#include "tests/pet/PetTestSupport.h"
+
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+constexpr int kSlotSize = 2688;
+
+// The career every slot test saves: a tabby with its special picture.
+constexpr int kBreed = 5;
+constexpr int kDay = 17;
+constexpr int kEquipped[6] = {1, 2, 3, 4, 3, 2};
+constexpr int kWords[7] = {123, 4, 300, 2, 1, 5, 900};  // money .. time of day
+constexpr int kMapPieces[4] = {1, 2, 3, 4};
+constexpr int kPetWords[6] = {2, 600, 9, 3, 4, 5};  // illness .. ring-worm day
+
+int PropertyValue(int k)
+{
+    return k * 1000 + 1;
+}
+int AbilityValue(int j)
+{
+    return j * 100 + 7;
+}
+int ItemCount(int i)
+{
+    return i % 7;
+}
+bool Visited(int id)
+{
+    return id % 3 == 0;
+}
+bool Locked(int id)
+{
+    return id % 4 == 1;
+}
+
+// A hand-made slot image, written byte by byte from the slot layout.
+class Image
+{
+public:
+    Image() : bytes(kSlotSize, 0) {}
+
+    void U8(int at, int value) { bytes[static_cast<size_t>(at)] = static_cast<uint8_t>(value); }
+    void U16(int at, int value)
+    {
+        U8(at, value & 0xFF);
+        U8(at + 1, (value >> 8) & 0xFF);
+    }
+    void U32(int at, uint32_t value)
+    {
+        U16(at, static_cast<int>(value & 0xFFFF));
+        U16(at + 2, static_cast<int>(value >> 16));
+    }
+    uint32_t ReadU32(int at) const
+    {
+        return bytes[static_cast<size_t>(at)] | bytes[static_cast<size_t>(at) + 1] << 8 |
+               bytes[static_cast<size_t>(at) + 2] << 16 | static_cast<uint32_t>(bytes[static_cast<size_t>(at) + 3]) << 24;
+    }
+    // Stores the checksum of bytes 12.. as a saved slot has it.
+    void Sign() { U32(8, BinaryStream::Crc16(bytes.data() + 12, kSlotSize - 12)); }
+
+    std::vector<uint8_t> bytes;
+};
+
+Image ExpectedImage(int itemCount)
+{
+    Image image;
+    image.U32(0, 0xF0E1C2D3);
+    std::memcpy(image.bytes.data() + 12, "Rex", 3);
+    image.U32(24, kDay);
+    image.U32(28, 1);
+    image.U32(32, kBreed | 0x40);
+    image.U16(36, 0xFFFF);
+    image.U8(38, 2);  // cloth
+    image.U8(39, 1);  // hat
+    image.U8(40, 0);  // hair
+    for (int g = 0; g < 6; ++g)
+        image.U8(41 + g, kEquipped[g]);
+    image.U8(47, 100);
+    image.U8(48, 50);
+    for (int w = 0; w < 7; ++w)
+        image.U32(52 + 4 * w, static_cast<uint32_t>(kWords[w]));
+    for (int id = 0; id < 28; ++id)
+    {
+        image.U8(80 + id, Visited(id));
+        image.U8(108 + id, Locked(id));
+    }
+    for (int walk = 0; walk < 4; ++walk)
+        image.U8(136 + walk, kMapPieces[walk]);
+    image.U16(140, itemCount);
+    for (int i = 0; i < itemCount; ++i)
+        image.U8(142 + i, ItemCount(i));
+    const int p = (142 + itemCount + 1) & ~1;
+    image.U16(p, 5);
+    const int cat[5] = {600, 1000, 1280, 1600, 2200};
+    for (int o = 0; o < 5; ++o)
+        image.U16(p + 2 + 4 * o, cat[o]);  // all of type 0
+    const int q = (p + 50 + 3) & ~3;
+    for (int w = 0; w < 6; ++w)
+        image.U32(q + 4 * w, static_cast<uint32_t>(kPetWords[w]));
+    for (int k = 0; k < 8; ++k)
+        image.U32(q + 24 + 8 * k, static_cast<uint32_t>(PropertyValue(k)));
+    for (int j = 0; j < 9; ++j)
+        image.U32(q + 88 + 8 * j, static_cast<uint32_t>(AbilityValue(j)));
+    image.U32(q + 160, 6);
+    image.U32(q + 164, 3);
+    image.U32(4, static_cast<uint32_t>(q + 168));
+    image.Sign();
+    return image;
+}
+
+std::string Catalogue(const char* section, int count, int both)
+{
+    std::string xml = "<Items>\n  <" + std::string(section) + ">\n";
+    for (int i = 0; i < count; ++i)
+        xml += "    <Item id=\"Own" + std::to_string(i) + "\" price=\"5\"/>\n";
+    xml += "  </" + std::string(section) + ">\n  <Both>\n";
+    for (int i = 0; i < both; ++i)
+        xml += "    <Thing id=\"Both" + std::to_string(i) + "\" count=\"1\"/>\n";
+    return xml + "  </Both>\n</Items>\n";
+}
+
+std::vector<bool> g_savingFlags;
+void RecordSavingFlag(bool saving)
+{
+    g_savingFlags.push_back(saving);
+}
+
+class SaveSlotsTest : public PetRulesTest
+{
+protected:
+    void SetUp() override
+    {
+        Card::DestroyInstance();
+        PetRulesTest::SetUp();
+        std::filesystem::create_directories(m_root.Disk("Save"));
+        FileSystem::Instance()->AddShortcut("<SP>", "Save\\");
+        UseCatalogue(60);
+        GameData::Hooks hooks;
+        hooks.setSavingFlag = RecordSavingFlag;
+        GameData::SetHooks(hooks);
+        g_savingFlags.clear();
+    }
+
+    void TearDown() override
+    {
+        PetRulesTest::TearDown();
+        Card::DestroyInstance();
+    }
+
+    // A cat catalogue of that many items, twenty of them shared with dogs.
+    void UseCatalogue(int items) const { WriteData("shared/items.xml", Catalogue("CatOnly", items - 20, 20)); }
+
+    void MakeCareer() const
+    {
+        data->NewGame();
+        pet->Reset();
+        data->SetPetName("Rex");
+        data->SetBreedAndCharacter(kBreed, 1);
+        data->SetSpecialTexture("download\\special_tabby.tga");
+        data->SetDay(kDay);
+        data->SetAvatarClothColour(2);
+        data->SetAvatarHat(1);
+        data->SetAvatarHairColour(0);
+        data->SetBodyItem(kEquipped[0]);
+        data->SetNeckItem(kEquipped[1]);
+        data->SetHatItem(kEquipped[2]);
+        data->SetFaceItem(kEquipped[3]);
+        data->SetTailItem(kEquipped[4]);
+        data->SetFeetItem(kEquipped[5]);
+        data->SetMusicVolume(100);
+        data->SetSfxVolume(50);
+        data->AddMoney(kWords[0] - data->GetMoney());
+        data->SetTreats(kWords[1]);
+        data->SetTreatValue(kWords[2]);
+        data->SetArenaResults(kWords[3]);
+        data->SetContestPodiums(kWords[4]);
+        data->SetArenaLevel(kWords[5]);
+        data->SetTime(kWords[6] / 60, kWords[6] % 60);
+        data->ClearVisited();
+        data->UnlockAll();
+        for (int id = 0; id < GameData::kLocationCount; ++id)
+        {
+            if (Visited(id))
+                data->SetVisited(id);
+            if (Locked(id))
+                data->Lock(id);
+        }
+        for (int walk = 0; walk < 4; ++walk)
+            data->SetMapPieces(walk, kMapPieces[walk]);
+        for (int i = 0; i < data->GetItemCountTotal(); ++i)
+            data->GetItem(i)->count = ItemCount(i);
+        pet->illness = kPetWords[0];
+        pet->illnessCounter = kPetWords[1];
+        pet->lastCureDay = kPetWords[2];
+        pet->wormProtectionDay = kPetWords[3];
+        pet->fleaProtectionDay = kPetWords[4];
+        pet->ringWormProtectionDay = kPetWords[5];
+        for (int k = 0; k < 8; ++k)
+            pet->GetProperty(k)->SetValue(PropertyValue(k));
+        for (int j = 0; j < 9; ++j)
+            pet->abilities[j].SetValue(AbilityValue(j));
+        pet->trickCount = 6;
+        pet->trickLevel = 3;
+    }
+
+    std::vector<uint8_t> SlotFile(const char* name) const
+    {
+        const std::string bytes = m_root.Read(std::string("Save/") + name);
+        return std::vector<uint8_t>(bytes.begin(), bytes.end());
+    }
+
+    void WriteSlotFile(const char* name, const std::vector<uint8_t>& bytes) const
+    {
+        m_root.Write(std::string("Save/") + name, std::string(bytes.begin(), bytes.end()));
+    }
+
+    // A fresh career and pet, then the slot read and parsed.
+    bool LoadSlot(int slot, bool* failed)
+    {
+        data->NewGame();
+        pet->Reset();
+        data->ReadSlot(slot);
+        return data->Load(failed);
+    }
+
+    void ExpectCareerLoaded() const
+    {
+        EXPECT_STREQ(data->GetPetName(), "Rex");
+        EXPECT_EQ(data->GetBreed(), kBreed);
+        EXPECT_EQ(data->GetCharacter(), 1);
+        EXPECT_EQ(data->GetSpecialTexture(), "download\\special_tabby.tga");
+        EXPECT_EQ(data->GetDay(), kDay);
+        EXPECT_EQ(data->GetContestWeek(), -1);
+        EXPECT_EQ(data->GetAvatarClothColour(), 2);
+        EXPECT_EQ(data->GetAvatarHat(), 1);
+        EXPECT_EQ(data->GetAvatarHairColour(), 0);
+        for (int g = 0; g < 6; ++g)
+            EXPECT_EQ(data->GetEquippedItems()[static_cast<size_t>(g)], kEquipped[g]) << g;
+        EXPECT_EQ(data->GetMusicVolume(), 100);
+        EXPECT_EQ(data->GetSfxVolume(), 50);
+        EXPECT_EQ(NDSSoundEngine::Instance()->GetMusicVolume(), 100);
+        EXPECT_EQ(NDSSoundEngine::Instance()->GetSfxVolume(), 50);
+        EXPECT_EQ(data->GetMoney(), kWords[0]);
+        EXPECT_EQ(data->GetTreats(), kWords[1]);
+        EXPECT_EQ(data->GetTreatValue(), kWords[2]);
+        EXPECT_EQ(data->GetArenaResults(), kWords[3]);
+        EXPECT_EQ(data->GetContestPodiums(), kWords[4]);
+        EXPECT_EQ(data->GetArenaLevel(), kWords[5]);
+        EXPECT_EQ(data->GetTime(), kWords[6]);
+        for (int id = 0; id < GameData::kLocationCount; ++id)
+        {
+            EXPECT_EQ(data->IsVisited(id), Visited(id)) << id;
+            EXPECT_EQ(data->IsLocked(id), Locked(id)) << id;
+        }
+        for (int walk = 0; walk < 4; ++walk)
+            EXPECT_EQ(data->GetMapPieces(walk), kMapPieces[walk]);
+        for (int i = 0; i < data->GetItemCountTotal(); ++i)
+            EXPECT_EQ(data->GetItem(i)->count, ItemCount(i)) << i;
+        int count = 0;
+        const auto course = data->GetCourse(&count);
+        EXPECT_EQ(count, 5);
+        EXPECT_EQ(course[4].position, 2200);
+        EXPECT_EQ(pet->illness, kPetWords[0]);
+        EXPECT_EQ(pet->illnessCounter, kPetWords[1]);
+        EXPECT_EQ(pet->lastCureDay, kPetWords[2]);
+        EXPECT_EQ(pet->ringWormProtectionDay, kPetWords[5]);
+        for (int k = 0; k < 8; ++k)
+            EXPECT_EQ(pet->GetProperty(k)->GetValue(), PropertyValue(k)) << k;
+        for (int j = 0; j < 9; ++j)
+            EXPECT_EQ(pet->abilities[j].GetValue(), AbilityValue(j)) << j;
+        EXPECT_EQ(pet->trickCount, 6);
+        EXPECT_EQ(pet->trickLevel, 3);
+    }
+};
+}
+
+TEST_F(SaveSlotsTest, SlotGeometry)
+{
+    EXPECT_EQ(GameData::GetSlotSize(), 2688);
+    EXPECT_EQ(GameData::GetSlotOffset(0), 128);
+    EXPECT_EQ(GameData::GetSlotOffset(1), 2816);
+    EXPECT_EQ(GameData::GetSlotOffset(2), 5504);
+    EXPECT_EQ(GameData::GetSlotOffset(2) + GameData::GetSlotSize(), 8192);
+}
+
+TEST_F(SaveSlotsTest, SavedImageIsTheLayoutByteForByte)
+{
+    const struct
+    {
+        int items;
+        int slot;
+        const char* file;
+        uint32_t length;
+    } cases[] = {{60, 0, "PWSaveGame0080.bin", 420}, {61, 2, "PWSaveGame1580.bin", 424}};
+    for (const auto& c : cases)
+    {
+        UseCatalogue(c.items);
+        MakeCareer();
+        ASSERT_EQ(data->GetItemCountTotal(), c.items);
+        g_savingFlags.clear();
+        ASSERT_TRUE(data->Save(c.slot));
+        EXPECT_EQ(g_savingFlags, std::vector<bool>{true});
+        EXPECT_TRUE(data->IsSaveComplete());
+        EXPECT_TRUE(data->FinishSave());
+        EXPECT_EQ(g_savingFlags, (std::vector<bool>{true, false}));
+
+        const Image expected = ExpectedImage(c.items);
+        EXPECT_EQ(expected.ReadU32(4), c.length);
+        const std::vector<uint8_t> saved = SlotFile(c.file);
+        ASSERT_EQ(saved.size(), expected.bytes.size());
+        for (size_t i = 0; i < saved.size(); ++i)
+            ASSERT_EQ(saved[i], expected.bytes[i]) << c.items << " items, byte " << i;
+        EXPECT_TRUE(Logged(("\nSlot: " + std::to_string(c.slot) + " Offset: " + std::to_string(GameData::GetSlotOffset(c.slot)) +
+                            " Size: 2688 - StreamLength: " + std::to_string(c.length))
+                               .c_str()));
+
+        bool failed = false;
+        ASSERT_TRUE(LoadSlot(c.slot, &failed));
+        EXPECT_FALSE(failed);
+        ExpectCareerLoaded();
+        EXPECT_EQ(data->GetCurrentSlot(), c.slot);
+        EXPECT_TRUE(Logged("\nBreed: 5"));
+    }
+    // The save memory's first bytes are never touched.
+    EXPECT_FALSE(m_root.Exists("Save/PWSaveGame0000.bin"));
+}
+
+TEST_F(SaveSlotsTest, HeaderListsTheSlotWithoutTheSpecialBit)
+{
+    EXPECT_FALSE(data->HasSaveGame());
+    MakeCareer();
+    ASSERT_TRUE(data->Save(1));
+    data->FinishSave();
+    EXPECT_EQ(SlotFile("PWSaveGame0b00.bin")[32], 0x45);
+    GameData::SlotHeader header;
+    data->ReadSlotHeader(&header, 1);
+    EXPECT_EQ(header.magic, GameData::kSlotMagic);
+    EXPECT_EQ(header.length, 420);
+    EXPECT_STREQ(header.petName, "Rex");
+    EXPECT_EQ(header.day, kDay);
+    EXPECT_EQ(header.character, 1);
+    EXPECT_EQ(header.breed, 5);
+    EXPECT_TRUE(data->IsSlotHeaderValid(header));
+    EXPECT_TRUE(data->HasSaveGame());
+    data->ReadSlotHeader(&header, 0);
+    EXPECT_FALSE(data->IsSlotHeaderValid(header));
+
+    const struct
+    {
+        const char* what;
+        void (*spoil)(GameData::SlotHeader&);
+    } invalid[] = {
+        {"magic", [](GameData::SlotHeader& h) { h.magic = 0xF0E1C2D4; }},
+        {"breed", [](GameData::SlotHeader& h) { h.breed = 8; }},
+        {"character", [](GameData::SlotHeader& h) { h.character = 2; }},
+        {"day", [](GameData::SlotHeader& h) { h.day = -1; }},
+        {"length", [](GameData::SlotHeader& h) { h.length = 2688; }},
+        {"negative length", [](GameData::SlotHeader& h) { h.length = -4; }},
+    };
+    for (const auto& c : invalid)
+    {
+        GameData::SlotHeader spoilt;
+        data->ReadSlotHeader(&spoilt, 1);
+        c.spoil(spoilt);
+        EXPECT_FALSE(data->IsSlotHeaderValid(spoilt)) << c.what;
+    }
+
+    g_savingFlags.clear();
+    EXPECT_TRUE(data->DeleteSlot(1));
+    EXPECT_EQ(g_savingFlags, (std::vector<bool>{true, false}));
+    EXPECT_EQ(SlotFile("PWSaveGame0b00.bin"), std::vector<uint8_t>(36, 0));
+    EXPECT_FALSE(data->HasSaveGame());
+}
+
+TEST_F(SaveSlotsTest, EveryCorruptionIsRefusedWithItsReason)
+{
+    MakeCareer();
+    ASSERT_TRUE(data->Save(0));
+    data->FinishSave();
+    const std::vector<uint8_t> good = SlotFile("PWSaveGame0080.bin");
+    const struct
+    {
+        const char* reason;
+        void (*spoil)(Image&);
+    } cases[] = {
+        {"\nInvalid magic number!", [](Image& i) { i.U8(0, 0xD4); }},
+        {"\nInvalid magic number!", [](Image& i) { i.bytes.assign(kSlotSize, 0); }},
+        {"\nInvalid crc!", [](Image& i) { i.U8(12, 'S'); }},
+        {"\nInvalid crc!", [](Image& i) { i.U8(419, 1); }},
+        {"\nInvalid crc!", [](Image& i) { i.U8(2687, 1); }},  // past the stream length
+        {"\nInvalid crc!", [](Image& i) { i.U32(8, i.ReadU32(8) | 0x10000); }},
+        {"\nInvalid crc!", [](Image& i) { i.bytes.resize(400); }},  // cut inside the pet block
+        {"\nItem size != itemCount!", [](Image& i) { i.U16(140, 61), i.Sign(); }},
+        {"\nObstacle count out of range!", [](Image& i) { i.U16(202, 12), i.Sign(); }},
+        {"\nInvalid saveGame size!", [](Image& i) { i.U32(4, 424), i.Sign(); }},
+        {"\nInvalid saveGame size!", [](Image& i) { i.U32(4, 0xFFFFFFFF), i.Sign(); }},
+        {"\nInvalid breed: 9!", [](Image& i) { i.U32(32, 9), i.Sign(); }},
+    };
+    for (const auto& c : cases)
+    {
+        Image image;
+        image.bytes = good;
+        c.spoil(image);
+        WriteSlotFile("PWSaveGame0080.bin", image.bytes);
+        Debug::Instance()->SetLogFile(m_root.Disk("log.txt").c_str());
+        bool failed = false;
+        EXPECT_FALSE(LoadSlot(0, &failed)) << c.reason + 1;
+        EXPECT_TRUE(failed) << c.reason + 1;
+        EXPECT_TRUE(Logged(c.reason)) << c.reason + 1;
+    }
+
+    // A catalogue that no longer matches the saved item count.
+    WriteSlotFile("PWSaveGame0080.bin", good);
+    UseCatalogue(59);
+    Debug::Instance()->SetLogFile(m_root.Disk("log.txt").c_str());
+    bool failed = false;
+    EXPECT_FALSE(LoadSlot(0, &failed));
+    EXPECT_TRUE(Logged("\nItem size != itemCount!"));
+
+    // Never written, or no slot read at all.
+    failed = false;
+    EXPECT_FALSE(LoadSlot(2, &failed));
+    EXPECT_TRUE(failed);
+    data->ReadSlot(3);
+    failed = false;
+    EXPECT_FALSE(data->Load(&failed));
+    EXPECT_TRUE(failed);
+}
+
+TEST_F(SaveSlotsTest, HostileButWellCheckedFieldsAreBroughtIntoRange)
+{
+    MakeCareer();
+    ASSERT_TRUE(data->Save(0));
+    data->FinishSave();
+    Image image;
+    image.bytes = SlotFile("PWSaveGame0080.bin");
+    std::memcpy(image.bytes.data() + 12, "ABCDEFGHIJ", 10);  // no terminator
+    image.U32(24, 0xFFFFFFFD);                                // day -3
+    image.U32(28, 7);                                         // character
+    image.U16(36, 5);                                         // contest week
+    image.U8(38, 9);                                          // cloth
+    image.U8(39, 200);                                        // avatar hat
+    image.U8(40, 9);                                          // hair
+    image.U8(41, 7);                                          // body: the group has 6
+    image.U8(42, 12);                                         // neck: the last of 12
+    image.U8(46, 3);                                          // feet: the group has 2
+    image.U8(47, 255);
+    image.U8(48, 128);
+    image.U32(52, 5000);        // money
+    image.U32(56, 0xFFFFFFFB);  // treats -5
+    image.U32(72, 40);          // arena level
+    image.U32(76, 99999);       // time of day
+    image.U8(80, 7);            // a visited flag
+    image.U8(108 + 10, 0x80);   // a lock flag
+    image.U8(136, 200);         // map pieces
+    image.U16(206, 9);          // obstacle type
+    image.U32(252, 77);          // illness
+    image.U32(252 + 4, 0x7FFFFFFF);
+    image.U32(252 + 24, 0x7FFFFFFF);  // energy
+    image.U32(252 + 160, 5000);       // trick count
+    image.U32(252 + 164, 0);          // trick level
+    image.Sign();
+    WriteSlotFile("PWSaveGame0080.bin", image.bytes);
+
+    bool failed = false;
+    ASSERT_TRUE(LoadSlot(0, &failed));
+    EXPECT_FALSE(failed);
+    EXPECT_STREQ(data->GetPetName(), "ABCDEFGHI");
+    EXPECT_EQ(data->GetDay(), 0);
+    EXPECT_EQ(data->GetCharacter(), 1);
+    EXPECT_EQ(data->GetContestWeek(), 5);
+    EXPECT_EQ(data->GetAvatarClothColour(), 2);
+    EXPECT_EQ(data->GetAvatarHat(), 3);
+    EXPECT_EQ(data->GetAvatarHairColour(), 2);
+    EXPECT_EQ(data->GetEquippedItems()[kAccessoryBody], 0);
+    EXPECT_EQ(data->GetEquippedItems()[kAccessoryNeck], 12);
+    EXPECT_EQ(data->GetEquippedItems()[kAccessoryFeet], 0);
+    EXPECT_EQ(data->GetMusicVolume(), 127);
+    EXPECT_EQ(data->GetSfxVolume(), 127);
+    EXPECT_EQ(data->GetMoney(), 999);
+    EXPECT_EQ(data->GetTreats(), 0);
+    EXPECT_EQ(data->GetArenaLevel(), 9);
+    EXPECT_EQ(data->GetTime(), 1440);
+    EXPECT_TRUE(data->IsVisited(0));
+    EXPECT_TRUE(data->IsLocked(10));
+    EXPECT_EQ(data->GetMapPieces(0), 4);
+    int count = 0;
+    EXPECT_EQ(data->GetCourse(&count)[0].type, 3);
+    EXPECT_EQ(pet->illness, kIllnessNone);
+    EXPECT_EQ(pet->illnessCounter, 0);
+    EXPECT_EQ(pet->energy.GetValue(), 65536);
+    EXPECT_EQ(pet->trickCount, 80);
+    EXPECT_EQ(pet->trickLevel, 1);
+}
+
+TEST_F(SaveSlotsTest, ContestEntryTravelsThroughTheSlot)
+{
+    MakeCareer();
+    data->SetContestWeek(5);
+    ASSERT_TRUE(data->Save(0));
+    data->FinishSave();
+    EXPECT_EQ(SlotFile("PWSaveGame0080.bin")[36], 5);
+    bool failed = false;
+    ASSERT_TRUE(LoadSlot(0, &failed));
+    EXPECT_EQ(data->GetContestWeek(), 5);
+    // Without the special picture the breed word is the plain breed.
+    data->SetSpecialTexture("");
+    ASSERT_TRUE(data->Save(0));
+    data->FinishSave();
+    EXPECT_EQ(SlotFile("PWSaveGame0080.bin")[32], kBreed);
+    ASSERT_TRUE(LoadSlot(0, &failed));
+    EXPECT_EQ(data->GetSpecialTexture(), "");
+}
+
+TEST_F(SaveSlotsTest, AFailedWriteIsReportedAndKeepsThePreviousCareer)
+{
+    MakeCareer();
+    ASSERT_TRUE(data->Save(0));
+    data->FinishSave();
+
+    // The temporary name is taken by a folder: the new image cannot reach the disk.
+    std::filesystem::create_directories(m_root.Disk("Save/PWSaveGame0080.bin.tmp"));
+    data->SetDay(30);
+    g_savingFlags.clear();
+    EXPECT_FALSE(data->Save(0));
+    EXPECT_EQ(g_savingFlags, (std::vector<bool>{true, false}));
+    EXPECT_TRUE(Logged("could not write save slot 0"));
+    bool failed = false;
+    ASSERT_TRUE(LoadSlot(0, &failed));
+    ExpectCareerLoaded();
+
+    // A career too large for a slot is not cut short into it.
+    std::filesystem::remove_all(m_root.Disk("Save/PWSaveGame0080.bin.tmp"));
+    const std::vector<uint8_t> previous = SlotFile("PWSaveGame0080.bin");
+    UseCatalogue(2600);
+    data->LoadItems();
+    EXPECT_FALSE(data->Save(0));
+    EXPECT_TRUE(Logged("does not fit"));
+    EXPECT_EQ(SlotFile("PWSaveGame0080.bin"), previous);
+
+    EXPECT_FALSE(data->Save(3));
+    EXPECT_FALSE(data->Save(-1));
+    EXPECT_FALSE(data->DeleteSlot(3));
+    GameData::SlotHeader header;
+    header.magic = 1;
+    data->ReadSlotHeader(&header, 7);
+    EXPECT_FALSE(data->IsSlotHeaderValid(header));
+    EXPECT_EQ(header.magic, 0u);
+}
+
+TEST_F(SaveSlotsTest, AWriteKilledBeforeItsRenameLeavesThePreviousSlotLoadable)
+{
+    MakeCareer();
+    ASSERT_TRUE(data->Save(0));
+    data->FinishSave();
+    const std::string temporary = m_root.Disk("Save/PWSaveGame0080.bin.tmp");
+
+    // A child process stands in for a game killed while saving: it has
+    // written half of a new image beside the slot and dies before the rename.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        const int file = open(temporary.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+        const std::vector<uint8_t> half(kSlotSize / 2, 0xAB);
+        if (file >= 0 && write(file, half.data(), half.size()) == static_cast<ssize_t>(half.size()))
+            raise(SIGKILL);
+        _exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGKILL);
+    ASSERT_TRUE(std::filesystem::exists(temporary));
+
+    bool failed = false;
+    ASSERT_TRUE(LoadSlot(0, &failed));
+    ExpectCareerLoaded();
+    GameData::SlotHeader header;
+    data->ReadSlotHeader(&header, 0);
+    EXPECT_TRUE(data->IsSlotHeaderValid(header));
+
+    // The next save goes through over the stale half.
+    MakeCareer();
+    data->SetDay(30);
+    ASSERT_TRUE(data->Save(0));
+    data->FinishSave();
+    EXPECT_FALSE(std::filesystem::exists(temporary));
+    ASSERT_TRUE(LoadSlot(0, &failed));
+    EXPECT_EQ(data->GetDay(), 30);
+}
