@@ -1,0 +1,38 @@
+#include "framework/PerspectiveController.h"
+
+#include "core/MathUtil.h"
+#include "graphics/Camera.h"
+
+#include <cmath>
+
+PerspectiveController::PerspectiveController()
+{
+    SetFieldOfView(kDefaultHalfAngle);
+}
+
+void PerspectiveController::SetFieldOfView(float degrees)
+{
+    const float radians = std::fmod(degrees, 360.0f) * kDegToRad;
+    m_sine = std::sin(radians);
+    m_cosine = std::cos(radians);
+}
+
+void PerspectiveController::SetClipPlanes(float nearPlane, float farPlane)
+{
+    m_near = nearPlane;
+    m_far = farPlane;
+}
+
+void PerspectiveController::Apply(NDSCamera* /*camera*/, float /*seconds*/)
+{
+    Camera* camera = PrepareRendererCamera(rwPERSPECTIVE);
+    if (camera == nullptr)
+        return;
+    // The camera divides the height by the raster's aspect, so the renderer
+    // gets tan(angle) as the half-height and aspect x tan(angle) as the
+    // half-width.
+    const float aspect = RasterAspect(*camera);
+    const float halfWidth = m_cosine != 0.0f ? aspect * m_sine / m_cosine : 1.0f;
+    camera->SetViewWindow(halfWidth, halfWidth);
+    camera->SetClipPlanes(m_near, m_far);
+}
