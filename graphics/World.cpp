@@ -2,7 +2,7 @@
 
 #include "core/Debug.h"
 #include "core/FileSystem.h"
-#include "core/RenderWareFileSystem.h"
+#include "graphics/RenderWareFileSystem.h"
 #include "core/Serializer.h"
 #include "core/Random.h"
 #include "graphics/FullscreenEffectsParams.h"
