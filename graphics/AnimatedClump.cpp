@@ -33,14 +33,8 @@ bool AnimatedClump::AddAnimation(RtAnimAnimation* animation)
         DebugError("AddAnimation - anim is NULL");
         return true;
     }
-    m_animations.push_back({animation, true});
-    RpHAnimHierarchy* hierarchy = GetHierarchy();
-    if (hierarchy == nullptr)
+    if (!ClumpAnimation::Append(*this, GetHierarchy(), m_animations, animation))
         return false;
-    const bool first = m_animations.size() == 1;
-    if (first)
-        ClumpAnimation::SkinAtomics(*this, hierarchy);
-    ClumpAnimation::PlayOn(hierarchy, animation, first);
     m_currentAnimation = GetAnimationCount() - 1;
     return true;
 }

@@ -35,15 +35,7 @@ bool BlendClump::AddAnimation(RtAnimAnimation* animation)
         DebugError("AddAnimation - anim is NULL");
         return true;
     }
-    m_animations.push_back({animation, true});
-    RpHAnimHierarchy* hierarchy = GetHierarchy();
-    if (hierarchy == nullptr)
-        return false;
-    const bool first = m_animations.size() == 1;
-    if (first)
-        ClumpAnimation::SkinAtomics(*this, hierarchy);
-    ClumpAnimation::PlayOn(hierarchy, animation, first);
-    return true;
+    return ClumpAnimation::Append(*this, GetHierarchy(), m_animations, animation);
 }
 
 bool BlendClump::AddAnimation(const char* file, bool delta)

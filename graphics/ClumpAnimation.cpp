@@ -54,6 +54,19 @@ void PlayOn(RpHAnimHierarchy* hierarchy, RtAnimAnimation* animation, bool attach
     RpHAnimHierarchyUpdateMatrices(hierarchy);
 }
 
+bool Append(Clump& clump, RpHAnimHierarchy* hierarchy, std::vector<AnimationEntry>& animations,
+            RtAnimAnimation* animation)
+{
+    animations.push_back({animation, true});
+    if (hierarchy == nullptr)
+        return false;
+    const bool first = animations.size() == 1;
+    if (first)
+        SkinAtomics(clump, hierarchy);
+    PlayOn(hierarchy, animation, first);
+    return true;
+}
+
 void Take(RtAnimInterpolator* interpolator, RtAnimAnimation* animation, float time)
 {
     RtAnimInterpolatorSetCurrentAnim(interpolator, animation);

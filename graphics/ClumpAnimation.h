@@ -21,6 +21,11 @@ void DestroySpareHierarchies(RpHAnimHierarchy*& a, RpHAnimHierarchy*& b);
 void SkinAtomics(Clump& clump, RpHAnimHierarchy* hierarchy);
 // Makes the animation the hierarchy's current one, attached and posed.
 void PlayOn(RpHAnimHierarchy* hierarchy, RtAnimAnimation* animation, bool attach);
+// Appends the animation to the list and plays it on the hierarchy; the first
+// one also skins the clump's atomics. False when the clump has no hierarchy
+// (the animation stays listed).
+bool Append(Clump& clump, RpHAnimHierarchy* hierarchy, std::vector<AnimationEntry>& animations,
+            RtAnimAnimation* animation);
 // The interpolator takes the animation at the time.
 void Take(RtAnimInterpolator* interpolator, RtAnimAnimation* animation, float time);
 float Duration(const std::vector<AnimationEntry>& animations, int index);
