@@ -76,7 +76,9 @@ TEST_F(SampleDataTest, TheSoundTableGivesEverySoundTheRoadPlaysAFileThatIsInTheM
     {
         const std::string file = table->GetChild(id)->GetAttribute("file", "");
         if (!file.empty())
+        {
             EXPECT_EQ(sounds.count(Lower("data\\pc\\Sound\\" + file)), 1u) << file << " is not in the manifest";
+        }
     }
     for (const char* track : {"indoor.ogg", "menu.ogg", "outdoor.ogg"})
         EXPECT_EQ(sounds.count(Lower(std::string("data\\pc\\Sound\\music\\") + track)), 1u) << track;
@@ -240,12 +242,16 @@ TEST_F(SampleDataTest, ScreenLayoutsGiveEveryPositionOnTheScreen)
             for (const char* x : {"x", "avatarX", "petX"})
             {
                 if (at.HasAttribute(x))
+                {
                     EXPECT_TRUE(IntAttribute(at, x) >= 0 && IntAttribute(at, x) < 1024) << layout.path << " " << i;
+                }
             }
             for (const char* y : {"y", "avatarY", "petY"})
             {
                 if (at.HasAttribute(y))
+                {
                     EXPECT_TRUE(IntAttribute(at, y) >= 0 && IntAttribute(at, y) < 768) << layout.path << " " << i;
+                }
             }
         }
     }
