@@ -13,6 +13,8 @@
 #include "platform/rw/RtAnim.h"
 #include "platform/rw/RwImage.h"
 #include "platform/rw/RwStream.h"
+#include "platform/os/MessageBox.h"
+#include "platform/os/ProcessExit.h"
 
 #include <algorithm>
 #include <cctype>
@@ -24,6 +26,12 @@
 
 namespace
 {
+// A reader's fatal error ends the program; here it ends only the file's check.
+struct FatalExit
+{
+    int code;
+};
+
 std::string Lower(std::string text)
 {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -62,7 +70,18 @@ protected:
     bool Check(const ManifestEntry& entry, std::string& why)
     {
         const int errorsBefore = Errors();
-        const bool parsed = Parse(entry, why);
+        bool parsed = false;
+        platform::SetExitHook([](int code) { throw FatalExit{code}; });
+        try
+        {
+            parsed = Parse(entry, why);
+        }
+        catch (const FatalExit&)
+        {
+            why = "its reader stops the game: " + why;
+        }
+        platform::SetExitHook(nullptr);
+        platform::ClearRecordedMessageBoxes();
         if (parsed && Errors() != errorsBefore)
         {
             why = "the reader logged an error";
