@@ -24,6 +24,8 @@ size_t Slot(FullscreenEffects::ListId id)
 }
 }
 
+FullscreenEffects::FullscreenEffects() = default;
+
 FullscreenEffects::~FullscreenEffects()
 {
     // The parameters must not rebuild effects that are gone.

@@ -27,7 +27,7 @@ public:
 
     static constexpr int kTargetSize = 256;
 
-    FullscreenEffects() = default;
+    FullscreenEffects();
     ~FullscreenEffects();
     FullscreenEffects(const FullscreenEffects&) = delete;
     FullscreenEffects& operator=(const FullscreenEffects&) = delete;
