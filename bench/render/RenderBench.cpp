@@ -1,10 +1,13 @@
 // Frames per second of the GL renderer on the offscreen context (or the
-// display when SDL_VIDEODRIVER says so): many 2D quads per frame, and one
-// clump drawn many times per frame, with the median and the slowest frame.
+// display when SDL_VIDEODRIVER says so): many 2D quads per frame, one clump
+// drawn many times per frame, and the full-screen glow pass over a scene,
+// with the median and the slowest frame.
 // "--size=WIDTHxHEIGHT" sets the resolution (1024x768 unless given); the
 // other arguments are Google Benchmark's.
 
+#include "graphics/FullscreenEffects.h"
 #include "graphics/ImmediateDraw.h"
+#include "graphics/RenderStateStack.h"
 #include "graphics/RwGraphics.h"
 #include "platform/os/HeapTuning.h"
 #include "platform/os/Window.h"
@@ -211,6 +214,53 @@ void ClumpDraws(benchmark::State& state)
     state.counters["draws"] = draws;
 }
 BENCHMARK(ClumpDraws)->Arg(10)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The glow pass as the level runs it after the opaque scene: a scene of
+// quads, half of them glowing (alpha below 5), then every list of the pass.
+void FullscreenGlow(benchmark::State& state)
+{
+    RwCamera* camera = Camera();
+    if (camera == nullptr)
+    {
+        state.SkipWithError("no OpenGL context");
+        return;
+    }
+    PrimaryCamera* primary = RwGraphics::Instance()->GetPrimaryCamera();
+    FullscreenEffects effects;
+    if (!effects.Init(primary))
+    {
+        state.SkipWithError("no render targets");
+        return;
+    }
+    effects.Build();
+    const RwRGBA black = {0, 0, 0, 255};
+    auto frame = [&] {
+        RwGraphics::Instance()->BeginFrame();
+        RwCameraClear(camera, &black, rwCAMERACLEARIMAGE | rwCAMERACLEARZ);
+        primary->BeginUpdate();
+        {
+            // Written as they are, alpha included, as the world pass leaves them.
+            RenderStateStack states;
+            states.Set(rwRENDERSTATESRCBLEND, static_cast<uintptr_t>(rwBLENDONE));
+            states.Set(rwRENDERSTATEDESTBLEND, static_cast<uintptr_t>(rwBLENDZERO));
+            for (int i = 0; i < 64; ++i)
+            {
+                const float x = static_cast<float>((i * 97) % (g_width - 64));
+                const float y = static_cast<float>((i * 61) % (g_height - 64));
+                DrawQuad2D(Rect(x, y, 64, 64), Color(1.0f, 0.8f, 0.4f, i % 2 == 0 ? 0.008f : 1.0f));
+            }
+        }
+        effects.Run(true);
+        primary->EndUpdate();
+        Present(camera);
+    };
+    frame();
+    FrameTimes times;
+    for (auto _ : state)
+        times.Run(frame);
+    times.Report(state);
+}
+BENCHMARK(FullscreenGlow)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Takes "--size=WIDTHxHEIGHT" out of the arguments; false when it is malformed.
 bool TakeSize(int& argc, char** argv)
