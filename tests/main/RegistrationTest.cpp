@@ -32,6 +32,7 @@ const Registration kRegistrations[] = {
     {"SampleStreamRegistry", "OggStream", &Registered<SampleStreamRegistry>},
     {"RenderObjectRegistry", "Billboard", &Registered<RenderObjectRegistry>},
     {"RenderObjectRegistry", "Fog", &Registered<RenderObjectRegistry>},
+    {"RenderObjectRegistry", "Rain", &Registered<RenderObjectRegistry>},
     {"RenderObjectRegistry", "RenderObjectsList", &Registered<RenderObjectRegistry>},
 };
 }
