@@ -163,6 +163,9 @@ void ParticleSystem::SerializeActions(Serializer& serializer)
             serializer.Hint("changed", nullptr);
             if (replacement == nullptr)
             {
+                // The entry's block is read past under its old kind, so that
+                // the next entry's type is not looked for inside it.
+                serializer.SerializeObject(ParticleAction::kTypeNames[m_actions[i]->GetType()], m_actions[i].get());
                 m_actions.erase(m_actions.begin() + static_cast<std::ptrdiff_t>(i));
                 continue;
             }

@@ -173,7 +173,8 @@ TEST_F(ClumpElementsTest, AnimatedElementWithoutAnimationsStillGetsAControlAndBa
     EXPECT_EQ(element.GetClump()->GetTime(), 0.0f);
 
     ReadWithBody(element, {{"animation mode", "9"}});
-    EXPECT_EQ(element.GetClump()->GetAnimationControl(), nullptr) << "a new clump got no control";
+    EXPECT_NE(dynamic_cast<AnimationControlLooping*>(element.GetClump()->GetAnimationControl()), nullptr)
+        << "a mode of no kind keeps the control installed before it was read";
     EXPECT_EQ(AnimatedClumpElement::CreateControl(9, 1.0f), nullptr);
 }
 

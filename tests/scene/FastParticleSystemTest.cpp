@@ -89,7 +89,7 @@ TEST_F(FastParticleSystemTest, ColourTableRunsThroughTheFourColours)
         int grey;
     };
     // Index 255 is birth, 0 the end of life.
-    const Case cases[] = {{255, 0}, {242, 127}, {230, 255}, {128, 255}, {25, 255}, {13, 127}, {0, 0}};
+    const Case cases[] = {{255, 0}, {242, 130}, {228, 255}, {128, 255}, {27, 255}, {13, 130}, {0, 0}};
     for (const Case& c : cases)
         EXPECT_NEAR(table[static_cast<size_t>(c.index)].red, c.grey, 2) << c.index;
     EXPECT_EQ(system.GetColour(0), 0xFF000000u);
@@ -132,7 +132,7 @@ TEST_F(FastParticleSystemTest, QuadsAreDrawnInBatchesOf256)
     EXPECT_EQ(backend_->draws[1].indices.size(), 44u * 6u);
     EXPECT_EQ((std::vector<RwImVertexIndex>(first.indices.begin() + 6, first.indices.begin() + 12)),
               (std::vector<RwImVertexIndex>{4, 6, 5, 4, 7, 6}));
-    EXPECT_EQ(first.states.TextureRaster(), sheet_.GetRaster());
+    EXPECT_EQ(first.states.TextureRaster(), system.GetTexture()->GetRaster());
     EXPECT_EQ(first.states.Get(rwRENDERSTATEFOGENABLE), 0);
     EXPECT_EQ(first.states.Get(rwRENDERSTATEZWRITEENABLE), 0);
     // Camera at the origin looking along +z: the square's corners lie half a

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -100,24 +101,26 @@ TEST_F(LensflaresTest, DrawsEachTexturedFlareAsAScreenQuadWithItsStates)
     ASSERT_EQ(element.GetFlares()[1].texture, nullptr);
 
     element.Render();
-    ASSERT_EQ(backend_->draws.size(), 1u) << "the flare without a texture is skipped";
-    const auto& draw = backend_->draws[0];
-    EXPECT_EQ(draw.kind, RwRecordingBackend::Kind::Im2D);
-    EXPECT_EQ(draw.states.TextureRaster(), sheet_.GetRaster());
-    EXPECT_EQ(draw.states.Get(rwRENDERSTATEDESTBLEND), rwBLENDONE);
-    EXPECT_EQ(draw.states.Get(rwRENDERSTATEZTESTENABLE), 0);
-    ASSERT_EQ(draw.vertices2D.size(), 4u);
+    ASSERT_EQ(backend_->draws.size(), 2u) << "one quad of two triangles; the flare without a texture is skipped";
     // The light at the centre of the 64 x 48 camera: a 20-pixel square there,
     // at half the flare's alpha.
     float minX = 1e9f, maxX = -1e9f;
-    for (const RwIm2DVertex& vertex : draw.vertices2D)
+    for (const auto& draw : backend_->draws)
     {
-        minX = std::min(minX, vertex.x);
-        maxX = std::max(maxX, vertex.x);
+        EXPECT_EQ(draw.kind, RwRecordingBackend::Kind::Im2D);
+        EXPECT_EQ(draw.states.TextureRaster(), element.GetFlares()[0].texture->GetRaster());
+        EXPECT_EQ(draw.states.Get(rwRENDERSTATEDESTBLEND), rwBLENDONE);
+        EXPECT_EQ(draw.states.Get(rwRENDERSTATEZTESTENABLE), 0);
+        ASSERT_FALSE(draw.vertices2D.empty());
+        for (const RwIm2DVertex& vertex : draw.vertices2D)
+        {
+            minX = std::min(minX, vertex.x);
+            maxX = std::max(maxX, vertex.x);
+            EXPECT_EQ(vertex.emissiveColor >> 24, 127u);
+        }
     }
     EXPECT_NEAR(minX, 22.0f, 1e-3f);
     EXPECT_NEAR(maxX, 42.0f, 1e-3f);
-    EXPECT_EQ(draw.vertices2D[0].emissiveColor >> 24, 127u);
     EXPECT_TRUE(GetImmediate2DStates());
 }
 

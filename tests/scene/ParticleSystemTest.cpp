@@ -124,18 +124,24 @@ TEST_F(ParticleSystemTest, EndedParticlesLeaveInOrderAndResetEmptiesTheSystem)
 
 TEST_F(ParticleSystemTest, ActionsFollowTheirCountTypeCreateAndDelete)
 {
-    const std::string text = WriteSettings(system_, "s");
+    // A saved list of a fade-out and a blink, read into a system without
+    // actions: two blinks are appended first, then the first is replaced.
+    ParticleSystem saved;
+    saved.SetParticleFactory(&factory_);
+    auto fadeOut = ParticleActionFactory::Create(ParticleAction::kFadeOut);
+    static_cast<ParticleActionFadeOut*>(fadeOut.get())->SetTime(0.75f);
+    saved.AppendAction(std::move(fadeOut));
+    auto blink = ParticleActionFactory::Create(ParticleAction::kBlink);
+    static_cast<ParticleActionBlink*>(blink.get())->SetSpeed(3.0f);
+    saved.AppendAction(std::move(blink));
+    const std::string text = WriteSettings(saved, "s");
     EXPECT_NE(text.find("[Actions] \"\""), std::string::npos);
-    ReadSettings(system_, "s", WithValue(text, "Actions Count", "2"));
-    ASSERT_EQ(system_.GetActionCount(), 2);
-    EXPECT_EQ(system_.GetAction(0)->GetType(), ParticleAction::kBlink);
-    EXPECT_EQ(system_.GetAction(1)->GetType(), ParticleAction::kBlink);
-
-    const std::string two = WriteSettings(system_, "s");
-    ReadSettings(system_, "s", WithValue(two, "Action Type", "2"));
+    EXPECT_NE(text.find("[Fade Out] \"Fade Out\""), std::string::npos);
+    ReadSettings(system_, "s", text);
     ASSERT_EQ(system_.GetActionCount(), 2);
     EXPECT_NE(dynamic_cast<ParticleActionFadeOut*>(system_.GetAction(0)), nullptr);
-    EXPECT_NE(WriteSettings(system_, "s").find("[Fade Out] \"Fade Out\""), std::string::npos);
+    EXPECT_EQ(system_.GetAction(1)->GetType(), ParticleAction::kBlink);
+    EXPECT_EQ(WriteSettings(system_, "s"), text) << "the values came along";
 
     ReadSettings(system_, "s", WithValue(WriteSettings(system_, "s"), "Create", "4"));
     ASSERT_EQ(system_.GetActionCount(), 3);
@@ -147,7 +153,9 @@ TEST_F(ParticleSystemTest, ActionsFollowTheirCountTypeCreateAndDelete)
 
     LogCapture log;
     ReadSettings(system_, "s", WithValue(WriteSettings(system_, "s"), "Action Type", "9"));
-    EXPECT_EQ(system_.GetActionCount(), 1) << "an action of no kind is removed";
+    ASSERT_EQ(system_.GetActionCount(), 1) << "only the action of no kind is removed";
+    EXPECT_EQ(system_.GetAction(0)->GetType(), ParticleAction::kHeightWind);
+    EXPECT_EQ(log.Errors(), 1);
     EXPECT_TRUE(log.Contains("ParticleActionFactory: illegale type (9)"));
 }
 
