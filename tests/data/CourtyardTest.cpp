@@ -1,6 +1,6 @@
 #include "tests/data/DataTestSupport.h"
 #include "tests/data/WalkGridFile.h"
-#include "tests/data/WalkMap.h"
+#include "tools/walkgrid/WalkMap.h"
 
 #include "framework/NDSCameraManager.h"
 #include "framework/OrientationController.h"
@@ -9,6 +9,7 @@
 #include "graphics/RwGraphics.h"
 #include "pet/GameData.h"
 #include "platform/rw/RwRecordingBackend.h"
+#include "states/base/WalkGrid.h"
 
 #include <algorithm>
 #include <cctype>
@@ -305,21 +306,20 @@ TEST_F(CourtyardTest, OverlaySpritesRedrawTreesExactlyWhereTheyStand)
 }
 
 // The walk grid the build writes from the character map gives every pixel
-// of a tile the tile's code.
-TEST_F(CourtyardTest, TheWalkGridFileMatchesTheCharacterMapWhenTheBuildWroteIt)
+// of a tile the tile's code, as the game's grid reader finds it.
+TEST_F(CourtyardTest, TheWalkGridFileMatchesTheCharacterMap)
 {
     std::vector<uint8_t> bytes;
-    if (!ReadBytes("<PP>\\MainMenu\\CourtYard.nmb", bytes))
-        GTEST_SKIP() << "the build does not write CourtYard.nmb yet";
-    WalkGridFile grid;
+    ASSERT_TRUE(ReadBytes("<PP>\\MainMenu\\CourtYard.nmb", bytes));
+    WalkGridFile strict;
     std::string error;
-    ASSERT_TRUE(grid.Parse(bytes, error)) << error;
-    ASSERT_EQ(grid.width, m_map.PixelWidth());
-    ASSERT_EQ(grid.height, m_map.PixelHeight());
-    for (int y = 0; y < grid.height; ++y)
+    ASSERT_TRUE(strict.Parse(bytes, error)) << error;
+    ASSERT_EQ(strict.width, m_map.PixelWidth());
+    ASSERT_EQ(strict.height, m_map.PixelHeight());
+    for (int y = 0; y < strict.height; ++y)
     {
         int x = 0;
-        for (const WalkGridFile::Run& run : grid.rows[static_cast<size_t>(y)])
+        for (const WalkGridFile::Run& run : strict.rows[static_cast<size_t>(y)])
         {
             // Every tile the run touches has the run's code.
             for (int column = x / m_map.tileSize; column <= (x + run.length - 1) / m_map.tileSize; ++column)
@@ -330,4 +330,20 @@ TEST_F(CourtyardTest, TheWalkGridFileMatchesTheCharacterMapWhenTheBuildWroteIt)
             x += run.length;
         }
     }
+
+    WalkGrid grid;
+    ASSERT_TRUE(grid.Load(bytes.data(), bytes.size(), "CourtYard.nmb"));
+    for (int r = 0; r < m_map.Rows(); ++r)
+    {
+        for (int c = 0; c < m_map.Columns(); ++c)
+        {
+            const int x = c * m_map.tileSize;
+            const int y = r * m_map.tileSize;
+            for (const auto& [dx, dy] : {std::pair{2, 2}, {32, 32}, {61, 61}, {2, 61}, {61, 2}})
+                EXPECT_EQ(grid.GetCode(x + dx, y + dy), m_map.CodeAt(c, r)) << "tile " << c << ", " << r;
+        }
+    }
+    InstallSceneCamera();
+    const Pixel door = MapPixel(kHouseDoor);
+    EXPECT_EQ(grid.GetCode(door.x, door.y), 1);
 }
