@@ -8,11 +8,7 @@
 #include "core/Debug.h"
 #include "core/FileSystem.h"
 #include "framework/Card.h"
-#include "graphics/ImageTGA.h"
-#include "graphics/RenderWareFileSystem.h"
 #include "pet/GameData.h"
-#include "pet/Pet.h"
-#include "platform/rw/RwImage.h"
 #include "pet/PetBehaviour.h"
 #include "tools/fixtureslot/CourtyardCareer.h"
 
@@ -86,10 +82,7 @@ int main(int argc, char** argv)
     Debug::Instance()->SetLogFile(log.string().c_str());
     FileSystem::Instance()->AddShortcut("<PP>", EngineFolder(argv[1]));
     FileSystem::Instance()->AddShortcut("<SP>", EngineFolder(saveFolder));
-    // Loading the slot back loads the career's pet model and skin by their
-    // "<PP>" names, as the game does (drawn by no one here).
-    RwInstallFileSystem();
-    RwImageRegisterImageFormat("tga", ImageReadTGA, ImageWriteTGA);
+    courtyard_career::StartPetLoading();
 
     GameData& data = *GameData::Instance();
     PetBehaviour& pet = *PetBehaviour::Instance();
@@ -115,8 +108,7 @@ int main(int argc, char** argv)
     PetBehaviour::DestroyInstance();
     GameData::DestroyInstance();
     Card::DestroyInstance();
-    Pet::DestroyInstance();
-    RwUninstallFileSystem();
+    courtyard_career::StopPetLoading();
     if (errors > 0)
     {
         std::fprintf(stderr, "pw_fixtureslot: %d error(s) logged, see %s\n", errors,
