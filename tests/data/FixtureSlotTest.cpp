@@ -4,15 +4,8 @@
 
 #include "framework/Card.h"
 #include "framework/NDSSoundEngine.h"
-#include "graphics/ImageTGA.h"
-#include "graphics/RenderWareFileSystem.h"
-#include "pet/AnimationManager.h"
 #include "pet/GameData.h"
-#include "pet/Pet.h"
 #include "pet/PetBehaviour.h"
-#include "platform/rw/RwBackend.h"
-#include "platform/rw/RwImage.h"
-#include "platform/rw/RwRecordingBackend.h"
 
 #include <cstring>
 
@@ -38,23 +31,16 @@ protected:
         std::filesystem::copy_file(m_fixture, m_save.Disk(std::string("Save/") + courtyard_career::kSlotFileName),
                                    std::filesystem::copy_options::overwrite_existing);
         FileSystem::Instance()->AddShortcut("<SP>", m_save.Engine("Save") + "\\");
-        // A loaded career reloads the pet's model from the game root.
-        RwSetBackend(std::make_unique<RwRecordingBackend>());
-        RwInstallFileSystem();
-        RwImageRegisterImageFormat("tga", ImageReadTGA, ImageWriteTGA);
+        courtyard_career::StartPetLoading();
     }
 
     void TearDown() override
     {
-        Pet::DestroyInstance();
-        AnimationManager::DestroyInstance();
         PetBehaviour::DestroyInstance();
         GameData::DestroyInstance();
         NDSSoundEngine::DestroyInstance();
         Card::DestroyInstance();
-        RwImageUnregisterImageFormats();
-        RwUninstallFileSystem();
-        RwSetBackend(nullptr);
+        courtyard_career::StopPetLoading();
         GameRootTest::TearDown();
     }
 

@@ -8,15 +8,8 @@
 #include "core/Debug.h"
 #include "core/FileSystem.h"
 #include "framework/Card.h"
-#include "graphics/ImageTGA.h"
-#include "graphics/RenderWareFileSystem.h"
-#include "pet/AnimationManager.h"
 #include "pet/GameData.h"
-#include "pet/Pet.h"
 #include "pet/PetBehaviour.h"
-#include "platform/rw/RwBackend.h"
-#include "platform/rw/RwImage.h"
-#include "platform/rw/RwRecordingBackend.h"
 #include "tools/fixtureslot/CourtyardCareer.h"
 
 #include <cstdio>
@@ -88,12 +81,8 @@ int main(int argc, char** argv)
     const std::filesystem::path log = saveFolder.parent_path() / "fixtureslot.log";
     Debug::Instance()->SetLogFile(log.string().c_str());
     FileSystem::Instance()->AddShortcut("<PP>", EngineFolder(argv[1]));
-    // Loading a career reloads the pet's model: the renderer kit reads it
-    // through the file system, into rasters that nothing draws.
-    RwSetBackend(std::make_unique<RwRecordingBackend>());
-    RwInstallFileSystem();
-    RwImageRegisterImageFormat("tga", ImageReadTGA, ImageWriteTGA);
     FileSystem::Instance()->AddShortcut("<SP>", EngineFolder(saveFolder));
+    courtyard_career::StartPetLoading();
 
     GameData& data = *GameData::Instance();
     PetBehaviour& pet = *PetBehaviour::Instance();
@@ -116,14 +105,10 @@ int main(int argc, char** argv)
         return 1;
     }
     const int errors = Debug::Instance()->GetErrorCount();
-    Pet::DestroyInstance();
-    AnimationManager::DestroyInstance();
     PetBehaviour::DestroyInstance();
     GameData::DestroyInstance();
     Card::DestroyInstance();
-    RwImageUnregisterImageFormats();
-    RwUninstallFileSystem();
-    RwSetBackend(nullptr);
+    courtyard_career::StopPetLoading();
     if (errors > 0)
     {
         std::fprintf(stderr, "pw_fixtureslot: %d error(s) logged, see %s\n", errors,
