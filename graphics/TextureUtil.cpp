@@ -249,9 +249,10 @@ void PrepareTextureDictionary(RwTexDictionary* /*dictionary*/, const char* /*lis
 
 namespace
 {
+// Pixels as the raster stores them: 888 keeps a fourth, always full byte.
 int MaskBytesPerPixel(RwRaster* target)
 {
-    return (RwRasterGetFormat(target) & rwRASTERFORMATPIXELFORMATMASK) == rwRASTERFORMAT8888 ? 4 : 3;
+    return RwRasterFormatBytesPerPixel(RwRasterGetFormat(target));
 }
 
 bool AllFF(const RwUInt8* pixel, int bytes)

@@ -41,7 +41,8 @@ void* NameCopy(void* dst, const void* src, RwInt32 offset, RwInt32)
 
 RwStream* NameRead(RwStream* stream, RwInt32 length, void* object, RwInt32 offset, RwInt32)
 {
-    std::vector<RwUInt8> bytes;
+    RwScratchBytes scratchBytes;
+    std::vector<RwUInt8>& bytes = scratchBytes.Get();
     if (!RwStreamReadBytes(stream, bytes, static_cast<RwUInt32>(length)))
         return nullptr;
     std::string*& name = *RWPLUGINOFFSET(std::string*, object, offset);

@@ -55,7 +55,8 @@ RpGeometry* ReadGeometry(RwStream* stream)
 
 bool ReadFrameList(RwStream* stream, ClumpBuild& build)
 {
-    std::vector<RwUInt8> payload;
+    RwScratchBytes scratchPayload;
+    std::vector<RwUInt8>& payload = scratchPayload.Get();
     RwUInt32 end = 0;
     if (!rwscene::ReadChunkWithStruct(stream, rwID_FRAMELIST, payload, nullptr, &end, kWho))
         return false;
@@ -96,7 +97,8 @@ bool ReadFrameList(RwStream* stream, ClumpBuild& build)
 
 bool ReadGeometryList(RwStream* stream, ClumpBuild& build)
 {
-    std::vector<RwUInt8> payload;
+    RwScratchBytes scratchPayload;
+    std::vector<RwUInt8>& payload = scratchPayload.Get();
     RwUInt32 end = 0;
     if (!rwscene::ReadChunkWithStruct(stream, rwID_GEOMETRYLIST, payload, nullptr, &end, kWho))
         return false;
@@ -121,7 +123,8 @@ bool ReadGeometryList(RwStream* stream, ClumpBuild& build)
 
 bool ReadAtomic(RwStream* stream, ClumpBuild& build)
 {
-    std::vector<RwUInt8> payload;
+    RwScratchBytes scratchPayload;
+    std::vector<RwUInt8>& payload = scratchPayload.Get();
     RwUInt32 end = 0;
     if (!rwscene::ReadChunkWithStruct(stream, rwID_ATOMIC, payload, nullptr, &end, kWho))
         return false;
@@ -172,7 +175,8 @@ bool ReadAtomic(RwStream* stream, ClumpBuild& build)
 
 bool ReadLight(RwStream* stream, ClumpBuild& build)
 {
-    std::vector<RwUInt8> payload;
+    RwScratchBytes scratchPayload;
+    std::vector<RwUInt8>& payload = scratchPayload.Get();
     if (!rwscene::ReadStruct(stream, payload, nullptr, kWho))
         return false;
     rwscene::ByteReader indexReader(payload);
@@ -213,7 +217,8 @@ bool ReadLight(RwStream* stream, ClumpBuild& build)
 
 bool SkipCamera(RwStream* stream)
 {
-    std::vector<RwUInt8> payload;
+    RwScratchBytes scratchPayload;
+    std::vector<RwUInt8>& payload = scratchPayload.Get();
     if (!rwscene::ReadStruct(stream, payload, nullptr, kWho))
         return false;
     RwChunkHeaderInfo header;
@@ -225,7 +230,8 @@ bool SkipCamera(RwStream* stream)
 
 RpClump* RpClumpStreamRead(RwStream* stream)
 {
-    std::vector<RwUInt8> payload;
+    RwScratchBytes scratchPayload;
+    std::vector<RwUInt8>& payload = scratchPayload.Get();
     RwUInt32 end = 0;
     if (!rwscene::EnterChunkWithStruct(stream, rwID_CLUMP, payload, nullptr, &end, kWho))
         return nullptr;

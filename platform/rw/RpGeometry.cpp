@@ -43,7 +43,8 @@ RwStream* SkinRead(RwStream* stream, RwInt32 length, void* object, RwInt32, RwIn
 {
     static const char* const who = "Skin plug-in";
     RpGeometry* geometry = static_cast<RpGeometry*>(object);
-    std::vector<RwUInt8> payload;
+    RwScratchBytes scratchPayload;
+    std::vector<RwUInt8>& payload = scratchPayload.Get();
     if (!RwStreamReadBytes(stream, payload, static_cast<RwUInt32>(length)))
     {
         rwscene::Error(who, "truncated skin data");
@@ -397,7 +398,8 @@ RpMorphTarget* RpMorphTargetCalcBoundingSphere(const RpMorphTarget* target, RwSp
 RpGeometry* RpGeometryStreamRead(RwStream* stream)
 {
     static const char* const who = "RpGeometryStreamRead";
-    std::vector<RwUInt8> payload;
+    RwScratchBytes scratchPayload;
+    std::vector<RwUInt8>& payload = scratchPayload.Get();
     RwUInt32 version = 0;
     RwUInt32 end = 0;
     if (!rwscene::EnterChunkWithStruct(stream, rwID_GEOMETRY, payload, &version, &end, who))

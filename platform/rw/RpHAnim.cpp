@@ -74,7 +74,8 @@ void* Copy(void* dst, const void* src, RwInt32 offset, RwInt32)
 RwStream* StreamRead(RwStream* stream, RwInt32 length, void* object, RwInt32 offset, RwInt32)
 {
     static const char* const who = "HAnim plug-in";
-    std::vector<RwUInt8> payload;
+    RwScratchBytes scratchPayload;
+    std::vector<RwUInt8>& payload = scratchPayload.Get();
     if (!RwStreamReadBytes(stream, payload, static_cast<RwUInt32>(length)))
     {
         rwscene::Error(who, "truncated hierarchy data");

@@ -98,7 +98,8 @@ const RwSurfaceProperties* RpMaterialGetSurfaceProperties(const RpMaterial* mate
 RpMaterial* RpMaterialStreamRead(RwStream* stream)
 {
     static const char* const who = "RpMaterialStreamRead";
-    std::vector<RwUInt8> payload;
+    RwScratchBytes scratchPayload;
+    std::vector<RwUInt8>& payload = scratchPayload.Get();
     RwUInt32 version = 0;
     RwUInt32 end = 0;
     if (!rwscene::EnterChunkWithStruct(stream, rwID_MATERIAL, payload, &version, &end, who))
@@ -213,7 +214,8 @@ void RpMaterialList::Clear()
 bool RpMaterialListStreamRead(RwStream* stream, RpMaterialList& list)
 {
     static const char* const who = "RpMaterialListStreamRead";
-    std::vector<RwUInt8> payload;
+    RwScratchBytes scratchPayload;
+    std::vector<RwUInt8>& payload = scratchPayload.Get();
     RwUInt32 end = 0;
     if (!rwscene::ReadChunkWithStruct(stream, rwID_MATLIST, payload, nullptr, &end, who))
         return false;

@@ -132,7 +132,8 @@ RpSpline* RpSplineFindPosition(RpSpline* spline, RwInt32 path, RwReal where, RwV
 RpSpline* RpSplineStreamRead(RwStream* stream)
 {
     static const char* const who = "RpSplineStreamRead";
-    std::vector<RwUInt8> payload;
+    RwScratchBytes scratchPayload;
+    std::vector<RwUInt8>& payload = scratchPayload.Get();
     RwUInt32 end = 0;
     if (!rwscene::EnterChunkWithStruct(stream, rwID_SPLINE, payload, nullptr, &end, who))
         return nullptr;

@@ -46,7 +46,8 @@ void* ReadNode(RwStream* stream, WorldBuild& build, RwUInt32 type, int depth);
 
 void* ReadLeaf(RwStream* stream, WorldBuild& build)
 {
-    std::vector<RwUInt8> payload;
+    RwScratchBytes scratchPayload;
+    std::vector<RwUInt8>& payload = scratchPayload.Get();
     RwUInt32 end = 0;
     if (!rwscene::ReadChunkWithStruct(stream, rwID_ATOMICSECT, payload, nullptr, &end, kWho))
         return nullptr;
@@ -124,7 +125,8 @@ void* ReadLeaf(RwStream* stream, WorldBuild& build)
 
 void* ReadPlane(RwStream* stream, WorldBuild& build, int depth)
 {
-    std::vector<RwUInt8> payload;
+    RwScratchBytes scratchPayload;
+    std::vector<RwUInt8>& payload = scratchPayload.Get();
     RwUInt32 end = 0;
     if (!rwscene::ReadChunkWithStruct(stream, rwID_PLANESECT, payload, nullptr, &end, kWho))
         return nullptr;
@@ -167,7 +169,8 @@ void* ReadNode(RwStream* stream, WorldBuild& build, RwUInt32 type, int depth)
 
 RpWorld* RpWorldStreamRead(RwStream* stream)
 {
-    std::vector<RwUInt8> payload;
+    RwScratchBytes scratchPayload;
+    std::vector<RwUInt8>& payload = scratchPayload.Get();
     RwUInt32 version = 0;
     RwUInt32 end = 0;
     if (!rwscene::EnterChunkWithStruct(stream, rwID_WORLD, payload, &version, &end, kWho))

@@ -100,7 +100,8 @@ RtAnimAnimation* RtAnimAnimationStreamRead(RwStream* stream)
     RwUInt32 end = 0;
     if (!rwscene::EnterChunk(stream, rwID_ANIMANIMATION, &end, nullptr, who))
         return nullptr;
-    std::vector<RwUInt8> payload;
+    RwScratchBytes scratchPayload;
+    std::vector<RwUInt8>& payload = scratchPayload.Get();
     if (!RwStreamReadBytes(stream, payload, end - RwStreamTell(stream)))
     {
         rwscene::Error(who, "truncated animation");

@@ -18,15 +18,12 @@ RwV3d TransformPoint(const RwV3d& v, const RwMatrix& m)
     return {r.x + m.pos.x, r.y + m.pos.y, r.z + m.pos.z};
 }
 
+// Built from whole 16-byte rows: stores of single floats into a matrix that is
+// then copied as rows stall the copy, and frames set identities by the dozen.
 RwMatrix Identity()
 {
-    RwMatrix m{};
-    m.right = {1, 0, 0};
-    m.up = {0, 1, 0};
-    m.at = {0, 0, 1};
-    m.pos = {0, 0, 0};
-    m.flags = rwMATRIXTYPEORTHONORMAL | rwMATRIXINTERNALIDENTITY;
-    return m;
+    constexpr RwUInt32 kFlags = rwMATRIXTYPEORTHONORMAL | rwMATRIXINTERNALIDENTITY;
+    return RwMatrix{{1, 0, 0}, kFlags, {0, 1, 0}, 0, {0, 0, 1}, 0, {0, 0, 0}, 0};
 }
 
 RwMatrix Product(const RwMatrix& a, const RwMatrix& b)

@@ -243,6 +243,35 @@ RwStream* RwStreamReadExact(RwStream* stream, void* buffer, RwUInt32 length)
     return RwStreamRead(stream, buffer, length) == length ? stream : nullptr;
 }
 
+namespace
+{
+// Buffers larger than this go back to the allocator: a large mesh read now
+// and then must not keep its payload's memory for the rest of the run.
+constexpr size_t kScratchKeepLimit = 64 * 1024;
+constexpr size_t kScratchPoolSize = 16;
+
+struct ScratchPool
+{
+    std::vector<RwUInt8> buffers[kScratchPoolSize];
+    size_t count = 0;
+};
+thread_local ScratchPool scratchPool;
+}
+
+RwScratchBytes::RwScratchBytes()
+{
+    if (scratchPool.count > 0)
+        m_bytes = std::move(scratchPool.buffers[--scratchPool.count]);
+}
+
+RwScratchBytes::~RwScratchBytes()
+{
+    if (m_bytes.capacity() == 0 || m_bytes.capacity() > kScratchKeepLimit || scratchPool.count >= kScratchPoolSize)
+        return;
+    m_bytes.clear();
+    scratchPool.buffers[scratchPool.count++] = std::move(m_bytes);
+}
+
 bool RwStreamReadBytes(RwStream* stream, std::vector<RwUInt8>& out, RwUInt32 length)
 {
     constexpr RwUInt32 kStep = 1u << 20;
@@ -511,7 +540,8 @@ RwStream* RwStreamReadString(RwStream* stream, char* text, RwUInt32 capacity)
         platform::Log(platform::LogLevel::Error, "RwStream: expected a string chunk, found 0x%x\n", info.type);
         return nullptr;
     }
-    std::vector<RwUInt8> bytes;
+    RwScratchBytes scratchBytes;
+    std::vector<RwUInt8>& bytes = scratchBytes.Get();
     if (!RwStreamReadBytes(stream, bytes, info.length))
         return nullptr;
     if (capacity == 0)

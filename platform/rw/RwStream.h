@@ -118,6 +118,24 @@ RwStream* RwStreamReadExact(RwStream* stream, void* buffer, RwUInt32 length);
 // taken from a damaged file cannot cause a huge allocation. False when short.
 bool RwStreamReadBytes(RwStream* stream, std::vector<RwUInt8>& out, RwUInt32 length);
 
+// A byte buffer lent from a per-thread pool for the life of the object. The
+// scene readers read every payload whole into a buffer first; a small clump
+// has dozens of them, and reusing their storage keeps the allocator out of
+// reading small objects.
+class RwScratchBytes
+{
+public:
+    RwScratchBytes();
+    ~RwScratchBytes();
+    RwScratchBytes(const RwScratchBytes&) = delete;
+    RwScratchBytes& operator=(const RwScratchBytes&) = delete;
+
+    std::vector<RwUInt8>& Get() { return m_bytes; }
+
+private:
+    std::vector<RwUInt8> m_bytes;
+};
+
 enum RwCorePluginID : RwUInt32
 {
     rwID_NAOBJECT = 0x00,

@@ -117,7 +117,8 @@ RwTexture* ReadTexture(RwStream* stream, RwUInt32 chunkLength)
         Fail("damaged texture record");
         return nullptr;
     }
-    std::vector<RwUInt8> data;
+    RwScratchBytes scratchData;
+    std::vector<RwUInt8>& data = scratchData.Get();
     if (!RwStreamReadBytes(stream, data, header.length))
     {
         Fail("texture record runs past the end of the data");

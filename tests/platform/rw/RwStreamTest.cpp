@@ -229,6 +229,39 @@ TEST(RwStreamTest, ReadBytesRefusesSizesBeyondTheData)
     RwStreamClose(stream, nullptr);
 }
 
+// Readers nest (a clump's reader holds its payload while the geometry reader
+// reads its own): buffers lent at the same time never share storage, a lent
+// buffer starts empty, and only small buffers go back to be lent again.
+TEST(RwStreamTest, ScratchBuffersAreEmptyDistinctAndOnlySmallOnesAreReused)
+{
+    const RwUInt8* reused = nullptr;
+    {
+        RwScratchBytes outer;
+        outer.Get().assign(100, 7);
+        RwScratchBytes inner;
+        EXPECT_TRUE(inner.Get().empty());
+        inner.Get().assign(50, 9);
+        EXPECT_NE(inner.Get().data(), outer.Get().data());
+        EXPECT_EQ(outer.Get()[99], 7);
+        reused = inner.Get().data();
+    }
+    {
+        RwScratchBytes again;
+        EXPECT_TRUE(again.Get().empty());
+        EXPECT_GE(again.Get().capacity(), 50u);
+        EXPECT_TRUE(again.Get().data() == reused || again.Get().capacity() >= 100u);
+    }
+    {
+        RwScratchBytes large;
+        large.Get().resize(1 << 20);
+    }
+    RwScratchBytes first;
+    RwScratchBytes second;
+    RwScratchBytes third;
+    for (RwScratchBytes* b : {&first, &second, &third})
+        EXPECT_LT(b->Get().capacity(), size_t{1} << 20) << "a large buffer was kept for later reads";
+}
+
 namespace
 {
 struct SectorMasks
