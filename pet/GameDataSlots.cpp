@@ -3,6 +3,7 @@
 #include "framework/Card.h"
 #include "framework/NDSSoundEngine.h"
 #include "pet/GameData.h"
+#include "pet/Pet.h"
 #include "pet/PetBehaviour.h"
 
 #include <algorithm>
@@ -328,7 +329,8 @@ bool GameData::Load(bool* failed)
         }
         if (loaded)
         {
-            SetBreed(m_breed);
+            // The pet model follows the loaded breed, which it stores again.
+            Pet::Instance()->SetBreed(m_breed);
             NDSSoundEngine::Instance()->SetMusicVolume(m_musicVolume);
             NDSSoundEngine::Instance()->SetSfxVolume(m_sfxVolume);
             DebugPrintf("\nBreed: %d", m_breed);

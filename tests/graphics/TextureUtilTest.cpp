@@ -182,6 +182,28 @@ TEST(TextureUtilTest, CopyByMaskTakesSourceWhereMaskIsWhite)
         RwTextureDestroy(texture);
 }
 
+TEST(TextureUtilTest, CopyByMaskStepsOver888TexelsAsStored)
+{
+    // 888 keeps four bytes a texel (the fourth always full): a merge that
+    // stepped by three would land between texels from the second one on.
+    RwTexture* target = MakeTexture(rwRASTERFORMAT888, 32, {1, 1, 1, 0xFF});
+    RwTexture* source = MakeTexture(rwRASTERFORMAT888, 32, {2, 3, 4, 0xFF});
+    RwTexture* mask = MakeTexture(rwRASTERFORMAT888, 32, {0, 0, 0, 0xFF});
+    RwRaster* maskRaster = RwTextureGetRaster(mask);
+    RwUInt8* maskPixels = RwRasterLock(maskRaster, 0, rwRASTERLOCKWRITE);
+    std::memset(maskPixels + 4, 0xFF, 4); // texel 1 white
+    RwRasterUnlock(maskRaster);
+
+    CopyTexturePixelsByMask(target, source, mask);
+    RwRaster* targetRaster = RwTextureGetRaster(target);
+    RwUInt8* pixels = RwRasterLock(targetRaster, 0, rwRASTERLOCKREAD);
+    const std::vector<RwUInt8> row(pixels, pixels + 8);
+    RwRasterUnlock(targetRaster);
+    EXPECT_EQ(row, (std::vector<RwUInt8>{1, 1, 1, 0xFF, 2, 3, 4, 0xFF}));
+    for (RwTexture* texture : {target, source, mask})
+        RwTextureDestroy(texture);
+}
+
 TEST(TextureUtilTest, DictionaryUtilities)
 {
     LogCapture log;

@@ -4,8 +4,10 @@
 #include "core/FileSystem.h"
 #include "framework/NDSSoundEngine.h"
 #include "framework/StreamingSample.h"
+#include "pet/AnimationManager.h"
 #include "pet/Config.h"
 #include "pet/GameData.h"
+#include "pet/Pet.h"
 #include "pet/PetBehaviour.h"
 #include "tests/core/TempFolder.h"
 
@@ -38,6 +40,8 @@ protected:
 
     static void DestroyAll()
     {
+        Pet::DestroyInstance();
+        AnimationManager::DestroyInstance();
         PetBehaviour::DestroyInstance();
         GameData::DestroyInstance();
         Config::DestroyInstance();

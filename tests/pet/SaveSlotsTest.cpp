@@ -1,5 +1,7 @@
 #include "framework/BinaryStream.h"
 #include "framework/Card.h"
+#include "pet/AnimationManager.h"
+#include "pet/Pet.h"
 #include "tests/pet/PetTestSupport.h"
 
 #include <csignal>
@@ -324,12 +326,19 @@ TEST_F(SaveSlotsTest, SavedImageIsTheLayoutByteForByte)
                             " Size: 2688 - StreamLength: " + std::to_string(c.length))
                                .c_str()));
 
+        // The pet model follows the loaded breed: a dog before, the cat after.
+        Pet::Instance()->SetBreed(0);
         bool failed = false;
         ASSERT_TRUE(LoadSlot(c.slot, &failed));
         EXPECT_FALSE(failed);
         ExpectCareerLoaded();
         EXPECT_EQ(data->GetCurrentSlot(), c.slot);
         EXPECT_TRUE(Logged("\nBreed: 5"));
+        EXPECT_TRUE(Pet::Instance()->IsLoaded());
+        EXPECT_EQ(Pet::Instance()->GetPropOffset().x, 57.0f);
+        EXPECT_TRUE(AnimationManager::Instance()->IsLoaded());
+        EXPECT_EQ(FileSystem::Instance()->ResolvePath("<pet>"), FileSystem::Instance()->ResolvePath("<PP>\\3d\\cats"));
+        EXPECT_TRUE(Logged("tabb_01_pc.tga")); // the cat's skin was asked for
     }
     // The save memory's first bytes are never touched.
     EXPECT_FALSE(m_root.Exists("Save/PWSaveGame0000.bin"));
