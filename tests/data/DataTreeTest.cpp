@@ -1,7 +1,7 @@
 #include "tests/core/TempFolder.h"
 #include "tests/data/DataTestSupport.h"
 #include "tests/data/WalkGridFile.h"
-#include "tools/walkgrid/WalkMap.h"
+#include "tests/data/WalkMap.h"
 
 #include "core/Settings.h"
 #include "framework/OggLoader.h"
@@ -205,7 +205,9 @@ TEST(DataManifestTest, ListsEveryHandWrittenFileOfTheDataFolder)
         if (!item.is_regular_file())
             continue;
         std::string relative = std::filesystem::relative(item.path(), data).generic_string();
-        if (relative == "CMakeLists.txt" || relative == "manifest.txt")
+        // Build inputs that the game never reads: the walk grids' text maps.
+        if (relative == "CMakeLists.txt" || relative == "manifest.txt" ||
+            (relative.size() > 8 && relative.compare(relative.size() - 8, 8, ".nmb.txt") == 0))
             continue;
         std::replace(relative.begin(), relative.end(), '/', '\\');
         onDisk.insert(Lower("data\\" + relative));

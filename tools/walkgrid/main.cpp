@@ -1,11 +1,22 @@
-// Writes a walk grid (".nmb") from a character map of the kind of
-// "data\pc\MainMenu\CourtYard.walk.txt": every pixel of a map tile gets the
-// walk code its character has in the map's legend.
-//   pw_walkgrid <character map> <walk grid out>
-// The grid's rows are the map's pixel lines, each stored as runs of one
-// code: a code byte and a 16-bit length, after a header of two reserved
-// words, the width, the height and the run count (little-endian).
-#include "tools/walkgrid/WalkMap.h"
+// Writes a walk grid (".nmb") from its text map.
+//
+//   pw_walkgrid <map.nmb.txt> <out.nmb>
+//
+// The text map: lines starting with ";" are comments and blank lines are
+// skipped. The first other line is "cell <pixels>": the side of the square
+// that each character of the map stands for (64 for one character a tile).
+// Every following line is one row of cells, all rows equally long, top row
+// first:
+//
+//   #        blocked (code 0)
+//   .        walkable ground (code 1)
+//   2 to 9   walkable special cells, codes 2 to 9
+//   A to Z   walkable special cells, codes 10 to 35
+//
+// The grid is then (columns x cell) pixels wide and (rows x cell) pixels
+// high. The file, little-endian: two reserved 32-bit words (0), the width,
+// the height and the run count (32-bit each), then per run its code (8-bit)
+// and its length (16-bit); the runs of each pixel row add up to the width.
 
 #include <cstdint>
 #include <cstdio>
@@ -16,102 +27,144 @@
 
 namespace
 {
-constexpr int kMaxRunLength = 0xFFFF;
+constexpr int kMaxCell = 1024;
+constexpr uint32_t kMaxSide = 1u << 16;
+constexpr uint32_t kMaxRunLength = 0xFFFF;
 
-void PutWord(std::vector<uint8_t>& out, uint32_t value)
+int CodeOf(char c)
 {
-    for (int shift = 0; shift < 32; shift += 8)
-        out.push_back(static_cast<uint8_t>(value >> shift));
+    if (c == '#')
+        return 0;
+    if (c == '.')
+        return 1;
+    if (c >= '2' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'Z')
+        return 10 + (c - 'A');
+    return -1;
 }
 
-// One pixel line of tile row r: the codes of its tiles, equal neighbours
-// merged into one run.
-void AppendRow(const WalkMap& map, int row, std::vector<uint8_t>& runs, uint32_t& count)
+void Put32(std::vector<unsigned char>& out, uint32_t value)
 {
-    int column = 0;
-    while (column < map.Columns())
-    {
-        const int code = map.CodeAt(column, row);
-        int end = column;
-        while (end < map.Columns() && map.CodeAt(end, row) == code)
-            ++end;
-        int length = (end - column) * map.tileSize;
-        while (length > 0)
-        {
-            const int piece = length > kMaxRunLength ? kMaxRunLength : length;
-            runs.push_back(static_cast<uint8_t>(code));
-            runs.push_back(static_cast<uint8_t>(piece));
-            runs.push_back(static_cast<uint8_t>(piece >> 8));
-            ++count;
-            length -= piece;
-        }
-        column = end;
-    }
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<unsigned char>(value >> (8 * i)));
 }
+
+struct Run
+{
+    int code;
+    uint32_t length;
+};
 }
 
 int main(int argc, char** argv)
 {
     if (argc != 3)
     {
-        std::fprintf(stderr, "usage: %s <character map> <walk grid out>\n", argv[0]);
+        std::fprintf(stderr, "usage: pw_walkgrid <map.nmb.txt> <out.nmb>\n");
         return 2;
     }
-    std::ifstream in(argv[1], std::ios::binary);
+    std::ifstream in(argv[1]);
     if (!in)
     {
         std::fprintf(stderr, "pw_walkgrid: cannot read %s\n", argv[1]);
         return 1;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    WalkMap map;
-    std::string error;
-    if (!map.Parse(text.str(), error))
+    int cell = 0;
+    std::vector<std::vector<int>> rows;
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line))
     {
-        std::fprintf(stderr, "pw_walkgrid: %s: %s\n", argv[1], error.c_str());
+        ++number;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty() || line[0] == ';')
+            continue;
+        if (cell == 0)
+        {
+            std::istringstream header(line);
+            std::string word;
+            if (!(header >> word >> cell) || word != "cell" || cell < 1 || cell > kMaxCell)
+            {
+                std::fprintf(stderr, "%s:%d: expected \"cell <pixels>\" (1 to %d)\n", argv[1], number, kMaxCell);
+                return 1;
+            }
+            continue;
+        }
+        std::vector<int> row;
+        for (size_t i = 0; i < line.size(); ++i)
+        {
+            const int code = CodeOf(line[i]);
+            if (code < 0)
+            {
+                std::fprintf(stderr, "%s:%d:%zu: '%c' is no cell code\n", argv[1], number, i + 1, line[i]);
+                return 1;
+            }
+            row.push_back(code);
+        }
+        if (!rows.empty() && row.size() != rows.front().size())
+        {
+            std::fprintf(stderr, "%s:%d: row of %zu cells, the first has %zu\n", argv[1], number, row.size(),
+                         rows.front().size());
+            return 1;
+        }
+        rows.push_back(std::move(row));
+    }
+    if (cell == 0 || rows.empty())
+    {
+        std::fprintf(stderr, "%s: no map\n", argv[1]);
+        return 1;
+    }
+    const uint32_t width = static_cast<uint32_t>(rows.front().size() * static_cast<size_t>(cell));
+    const uint32_t height = static_cast<uint32_t>(rows.size() * static_cast<size_t>(cell));
+    if (width > kMaxSide || height > kMaxSide)
+    {
+        std::fprintf(stderr, "%s: the grid of %u x %u pixels is too large\n", argv[1], width, height);
         return 1;
     }
 
-    std::vector<uint8_t> runs;
-    uint32_t count = 0;
-    for (int row = 0; row < map.Rows(); ++row)
+    // One cell row gives cell identical pixel rows.
+    std::vector<Run> runs;
+    for (const std::vector<int>& row : rows)
     {
-        // Every pixel line of a tile row is the same.
-        std::vector<uint8_t> line;
-        uint32_t lineCount = 0;
-        AppendRow(map, row, line, lineCount);
-        for (int y = 0; y < map.tileSize; ++y)
+        std::vector<Run> pixelRow;
+        for (int code : row)
         {
-            runs.insert(runs.end(), line.begin(), line.end());
-            count += lineCount;
+            if (!pixelRow.empty() && pixelRow.back().code == code)
+                pixelRow.back().length += static_cast<uint32_t>(cell);
+            else
+                pixelRow.push_back({code, static_cast<uint32_t>(cell)});
         }
+        for (int repeat = 0; repeat < cell; ++repeat)
+            for (Run run : pixelRow)
+            {
+                while (run.length > kMaxRunLength)
+                {
+                    runs.push_back({run.code, kMaxRunLength});
+                    run.length -= kMaxRunLength;
+                }
+                runs.push_back(run);
+            }
     }
-    std::vector<uint8_t> file;
-    PutWord(file, 0);
-    PutWord(file, 0);
-    PutWord(file, static_cast<uint32_t>(map.PixelWidth()));
-    PutWord(file, static_cast<uint32_t>(map.PixelHeight()));
-    PutWord(file, count);
-    file.insert(file.end(), runs.begin(), runs.end());
 
-    // Written beside the target and renamed over it, so a failed run never
-    // leaves half a grid that the next build would take as done.
-    const std::string temporary = std::string(argv[2]) + ".tmp";
+    std::vector<unsigned char> bytes;
+    Put32(bytes, 0);
+    Put32(bytes, 0);
+    Put32(bytes, width);
+    Put32(bytes, height);
+    Put32(bytes, static_cast<uint32_t>(runs.size()));
+    for (const Run& run : runs)
     {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
-        if (!out.flush())
-        {
-            std::fprintf(stderr, "pw_walkgrid: cannot write %s\n", temporary.c_str());
-            std::remove(temporary.c_str());
-            return 1;
-        }
+        bytes.push_back(static_cast<unsigned char>(run.code));
+        bytes.push_back(static_cast<unsigned char>(run.length & 0xFF));
+        bytes.push_back(static_cast<unsigned char>(run.length >> 8));
     }
-    if (std::rename(temporary.c_str(), argv[2]) != 0)
+    std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out.flush())
     {
         std::fprintf(stderr, "pw_walkgrid: cannot write %s\n", argv[2]);
-        std::remove(temporary.c_str());
         return 1;
     }
     return 0;
