@@ -25,8 +25,12 @@ run: setup
 	@cd $(RELEASE_DIR)/game && ../main/purrwoof; code=$$?; \
 	  if [ $$code -ne 0 ] && [ $$code -ne 123 ] && [ $$code -ne 3 ]; then exit $$code; fi
 
+# Line tables are all the sanitizers need for their reports, and they cut
+# a fifth of the compile time; the benchmarks are built (and
+# checked for warnings) by the optimised test build.
 test: setup
-	@cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPURRWOOF_SANITIZE=ON -DPURRWOOF_WERROR=$(WERROR) >/dev/null
+	@cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPURRWOOF_SANITIZE=ON -DPURRWOOF_WERROR=$(WERROR) \
+	  -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 -DPURRWOOF_BENCH=OFF >/dev/null
 	@cmake --build $(TEST_DIR) -j $(JOBS)
 	@cd $(TEST_DIR) && $(TEST_ENV) \
 	  ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \

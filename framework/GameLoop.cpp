@@ -17,6 +17,8 @@
 #include "graphics/World.h"
 #include "platform/rw/RwTexture.h"
 
+#include <chrono>
+#include <string>
 #include <vector>
 
 namespace
@@ -24,9 +26,14 @@ namespace
 constexpr int kAmbientFlags = Light::kLightAtomics | Light::kLightWorld | Light::kDynamicLighting;
 const Color kAmbientColour(0.5f, 0.5f, 0.5f, 1.0f);
 constexpr float kAmbientIntensity = 0.7f;
-// The dictionary is written beside its place and renamed into it, so an
-// interrupted first run never leaves a damaged one for the later runs.
-constexpr const char* kFontDictionaryTemporaryPath = "<PP>\\Fonts\\PWfonts.dict.tmp";
+// The dictionary is written beside its place under a name of this run and
+// renamed into it, so an interrupted first run never leaves a damaged one
+// for the later runs, and two programs starting at once never share a file.
+std::string TemporaryDictionaryPath()
+{
+    return std::string(GameLoop::kFontDictionaryPath) + "." +
+           std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + ".tmp";
+}
 
 int SlotIndex(int screen)
 {
@@ -84,12 +91,11 @@ void GameLoop::InitFonts()
     if (!fileSystem->Exists(kFontDictionaryPath))
     {
         DebugPrintf("Texture Dictionary: Write to %s\n", kFontDictionaryPath);
-        fileSystem->Remove(kFontDictionaryTemporaryPath);
-        if (textures->WriteDictionary(kFontDictionaryTemporaryPath) == nullptr ||
-            !fileSystem->Rename(kFontDictionaryTemporaryPath, kFontDictionaryPath))
+        const std::string temporary = TemporaryDictionaryPath();
+        if (textures->WriteDictionary(temporary.c_str()) == nullptr || !fileSystem->Rename(temporary, kFontDictionaryPath))
         {
             DebugError("GameLoop::InitFonts: could not write %s\n", kFontDictionaryPath);
-            fileSystem->Remove(kFontDictionaryTemporaryPath);
+            fileSystem->Remove(temporary);
         }
     }
     RwTexDictionarySetCurrent(previous);
@@ -272,6 +278,11 @@ int GameLoop::GetStateArg(int screen) const
 const char* GameLoop::GetStateName(int screen) const
 {
     return m_current[SlotIndex(screen)].name.c_str();
+}
+
+const char* GameLoop::GetPendingStateName(int screen) const
+{
+    return m_pending[SlotIndex(screen)].name.c_str();
 }
 
 void GameLoop::SetStateNow(const char* name, int screen, int arg)

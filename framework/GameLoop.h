@@ -65,6 +65,8 @@ public:
     void SetPaused(bool paused, int screen, bool cursorAfterPause, bool menuEnabled);
     int GetStateArg(int screen) const;
     const char* GetStateName(int screen) const;
+    // Empty when no switch is pending on that screen.
+    const char* GetPendingStateName(int screen) const;
     // Switches without a fade.
     void SetStateNow(const char* name, int screen, int arg);
     void SwitchToPendingNow();

@@ -2,14 +2,13 @@
 
 #include "core/Color.h"
 #include "core/Debug.h"
-#include "core/XmlParser.h"
 #include "framework/NDSImage.h"
 #include "framework/gui/Button.h"
 #include "framework/gui/GraphicsManager.h"
+#include "framework/gui/HudLayout.h"
+#include "framework/gui/HudParts.h"
 #include "framework/gui/NDSTextBox.h"
 #include "framework/gui/Sprite.h"
-
-#include <cstdlib>
 
 namespace
 {
@@ -43,29 +42,6 @@ constexpr float kDimAlpha = 0.6f;
 const NDSIntRect kDimmedArea(0, 0, 1024, 1024);
 
 constexpr int kLastType = NDSMessageBox::kRibbonIcon;
-
-// A picture of the box: an image sprite that owns its image handle.
-std::unique_ptr<ImageSprite> MakePicture(const char* path, const NDSIntRect& source, int frames, int width, int height)
-{
-    auto sprite = std::make_unique<ImageSprite>(NDSImage::Create(path), source, frames, width, height);
-    sprite->owns = true;
-    return sprite;
-}
-
-void Place(Sprite* sprite, const NDSPoint3& position)
-{
-    if (sprite == nullptr)
-        return;
-    sprite->x = position.x;
-    sprite->y = position.y;
-    sprite->depth = position.z;
-}
-
-void Place(Button* button, const NDSPoint3& position)
-{
-    if (button != nullptr)
-        Place(button->GetSprite(), position);
-}
 
 bool IsType(int type)
 {
@@ -107,27 +83,12 @@ NDSMessageBox::~NDSMessageBox()
 
 void NDSMessageBox::ReadLayout()
 {
-    XmlParser parser;
-    std::unique_ptr<XmlNode> root = parser.Open(kLayoutPath);
-    const XmlNode* positions = root != nullptr ? root->FindChild("Positions") : nullptr;
-    if (positions == nullptr)
-    {
-        DebugError("NDSMessageBox: no Positions in %s\n", kLayoutPath);
-        return;
-    }
-    const int count = positions->GetChildCount() < kPositionCount ? positions->GetChildCount() : kPositionCount;
-    for (int i = 0; i < count; ++i)
-    {
-        const XmlNode& node = *positions->GetChild(i);
-        m_positions[i].x = std::atoi(node.GetAttribute("x", "0").c_str());
-        m_positions[i].y = std::atoi(node.GetAttribute("y", "0").c_str());
-        m_positions[i].z = std::atoi(node.GetAttribute("z", "0").c_str());
-    }
+    HudLayout(kLayoutPath).ReadPlacements("Positions", m_positions, kPositionCount);
 }
 
 std::unique_ptr<Button> NDSMessageBox::MakeButton(const char* path)
 {
-    auto* sprite = MakePicture(path, NDSIntRect(0, 0, kButtonFrames * kButtonSize, kButtonSize), kButtonFrames,
+    auto* sprite = MakeOwnedImageSprite(path, NDSIntRect(0, 0, kButtonFrames * kButtonSize, kButtonSize), kButtonFrames,
                                kButtonSize, kButtonSize)
                        .release();
     auto button = std::make_unique<Button>(sprite, kButtonFrames);
@@ -141,9 +102,9 @@ void NDSMessageBox::CreateBackground()
 {
     if (m_top != nullptr)
         return;
-    m_top = MakePicture(kTopPicture, NDSIntRect(0, 0, kStripWidth, kTopHeight), 1, kStripWidth, kTopHeight);
-    m_line = MakePicture(kLinePicture, NDSIntRect(0, 0, kStripWidth, kStripHeight), 1, kStripWidth, kStripHeight);
-    m_bottom = MakePicture(kBottomPicture, NDSIntRect(0, 0, kStripWidth, kStripHeight), 1, kStripWidth, kStripHeight);
+    m_top = MakeOwnedImageSprite(kTopPicture, NDSIntRect(0, 0, kStripWidth, kTopHeight), 1, kStripWidth, kTopHeight);
+    m_line = MakeOwnedImageSprite(kLinePicture, NDSIntRect(0, 0, kStripWidth, kStripHeight), 1, kStripWidth, kStripHeight);
+    m_bottom = MakeOwnedImageSprite(kBottomPicture, NDSIntRect(0, 0, kStripWidth, kStripHeight), 1, kStripWidth, kStripHeight);
 }
 
 void NDSMessageBox::CreateCancel()
@@ -156,21 +117,21 @@ void NDSMessageBox::CreateCancel()
 void NDSMessageBox::CreateIcon()
 {
     const char* path = m_type == kTrophyIcon ? kTrophyPicture : kRibbonPicture;
-    m_icon = MakePicture(path, NDSIntRect(0, 0, kIconFrames * kIconSize, kIconSize), kIconFrames, kIconSize,
+    m_icon = MakeOwnedImageSprite(path, NDSIntRect(0, 0, kIconFrames * kIconSize, kIconSize), kIconFrames, kIconSize,
                          kIconSize);
 }
 
 void NDSMessageBox::PlaceParts()
 {
-    Place(m_top.get(), m_positions[kBackground]);
+    PlaceSprite(m_top.get(), m_positions[kBackground]);
     // The dimmed type sets its title over the body's column.
     const NDSPoint3& title = m_positions[kTitle];
     m_title->SetPosition(m_type == kDimmed ? m_positions[kBody].x : title.x, title.y, title.z);
     m_body->SetPosition(m_positions[kBody].x, m_positions[kBody].y, m_positions[kBody].z);
-    Place(m_ok.get(), m_positions[m_type == kOkCancel ? kOkBesideCancel : kOk]);
-    Place(m_cancel.get(), m_positions[kCancel]);
+    PlaceButton(m_ok.get(), m_positions[m_type == kOkCancel ? kOkBesideCancel : kOk]);
+    PlaceButton(m_cancel.get(), m_positions[kCancel]);
     if (m_icon != nullptr)
-        Place(m_icon.get(), m_positions[m_type == kTrophyIcon ? kTrophy : kRibbon]);
+        PlaceSprite(m_icon.get(), m_positions[m_type == kTrophyIcon ? kTrophy : kRibbon]);
 }
 
 bool NDSMessageBox::ShowsCancel() const
@@ -217,11 +178,11 @@ void NDSMessageBox::RenderBackground()
     int y = m_top->y + m_top->frameHeight;
     for (int i = 0; i < m_lineCount; ++i)
     {
-        Place(m_line.get(), NDSPoint3{m_top->x, y, m_top->depth});
+        PlaceSprite(m_line.get(), NDSPoint3{m_top->x, y, m_top->depth});
         m_line->Render();
         y += m_line->frameHeight;
     }
-    Place(m_bottom.get(), NDSPoint3{m_top->x, y, m_top->depth});
+    PlaceSprite(m_bottom.get(), NDSPoint3{m_top->x, y, m_top->depth});
     m_bottom->Render();
 }
 

@@ -98,11 +98,23 @@ void NDSTextBox::SetFont(const char* fontName)
     TextDisplay::Instance()->SetFont(fontName);
 }
 
+namespace
+{
+NDSTextBox::RenderObserver g_renderObserver = nullptr;
+}
+
+void NDSTextBox::SetRenderObserver(RenderObserver observer)
+{
+    g_renderObserver = observer;
+}
+
 void NDSTextBox::Render()
 {
     Camera* camera = RwGraphics::Instance()->GetCamera();
     if (camera == nullptr)
         return;
+    if (g_renderObserver != nullptr)
+        g_renderObserver(*this);
     const float width = camera->GetWidth();
     const float height = camera->GetHeight();
 

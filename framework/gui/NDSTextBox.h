@@ -49,6 +49,10 @@ public:
     // raster and prints it; the settings stay in the text display. Nothing
     // happens without a camera.
     void Render();
+    // Called with every box that Render prints (tests and tools that watch
+    // what the player reads); null for none.
+    using RenderObserver = void (*)(const NDSTextBox& box);
+    static void SetRenderObserver(RenderObserver observer);
 
     const std::string& GetText() const { return m_text; }
     int GetOffsetX() const { return m_offsetX; }

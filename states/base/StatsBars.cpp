@@ -67,6 +67,14 @@ StatsBars::StatsBars(int x, int y, bool fromCurrent)
 
 StatsBars::~StatsBars() = default;
 
+int StatsBars::GetAbilitySum()
+{
+    int sum = 0;
+    for (const PetProperty& ability : PetBehaviour::Instance()->abilities)
+        sum += ability.GetValue();
+    return sum;
+}
+
 int StatsBars::GetCurrentValue(int bar)
 {
     const PetBehaviour* pet = PetBehaviour::Instance();
@@ -85,12 +93,7 @@ int StatsBars::GetCurrentValue(int bar)
     case 5:
         return Scaled(pet->health.GetValue(), kFull);
     case 6:
-    {
-        int sum = 0;
-        for (const PetProperty& ability : pet->abilities)
-            sum += ability.GetValue();
-        return Scaled(sum, kAbilityCount * kFull);
-    }
+        return Scaled(GetAbilitySum(), kAbilityCount * kFull);
     default:
         return kEmpty;
     }
@@ -170,6 +173,11 @@ int StatsBars::HitTest(int x, int y)
 std::string StatsBars::GetBarName(int bar) const
 {
     return IsBar(bar) ? NDSTextManager::Instance()->GetText(kBarKeys[bar]) : std::string();
+}
+
+const char* StatsBars::GetBarKey(int bar)
+{
+    return IsBar(bar) ? kBarKeys[bar] : nullptr;
 }
 
 float StatsBars::GetBarValue(int bar) const

@@ -35,11 +35,16 @@ public:
     int HitTest(int x, int y);
     // The bar's text from the text tables.
     std::string GetBarName(int bar) const;
+    // The key of the bar's text ("Energy" .. "Ability"); null outside the
+    // bars. The statistics panel names its rows with the same keys.
+    static const char* GetBarKey(int bar);
     // The displayed value; 0 outside the bars.
     float GetBarValue(int bar) const;
     int GetHighlighted() const { return m_highlighted; }
     // The value in per cent as shown; null outside the bars.
     const NDSTextBox* GetValueText(int bar) const;
+    // The sum of the pet's nine abilities, 0..9 * 65536.
+    static int GetAbilitySum();
     // What the pet's values give a bar now, 20..128; 20 outside the bars.
     static int GetCurrentValue(int bar);
 

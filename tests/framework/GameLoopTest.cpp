@@ -1,4 +1,12 @@
-#include "HandheldLoopFixture.h"
+#include "core/Color.h"
+#include "core/GameState.h"
+#include "core/MainProgram.h"
+#include "framework/GameLoop.h"
+#include "framework/gui/GraphicsManager.h"
+#include "graphics/RwGraphics.h"
+#include "graphics/TextDisplay.h"
+#include "graphics/TextureManager.h"
+#include "tests/harness/ScreenHarness.h"
 
 #include "framework/NDSGameState.h"
 #include "framework/SwitchManager.h"
@@ -7,6 +15,10 @@
 #include "graphics/Light.h"
 #include "graphics/World.h"
 
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -67,18 +79,35 @@ float MainBrightness()
     return GraphicsManager::Instance()->GetBrightness(GraphicsManager::kMainScreen);
 }
 
-class GameLoopTest : public HandheldLoopFixture
+testing::AssertionResult Near(const RwRGBA& got, int r, int g, int b, int tolerance = 4)
+{
+    if (std::abs(got.red - r) <= tolerance && std::abs(got.green - g) <= tolerance && std::abs(got.blue - b) <= tolerance)
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "got (" << int(got.red) << ", " << int(got.green) << ", " << int(got.blue)
+                                       << "), expected (" << r << ", " << g << ", " << b << ")";
+}
+
+// The program on the harness: a temporary game root with the generated font
+// strip, the message box layout and a cursor picture.
+class GameLoopTest : public testing::Test
 {
 protected:
     void SetUp() override
     {
-        HandheldLoopFixture::SetUp();
         g_calls.clear();
         g_requestOnUpdate.clear();
         g_requestArg = 0;
+        m_harness.WriteProjectImage("HUD/generic_cursors.tga", 96, 32, [](int x, int) {
+            return RwRGBA{255, static_cast<RwUInt8>(x < 32 ? 255 : 0), 0, 255};
+        });
     }
 
+    void Start(const char* state) { ASSERT_TRUE(m_harness.Start(state)); }
+    void Frame(float seconds) { m_harness.Step(seconds); }
+    RwRGBA Pixel(int x, int y) const { return m_harness.Pixel(x, y); }
     GameLoop* Loop() { return GameLoop::Instance(); }
+
+    ScreenHarness m_harness;
 };
 
 // The loop's bookkeeping alone: no state and no renderer.
@@ -154,7 +183,7 @@ TEST_F(GameLoopTest, ASwitchByNameFadesOutSwitchesAtTheDarkestPointAndFadesIn)
     EXPECT_TRUE(SwitchManager::Instance()->CanSwitch());
     Frame(kStep);
     EXPECT_EQ(Count("LoopTestStateB.Update"), 1);
-    EXPECT_EQ(m_log.Errors(), 0) << m_log.Text();
+    EXPECT_EQ(m_harness.Errors(), 0) << m_harness.Log();
 }
 
 TEST_F(GameLoopTest, TheFadeDarkensTheStatesPictureAndTheSwitchFrameIsBlack)
@@ -215,22 +244,23 @@ TEST_F(GameLoopTest, InitBuildsThePerStateServicesAndExitDropsThem)
     EXPECT_EQ(RwGraphics::Instance()->GetWorld(), nullptr);
     EXPECT_EQ(RwGraphics::Instance()->GetPrimaryCamera(), nullptr);
     EXPECT_TRUE(TextureManager::Instance()->GetTextures().empty());
-    EXPECT_EQ(m_log.Errors(), 0) << m_log.Text();
+    EXPECT_EQ(m_harness.Errors(), 0) << m_harness.Log();
 }
 
 TEST_F(GameLoopTest, TheFontDictionaryIsWrittenOnTheFirstRunAndReadAfterwards)
 {
-    const std::string dictionary = m_project.Disk("project/Fonts/PWfonts.dict");
+    const std::string dictionary = m_harness.ProjectDisk("Fonts/PWfonts.dict");
     Start("LoopTestStateA");
-    EXPECT_TRUE(m_log.Contains("Texture Dictionary: Write to <PP>\\Fonts\\PWfonts.dict"));
+    EXPECT_TRUE(m_harness.LogContains("Texture Dictionary: Write to <PP>\\Fonts\\PWfonts.dict"));
     ASSERT_TRUE(std::filesystem::exists(dictionary));
-    EXPECT_FALSE(std::filesystem::exists(dictionary + ".tmp"));
+    for (const auto& entry : std::filesystem::directory_iterator(m_harness.ProjectDisk("Fonts")))
+        EXPECT_EQ(entry.path().extension().string() == ".tmp", false) << entry.path();
     const auto written = std::filesystem::last_write_time(dictionary);
     const auto size = std::filesystem::file_size(dictionary);
     EXPECT_GT(size, 0u);
 
     // A switch builds the font anew, now from the dictionary.
-    std::filesystem::remove(m_project.Disk("project/Fonts/Textures/normalPW.tga"));
+    std::filesystem::remove(m_harness.ProjectDisk("Fonts/Textures/normalPW.tga"));
     SwitchManager::Instance()->RequestSwitch("LoopTestStateB", GameLoop::kRequestScreen, 0);
     for (int frame = 0; frame < 20; ++frame)
         Frame(kStep);
@@ -240,18 +270,18 @@ TEST_F(GameLoopTest, TheFontDictionaryIsWrittenOnTheFirstRunAndReadAfterwards)
     EXPECT_FALSE(Loop()->GetFont()->GetGlyphs().empty());
     EXPECT_EQ(std::filesystem::last_write_time(dictionary), written);
     EXPECT_EQ(std::filesystem::file_size(dictionary), size);
-    EXPECT_EQ(m_log.Errors(), 0) << m_log.Text();
+    EXPECT_EQ(m_harness.Errors(), 0) << m_harness.Log();
 }
 
 TEST_F(GameLoopTest, ADamagedFontDictionaryIsReportedAndTheFontBuiltFromItsImage)
 {
-    m_project.Write("project/Fonts/PWfonts.dict", std::string("\x16\x00\x00\x00\xff\xff\x00\x00garbage", 16));
+    m_harness.WriteProjectFile("Fonts/PWfonts.dict", std::string("\x16\x00\x00\x00\xff\xff\x00\x00garbage", 16));
     Start("LoopTestStateA");
-    EXPECT_TRUE(m_log.Contains("the font dictionary <PP>\\Fonts\\PWfonts.dict is damaged"));
+    EXPECT_TRUE(m_harness.LogContains("the font dictionary <PP>\\Fonts\\PWfonts.dict is damaged"));
     ASSERT_NE(Loop()->GetFont(), nullptr);
     EXPECT_NE(Loop()->GetFont()->GetRaster(), nullptr);
     EXPECT_FALSE(Loop()->GetFont()->GetGlyphs().empty());
-    EXPECT_FALSE(m_log.Contains("Texture Dictionary: Write to"));
+    EXPECT_FALSE(m_harness.LogContains("Texture Dictionary: Write to"));
 }
 
 TEST_F(GameLoopTest, TheStateIsHeldWhileTheMainScreenIsPausedButTheCursorFollowsTheStylus)

@@ -148,7 +148,7 @@ TEST_F(NDSMessageBoxTest, WithoutALayoutFileEveryPositionIsZero)
         EXPECT_EQ(box.GetPosition(i).y, 0) << i;
     }
     EXPECT_EQ(box.GetCancelButton()->GetSprite()->x, 0);
-    EXPECT_TRUE(m_log.Contains("NDSMessageBox: no Positions in <PP>\\HUD\\MessageBox.xml"));
+    EXPECT_TRUE(m_log.Contains("HUD layout <PP>\\HUD\\MessageBox.xml cannot be read"));
 }
 
 TEST_F(NDSMessageBoxTest, EachTypeDrawsItsParts)

@@ -1,0 +1,275 @@
+#include "app/input/Input.h"
+#include "core/GameState.h"
+#include "framework/GameLoop.h"
+#include "framework/NDSGameState.h"
+#include "framework/NDSInputMapperPW.h"
+#include "framework/NDSSoundEngine.h"
+#include "framework/OptionsOverlay.h"
+#include "framework/PauseMenu.h"
+#include "framework/gui/Button.h"
+#include "framework/gui/NDSMessageBox.h"
+#include "framework/gui/NDSTextBox.h"
+#include "framework/gui/Sprite.h"
+#include "framework/text/NDSTextManager.h"
+#include "platform/os/VirtualKeys.h"
+#include "tests/harness/ScreenHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace vk = platform::vk;
+
+namespace
+{
+// Pauses on the pause key the way the game's states do, asking for the
+// cursor to be hidden again on resume.
+class PauseTestState : public NDSGameState
+{
+public:
+    void InitState() override { GameLoop::Instance()->SetCursorVisible(false); }
+    void ExitState() override {}
+    void UpdateState(float) override
+    {
+        ++updates;
+        if (Input::WasPressed(NDSInputMapperPW::kPause))
+        {
+            GameLoop::Instance()->SetCursorVisible(true);
+            GameLoop::Instance()->SetPaused(true, GameLoop::kRequestScreen, false, true);
+        }
+    }
+    void RenderState() override {}
+    const char* GetName() const override { return "PauseTestState"; }
+
+    static inline int updates = 0;
+};
+
+// A stand-in for the screens' options overlay: leaves on the pause key.
+class TestOverlay : public OptionsOverlay
+{
+public:
+    void Update(float) override
+    {
+        ++s_updates;
+        if (Input::WasPressed(NDSInputMapperPW::kPause))
+            Send("ReturnFromOptions", 0);
+    }
+    void Render() override {}
+    static inline int s_updates = 0;
+};
+
+constexpr int kCareerSfxVolume = 42;
+
+// Entry texts: origin (360, 277 + 57 i), 400 x 32.
+constexpr int kTextX = 400;
+int EntryY(int entry)
+{
+    return 290 + 57 * entry;
+}
+
+class PauseMenuTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        PauseTestState::updates = 0;
+        TestOverlay::s_updates = 0;
+        PauseMenu::SetHooks(PauseMenu::Hooks{[]() -> std::unique_ptr<OptionsOverlay> {
+                                                  return std::make_unique<TestOverlay>();
+                                              },
+                                              []() { return kCareerSfxVolume; }});
+        // Two-frame buttons of 64 x 64 for the quit box, 32 x 32 for the entries.
+        const auto white = [](int, int) { return RwRGBA{255, 255, 255, 255}; };
+        m_harness.WriteProjectImage("HUD/okButton.tga", 128, 64, white);
+        m_harness.WriteProjectImage("HUD/deleteButton.tga", 128, 64, white);
+        m_harness.WriteProjectImage("Pause/pause_menu_buttons.tga", 64, 128, white);
+        ASSERT_TRUE(m_harness.Start("PauseTestState"));
+        NDSTextManager* texts = NDSTextManager::Instance();
+        texts->AddText("PauseExitGame", "Exit game");
+        texts->AddText("PauseLoadGame", "Load game");
+        texts->AddText("PauseContinueGame", "Continue");
+        texts->AddText("PauseOptions", "Options");
+        texts->AddText("PauseExitQuery", "Really quit?");
+        // The query's text is taken when the menu resets.
+        Menu()->Reset();
+        m_harness.SetStylus(10, 10, false);
+        m_harness.Step();
+    }
+
+    void TearDown() override
+    {
+        m_harness.Stop();
+        PauseMenu::SetHooks(PauseMenu::Hooks{});
+    }
+
+    // Pauses with the pause key and lets it go again.
+    void Pause()
+    {
+        m_harness.PressKey(vk::kEscape);
+        ASSERT_TRUE(Loop()->IsPaused(GameLoop::kMainScreen));
+        ASSERT_TRUE(Menu()->IsEscapeReleased());
+    }
+
+    static GameLoop* Loop() { return GameLoop::Instance(); }
+    static PauseMenu* Menu() { return GameLoop::Instance()->GetPauseMenu(); }
+
+    ScreenHarness m_harness;
+};
+}
+
+PW_REGISTER_CLASS(GameStateRegistry, GameState, PauseTestState)
+
+TEST_F(PauseMenuTest, TheHeldPauseKeyIsIgnoredUntilReleasedAndASecondPressResumes)
+{
+    NDSSoundEngine::Instance()->SetSfxVolume(127);
+    m_harness.KeyDown(vk::kEscape);
+    m_harness.Step();
+    ASSERT_TRUE(Loop()->IsPaused(GameLoop::kMainScreen));
+    const int updates = PauseTestState::updates;
+    m_harness.Steps(5);
+    EXPECT_TRUE(Loop()->IsPaused(GameLoop::kMainScreen));
+    EXPECT_FALSE(Menu()->IsEscapeReleased());
+    EXPECT_EQ(Menu()->GetMenuState(), PauseMenu::kMenu);
+    EXPECT_EQ(PauseTestState::updates, updates);
+    EXPECT_TRUE(m_harness.TextDrawn("Continue"));
+
+    m_harness.KeyUp(vk::kEscape);
+    m_harness.Step();
+    EXPECT_TRUE(Menu()->IsEscapeReleased());
+    EXPECT_TRUE(Loop()->IsPaused(GameLoop::kMainScreen));
+
+    m_harness.KeyDown(vk::kEscape);
+    m_harness.Step();
+    EXPECT_EQ(Menu()->GetMenuState(), PauseMenu::kResume);
+    m_harness.Step();
+    EXPECT_FALSE(Loop()->IsPaused(GameLoop::kMainScreen));
+    EXPECT_FALSE(Loop()->IsPaused(GameLoop::kSubScreen));
+    // The cursor as the state asked for it, the effects volume from the career.
+    EXPECT_FALSE(Loop()->IsCursorVisible());
+    EXPECT_EQ(NDSSoundEngine::Instance()->GetSfxVolume(), kCareerSfxVolume);
+    EXPECT_EQ(Menu()->GetMenuState(), PauseMenu::kJustReset);
+    // Still held: the state pauses again only on a new press.
+    m_harness.Step();
+    EXPECT_FALSE(Loop()->IsPaused(GameLoop::kMainScreen));
+    EXPECT_GT(PauseTestState::updates, updates);
+    EXPECT_EQ(m_harness.Errors(), 0) << m_harness.Log();
+}
+
+TEST_F(PauseMenuTest, TheStylusOverAnEntryHighlightsItAndAHeldTouchChoosesIt)
+{
+    Pause();
+    m_harness.SetStylus(kTextX, EntryY(PauseMenu::kOptions), false);
+    m_harness.Step();
+    EXPECT_EQ(Menu()->GetSelected(), PauseMenu::kOptions);
+    EXPECT_EQ(Menu()->GetMenuState(), PauseMenu::kMenu);
+    EXPECT_EQ(Menu()->GetEntryText(PauseMenu::kOptions).GetText(), "<color 0 255 0>Options</color>");
+    EXPECT_FLOAT_EQ(Menu()->GetEntryText(PauseMenu::kOptions).GetScaleX(), 1.0f);
+    EXPECT_EQ(Menu()->GetButton(PauseMenu::kOptions)->GetSprite()->currentFrame, 1);
+    for (int entry : {PauseMenu::kExitGame, PauseMenu::kLoadGame, PauseMenu::kContinueGame})
+    {
+        EXPECT_FLOAT_EQ(Menu()->GetEntryText(entry).GetScaleX(), 0.8f) << entry;
+        EXPECT_EQ(Menu()->GetButton(entry)->GetSprite()->currentFrame, 0) << entry;
+    }
+    EXPECT_EQ(Menu()->GetEntryText(PauseMenu::kLoadGame).GetText(), "Load game");
+
+    // A held touch there chooses the options, with the click.
+    m_harness.SetStylus(kTextX, EntryY(PauseMenu::kOptions), true);
+    m_harness.Step();
+    EXPECT_EQ(Menu()->GetMenuState(), PauseMenu::kOptionsRequested);
+    SoundVoice* click = NDSSoundEngine::Instance()->GetSound(PauseMenu::kClickSound);
+    ASSERT_NE(click, nullptr);
+    EXPECT_TRUE(click->IsPlaying());
+    m_harness.SetStylus(10, 10, false);
+    m_harness.Step();
+    EXPECT_EQ(Menu()->GetMenuState(), PauseMenu::kOptionsShown);
+    EXPECT_EQ(TestOverlay::s_updates, 1);
+    EXPECT_EQ(Menu()->GetEntryText(PauseMenu::kOptions).GetText(), "Options");
+
+    // The pause key leaves the options for the menu; the same press does
+    // not also resume the game.
+    m_harness.KeyDown(vk::kEscape);
+    m_harness.Step();
+    EXPECT_EQ(Menu()->GetMenuState(), PauseMenu::kJustReset);
+    m_harness.Steps(3);
+    EXPECT_TRUE(Loop()->IsPaused(GameLoop::kMainScreen));
+    EXPECT_EQ(Menu()->GetMenuState(), PauseMenu::kMenu);
+    m_harness.KeyUp(vk::kEscape);
+    m_harness.Step();
+    EXPECT_TRUE(Loop()->IsPaused(GameLoop::kMainScreen));
+}
+
+TEST_F(PauseMenuTest, TheQuitQueryCancelsBackToTheMenuAndConfirmsIntoTheCredits)
+{
+    Pause();
+    // The exit entry's button: (320, 281), 32 x 32.
+    m_harness.Tap(330, 290);
+    EXPECT_EQ(Menu()->GetMenuState(), PauseMenu::kQuitQueryRequested);
+    m_harness.Step();
+    EXPECT_EQ(Menu()->GetMenuState(), PauseMenu::kQuitQueryShown);
+    EXPECT_TRUE(Menu()->GetQuitBox()->visible);
+    EXPECT_EQ(Menu()->GetSelected(), -1);
+    EXPECT_EQ(Menu()->GetQuitBox()->GetBodyText().GetText(), "Really quit?");
+
+    // Cancel sits at (580, 420 - 132).
+    m_harness.Tap(600, 300);
+    EXPECT_FALSE(Menu()->GetQuitBox()->visible);
+    EXPECT_EQ(Menu()->GetMenuState(), PauseMenu::kJustReset);
+    m_harness.SetStylus(10, 10, false);
+    m_harness.Step();
+    EXPECT_EQ(Menu()->GetMenuState(), PauseMenu::kMenu);
+    EXPECT_EQ(Menu()->GetSelected(), -1);
+    EXPECT_TRUE(Loop()->IsPaused(GameLoop::kMainScreen));
+
+    m_harness.Tap(330, 290);
+    m_harness.Step();
+    ASSERT_EQ(Menu()->GetMenuState(), PauseMenu::kQuitQueryShown);
+    // OK sits at (380, 420 - 132).
+    m_harness.SetStylus(400, 300, true);
+    m_harness.Step();
+    m_harness.SetStylus(400, 300, false);
+    m_harness.Step();
+    EXPECT_EQ(Menu()->GetMenuState(), PauseMenu::kToCredits);
+    EXPECT_FALSE(Menu()->GetQuitBox()->visible);
+    m_harness.Step();
+    EXPECT_EQ(m_harness.PendingState(), "CreditsState");
+    EXPECT_EQ(Menu()->GetMenuState(), PauseMenu::kJustReset);
+    EXPECT_FALSE(Loop()->IsPaused(GameLoop::kMainScreen));
+    EXPECT_FALSE(Loop()->IsPaused(GameLoop::kSubScreen));
+    EXPECT_TRUE(Menu()->GetCursorAfterPause());
+}
+
+TEST_F(PauseMenuTest, LoadingAGameGoesToTheCareerScreenUnlessASwitchIsPending)
+{
+    struct Case
+    {
+        const char* pending;
+        const char* expected;
+    };
+    for (const Case& c : {Case{nullptr, "CareerState"}, Case{"ElsewhereState", "ElsewhereState"}})
+    {
+        Pause();
+        if (c.pending != nullptr)
+            Loop()->SetPendingState(c.pending, GameLoop::kRequestScreen, 0);
+        Menu()->Select(PauseMenu::kLoadGame);
+        EXPECT_EQ(Menu()->GetMenuState(), PauseMenu::kToCareer);
+        Menu()->Update(0.0f);
+        EXPECT_STREQ(Loop()->GetPendingStateName(GameLoop::kMainScreen), c.expected);
+        EXPECT_FALSE(Loop()->IsPaused(GameLoop::kMainScreen));
+        EXPECT_EQ(Menu()->GetMenuState(), PauseMenu::kJustReset);
+        Loop()->SetPendingState("", GameLoop::kRequestScreen, 0);
+    }
+}
+
+TEST_F(PauseMenuTest, TheMenuDrawsOverTheStateOnlyWhilePausedAndEnabled)
+{
+    m_harness.Step();
+    EXPECT_FALSE(m_harness.TextDrawn("Continue"));
+    Pause();
+    m_harness.Step();
+    EXPECT_TRUE(m_harness.TextDrawn("Exit game"));
+    Loop()->SetPaused(true, GameLoop::kRequestScreen, false, false);
+    m_harness.Step();
+    EXPECT_FALSE(m_harness.TextDrawn("Exit game"));
+    EXPECT_FALSE(Loop()->IsPauseMenuEnabled());
+}
