@@ -1,6 +1,18 @@
 #include "levelgame/GameSettings.h"
 
 #include "core/Serializer.h"
+#include "scene/GameElementSettings.h"
+
+namespace
+{
+// Game elements ask for the display distance that stands for their own 0.
+float GameElementDisplayDistance()
+{
+    return GameSettings::Instance()->GetGameElementDisplayDistance();
+}
+
+const bool kDisplayDistanceQuery = GameElementSettings::SetDisplayDistanceQuery(&GameElementDisplayDistance);
+}
 
 void GameSettings::Serialize(Serializer& serializer, const char* section)
 {

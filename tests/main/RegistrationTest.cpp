@@ -2,6 +2,7 @@
 #include "framework/SampleLoader.h"
 #include "framework/SampleStream.h"
 #include "graphics/RenderObject.h"
+#include "scene/GameElement.h"
 #include "fixture_lib/FixtureRegistry.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +33,15 @@ const Registration kRegistrations[] = {
     {"SampleStreamRegistry", "OggStream", &Registered<SampleStreamRegistry>},
     {"RenderObjectRegistry", "Billboard", &Registered<RenderObjectRegistry>},
     {"RenderObjectRegistry", "Fog", &Registered<RenderObjectRegistry>},
+    {"RenderObjectRegistry", "Rain", &Registered<RenderObjectRegistry>},
     {"RenderObjectRegistry", "RenderObjectsList", &Registered<RenderObjectRegistry>},
+    {"RenderObjectRegistry", "ParticleSystem", &Registered<RenderObjectRegistry>},
+    {"GameElementRegistry", "AnimatedClumpElement", &Registered<GameElementRegistry>},
+    {"GameElementRegistry", "BillboardElement", &Registered<GameElementRegistry>},
+    {"GameElementRegistry", "ClumpElement", &Registered<GameElementRegistry>},
+    {"GameElementRegistry", "GeFastParticleSystem", &Registered<GameElementRegistry>},
+    {"GameElementRegistry", "GeParticleSystem", &Registered<GameElementRegistry>},
+    {"GameElementRegistry", "Lensflares", &Registered<GameElementRegistry>},
 };
 }
 

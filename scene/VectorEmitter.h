@@ -1,0 +1,121 @@
+#pragma once
+
+#include "core/Object.h"
+#include "core/Vector3.h"
+
+#include <memory>
+
+// Produces one start vector of a new particle; the kind is chosen by number.
+class VectorEmitter : public Object
+{
+public:
+    enum Type
+    {
+        kPoint = 0,
+        kBox = 1,
+        kSphere = 2,
+        kCircle = 3,
+    };
+
+    virtual Vector3 Emit() = 0;
+    int GetType() const { return m_type; }
+    void SetType(int type) { m_type = type; }
+
+private:
+    int m_type = kPoint;
+};
+
+// Always the position.
+class PointEmitter : public VectorEmitter
+{
+public:
+    void Serialize(Serializer& serializer, const char* section) override;
+    Vector3 Emit() override { return m_position; }
+    void SetPosition(const Vector3& position) { m_position = position; }
+
+private:
+    Vector3 m_position;
+};
+
+// Uniformly in the box of half-extents size around the position.
+class BoxEmitter : public VectorEmitter
+{
+public:
+    void Serialize(Serializer& serializer, const char* section) override;
+    Vector3 Emit() override;
+    void Set(const Vector3& position, const Vector3& size)
+    {
+        m_position = position;
+        m_size = size;
+    }
+
+private:
+    Vector3 m_position;
+    Vector3 m_size;
+};
+
+// On the sphere of the radius around the position.
+class SphereEmitter : public VectorEmitter
+{
+public:
+    void Serialize(Serializer& serializer, const char* section) override;
+    Vector3 Emit() override;
+    void Set(const Vector3& position, float radius)
+    {
+        m_position = position;
+        m_radius = radius;
+    }
+
+private:
+    Vector3 m_position;
+    float m_radius = 0.0f;
+};
+
+// On the circle of the radius around the position, in the plane x = 0
+// (plane 0), y = 0 (plane 1) or z = 0 (plane 2).
+class CircleEmitter : public VectorEmitter
+{
+public:
+    enum Plane
+    {
+        kPlaneX = 0,
+        kPlaneY = 1,
+        kPlaneZ = 2,
+    };
+
+    void Serialize(Serializer& serializer, const char* section) override;
+    Vector3 Emit() override;
+    void Set(const Vector3& position, float radius, int plane)
+    {
+        m_position = position;
+        m_radius = radius;
+        m_plane = plane;
+    }
+
+private:
+    Vector3 m_position;
+    float m_radius = 0.0f;
+    int m_plane = kPlaneY;
+};
+
+struct VectorEmitterFactory
+{
+    // A number of no kind is logged and gives a point emitter.
+    static std::unique_ptr<VectorEmitter> Create(int type);
+};
+
+// Holds one vector emitter whose kind the settings can change by number.
+class GenericVectorEmitter : public Object
+{
+public:
+    GenericVectorEmitter();
+    ~GenericVectorEmitter() override;
+
+    void Serialize(Serializer& serializer, const char* section) override;
+    Vector3 Emit() { return m_emitter->Emit(); }
+    bool ChangeType(int type);
+    VectorEmitter* GetEmitter() const { return m_emitter.get(); }
+
+private:
+    std::unique_ptr<VectorEmitter> m_emitter;
+};

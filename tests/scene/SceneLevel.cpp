@@ -1,0 +1,3 @@
+#include "SceneLevel.h"
+
+PW_REGISTER_CLASS(GameStateRegistry, GameState, SceneTestLevel)
