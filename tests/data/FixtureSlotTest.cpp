@@ -31,6 +31,7 @@ protected:
         std::filesystem::copy_file(m_fixture, m_save.Disk(std::string("Save/") + courtyard_career::kSlotFileName),
                                    std::filesystem::copy_options::overwrite_existing);
         FileSystem::Instance()->AddShortcut("<SP>", m_save.Engine("Save") + "\\");
+        courtyard_career::StartPetLoading();
     }
 
     void TearDown() override
@@ -39,6 +40,7 @@ protected:
         GameData::DestroyInstance();
         NDSSoundEngine::DestroyInstance();
         Card::DestroyInstance();
+        courtyard_career::StopPetLoading();
         GameRootTest::TearDown();
     }
 

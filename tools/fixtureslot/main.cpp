@@ -82,6 +82,7 @@ int main(int argc, char** argv)
     Debug::Instance()->SetLogFile(log.string().c_str());
     FileSystem::Instance()->AddShortcut("<PP>", EngineFolder(argv[1]));
     FileSystem::Instance()->AddShortcut("<SP>", EngineFolder(saveFolder));
+    courtyard_career::StartPetLoading();
 
     GameData& data = *GameData::Instance();
     PetBehaviour& pet = *PetBehaviour::Instance();
@@ -107,6 +108,7 @@ int main(int argc, char** argv)
     PetBehaviour::DestroyInstance();
     GameData::DestroyInstance();
     Card::DestroyInstance();
+    courtyard_career::StopPetLoading();
     if (errors > 0)
     {
         std::fprintf(stderr, "pw_fixtureslot: %d error(s) logged, see %s\n", errors,
