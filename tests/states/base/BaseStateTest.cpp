@@ -14,6 +14,7 @@
 #include "pet/GameData.h"
 #include "pet/Pet.h"
 #include "pet/PetBehaviour.h"
+#include "pet/ProgramStartup.h"
 #include "platform/os/VirtualKeys.h"
 #include "states/base/BaseState.h"
 #include "states/base/ButtonHud.h"
@@ -96,6 +97,8 @@ protected:
     void SetUp() override
     {
         (void)kRegistered;
+        // Other tests of this program leave the career's hooks empty.
+        GameData::SetHooks(ProgramCareerHooks());
         g_quiet = false;
         g_boxesOpened = 0;
     }
@@ -199,7 +202,12 @@ TEST_F(BaseStateTest, PetWarningsNameThePetAndLeadToTheCure)
 
 TEST_F(BaseStateTest, NoWarningsWhereTheyAreNotAllowed)
 {
-    ASSERT_TRUE(Start(kFeeding)) << m_harness.Log();
+    // Reached by a switch, so the game loop knows where the player is.
+    ASSERT_TRUE(Start(kFetch)) << m_harness.Log();
+    SwitchManager::Instance()->RequestSwitch(kFeeding, GameLoop::kRequestScreen, 0);
+    ASSERT_TRUE(SwitchesTo(kFeeding));
+    EXPECT_STREQ(GameLoop::Instance()->GetStateName(GameLoop::kMainScreen), kFeeding);
+    GameData::Instance()->SetTime(14, 0);
     PetBehaviour::Instance()->energy.SetValue(500);
     m_harness.Steps(10, 0.3f);
     EXPECT_EQ(g_boxesOpened, 0);

@@ -9,6 +9,7 @@
 #include "pet/GameData.h"
 #include "pet/Pet.h"
 #include "pet/PetBehaviour.h"
+#include "pet/ProgramStartup.h"
 #include "platform/os/VirtualKeys.h"
 #include "states/base/AvatarSteering.h"
 #include "states/base/InfoBox.h"
@@ -136,6 +137,8 @@ protected:
     void SetUp() override
     {
         (void)kRegistered;
+        // Other tests of this program leave the career's hooks empty.
+        GameData::SetHooks(ProgramCareerHooks());
         g_cells.clear();
         m_harness.WriteProjectFile("Iso/TileMap.xml", TileMapFile(kRows, kColumns));
         m_harness.WriteProjectFile("Iso/Exact.xml", TileMapFile(12, 16));

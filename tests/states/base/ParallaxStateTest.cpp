@@ -10,6 +10,7 @@
 #include "pet/GameData.h"
 #include "pet/Pet.h"
 #include "pet/PetBehaviour.h"
+#include "pet/ProgramStartup.h"
 #include "states/base/InfoBox.h"
 #include "states/base/ParallaxState.h"
 
@@ -69,6 +70,8 @@ protected:
     void SetUp() override
     {
         (void)kRegistered;
+        // Other tests of this program leave the career's hooks empty.
+        GameData::SetHooks(ProgramCareerHooks());
         g_follow = false;
         m_harness.WriteProjectImage("Parallax/sky.tga", 64, 32, [](int, int) { return RwRGBA{0, 0, 200, 255}; });
         m_harness.WriteProjectImage("Parallax/grass.tga", 64, 32, [](int, int) { return RwRGBA{0, 200, 0, 255}; });
