@@ -1,6 +1,7 @@
 #include "graphics/TextureTinting.h"
 
 #include "core/Debug.h"
+#include "platform/rw/RwImage.h"
 #include "platform/rw/RwRaster.h"
 #include "platform/rw/RwTexture.h"
 
@@ -42,11 +43,12 @@ bool ForAllTexels(RwTexture* texture, const TexelVisitor& visit)
         RwRasterUnlockPalette(raster);
         return true;
     }
+    DebugPrintf("NotPal\n");
     if ((format & rwRASTERFORMATPIXELFORMATMASK) != rwRASTERFORMAT8888)
     {
-        DebugWarning("Texture %s: only palettised and 32-bit textures can be tinted (format %x)\n", texture->name,
-                     static_cast<unsigned>(format));
-        return false;
+        raster = ConvertTextureTo32Bit(texture);
+        if (raster == nullptr)
+            return false;
     }
     RwUInt8* pixels = RwRasterLock(raster, 0, rwRASTERLOCKREADWRITE);
     if (pixels == nullptr)
@@ -92,4 +94,36 @@ bool ApplyTexturePixelFunction(RwTexture* texture, const TexturePixelFunction& f
                              texel[layout.blue] / kChannelDivisor, texel[layout.alpha] / kChannelDivisor);
         texel[layout.alpha] = function(channels);
     });
+}
+
+RwRaster* ConvertTextureTo32Bit(RwTexture* texture)
+{
+    RwRaster* old = texture != nullptr ? RwTextureGetRaster(texture) : nullptr;
+    if (old == nullptr)
+        return nullptr;
+    const RwInt32 width = RwRasterGetWidth(old);
+    const RwInt32 height = RwRasterGetHeight(old);
+    RwImage* image = RwImageCreate(width, height, 32);
+    if (image == nullptr || RwImageAllocatePixels(image) == nullptr || RwImageSetFromRaster(image, old) == nullptr)
+    {
+        DebugError("ConvertTextureTo32Bit: cannot read the pixels of texture %s\n", RwTextureGetName(texture));
+        if (image != nullptr)
+            RwImageDestroy(image);
+        return nullptr;
+    }
+    RwRaster* raster = RwRasterCreate(width, height, 32,
+                                      rwRASTERTYPETEXTURE | rwRASTERFORMAT8888 | rwRASTERFORMATMIPMAP |
+                                          rwRASTERFORMATAUTOMIPMAP);
+    if (raster == nullptr || RwRasterSetFromImage(raster, image) == nullptr)
+    {
+        DebugError("ConvertTextureTo32Bit: cannot make a 32-bit raster for texture %s\n", RwTextureGetName(texture));
+        if (raster != nullptr)
+            RwRasterDestroy(raster);
+        RwImageDestroy(image);
+        return nullptr;
+    }
+    RwTextureSetRaster(texture, raster);
+    RwImageDestroy(image);
+    RpAnisotTextureSetMaxAnisotropy(texture, RpAnisotGetMaxSupportedMaxAnisotropy());
+    return raster;
 }

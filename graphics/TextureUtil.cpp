@@ -104,6 +104,7 @@ void TextureBackup::BackupOrRestore(RwTexture* texture)
         return;
     auto found = m_saved.find(texture);
     bool restore = found != m_saved.end();
+    const RwInt32 format = RwRasterGetFormat(raster);
 
     if (IsPalettised(raster))
     {
@@ -112,9 +113,9 @@ void TextureBackup::BackupOrRestore(RwTexture* texture)
         if (palette == nullptr)
             return;
         if (!restore)
-            m_saved[texture].assign(palette, palette + bytes);
-        else if (found->second.size() == bytes)
-            std::memcpy(palette, found->second.data(), bytes);
+            m_saved[texture] = Saved{format, std::vector<unsigned char>(palette, palette + bytes)};
+        else if (found->second.bytes.size() == bytes)
+            std::memcpy(palette, found->second.bytes.data(), bytes);
         RwRasterUnlockPalette(raster);
         return;
     }
@@ -125,19 +126,37 @@ void TextureBackup::BackupOrRestore(RwTexture* texture)
     // Rows are copied by the raster's own pixel size, so narrower formats are
     // never read or written past their rows.
     size_t rowBytes = static_cast<size_t>(RowBytes(raster));
+    size_t width = static_cast<size_t>(RwRasterGetWidth(raster));
     size_t height = static_cast<size_t>(RwRasterGetHeight(raster));
     size_t stride = static_cast<size_t>(RwRasterGetStride(raster));
     if (!restore)
     {
-        std::vector<unsigned char>& copy = m_saved[texture];
-        copy.resize(rowBytes * height);
+        Saved& copy = m_saved[texture];
+        copy.format = format;
+        copy.bytes.resize(rowBytes * height);
         for (size_t y = 0; y < height; ++y)
-            std::memcpy(copy.data() + y * rowBytes, pixels + y * stride, rowBytes);
+            std::memcpy(copy.bytes.data() + y * rowBytes, pixels + y * stride, rowBytes);
     }
-    else if (found->second.size() == rowBytes * height)
+    else if (found->second.format == format && found->second.bytes.size() == rowBytes * height)
     {
         for (size_t y = 0; y < height; ++y)
-            std::memcpy(pixels + y * stride, found->second.data() + y * rowBytes, rowBytes);
+            std::memcpy(pixels + y * stride, found->second.bytes.data() + y * rowBytes, rowBytes);
+    }
+    else if ((found->second.format & (rwRASTERFORMATPAL4 | rwRASTERFORMATPAL8)) == 0)
+    {
+        // Tinting gave the texture a 32-bit raster of the same size: the saved
+        // pixels are converted into it.
+        const Saved& saved = found->second;
+        const size_t savedBpp = static_cast<size_t>(RwRasterFormatBytesPerPixel(saved.format));
+        const size_t bpp = static_cast<size_t>(RwRasterFormatBytesPerPixel(format));
+        if (saved.bytes.size() == savedBpp * width * height)
+        {
+            for (size_t y = 0; y < height; ++y)
+                for (size_t x = 0; x < width; ++x)
+                    RwRasterEncodePixel(format,
+                                        RwRasterDecodePixel(saved.format, saved.bytes.data() + (y * width + x) * savedBpp),
+                                        pixels + y * stride + x * bpp);
+        }
     }
     RwRasterUnlock(raster);
 }

@@ -15,14 +15,20 @@ class TextureBackup : public Object, public Singleton<TextureBackup>
 {
 public:
     // The first call saves the texture's palette (palettised rasters) or
-    // pixels; every later call writes the saved copy back.
+    // pixels; every later call writes the saved copy back, converted when
+    // the texture has since been given a raster of another pixel format.
     void BackupOrRestore(RwTexture* texture);
     // Drops the saved copy, e.g. before the texture is destroyed.
     void Forget(RwTexture* texture) { m_saved.erase(texture); }
     bool HasBackup(RwTexture* texture) const { return m_saved.count(texture) != 0; }
 
 private:
-    std::map<RwTexture*, std::vector<unsigned char>> m_saved;
+    struct Saved
+    {
+        int format = 0; // the raster's format when saved
+        std::vector<unsigned char> bytes;
+    };
+    std::map<RwTexture*, Saved> m_saved;
 };
 
 namespace RwTextureUtil

@@ -1,6 +1,8 @@
 #include "pet/Butterfly.h"
 
+#include "framework/NDSImage.h"
 #include "framework/NDSUtil.h"
+#include "framework/gui/Sprite.h"
 #include "pet/NDSIntPoint.h"
 
 #include <algorithm>
@@ -16,6 +18,22 @@ const int kLoop[Butterfly::kLoopPoints][2] = {
 };
 constexpr int kGridToMap = 4;
 constexpr int kFractionBits = 10;
+}
+
+Butterfly::Butterfly()
+    : m_sprite(std::make_unique<ImageSprite>(NDSImage::Create(kPicture), kFrameCount, kFrameSize, kFrameSize))
+{
+    // The butterfly's picture is its own: deleting the sprite gives it back.
+    m_sprite->owns = true;
+    m_sprite->SetDepth(kDepth);
+}
+
+Butterfly::~Butterfly() = default;
+
+void Butterfly::Render()
+{
+    if (m_placed)
+        m_sprite->Render();
 }
 
 void Butterfly::GetLoopPoint(int index, int* x, int* y)
@@ -82,5 +100,13 @@ void Butterfly::Update(float dt)
     const float step = dt * static_cast<float>(m_speed) * 4.0f * 30.0f / static_cast<float>(length);
     const int loop = kLoopPoints * kProgressPerSegment;
     m_progress = ((m_progress + static_cast<int>(std::clamp(step, -1e6f, 1e6f))) % loop + loop) % loop;
+
+    float x = 0.0f;
+    float y = 0.0f;
+    GetPosition(&x, &y);
+    m_sprite->x = static_cast<int>(std::clamp(x, -1e6f, 1e6f));
+    m_sprite->y = static_cast<int>(std::clamp(y, -1e6f, 1e6f));
+    m_sprite->SetDepth(kDepth);
+    m_sprite->SetFrame(m_frame);
     m_placed = true;
 }

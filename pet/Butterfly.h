@@ -1,19 +1,34 @@
 #pragma once
 
+#include <memory>
+
+class ImageSprite;
+
 // The butterfly of the walk maps: flaps through six frames of its bank and
 // flies a fixed closed loop around its origin, 120 map pixels a second at
-// the speed 1024. The walk draws its picture ("<PP>\Walkies\Butterfly.tga",
-// 12 frames of 64 x 64) at GetFrame and GetPosition once it is placed.
+// the speed 1024. Its picture ("<PP>\Walkies\Butterfly.tga", 12 frames of
+// 64 x 64) is drawn at origin plus offset once the first update placed it.
 class Butterfly
 {
 public:
+    static constexpr const char* kPicture = "<PP>\\Walkies\\Butterfly.tga";
+    static constexpr int kFrameCount = 12;
+    static constexpr int kFrameSize = 64;
     static constexpr int kLoopPoints = 18;
     static constexpr int kFramesPerBank = 6;
     static constexpr int kDepth = 8;
     static constexpr int kProgressPerSegment = 1024;
     static constexpr float kFlapSeconds = 0.05f;
 
+    Butterfly();
+    ~Butterfly();
+    Butterfly(const Butterfly&) = delete;
+    Butterfly& operator=(const Butterfly&) = delete;
+
     void Update(float dt);
+    // Draws the picture once it is placed.
+    void Render();
+    const ImageSprite* GetSprite() const { return m_sprite.get(); }
 
     // The offset from the origin, in map pixels.
     void GetOffset(float* x, float* y) const;
@@ -47,4 +62,5 @@ private:
     float m_scaleX = 1.0f;
     float m_scaleY = 1.0f;
     bool m_placed = false;
+    std::unique_ptr<ImageSprite> m_sprite;
 };

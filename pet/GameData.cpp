@@ -301,6 +301,12 @@ int GameData::CurrentLocation() const
     return GetLocationId(name);
 }
 
+void GameData::SetWarningLocation(int id)
+{
+    if (id == kLocationCheckUp || id == kLocationFeeding || id == kLocationSleeping)
+        m_warningLocation = id;
+}
+
 bool GameData::AllowsPetWarnings() const
 {
     const int id = CurrentLocation();

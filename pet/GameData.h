@@ -193,6 +193,10 @@ public:
     static bool IsActivityLocation(const char* stateName);
     static int GetVisitMinutes(const char* stateName);
     bool AllowsPetWarnings() const;
+    // Where the last pet warning sent the player: check-up, feeding or
+    // sleeping; other ids are not stored.
+    void SetWarningLocation(int id);
+    int GetWarningLocation() const { return m_warningLocation; }
     bool IsInHouse() const;
 
     // Accessories, as the 1-based index inside the group, 0 none.
@@ -324,6 +328,7 @@ private:
     int m_treatValue = 256;
     int m_arenaResults = 0;
     int m_contestPodiums = 0;
+    int m_warningLocation = kLocationNone;
     int m_arenaLevel = 0;
     int m_day = 0;
     int m_time = 840;

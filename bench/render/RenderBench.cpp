@@ -1,11 +1,14 @@
 // Frames per second of the GL renderer on the offscreen context (or the
 // display when SDL_VIDEODRIVER says so): many 2D quads per frame, one clump
-// drawn many times per frame, and the generated level world loaded from its
-// file and drawn many times per frame, with the median and the slowest frame.
+// drawn many times per frame, the generated level world loaded from its file
+// and drawn many times per frame, and the full-screen glow pass over a scene,
+// with the median and the slowest frame.
 // "--size=WIDTHxHEIGHT" sets the resolution (1024x768 unless given); the
 // other arguments are Google Benchmark's.
 
+#include "graphics/FullscreenEffects.h"
 #include "graphics/ImmediateDraw.h"
+#include "graphics/RenderStateStack.h"
 #include "graphics/RwGraphics.h"
 #include "graphics/World.h"
 #include "platform/os/HeapTuning.h"
@@ -13,9 +16,9 @@
 #include "platform/rw/RpClump.h"
 #include "platform/rw/RtSampleScene.h"
 #include "platform/rw/RwBackend.h"
+#include "platform/rw/RwCameraUpdate.h"
 #include "platform/rw/RwStream.h"
 #include "platform/rw/RwTexture.h"
-#include "platform/rw/RwCameraUpdate.h"
 
 #include <benchmark/benchmark.h>
 
@@ -26,8 +29,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <string>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -222,112 +225,152 @@ BENCHMARK(ClumpDraws)->Arg(10)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond
 
 // The sample level (textured ground sectors) written to a file and loaded
 // back through the engine's world loader, as a level is.
-class LevelWorld {
+class LevelWorld
+{
 public:
-  LevelWorld() {
-    const char *names[] = {"grass"};
-    m_textures = RtSampleBuildTextures(names, 1);
-    RwTexDictionarySetCurrent(m_textures);
-    m_folder =
-        std::filesystem::temp_directory_path() /
-        ("purrwoof-world-bench-" +
-         std::to_string(
-             std::chrono::steady_clock::now().time_since_epoch().count()));
-    std::error_code error;
-    std::filesystem::create_directories(m_folder, error);
-    const std::string file = (m_folder / "level.bsp").string();
-    RpWorld *built = RtSampleBuildWorld("grass");
-    RwStream *stream =
-        built != nullptr
-            ? RwStreamOpen(rwSTREAMFILENAME, rwSTREAMWRITE, file.c_str())
-            : nullptr;
-    const bool written =
-        stream != nullptr && RpWorldStreamWrite(built, stream) != nullptr;
-    if (stream != nullptr)
-      RwStreamClose(stream, nullptr);
-    if (built != nullptr)
-      RpWorldDestroy(built);
-    std::string enginePath = file;
-    std::replace(enginePath.begin(), enginePath.end(), '/', '\\');
-    m_loaded = written && m_world.LoadWorld(enginePath.c_str(), "textures\\");
-  }
-  ~LevelWorld() {
-    m_world.DestroyRpWorld();
-    RwTexDictionarySetCurrent(nullptr);
-    RwTexDictionaryDestroy(m_textures);
-    std::error_code error;
-    std::filesystem::remove_all(m_folder, error);
-  }
-  LevelWorld(const LevelWorld &) = delete;
-  LevelWorld &operator=(const LevelWorld &) = delete;
+    LevelWorld()
+    {
+        const char* names[] = {"grass"};
+        m_textures = RtSampleBuildTextures(names, 1);
+        RwTexDictionarySetCurrent(m_textures);
+        m_folder =
+            std::filesystem::temp_directory_path() /
+            ("purrwoof-world-bench-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+        std::error_code error;
+        std::filesystem::create_directories(m_folder, error);
+        const std::string file = (m_folder / "level.bsp").string();
+        RpWorld* built = RtSampleBuildWorld("grass");
+        RwStream* stream = built != nullptr ? RwStreamOpen(rwSTREAMFILENAME, rwSTREAMWRITE, file.c_str()) : nullptr;
+        const bool written = stream != nullptr && RpWorldStreamWrite(built, stream) != nullptr;
+        if (stream != nullptr)
+            RwStreamClose(stream, nullptr);
+        if (built != nullptr)
+            RpWorldDestroy(built);
+        std::string enginePath = file;
+        std::replace(enginePath.begin(), enginePath.end(), '/', '\\');
+        m_loaded = written && m_world.LoadWorld(enginePath.c_str(), "textures\\");
+    }
+    ~LevelWorld()
+    {
+        m_world.DestroyRpWorld();
+        RwTexDictionarySetCurrent(nullptr);
+        RwTexDictionaryDestroy(m_textures);
+        std::error_code error;
+        std::filesystem::remove_all(m_folder, error);
+    }
+    LevelWorld(const LevelWorld&) = delete;
+    LevelWorld& operator=(const LevelWorld&) = delete;
 
-  bool Loaded() const { return m_loaded && m_world.GetRpWorld() != nullptr; }
-  World &Get() { return m_world; }
+    bool Loaded() const { return m_loaded && m_world.GetRpWorld() != nullptr; }
+    World& Get() { return m_world; }
 
 private:
-  RwTexDictionary *m_textures = nullptr;
-  std::filesystem::path m_folder;
-  World m_world;
-  bool m_loaded = false;
+    RwTexDictionary* m_textures = nullptr;
+    std::filesystem::path m_folder;
+    World m_world;
+    bool m_loaded = false;
 };
 
 // The level world drawn draws times per frame. The share outside the GL
 // driver is the same frames' time with the do-nothing backend installed
 // (culling, sector lists, state set-up and the kit's bookkeeping) over their
 // time with the GL backend.
-void WorldDraws(benchmark::State &state) {
-  RwCamera *camera = Camera();
-  if (camera == nullptr) {
-    state.SkipWithError("no OpenGL context");
-    return;
-  }
-  LevelWorld level;
-  if (!level.Loaded()) {
-    state.SkipWithError("the level world could not be written and loaded");
-    return;
-  }
-  RwFrame *cameraFrame = RwCameraGetFrame(camera);
-  const RwV3d above = {0, 40, -60};
-  RwFrameTranslate(cameraFrame, &above, rwCOMBINEREPLACE);
-  const RwV3d right = {1, 0, 0};
-  RwFrameRotate(cameraFrame, &right, 30.0f, rwCOMBINEPRECONCAT);
-  const int draws = static_cast<int>(state.range(0));
-  const RwRGBA sky = {90, 140, 200, 255};
-  auto drawFrame = [&] {
-    RwGraphics::Instance()->BeginFrame();
-    RwCameraClear(camera, &sky, rwCAMERACLEARIMAGE | rwCAMERACLEARZ);
-    RwCameraBeginUpdate(camera);
-    for (int i = 0; i < draws; ++i)
-      level.Get().Render();
-    RwCameraEndUpdate(camera);
-    Present(camera);
-  };
-  drawFrame();
-  FrameTimes times;
-  for (auto _ : state)
-    times.Run(drawFrame);
-  times.Report(state);
-
-  constexpr int kOwnFrames = 30;
-  std::unique_ptr<RwBackend> gl = RwSetBackend(nullptr);
-  const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < kOwnFrames; ++i)
+void WorldDraws(benchmark::State& state)
+{
+    RwCamera* camera = Camera();
+    if (camera == nullptr)
+    {
+        state.SkipWithError("no OpenGL context");
+        return;
+    }
+    LevelWorld level;
+    if (!level.Loaded())
+    {
+        state.SkipWithError("the level world could not be written and loaded");
+        return;
+    }
+    RwFrame* cameraFrame = RwCameraGetFrame(camera);
+    const RwV3d above = {0, 40, -60};
+    RwFrameTranslate(cameraFrame, &above, rwCOMBINEREPLACE);
+    const RwV3d right = {1, 0, 0};
+    RwFrameRotate(cameraFrame, &right, 30.0f, rwCOMBINEPRECONCAT);
+    const int draws = static_cast<int>(state.range(0));
+    const RwRGBA sky = {90, 140, 200, 255};
+    auto drawFrame = [&] {
+        RwGraphics::Instance()->BeginFrame();
+        RwCameraClear(camera, &sky, rwCAMERACLEARIMAGE | rwCAMERACLEARZ);
+        RwCameraBeginUpdate(camera);
+        for (int i = 0; i < draws; ++i)
+            level.Get().Render();
+        RwCameraEndUpdate(camera);
+        Present(camera);
+    };
     drawFrame();
-  const double ownMilliseconds = std::chrono::duration<double, std::milli>(
-                                     std::chrono::steady_clock::now() - start)
-                                     .count() /
-                                 kOwnFrames;
-  RwSetBackend(std::move(gl));
-  const double median = state.counters["median_ms"];
-  state.counters["outside_driver_pct"] =
-      median > 0.0 ? std::min(100.0, 100.0 * ownMilliseconds / median) : 0.0;
-  state.counters["draws"] = draws;
+    FrameTimes times;
+    for (auto _ : state)
+        times.Run(drawFrame);
+    times.Report(state);
+
+    constexpr int kOwnFrames = 30;
+    std::unique_ptr<RwBackend> gl = RwSetBackend(nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kOwnFrames; ++i)
+        drawFrame();
+    const double ownMilliseconds =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / kOwnFrames;
+    RwSetBackend(std::move(gl));
+    const double median = state.counters["median_ms"];
+    state.counters["outside_driver_pct"] = median > 0.0 ? std::min(100.0, 100.0 * ownMilliseconds / median) : 0.0;
+    state.counters["draws"] = draws;
 }
-BENCHMARK(WorldDraws)
-    ->Arg(1)
-    ->Arg(300)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(WorldDraws)->Arg(1)->Arg(300)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The glow pass as the level runs it after the opaque scene: a scene of
+// quads, half of them glowing (alpha below 5), then every list of the pass.
+void FullscreenGlow(benchmark::State& state)
+{
+    RwCamera* camera = Camera();
+    if (camera == nullptr)
+    {
+        state.SkipWithError("no OpenGL context");
+        return;
+    }
+    PrimaryCamera* primary = RwGraphics::Instance()->GetPrimaryCamera();
+    FullscreenEffects effects;
+    if (!effects.Init(primary))
+    {
+        state.SkipWithError("no render targets");
+        return;
+    }
+    effects.Build();
+    const RwRGBA black = {0, 0, 0, 255};
+    auto frame = [&] {
+        RwGraphics::Instance()->BeginFrame();
+        RwCameraClear(camera, &black, rwCAMERACLEARIMAGE | rwCAMERACLEARZ);
+        primary->BeginUpdate();
+        {
+            // Written as they are, alpha included, as the world pass leaves them.
+            RenderStateStack states;
+            states.Set(rwRENDERSTATESRCBLEND, static_cast<uintptr_t>(rwBLENDONE));
+            states.Set(rwRENDERSTATEDESTBLEND, static_cast<uintptr_t>(rwBLENDZERO));
+            for (int i = 0; i < 64; ++i)
+            {
+                const float x = static_cast<float>((i * 97) % (g_width - 64));
+                const float y = static_cast<float>((i * 61) % (g_height - 64));
+                DrawQuad2D(Rect(x, y, 64, 64), Color(1.0f, 0.8f, 0.4f, i % 2 == 0 ? 0.008f : 1.0f));
+            }
+        }
+        effects.Run(true);
+        primary->EndUpdate();
+        Present(camera);
+    };
+    frame();
+    FrameTimes times;
+    for (auto _ : state)
+        times.Run(frame);
+    times.Report(state);
+}
+BENCHMARK(FullscreenGlow)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Takes "--size=WIDTHxHEIGHT" out of the arguments; false when it is malformed.
 bool TakeSize(int& argc, char** argv)

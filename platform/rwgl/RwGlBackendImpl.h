@@ -144,6 +144,18 @@ inline bool IsCameraType(const RwRaster* raster)
     return type == rwRASTERTYPECAMERA || type == rwRASTERTYPECAMERATEXTURE;
 }
 
+// A camera raster whose format has no alpha (888, 565) stores its alpha as 1:
+// it is sampled as 1 and never written, as a display target without alpha
+// behaves, so blending by its alpha stays opaque.
+inline GLint SampledAlpha(const RwRaster* top)
+{
+    return RwRasterHasAlpha(top) ? GL_ALPHA : GL_ONE;
+}
+inline GLboolean WritesAlpha(const RwRaster* top)
+{
+    return RwRasterHasAlpha(top) ? GL_TRUE : GL_FALSE;
+}
+
 inline GLint LevelSide(GLint side, int level)
 {
     return std::max(1, side >> level);

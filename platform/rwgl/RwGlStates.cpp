@@ -133,7 +133,7 @@ void RwGlBackend::Impl::ApplyStates(const Program& program, const RwRenderStates
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(states.Get(rwRENDERSTATEZTESTENABLE) != 0 ? GL_LEQUAL : GL_ALWAYS);
     glDepthMask(states.Get(rwRENDERSTATEZWRITEENABLE) != 0 ? GL_TRUE : GL_FALSE);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, WritesAlpha(rect.top));
     // Targets are stored upside down, which turns the picture's
     // counter-clockwise (the front) into GL's clockwise.
     glFrontFace(GL_CW);

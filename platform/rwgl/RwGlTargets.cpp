@@ -125,7 +125,7 @@ void RwGlBackend::Clear(const RwBackendView& view, const RwRGBA& colour, RwInt32
     GLbitfield bits = 0;
     if (clearMode & rwCAMERACLEARIMAGE)
     {
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, WritesAlpha(rect.top));
         glClearColor(colour.red / 255.0f, colour.green / 255.0f, colour.blue / 255.0f, colour.alpha / 255.0f);
         bits |= GL_COLOR_BUFFER_BIT;
     }

@@ -103,6 +103,7 @@ GlRaster* RwGlBackend::Impl::Storage(RwRaster* top)
     {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, SampledAlpha(top));
         if (gl->fbo == 0)
             glGenFramebuffers(1, &gl->fbo);
         glBindFramebuffer(GL_FRAMEBUFFER, gl->fbo);
@@ -212,6 +213,7 @@ GLuint RwGlBackend::Impl::TextureFor(RwRaster* texture, const TargetRect& rect)
         scratchHeight = gl->height;
     }
     glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, gl->width, gl->height);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, SampledAlpha(top));
     return scratchTexture;
 }
 

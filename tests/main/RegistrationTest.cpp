@@ -33,6 +33,7 @@ const Registration kRegistrations[] = {
     {"SampleStreamRegistry", "OggStream", &Registered<SampleStreamRegistry>},
     {"RenderObjectRegistry", "Billboard", &Registered<RenderObjectRegistry>},
     {"RenderObjectRegistry", "Fog", &Registered<RenderObjectRegistry>},
+    {"RenderObjectRegistry", "Rain", &Registered<RenderObjectRegistry>},
     {"RenderObjectRegistry", "RenderObjectsList", &Registered<RenderObjectRegistry>},
     {"RenderObjectRegistry", "ParticleSystem", &Registered<RenderObjectRegistry>},
     {"GameElementRegistry", "AnimatedClumpElement", &Registered<GameElementRegistry>},

@@ -406,3 +406,42 @@ TEST_F(RwGlDraw, ATextureChangedBetweenDrawsShowsEachPicture)
     EXPECT_TRUE(Near(At(pixels, 10, 20), 255, 0, 0));
     EXPECT_TRUE(Near(At(pixels, 50, 20), 0, 255, 0));
 }
+
+TEST_F(RwGlDraw, ATargetWithoutAlphaIsSampledAndBlendedAsOpaque)
+{
+    RwCamera* target = RwCameraCreate();
+    RwCameraSetFrame(target, RwFrameCreate());
+    RwRaster* picture = Keep(RwRasterCreate(16, 16, 32, rwRASTERTYPECAMERATEXTURE | rwRASTERFORMAT888));
+    ASSERT_NE(picture, nullptr);
+    RwCameraSetRaster(target, picture);
+    // Its alpha stays 1 whatever the clear colour or a draw asks for.
+    ClearCamera(target, {255, 0, 0, 25});
+    ASSERT_NE(RwCameraBeginUpdate(target), nullptr);
+    SetState(rwRENDERSTATEVERTEXALPHAENABLE, 1);
+    SetState(rwRENDERSTATESRCBLEND, rwBLENDONE);
+    SetState(rwRENDERSTATEDESTBLEND, rwBLENDZERO);
+    Quad2D(0, 0, 8, 16, 0x10FF0000u);
+    // Destination alpha reads 1 there too: green comes through at full.
+    SetState(rwRENDERSTATESRCBLEND, rwBLENDDESTALPHA);
+    SetState(rwRENDERSTATEDESTBLEND, rwBLENDONE);
+    Quad2D(0, 0, 16, 16, 0xFF00FF00u);
+    RwRenderStatesReset();
+    RwCameraEndUpdate(target);
+
+    ASSERT_NE(RwCameraBeginUpdate(m_camera), nullptr);
+    ClearCamera(m_camera);
+    SetState(rwRENDERSTATETEXTURERASTER, reinterpret_cast<uintptr_t>(picture));
+    SetState(rwRENDERSTATEVERTEXALPHAENABLE, 1);
+    Quad2D(0, 0, kWidth, kHeight, 0xFFFFFFFFu);
+    RwRenderStatesReset();
+    RwCameraEndUpdate(m_camera);
+
+    const auto pixels = ReadBack(RwCameraGetRaster(m_camera));
+    EXPECT_TRUE(Near(At(pixels, 10, 20), 255, 255, 0));
+    EXPECT_TRUE(Near(At(pixels, 50, 20), 255, 255, 0));
+
+    RwFrame* frame = RwCameraGetFrame(target);
+    RwCameraSetFrame(target, nullptr);
+    RwCameraDestroy(target);
+    RwFrameDestroy(frame);
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "core/Vector3.h"
+
+#include <memory>
+#include <vector>
+
+class ParallaxLayer;
+class XmlNode;
+
+// The side view's picture layers and the spring that scrolls them: the
+// course position shown at the left screen edge follows a target, and each
+// layer shows it times its scroll speed. Also the side view's projection:
+// the camera looks along the depth axis with a 30-degree half-angle, the
+// pet's plane 22 units before it.
+class ParallaxView
+{
+public:
+    static constexpr float kHalfAngle = 30.0f;
+    static constexpr float kPlaneDistance = 22.0f;
+    static constexpr int kCentreX = 512;
+    static constexpr int kCentreY = 384;
+    static constexpr float kDamping = 0.2f;
+    static constexpr float kStiffness = 5.0f;
+    // Far beyond any side view of the game; a longer list is cut (logged).
+    static constexpr int kMaxLayers = 64;
+
+    ParallaxView();
+    ~ParallaxView();
+    ParallaxView(const ParallaxView&) = delete;
+    ParallaxView& operator=(const ParallaxView&) = delete;
+
+    // World units per screen unit on the pet's plane (about 0.03308).
+    static float PlaneScale();
+    // out: the screen point of the world point; a point in the camera's own
+    // plane lands on the centre.
+    static void WorldToScreen(int out[2], float x, float y, float z);
+    // The point of the pet's plane under the screen point; centred: measured
+    // from the screen's centre (as the screen is), else from the top-left
+    // corner.
+    static Vector3 ScreenToWorld(int sx, int sy, bool centred);
+
+    // One layer per child, back to front: "texture", "transparent", "y", "z"
+    // and "scrollSpeed". Replaces the layers there were; null gives none.
+    void LoadLayers(const XmlNode* layers);
+    void Release();
+
+    // The spring step toward the target; returns target - the new position.
+    float UpdateScroll(float seconds, float target);
+    // Every layer but the last, and the last (the pet is drawn between).
+    void RenderBackLayers();
+    void RenderFrontLayer();
+
+    float GetScrollPos() const { return m_scrollPos; }
+    float GetLastDiff() const { return m_lastDiff; }
+    int GetLayerCount() const { return static_cast<int>(m_layers.size()); }
+    const ParallaxLayer& GetLayer(int index) const { return *m_layers[static_cast<size_t>(index)]; }
+
+private:
+    std::vector<std::unique_ptr<ParallaxLayer>> m_layers;
+    float m_scrollPos = 0.0f;
+    float m_lastDiff = 0.0f;
+};

@@ -1,0 +1,37 @@
+#include "states/base/SceneXml.h"
+
+#include "core/XmlNode.h"
+
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+
+namespace SceneXml
+{
+int ReadInt(const XmlNode& node, const char* name, int defaultValue)
+{
+    if (node.FindAttribute(name) == nullptr)
+        return defaultValue;
+    const long long value = std::strtoll(node.GetAttribute(name).c_str(), nullptr, 10);
+    if (value > INT_MAX)
+        return INT_MAX;
+    if (value < INT_MIN)
+        return INT_MIN;
+    return static_cast<int>(value);
+}
+
+float ReadFloat(const XmlNode& node, const char* name, float defaultValue)
+{
+    if (node.FindAttribute(name) == nullptr)
+        return defaultValue;
+    const float value = std::strtof(node.GetAttribute(name).c_str(), nullptr);
+    return std::isfinite(value) ? value : 0.0f;
+}
+
+bool ReadTrue(const XmlNode& node, const char* name, bool defaultValue)
+{
+    if (node.FindAttribute(name) == nullptr)
+        return defaultValue;
+    return node.GetAttribute(name) == "true";
+}
+}

@@ -1,0 +1,273 @@
+#include "tests/core/TempFolder.h"
+#include "tests/data/DataTestSupport.h"
+#include "tests/data/WalkGridFile.h"
+#include "tests/data/WalkMap.h"
+
+#include "core/Settings.h"
+#include "framework/OggLoader.h"
+#include "framework/SampleInfo.h"
+#include "framework/text/NDSTextManager.h"
+#include "graphics/ImageTGA.h"
+#include "graphics/RenderWareFileSystem.h"
+#include "platform/rw/RpClump.h"
+#include "platform/rw/RtAnim.h"
+#include "platform/rw/RwImage.h"
+#include "platform/rw/RwStream.h"
+#include "platform/os/MessageBox.h"
+#include "platform/os/ProcessExit.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <set>
+
+namespace
+{
+// A reader's fatal error ends the program; here it ends only the file's check.
+struct FatalExit
+{
+    int code;
+};
+
+std::string Lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+// Finds the object's chunk in the bytes and hands the stream to its reader.
+template <class T, class Read>
+T* ReadChunkObject(std::vector<uint8_t>& bytes, RwUInt32 type, Read read)
+{
+    RwMemory memory{bytes.data(), static_cast<RwUInt32>(bytes.size())};
+    RwStream* stream = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMREAD, &memory);
+    if (stream == nullptr)
+        return nullptr;
+    T* object = RwStreamFindChunk(stream, type, nullptr, nullptr) ? read(stream) : nullptr;
+    RwStreamClose(stream, nullptr);
+    return object;
+}
+
+class DataTreeTest : public GameRootTest
+{
+protected:
+    void SetUp() override
+    {
+        GameRootTest::SetUp();
+        RwInstallFileSystem();
+    }
+    void TearDown() override
+    {
+        RwUninstallFileSystem();
+        GameRootTest::TearDown();
+    }
+
+    // Parses the file with the reader the game uses for its kind; false, with
+    // what went wrong in why, when the reader refuses it or logs an error.
+    bool Check(const ManifestEntry& entry, std::string& why)
+    {
+        const int errorsBefore = Errors();
+        bool parsed = false;
+        platform::SetExitHook([](int code) { throw FatalExit{code}; });
+        try
+        {
+            parsed = Parse(entry, why);
+        }
+        catch (const FatalExit&)
+        {
+            why = "its reader stops the game: " + why;
+        }
+        platform::SetExitHook(nullptr);
+        platform::ClearRecordedMessageBoxes();
+        if (parsed && Errors() != errorsBefore)
+        {
+            why = "the reader logged an error";
+            return false;
+        }
+        return parsed;
+    }
+
+    bool Parse(const ManifestEntry& entry, std::string& why)
+    {
+        const std::string& path = entry.path;
+        if (entry.kind == "xml")
+        {
+            why = "not a complete XML file";
+            return ReadXml(path) != nullptr;
+        }
+        if (entry.kind == "settings")
+        {
+            Settings settings;
+            why = "the settings reader cannot read it";
+            return settings.Load(path.c_str()) && settings.GetLineCount() > 0;
+        }
+        if (entry.kind == "csv")
+        {
+            std::vector<NDSTextManager::Entry> entries;
+            why = "not a complete language table";
+            return NDSTextManager::ParseLanguageFile(ReadText(path), path.c_str(), entries) && !entries.empty();
+        }
+        if (entry.kind == "walkmap")
+        {
+            WalkMap map;
+            return map.Parse(ReadText(path), why);
+        }
+        if (entry.kind == "nmb")
+        {
+            std::vector<uint8_t> bytes;
+            WalkGridFile grid;
+            return ReadBytes(path, bytes) && grid.Parse(bytes, why);
+        }
+        if (entry.kind == "tga")
+        {
+            RwImage* image = ImageReadTGA(path.c_str());
+            why = "not a TGA picture the image reader takes";
+            const bool read = image != nullptr && RwImageGetWidth(image) > 0 && RwImageGetHeight(image) > 0;
+            if (image != nullptr)
+                RwImageDestroy(image);
+            return read;
+        }
+        if (entry.kind == "dff")
+        {
+            std::vector<uint8_t> bytes;
+            why = "no clump the clump reader takes";
+            RpClump* clump = ReadBytes(path, bytes) ? ReadChunkObject<RpClump>(bytes, rwID_CLUMP, RpClumpStreamRead)
+                                                    : nullptr;
+            if (clump == nullptr)
+                return false;
+            RpClumpDestroy(clump);
+            return true;
+        }
+        if (entry.kind == "anm")
+        {
+            std::vector<uint8_t> bytes;
+            why = "no animation the animation reader takes";
+            RtAnimAnimation* animation =
+                ReadBytes(path, bytes)
+                    ? ReadChunkObject<RtAnimAnimation>(bytes, rwID_ANIMANIMATION, RtAnimAnimationStreamRead)
+                    : nullptr;
+            if (animation == nullptr)
+                return false;
+            RtAnimAnimationDestroy(animation);
+            return true;
+        }
+        if (entry.kind == "ogg")
+        {
+            OggLoader loader;
+            SampleInfo info;
+            why = "no Ogg Vorbis sound the sound loader decodes";
+            return loader.Load(path, info) && info.frames > 0 && info.channels > 0;
+        }
+        why = "unknown kind \"" + entry.kind + "\"";
+        return false;
+    }
+};
+}
+
+TEST(DataManifestTest, EveryLineNamesAKnownKindAndOriginAndAReader)
+{
+    const std::set<std::string> kinds = {"settings", "xml", "csv", "walkmap", "tga", "dff", "anm", "ogg", "nmb"};
+    const std::set<std::string> origins = {"text", "built", "pending"};
+    const std::vector<ManifestEntry> entries = ReadManifest();
+    ASSERT_GT(entries.size(), 100u);
+    std::set<std::string> paths;
+    for (const ManifestEntry& entry : entries)
+    {
+        EXPECT_EQ(kinds.count(entry.kind), 1u) << "line " << entry.line << ": " << entry.kind;
+        EXPECT_EQ(origins.count(entry.origin), 1u) << "line " << entry.line << ": " << entry.origin;
+        EXPECT_FALSE(entry.reader.empty()) << "line " << entry.line;
+        EXPECT_EQ(entry.path.find('/'), std::string::npos) << "line " << entry.line << ": paths use \"\\\"";
+        EXPECT_TRUE(paths.insert(Lower(entry.path)).second) << "line " << entry.line << " repeats " << entry.path;
+    }
+}
+
+// A file written by hand in data/ that the manifest does not list would not
+// be checked; one the manifest calls hand-written must be in data/.
+TEST(DataManifestTest, ListsEveryHandWrittenFileOfTheDataFolder)
+{
+    const std::filesystem::path data = std::filesystem::path(PW_SOURCE_ROOT) / "data";
+    std::set<std::string> onDisk;
+    for (const auto& item : std::filesystem::recursive_directory_iterator(data))
+    {
+        if (!item.is_regular_file())
+            continue;
+        std::string relative = std::filesystem::relative(item.path(), data).generic_string();
+        if (relative == "CMakeLists.txt" || relative == "manifest.txt")
+            continue;
+        std::replace(relative.begin(), relative.end(), '/', '\\');
+        onDisk.insert(Lower("data\\" + relative));
+    }
+    std::set<std::string> listed;
+    std::set<std::string> handWritten;
+    for (const ManifestEntry& entry : ReadManifest())
+    {
+        listed.insert(Lower(entry.path));
+        if (entry.origin == "text")
+            handWritten.insert(Lower(entry.path));
+    }
+    // A file still marked pending may arrive in data/ before its mark changes.
+    for (const std::string& path : onDisk)
+        EXPECT_EQ(listed.count(path), 1u) << path << " is in data/ but not in the manifest";
+    for (const std::string& path : handWritten)
+        EXPECT_EQ(onDisk.count(path), 1u) << path << " is listed as hand-written but is not in data/";
+}
+
+TEST_F(DataTreeTest, EveryFileOfTheRoadIsThereAndItsReaderTakesIt)
+{
+    std::vector<std::string> waiting;
+    int checked = 0;
+    for (const ManifestEntry& entry : ReadManifest())
+    {
+        if (!FileSystem::Instance()->Exists(entry.path))
+        {
+            if (entry.origin == "pending")
+                waiting.push_back(entry.path);
+            else
+                ADD_FAILURE() << entry.path << " (" << entry.origin << ", read by " << entry.reader
+                              << ") is missing from the game root";
+            continue;
+        }
+        std::string why;
+        EXPECT_TRUE(Check(entry, why)) << entry.path << " (read by " << entry.reader << "): " << why;
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
+    if (!waiting.empty())
+    {
+        // Not a failure: these files' writers are not in the build yet.
+        std::cout << waiting.size() << " file(s) of the road still have no writer, first " << waiting.front() << "\n";
+    }
+}
+
+// The check itself: a damaged or missing file must not pass.
+TEST_F(DataTreeTest, DamagedFilesOfEveryKindAreRefused)
+{
+    TempFolder scratch;
+    const struct
+    {
+        const char* kind;
+        const char* name;
+        std::string content;
+    } cases[] = {
+        {"xml", "broken.xml", "<Root><A></B></Root>"},
+        {"csv", "broken.csv", "#sep:|\r\n#count:2\r\nA|x\r\n\r\nB|y\r\n"},
+        {"csv", "nocount.csv", "#sep:|\r\nA|x\r\n"},
+        {"walkmap", "broken.walk.txt", "tile 64\nlegend . 1 0 grass\nmap\n..\n.x\n"},
+        {"nmb", "short.nmb", std::string("\0\0\0\0\0\0\0\0\x02\0\0\0\x02\0\0\0\x02\0\0\0\x01\x02\0", 23)},
+        {"tga", "broken.tga", "not a picture"},
+        {"dff", "broken.dff", "not a clump"},
+        {"anm", "broken.anm", "not an animation"},
+        {"ogg", "broken.ogg", "not a sound"},
+    };
+    for (const auto& c : cases)
+    {
+        scratch.Write(c.name, c.content);
+        ManifestEntry entry{scratch.Engine(c.name), c.kind, "text", "test", 0};
+        std::string why;
+        EXPECT_FALSE(Check(entry, why)) << c.name;
+        EXPECT_FALSE(why.empty()) << c.name;
+    }
+}

@@ -1,0 +1,235 @@
+#include "graphics/Skydome.h"
+
+#include "RecordedScene.h"
+#include "core/AsciiSerializer.h"
+#include "core/FileSystem.h"
+#include "graphics/AmbientLight.h"
+#include "graphics/Clump.h"
+#include "graphics/DirectionalLight.h"
+#include "graphics/Fog.h"
+#include "graphics/FullscreenEffectsParams.h"
+#include "graphics/RenderWareFileSystem.h"
+#include "graphics/TextureTinting.h"
+#include "graphics/TextureUtil.h"
+#include "graphics/World.h"
+#include "platform/rw/RpClump.h"
+#include "platform/rw/RpWorld.h"
+#include "platform/rw/RtSampleScene.h"
+#include "platform/rw/RwStream.h"
+#include "tests/core/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+namespace
+{
+using Draw = RwRecordingBackend::Draw;
+using Kind = RwRecordingBackend::Kind;
+
+constexpr RwRGBA kSkyTexel = {100, 150, 200, 128};
+
+// The pixels of a 32-bit texture (B, G, R, A bytes) as colours.
+RwRGBA Texel(RwTexture* texture, int index)
+{
+    RwRaster* raster = RwTextureGetRaster(texture);
+    const RwUInt8* pixels = RwRasterLock(raster, 0, rwRASTERLOCKREAD);
+    const RwRGBA colour = RwRasterDecodePixel(RwRasterGetFormat(raster), pixels + index * 4);
+    RwRasterUnlock(raster);
+    return colour;
+}
+
+class SkydomeTest : public RecordedScene
+{
+protected:
+    void SetUp() override
+    {
+        RecordedScene::SetUp();
+        FullscreenEffectsParams::DestroyInstance();
+        TextureBackup::DestroyInstance();
+        RwRaster* raster = RwRasterCreate(4, 4, 32, rwRASTERTYPETEXTURE | rwRASTERFORMAT8888);
+        RwUInt8* pixels = RwRasterLock(raster, 0, rwRASTERLOCKWRITE);
+        for (int i = 0; i < 16; ++i)
+            RwRasterEncodePixel(RwRasterGetFormat(raster), kSkyTexel, pixels + i * 4);
+        RwRasterUnlock(raster);
+        sky_ = RwTextureCreate(raster);
+        RwTextureSetName(sky_, "clouds");
+        RwTexDictionaryAddTexture(dictionary_, sky_);
+
+        RpClump* model = RtSampleBuildProp("clouds");
+        std::filesystem::create_directories(folder_.Disk("level/objects"));
+        RwStream* stream =
+            RwStreamOpen(rwSTREAMFILENAME, rwSTREAMWRITE, folder_.Disk("level/objects/skydome.dff").c_str());
+        ASSERT_NE(stream, nullptr);
+        ASSERT_NE(RpClumpStreamWrite(model, stream), nullptr);
+        RwStreamClose(stream, nullptr);
+        RpClumpDestroy(model);
+        FileSystem::Instance()->AddShortcut("<LP>", folder_.Engine("level"));
+        // The models are read through the engine's file system, shortcuts and all.
+        RwInstallFileSystem();
+
+        ASSERT_TRUE(world_.CreateWorld());
+        ASSERT_TRUE(sun_.Init());
+        world_.AddLight(&sun_, true);
+    }
+
+    void TearDown() override
+    {
+        RwUninstallFileSystem();
+        FileSystem::Instance()->RemoveShortcut("<LP>");
+        world_.RemoveLight(&sun_);
+        world_.DestroyRpWorld();
+        FullscreenEffectsParams::DestroyInstance();
+        TextureBackup::DestroyInstance();
+        RecordedScene::TearDown();
+    }
+
+    TempFolder folder_;
+    RwTexture* sky_ = nullptr;
+    World world_;
+    DirectionalLight sun_;
+};
+}
+
+TEST_F(SkydomeTest, TheSkyFollowsTheCameraLitOnlyByItsOwnLightOpaqueAndWithoutDepth)
+{
+    Skydome sky(&world_);
+    ASSERT_NE(sky.GetClump()->GetRpClump(), nullptr);
+    EXPECT_FALSE(sky.GetClump()->IsDummy());
+    ASSERT_EQ(world_.GetLights().size(), 2u);
+    EXPECT_EQ(world_.GetLights()[1], sky.GetLight());
+    EXPECT_FALSE(sky.GetLight()->IsEnabled());
+    EXPECT_EQ(sky.GetLight()->GetFlags(), 259);
+    RpWorldAddClump(world_.GetRpWorld(), sky.GetClump()->GetRpClump());
+
+    PlaceCamera({5.0f, 6.0f, 7.0f}, Quaternion());
+    const RwInt32 depthTest = RwRenderStatesCurrent().Get(rwRENDERSTATEZTESTENABLE);
+    camera_.BeginUpdate();
+    sky.Render();
+    camera_.EndUpdate();
+    EXPECT_EQ(sky.GetPosition()->x, 5.0f);
+    EXPECT_EQ(sky.GetClump()->GetPosition()->z, 7.0f);
+
+    std::vector<Draw> atomics;
+    for (const Draw& draw : backend_->draws)
+        if (draw.kind == Kind::Atomic)
+            atomics.push_back(draw);
+    ASSERT_FALSE(atomics.empty());
+    for (const Draw& draw : atomics)
+    {
+        EXPECT_EQ(draw.states.Get(rwRENDERSTATEVERTEXALPHAENABLE), 0);
+        EXPECT_EQ(draw.states.Get(rwRENDERSTATESRCBLEND), rwBLENDONE);
+        EXPECT_EQ(draw.states.Get(rwRENDERSTATEDESTBLEND), rwBLENDZERO);
+        EXPECT_EQ(draw.states.Get(rwRENDERSTATEZTESTENABLE), 0);
+        EXPECT_EQ(draw.states.Get(rwRENDERSTATEZWRITEENABLE), 0);
+        EXPECT_TRUE(draw.lights.empty()) << "the sun is off while the sky draws";
+        EXPECT_FLOAT_EQ(draw.ambient.red, 1.0f);
+        EXPECT_FLOAT_EQ(draw.ambient.blue, 1.0f);
+        EXPECT_FLOAT_EQ(draw.ltm.pos.y, 6.0f);
+    }
+    // The scene's lights are as they were.
+    EXPECT_TRUE(sun_.IsEnabled());
+    EXPECT_FALSE(sky.GetLight()->IsEnabled());
+    EXPECT_EQ(RwRenderStatesCurrent().Get(rwRENDERSTATEZTESTENABLE), depthTest);
+    RpWorldRemoveClump(world_.GetRpWorld(), sky.GetClump()->GetRpClump());
+}
+
+TEST_F(SkydomeTest, TexturesAreTintedForTheGlowFromTheirLoadedColours)
+{
+    FullscreenEffectsParams* params = FullscreenEffectsParams::Instance();
+    {
+        // Without the tinting switch the textures stay as loaded.
+        Skydome sky(&world_);
+        EXPECT_EQ(Texel(sky_, 0).red, kSkyTexel.red);
+        EXPECT_EQ(Texel(sky_, 0).alpha, kSkyTexel.alpha);
+    }
+    EXPECT_EQ(world_.GetLights().size(), 1u) << "the sky's light leaves the world with the sky";
+
+    params->recolourTextures = true;
+    params->skydomeTextureDarkening = 0.5f;
+    Skydome sky(&world_);
+    params->SetSkydome(&sky);
+    RwRGBA texel = Texel(sky_, 5);
+    EXPECT_EQ(texel.alpha, 1) << "the glow pass lets the sky through";
+    EXPECT_NEAR(texel.red, 50, 1);
+    EXPECT_NEAR(texel.green, 75, 1);
+    EXPECT_NEAR(texel.blue, 100, 1);
+
+    // Applying again starts from the loaded colours, not the darkened ones;
+    // a changed page reaches the sky at once.
+    sky.ApplyTextureSettings();
+    EXPECT_EQ(Texel(sky_, 5).red, texel.red);
+    params->skydomeTextureDarkening = 2.0f;
+    params->SetEffects(nullptr);
+    TempFolder pages;
+    File* out = FileSystem::Instance()->OpenWriteText(pages.Disk("page.txt"));
+    {
+        AsciiSerializer writer(out, true);
+        params->Serialize(writer, "effects");
+    }
+    FileSystem::Instance()->Close(out);
+    texel = Texel(sky_, 5);
+    EXPECT_NEAR(texel.red, 200, 1);
+    EXPECT_EQ(texel.blue, 255) << "limited to full";
+    EXPECT_EQ(texel.alpha, 1);
+}
+
+TEST_F(SkydomeTest, ItsPageHoldsItsFog)
+{
+    Skydome sky(nullptr);
+    EXPECT_TRUE(world_.GetLights().size() == 1u);
+    sky.GetFog()->SetEnabled(true);
+    sky.GetFog()->SetDistance(321.0f);
+    TempFolder pages;
+    File* out = FileSystem::Instance()->OpenWriteText(pages.Disk("page.txt"));
+    {
+        AsciiSerializer writer(out, true);
+        sky.Serialize(writer, "sky");
+    }
+    FileSystem::Instance()->Close(out);
+    const std::string page = pages.Read("page.txt");
+    EXPECT_NE(page.find("[Skydome Emitter] \"sky\""), std::string::npos) << page;
+    EXPECT_NE(page.find("[Fog] \"Fog\""), std::string::npos) << page;
+
+    Skydome read(nullptr);
+    File* in = FileSystem::Instance()->OpenReadText(pages.Disk("page.txt"));
+    {
+        AsciiSerializer reader(in, false);
+        read.Serialize(reader, "sky");
+    }
+    FileSystem::Instance()->Close(in);
+    EXPECT_TRUE(read.GetFog()->IsEnabled());
+    EXPECT_EQ(read.GetFog()->GetDistance(), 321.0f);
+}
+
+TEST(TextureTintingTest, OtherFormatsBecome32BitAndRepeatedTintingStartsFromTheSavedPixels)
+{
+    RwRaster* raster = RwRasterCreate(2, 2, 16, rwRASTERTYPETEXTURE | rwRASTERFORMAT565);
+    RwUInt8* pixels = RwRasterLock(raster, 0, rwRASTERLOCKWRITE);
+    for (int i = 0; i < 4; ++i)
+        RwRasterEncodePixel(rwRASTERFORMAT565, RwRGBA{200, 100, 40, 255}, pixels + i * 2);
+    RwRasterUnlock(raster);
+    RwTexture* texture = RwTextureCreate(raster);
+
+    TextureBackup::DestroyInstance();
+    TextureBackup::Instance()->BackupOrRestore(texture);
+    ASSERT_TRUE(ScaleTextureColours(texture, 2.0f, 2.0f, 2.0f, false));
+    RwRaster* converted = RwTextureGetRaster(texture);
+    EXPECT_EQ(RwRasterGetFormat(converted) & rwRASTERFORMATPIXELFORMATMASK, rwRASTERFORMAT8888);
+    EXPECT_NE(RwRasterGetFormat(converted) & rwRASTERFORMATAUTOMIPMAP, 0);
+    EXPECT_EQ(RpAnisotTextureGetMaxAnisotropy(texture), RpAnisotGetMaxSupportedMaxAnisotropy());
+    const RwRGBA once = Texel(texture, 3);
+    EXPECT_EQ(once.red, 255) << "clamped";
+    EXPECT_GE(once.green, 198);
+    EXPECT_EQ(once.alpha, 255) << "alpha stays";
+
+    TextureBackup::Instance()->BackupOrRestore(texture);
+    EXPECT_LE(Texel(texture, 3).green, 102) << "the 16-bit pixels come back into the 32-bit raster";
+    ASSERT_TRUE(ScaleTextureColours(texture, 2.0f, 2.0f, 2.0f, false));
+    EXPECT_EQ(Texel(texture, 3).green, once.green);
+
+    EXPECT_EQ(ConvertTextureTo32Bit(nullptr), nullptr);
+    RwTextureDestroy(texture);
+    TextureBackup::DestroyInstance();
+}
