@@ -8,8 +8,11 @@
 #include "core/Debug.h"
 #include "core/FileSystem.h"
 #include "framework/Card.h"
+#include "graphics/ImageTGA.h"
+#include "graphics/RenderWareFileSystem.h"
 #include "pet/GameData.h"
 #include "pet/PetBehaviour.h"
+#include "platform/rw/RwImage.h"
 #include "tools/fixtureslot/CourtyardCareer.h"
 
 #include <cstdio>
@@ -81,6 +84,10 @@ int main(int argc, char** argv)
     const std::filesystem::path log = saveFolder.parent_path() / "fixtureslot.log";
     Debug::Instance()->SetLogFile(log.string().c_str());
     FileSystem::Instance()->AddShortcut("<PP>", EngineFolder(argv[1]));
+    // The pet's model and skin are read as the game reads them: the kit's
+    // streams and pictures through the file system, without a renderer.
+    RwInstallFileSystem();
+    RwImageRegisterImageFormat("tga", ImageReadTGA, ImageWriteTGA);
     FileSystem::Instance()->AddShortcut("<SP>", EngineFolder(saveFolder));
 
     GameData& data = *GameData::Instance();
