@@ -4,8 +4,11 @@
 
 #include "framework/Card.h"
 #include "framework/NDSSoundEngine.h"
+#include "graphics/ImageTGA.h"
+#include "graphics/RenderWareFileSystem.h"
 #include "pet/GameData.h"
 #include "pet/PetBehaviour.h"
+#include "platform/rw/RwImage.h"
 
 #include <cstring>
 
@@ -31,6 +34,9 @@ protected:
         std::filesystem::copy_file(m_fixture, m_save.Disk(std::string("Save/") + courtyard_career::kSlotFileName),
                                    std::filesystem::copy_options::overwrite_existing);
         FileSystem::Instance()->AddShortcut("<SP>", m_save.Engine("Save") + "\\");
+        // Loading the career loads the pet's model and skin as the game does.
+        RwInstallFileSystem();
+        RwImageRegisterImageFormat("tga", ImageReadTGA, ImageWriteTGA);
     }
 
     void TearDown() override
@@ -39,6 +45,8 @@ protected:
         GameData::DestroyInstance();
         NDSSoundEngine::DestroyInstance();
         Card::DestroyInstance();
+        RwImageUnregisterImageFormats();
+        RwUninstallFileSystem();
         GameRootTest::TearDown();
     }
 
