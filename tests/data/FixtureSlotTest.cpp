@@ -4,11 +4,8 @@
 
 #include "framework/Card.h"
 #include "framework/NDSSoundEngine.h"
-#include "graphics/ImageTGA.h"
-#include "graphics/RenderWareFileSystem.h"
 #include "pet/GameData.h"
 #include "pet/PetBehaviour.h"
-#include "platform/rw/RwImage.h"
 
 #include <cstring>
 
@@ -34,9 +31,7 @@ protected:
         std::filesystem::copy_file(m_fixture, m_save.Disk(std::string("Save/") + courtyard_career::kSlotFileName),
                                    std::filesystem::copy_options::overwrite_existing);
         FileSystem::Instance()->AddShortcut("<SP>", m_save.Engine("Save") + "\\");
-        // Loading the career loads the pet's model and skin as the game does.
-        RwInstallFileSystem();
-        RwImageRegisterImageFormat("tga", ImageReadTGA, ImageWriteTGA);
+        courtyard_career::StartPetLoading();
     }
 
     void TearDown() override
@@ -45,8 +40,7 @@ protected:
         GameData::DestroyInstance();
         NDSSoundEngine::DestroyInstance();
         Card::DestroyInstance();
-        RwImageUnregisterImageFormats();
-        RwUninstallFileSystem();
+        courtyard_career::StopPetLoading();
         GameRootTest::TearDown();
     }
 

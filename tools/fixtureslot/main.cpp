@@ -8,11 +8,8 @@
 #include "core/Debug.h"
 #include "core/FileSystem.h"
 #include "framework/Card.h"
-#include "graphics/ImageTGA.h"
-#include "graphics/RenderWareFileSystem.h"
 #include "pet/GameData.h"
 #include "pet/PetBehaviour.h"
-#include "platform/rw/RwImage.h"
 #include "tools/fixtureslot/CourtyardCareer.h"
 
 #include <cstdio>
@@ -84,11 +81,8 @@ int main(int argc, char** argv)
     const std::filesystem::path log = saveFolder.parent_path() / "fixtureslot.log";
     Debug::Instance()->SetLogFile(log.string().c_str());
     FileSystem::Instance()->AddShortcut("<PP>", EngineFolder(argv[1]));
-    // The pet's model and skin are read as the game reads them: the kit's
-    // streams and pictures through the file system, without a renderer.
-    RwInstallFileSystem();
-    RwImageRegisterImageFormat("tga", ImageReadTGA, ImageWriteTGA);
     FileSystem::Instance()->AddShortcut("<SP>", EngineFolder(saveFolder));
+    courtyard_career::StartPetLoading();
 
     GameData& data = *GameData::Instance();
     PetBehaviour& pet = *PetBehaviour::Instance();
@@ -114,6 +108,7 @@ int main(int argc, char** argv)
     PetBehaviour::DestroyInstance();
     GameData::DestroyInstance();
     Card::DestroyInstance();
+    courtyard_career::StopPetLoading();
     if (errors > 0)
     {
         std::fprintf(stderr, "pw_fixtureslot: %d error(s) logged, see %s\n", errors,
