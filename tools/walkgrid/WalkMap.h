@@ -99,10 +99,7 @@ struct WalkMap
             {
                 if (legend.count(c) == 0)
                 {
-                    // Appended piece by piece: GCC 12 at -O3 warns falsely on one chain.
-                    error = "character '";
-                    error += c;
-                    error.append("' of row ").append(std::to_string(r)).append(" is not in the legend");
+                    error = std::string("character '") + c + "' of row " + std::to_string(r) + " is not in the legend";
                     return false;
                 }
             }
