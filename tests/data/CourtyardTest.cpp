@@ -1,6 +1,6 @@
 #include "tests/data/DataTestSupport.h"
 #include "tests/data/WalkGridFile.h"
-#include "tests/data/WalkMap.h"
+#include "tools/walkgrid/WalkMap.h"
 
 #include "framework/NDSCameraManager.h"
 #include "framework/OrientationController.h"

@@ -1,7 +1,7 @@
 #include "tests/core/TempFolder.h"
 #include "tests/data/DataTestSupport.h"
 #include "tests/data/WalkGridFile.h"
-#include "tests/data/WalkMap.h"
+#include "tools/walkgrid/WalkMap.h"
 
 #include "core/Settings.h"
 #include "framework/OggLoader.h"
