@@ -11,7 +11,7 @@
 #include "framework/text/NDSTextManager.h"
 #include "graphics/TextDisplay.h"
 #include "pet/PetBehaviour.h"
-#include "states/base/PetEmotionHud.h"
+#include "states/base/BaseState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -45,7 +45,7 @@ const char* const kCommandKeys[] = {"Command_Go",     "Command_Jump",   "Command
                                     "Command_Fetch",  "Command_Tunnel", "Command_Pole"};
 }
 
-NDSHud::NDSHud(PetEmotionHud* emotions, int depthOffset) : m_emotions(emotions), m_depthOffset(depthOffset)
+NDSHud::NDSHud(BaseState* owner, int depthOffset) : m_owner(owner), m_depthOffset(depthOffset)
 {
     LoadLayout();
     m_background = MakeOwnedImageSprite(kBackgroundPicture, NDSIntRect(0, 0, 512, 64));
@@ -123,8 +123,8 @@ void NDSHud::StopChargeSound()
 
 void NDSHud::ShowPetEmotion(int emotion) const
 {
-    if (m_emotions != nullptr)
-        m_emotions->SetEmotion(emotion, kEmotionSeconds);
+    if (m_owner != nullptr)
+        m_owner->ShowPetEmotion(emotion);
 }
 
 void NDSHud::BeginCommand(int command, int ability)

@@ -5,17 +5,17 @@
 
 #include <memory>
 
+class BaseState;
 class Gauge;
 class ImageSprite;
 class NDSTextBox;
-class PetEmotionHud;
 class SoundVoice;
 struct NDSImage;
 
 // The command gauge of the training games: the player starts a command,
 // holds the stylus to charge the gauge and lets go; the level reached decides
 // whether the pet obeys (80), obeys perfectly (the pet's perfect level) or
-// refuses. The pet's rules and the state's emotion panel are told, and the
+// refuses. The pet's rules and the owning state's emotion panel are told, and the
 // gauge sends "CommandPassed" or "CommandFailed" with the command. Laid out
 // from "<PP>\HUD\AuthorityHud.xml".
 class NDSHud : public NDSMessageServer
@@ -67,13 +67,9 @@ public:
         kIconPerfect = 2,
     };
 
-    // How long the pet's face shows its answer to a command.
-    static constexpr float kEmotionSeconds = 2.0f;
-
-    // emotions: the state's emotion panel (its GetPetEmotionHud), whose
-    // portrait shows how the pet takes each command, or null; depthOffset is
-    // added to every placement's depth.
-    NDSHud(PetEmotionHud* emotions, int depthOffset);
+    // owner (or null): the state whose emotion panel shows how the pet takes
+    // each command; depthOffset is added to every placement's depth.
+    NDSHud(BaseState* owner, int depthOffset);
     ~NDSHud() override;
 
     // Fades in for a new command that trains the ability (-1: none).
@@ -132,7 +128,7 @@ private:
     int m_command = kNone;
     int m_ability = -1;
     SoundVoice* m_chargeSound = nullptr;
-    PetEmotionHud* m_emotions = nullptr;
+    BaseState* m_owner = nullptr;
     int m_textCommand = kNone;
     int m_depthOffset = 0;
 };

@@ -6,6 +6,7 @@
 #include "pet/GameData.h"
 #include "pet/PetBehaviour.h"
 #include "states/base/NDSHud.h"
+#include "states/base/BaseState.h"
 #include "states/base/PetEmotionHud.h"
 
 #include <filesystem>
@@ -23,6 +24,13 @@ constexpr const char* kLayout = R"(<AuthorityHud>
   </Positions>
 </AuthorityHud>
 )";
+
+// A state that owns the gauge, for its emotion panel.
+class TrainingState : public BaseState
+{
+public:
+    const char* GetName() const override { return "TrainingState"; }
+};
 
 class NDSHudTest : public HudTest
 {
@@ -105,8 +113,10 @@ TEST_F(NDSHudTest, TheReleaseLevelDecidesTheOutcome)
         SCOPED_TRACE(c.level);
         NDSSoundEngine::Instance()->StopAllSounds();
         PetBehaviour::DestroyInstance();
-        PetEmotionHud emotions("Rex", kDepthOffset);
-        NDSHud hud(&emotions, kDepthOffset);
+        TrainingState state;
+        state.CreateHud();
+        const PetEmotionHud& emotions = *state.GetPetEmotionHud();
+        NDSHud hud(&state, kDepthOffset);
         HudMessageLog log;
         hud.RegisterListener(&log);
         hud.BeginCommand(NDSHud::kFetch, kAbilityFetch);
@@ -119,7 +129,7 @@ TEST_F(NDSHudTest, TheReleaseLevelDecidesTheOutcome)
         EXPECT_EQ(hud.GetIcon().currentFrame, c.icon);
         // The pet's face answers for a while.
         EXPECT_EQ(emotions.GetPortrait().currentFrame, c.emotion);
-        EXPECT_FLOAT_EQ(emotions.GetEmotionTimer(), NDSHud::kEmotionSeconds);
+        EXPECT_FLOAT_EQ(emotions.GetEmotionTimer(), BaseState::kEmotionSeconds);
         // The pet's rules heard of the command and its outcome.
         const PetBehaviour* pet = PetBehaviour::Instance();
         EXPECT_TRUE(pet->commandGiven);
