@@ -122,6 +122,7 @@ GameData::~GameData() = default;
 
 void GameData::SetStartValues()
 {
+    m_courtyardPosition = kHouseDoor;
     m_breed = 1;
     m_character = 0;
     m_money = 10;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Singleton.h"
+#include "core/Vector3.h"
 
 class BinaryStream;
 
@@ -98,6 +99,7 @@ public:
     static constexpr int kMaxCourseObstacles = 11;
     static constexpr int kWalkCount = 4;
     static constexpr int kMaxMoney = 999;
+    static constexpr Vector3 kHouseDoor = Vector3(51.0f, 0.0f, -8.5f);
     static constexpr int kMaxArenaLevel = 9;
     static constexpr const char* kItemsPath = "<PP>\\shared\\items.xml";
     static constexpr int kBreedCount = 8;
@@ -225,6 +227,10 @@ public:
     void GetWalkiesInfo(WalkiesInfo* out, int walk, int bonusCount, int lostCount, int mapCount) const;
     void SetWalkiesInfo(int walk, int lostRoll, int lostValue, int bonusRoll, int bonusKind, int mapRoll);
     void StoreWalkiesStart(int avatarX, int avatarY, int petX, int petY);
+    // Where the avatar appears when the courtyard opens next; at the house
+    // door until a screen sets it.
+    void SetCourtyardPosition(const Vector3& position) { m_courtyardPosition = position; }
+    const Vector3& GetCourtyardPosition() const { return m_courtyardPosition; }
     void GetWalkiesStart(int avatar[2], int pet[2]) const;
     static bool IsWalkiesFind(int kind) { return kind >= kAttractionLostItem && kind <= kAttractionBonus; }
     static bool IsWalkiesDistraction(int kind) { return !IsWalkiesFind(kind); }
@@ -310,6 +316,7 @@ private:
     const Item* FindItemConst(const char* id) const;
     int CurrentLocation() const;
 
+    Vector3 m_courtyardPosition = kHouseDoor;
     char m_petName[12] = {};
     int m_language = 1;
     int m_breed = 1;

@@ -1,0 +1,235 @@
+#include "states/MiniGameMenuState.h"
+#include "tests/states/StateTestSupport.h"
+
+#include "framework/GameLoop.h"
+#include "framework/SwitchManager.h"
+#include "framework/gui/Button.h"
+#include "framework/gui/NDSTextBox.h"
+#include "framework/gui/PcMenuBar.h"
+#include "framework/text/NDSTextManager.h"
+#include "states/base/InfoBox.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+enum Entry
+{
+    kCheckUp = 0,
+    kFeeding = 1,
+    kWash = 2,
+    kMaintenance = 3,
+    kPetting = 4,
+    kSleeping = 5,
+};
+
+class MiniGameMenuStateTest : public testing::Test
+{
+protected:
+    void SetUp() override { GameData::SetHooks(ProgramCareerHooks()); }
+
+    MiniGameMenuState* Start()
+    {
+        if (!m_harness.Start("MiniGameMenuState"))
+            return nullptr;
+        MakeHealthyPet();
+        GameData* career = GameData::Instance();
+        career->UnlockAll();
+        for (const char* state : MiniGameMenuState::kEntryStates)
+            career->SetVisited(GameData::GetLocationId(state));
+        m_harness.Step();
+        return CurrentStateAs<MiniGameMenuState>();
+    }
+
+    static std::string Title(const MiniGameMenuState& state) { return state.GetInfoBox()->GetTitleText().GetText(); }
+    static bool ShowsTitle(const MiniGameMenuState& state, const char* key)
+    {
+        return Title(state).find(NDSTextManager::Instance()->GetText(key)) != std::string::npos;
+    }
+
+    ScreenHarness m_harness{HouseScreenOptions()};
+};
+
+struct Choice
+{
+    int property;
+    int value;
+    int entry;
+    // The refusal's box key, or null when the switch follows.
+    const char* refusal;
+};
+
+class MiniGameMenuChoiceTest : public MiniGameMenuStateTest, public testing::WithParamInterface<Choice>
+{
+};
+
+TEST_P(MiniGameMenuChoiceTest, ARefusalOrTheSwitch)
+{
+    const Choice& choice = GetParam();
+    MiniGameMenuState* state = Start();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    PetBehaviour::Instance()->GetProperty(choice.property)->SetValue(choice.value);
+    state->GetActivityMenu()->Send("Selected", choice.entry);
+    if (choice.refusal != nullptr)
+    {
+        EXPECT_TRUE(ShowsTitle(*state, choice.refusal)) << Title(*state);
+        EXPECT_TRUE(m_harness.PendingState().empty());
+    }
+    else
+    {
+        EXPECT_EQ(m_harness.PendingState(), MiniGameMenuState::kEntryStates[choice.entry]);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PropertiesAndEntries, MiniGameMenuChoiceTest,
+    testing::Values(Choice{kPropertyHygieneHouse, 59637, kMaintenance, nullptr},
+                    Choice{kPropertyHygieneHouse, 59638, kMaintenance, "HouseCleanBox"},
+                    Choice{kPropertyHygiene, 64536, kWash, nullptr}, Choice{kPropertyHygiene, 64537, kWash, "PetCleanBox"},
+                    Choice{kPropertyRepletion, 64536, kFeeding, nullptr},
+                    Choice{kPropertyRepletion, 64537, kFeeding, "PetFullBox"},
+                    Choice{kPropertyEnergy, 40000, kPetting, nullptr},
+                    Choice{kPropertyEnergy, 5000, kPetting, "CannotPlayBox"},
+                    Choice{kPropertyEnergy, 5000, kCheckUp, nullptr}, Choice{kPropertyEnergy, 5000, kSleeping, nullptr},
+                    Choice{kPropertyRepletion, 65536, kCheckUp, nullptr}));
+
+TEST_F(MiniGameMenuStateTest, ASecondChoiceWhileASwitchIsPendingIsIgnored)
+{
+    MiniGameMenuState* state = Start();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    state->GetActivityMenu()->Send("Selected", kSleeping);
+    state->GetActivityMenu()->Send("Selected", kCheckUp);
+    EXPECT_EQ(m_harness.PendingState(), "SleepingState");
+}
+
+TEST_F(MiniGameMenuStateTest, AFirstVisitExplainsTheActivityAndOkGoesThere)
+{
+    MiniGameMenuState* state = Start();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    GameData::Instance()->ClearVisited();
+    state->GetActivityMenu()->Send("Selected", kFeeding);
+    EXPECT_TRUE(m_harness.PendingState().empty());
+    EXPECT_EQ(state->GetNextState(), "FeedingState");
+    EXPECT_TRUE(state->GetInfoBox()->okShown);
+    state->GetInfoBox()->Send("OkClicked");
+    EXPECT_TRUE(GameData::Instance()->IsVisited(kLocationFeeding));
+    EXPECT_EQ(m_harness.PendingState(), "FeedingState");
+}
+
+TEST_F(MiniGameMenuStateTest, LockedActivitiesAreDisabled)
+{
+    ASSERT_TRUE(m_harness.Start("FeedingState")) << m_harness.Log();
+    MakeHealthyPet();
+    GameData::Instance()->UnlockAll();
+    GameData::Instance()->Lock(kLocationWash);
+    GameData::Instance()->SetVisited(kLocationMiniGameMenu);
+    SwitchManager::Instance()->RequestSwitch("MiniGameMenuState", GameLoop::kRequestScreen, 0);
+    ASSERT_TRUE(m_harness.RunUntil([&] { return m_harness.CurrentState() == "MiniGameMenuState"; }, 120));
+    MiniGameMenuState* state = CurrentStateAs<MiniGameMenuState>();
+    ASSERT_NE(state, nullptr);
+    EXPECT_FALSE(state->GetActivityMenu()->GetEntry(kWash)->IsEnabled());
+    EXPECT_TRUE(state->GetActivityMenu()->GetEntry(kFeeding)->IsEnabled());
+}
+
+struct LeaveCase
+{
+    int illness;
+    bool courtyardLocked;
+    const char* refusal;
+};
+
+class MiniGameMenuLeaveTest : public MiniGameMenuStateTest, public testing::WithParamInterface<LeaveCase>
+{
+};
+
+TEST_P(MiniGameMenuLeaveTest, TheBackButtonLeavesOnlyAFitPetForAnOpenCourtyard)
+{
+    const LeaveCase& leave = GetParam();
+    MiniGameMenuState* state = Start();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    PetBehaviour::Instance()->illness = leave.illness;
+    if (leave.courtyardLocked)
+        GameData::Instance()->Lock(kLocationMainMenu);
+    state->GetInfoBox()->Send("BackClicked");
+    if (leave.refusal != nullptr)
+    {
+        EXPECT_TRUE(ShowsTitle(*state, leave.refusal)) << Title(*state);
+        EXPECT_TRUE(m_harness.PendingState().empty());
+    }
+    else
+    {
+        EXPECT_EQ(m_harness.PendingState(), "MainMenuState");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(IllnessAndLock, MiniGameMenuLeaveTest,
+                         testing::Values(LeaveCase{kIllnessNone, false, nullptr},
+                                         LeaveCase{kIllnessNone, true, "MainMenuLockedBox"},
+                                         LeaveCase{kIllnessGeneral, false, "CannotPlayBox"},
+                                         LeaveCase{kIllnessGeneral, true, "CannotPlayBox"},
+                                         LeaveCase{kIllnessFleas, false, nullptr}));
+
+TEST_F(MiniGameMenuStateTest, TheCannotPlayBoxNamesThePetTwice)
+{
+    MiniGameMenuState* state = Start();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    GameData::Instance()->SetPetName("Biscuit");
+    PetBehaviour::Instance()->illness = kIllnessGeneral;
+    state->Leave();
+    EXPECT_EQ(state->GetInfoBox()->GetBodyText().GetText(),
+              NDSTextManager::Instance()->FormatText("CannotPlayBody", "Biscuit", "Biscuit"));
+}
+
+TEST_F(MiniGameMenuStateTest, LeavingTheHousePutsTheAvatarAtItsDoor)
+{
+    MiniGameMenuState* state = Start();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    GameData::Instance()->SetCourtyardPosition(Vector3(10.0f, 0.0f, 10.0f));
+    state->GetActivityMenu()->Send("Selected", kFeeding);
+    ASSERT_TRUE(m_harness.RunUntil([&] { return m_harness.CurrentState() == "FeedingState"; }, 120));
+    const Vector3& position = GameData::Instance()->GetCourtyardPosition();
+    EXPECT_FLOAT_EQ(position.x, 51.0f);
+    EXPECT_FLOAT_EQ(position.y, 0.0f);
+    EXPECT_FLOAT_EQ(position.z, -8.5f);
+}
+
+struct UnlockCase
+{
+    int day;
+    int lowered; // a property one below its threshold, or -1
+    bool unlocks;
+};
+
+class MiniGameMenuUnlockTest : public MiniGameMenuStateTest, public testing::WithParamInterface<UnlockCase>
+{
+};
+
+TEST_P(MiniGameMenuUnlockTest, TheCourtyardOpensFromDayOneForACaredForPet)
+{
+    const UnlockCase& unlock = GetParam();
+    MiniGameMenuState* state = Start();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    GameData::Instance()->Lock(kLocationMainMenu);
+    GameData::Instance()->SetDay(unlock.day);
+    struct Threshold
+    {
+        int type;
+        int value;
+    };
+    const Threshold thresholds[] = {{kPropertyBond, 20000},       {kPropertyHygiene, 35000},
+                                    {kPropertyHygieneHouse, 35000}, {kPropertyEnergy, 30000},
+                                    {kPropertyHealth, 30000},     {kPropertyRepletion, 30000}};
+    for (const Threshold& threshold : thresholds)
+        PetBehaviour::Instance()->GetProperty(threshold.type)->SetValue(threshold.value - (threshold.type == unlock.lowered ? 1 : 0));
+    m_harness.Step();
+    EXPECT_EQ(GameData::Instance()->IsLocked(kLocationMainMenu), !unlock.unlocks);
+    EXPECT_EQ(ShowsTitle(*state, "MainMenuUnlockBox"), unlock.unlocks) << Title(*state);
+}
+
+INSTANTIATE_TEST_SUITE_P(DayAndThresholds, MiniGameMenuUnlockTest,
+                         testing::Values(UnlockCase{1, -1, true}, UnlockCase{0, -1, false},
+                                         UnlockCase{1, kPropertyBond, false}, UnlockCase{1, kPropertyRepletion, false},
+                                         UnlockCase{1, kPropertyHygieneHouse, false}, UnlockCase{3, -1, true}));
+}
