@@ -3,6 +3,7 @@
 #include "core/Debug.h"
 #include "core/MainProgram.h"
 #include "core/StartupHooks.h"
+#include "framework/GameLoop.h"
 #include "framework/text/NDSTextManager.h"
 #include "pet/Config.h"
 
@@ -56,6 +57,7 @@ GameData::Hooks ProgramCareerHooks()
     GameData::Hooks hooks;
     hooks.loadTextTable = LoadLanguageFile;
     hooks.currentStateName = CurrentStateName;
+    hooks.setSavingFlag = [](bool saving) { GameLoop::Instance()->SetSaving(saving); };
     return hooks;
 }
 

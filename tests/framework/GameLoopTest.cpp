@@ -210,6 +210,40 @@ TEST_F(GameLoopTest, TheFadeDarkensTheStatesPictureAndTheSwitchFrameIsBlack)
     EXPECT_TRUE(Near(Pixel(512, 384), 0, 0, 0));
 }
 
+TEST_F(GameLoopTest, HundredsOfFramesOfSwitchesKeepTheBrightnessOnTheFade)
+{
+    Start("LoopTestStateA");
+    const char* next[] = {"LoopTestStateB", "LoopTestStateA"};
+    int switches = 0;
+    float blackAt = -1.0f;
+    for (int frame = 0; frame < 300; ++frame)
+    {
+        // Each state asks to leave on its first free update.
+        if (g_requestOnUpdate.empty() && SwitchManager::Instance()->CanSwitch())
+            g_requestOnUpdate = next[switches % 2];
+        const std::string before = MainProgram::Instance()->GetCurrentName();
+        Frame(kStep);
+        switches += MainProgram::Instance()->GetCurrentName() != before ? 1 : 0;
+        const float position = Loop()->GetFadePosition();
+        // Black from the update that crosses 256 until the fade moves on.
+        if (Loop()->IsSwitchDue(GameLoop::kMainScreen))
+            blackAt = position;
+        const float expected = position == 0.0f      ? 0.0f
+                               : position < 256.0f   ? -position / 16.0f
+                               : position == blackAt ? GraphicsManager::kBlack
+                                                     : (position - 512.0f) / 16.0f;
+        ASSERT_FLOAT_EQ(MainBrightness(), expected) << "frame " << frame;
+    }
+    // A switch takes 19 frames at 30 units a frame, and one more for the request.
+    EXPECT_GE(switches, 14);
+    EXPECT_EQ(Count("LoopTestStateA.Init") + Count("LoopTestStateB.Init"), switches + 1);
+    EXPECT_EQ(Count("LoopTestStateA.Exit") + Count("LoopTestStateB.Exit"), switches);
+    const std::string shot = m_harness.Disk("loop.tga");
+    ASSERT_TRUE(m_harness.Screenshot(shot));
+    EXPECT_GT(std::filesystem::file_size(shot), 256u * 192u * 3u);
+    EXPECT_EQ(m_harness.Errors(), 0) << m_harness.Log();
+}
+
 TEST_F(GameLoopTest, InitBuildsThePerStateServicesAndExitDropsThem)
 {
     Start("LoopTestStateA");

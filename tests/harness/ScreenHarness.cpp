@@ -345,16 +345,22 @@ std::vector<std::string> ScreenHarness::SaveFiles() const
 
 RwRGBA ScreenHarness::Pixel(int virtualX, int virtualY) const
 {
+    return WindowPixel(virtualX * m_options.width / GraphicsManager::kScreenWidth,
+                       virtualY * m_options.height / GraphicsManager::kScreenHeight);
+}
+
+RwRGBA ScreenHarness::WindowPixel(int x, int y) const
+{
     PrimaryCamera* camera = RwGraphics::Instance()->GetPrimaryCamera();
     RwImage* image = camera != nullptr ? RenderWareUtil::GrabCameraImage(camera->GetRwCamera()) : nullptr;
     if (image == nullptr)
         return RwRGBA{};
-    const int x = std::clamp(virtualX * RwImageGetWidth(image) / GraphicsManager::kScreenWidth, 0,
-                             RwImageGetWidth(image) - 1);
-    const int y = std::clamp(virtualY * RwImageGetHeight(image) / GraphicsManager::kScreenHeight, 0,
-                             RwImageGetHeight(image) - 1);
-    const RwUInt8* p = RwImageGetPixels(image) + y * RwImageGetStride(image) + x * 4;
-    const RwRGBA pixel{p[0], p[1], p[2], p[3]};
+    RwRGBA pixel{};
+    if (x >= 0 && y >= 0 && x < RwImageGetWidth(image) && y < RwImageGetHeight(image))
+    {
+        const RwUInt8* p = RwImageGetPixels(image) + y * RwImageGetStride(image) + x * 4;
+        pixel = RwRGBA{p[0], p[1], p[2], p[3]};
+    }
     RwImageDestroy(image);
     return pixel;
 }

@@ -129,6 +129,8 @@ public:
     // The last picture: a pixel by virtual-screen point, or the whole of it
     // written as a TGA file.
     RwRGBA Pixel(int virtualX, int virtualY) const;
+    // By window pixel, top row first; zero outside the window.
+    RwRGBA WindowPixel(int x, int y) const;
     bool Screenshot(const std::string& diskPath) const;
 
 private:
