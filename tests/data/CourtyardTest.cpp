@@ -252,7 +252,8 @@ TEST_F(CourtyardTest, TheTileMapShowsTheCharacterMap)
     {
         for (int c = 0; c < m_map.Columns(); ++c)
         {
-            const std::string name = "c" + std::to_string(c);
+            // Appended, not "c" + ...: GCC 12 warns falsely (-Wrestrict) on that at -O3.
+            const std::string name = std::string("c").append(std::to_string(c));
             const int tile = std::atoi(rows->GetChild(r)->GetAttribute(name.c_str(), "-1").c_str());
             EXPECT_EQ(tile, m_map.legend.at(m_map.At(c, r)).tile) << "row " << r << " column " << c;
         }
