@@ -97,6 +97,29 @@ bool WritePackArchive(const std::string& folder, const std::string& archivePath,
     std::vector<PackSource> entries;
     if (!CollectPackSources(folder, entries, error))
         return false;
+    return WritePackArchive(std::move(entries), archivePath, error);
+}
+
+bool WritePackArchive(const std::string& folder, const std::vector<std::string>& subfolders,
+                      const std::string& archivePath, std::string& error)
+{
+    std::vector<PackSource> entries;
+    for (const std::string& subfolder : subfolders)
+    {
+        std::vector<PackSource> found;
+        if (!CollectPackSources((std::filesystem::path(folder) / subfolder).string(), found, error))
+            return false;
+        for (PackSource& source : found)
+        {
+            source.name = subfolder + "/" + source.name;
+            entries.push_back(std::move(source));
+        }
+    }
+    return WritePackArchive(std::move(entries), archivePath, error);
+}
+
+bool WritePackArchive(std::vector<PackSource> entries, const std::string& archivePath, std::string& error)
+{
     std::vector<unsigned char> archive;
     if (!BuildPackArchive(std::move(entries), archive, error))
         return false;

@@ -24,3 +24,10 @@ bool CollectPackSources(const std::string& folder, std::vector<PackSource>& entr
 // Packs every file under folder into the archive file (disk paths), creating
 // the archive's folder when it is missing.
 bool WritePackArchive(const std::string& folder, const std::string& archivePath, std::string& error);
+// Only the given subfolders of folder, their entries named from folder on
+// ("data" gives "data\pc\config.txt").
+bool WritePackArchive(const std::string& folder, const std::vector<std::string>& subfolders,
+                      const std::string& archivePath, std::string& error);
+// The entries as they are; the archive is written beside its place and
+// renamed over it when complete.
+bool WritePackArchive(std::vector<PackSource> entries, const std::string& archivePath, std::string& error);

@@ -198,6 +198,14 @@ void Model::Render(int /*pass*/)
         prop->Render();
 }
 
+void Model::StartRootMotion(Animation* locatorAnimation)
+{
+    m_locator.SetAnimation(locatorAnimation);
+    if (locatorAnimation != nullptr)
+        locatorAnimation->Restart();
+    m_ended = false;
+}
+
 bool Model::AddAnimation(Animation* animation)
 {
     if (animation == nullptr)

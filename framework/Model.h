@@ -61,6 +61,11 @@ public:
     // On the ground of the top-down maps: (x, 0, z), turned by the heading.
     void ApplyGroundTransform() { ShowWithHeading(Vector3(m_position.x, 0.0f, m_position.z)); }
 
+    // An animation starts: the locator follows the root motion of its
+    // locator animation (restarted) or detaches without one, and the end
+    // flag clears.
+    void StartRootMotion(Animation* locatorAnimation);
+
     bool AddAnimation(Animation* animation);
     bool RemoveAnimation(Animation* animation);
     bool HasAnimation(const Animation* animation) const;

@@ -96,8 +96,9 @@ private:
 };
 
 // Softens the target's picture by laying it over itself, shifted down and
-// then sideways, at a quarter opacity each time. The target is read through
-// the renderer's copy of it, never while it is being written.
+// then sideways, at a quarter opacity each time. Every copy reads the picture
+// as it stood before the blur (the renderer's copy of it), never the one
+// being written.
 class DSBlur : public DeferredShader
 {
 public:

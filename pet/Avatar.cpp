@@ -179,10 +179,7 @@ void Avatar::StartAnimation(int id)
     next->Restart();
     next->SetWeight(1.0f);
     Animation* locator = AnimationManager::Instance()->GetAvatarLocatorAnimation(id);
-    GetLocator().SetAnimation(locator);
-    if (locator != nullptr)
-        locator->Restart();
-    SetEndFlag(false);
+    StartRootMotion(locator);
 }
 
 bool Avatar::CurrentEnded() const

@@ -269,10 +269,7 @@ void Pet::StartAnimation(int id, float fadeSeconds)
     next->Restart();
     next->SetWeight(weight);
     Animation* locator = AnimationManager::Instance()->GetPetLocatorAnimation(id);
-    GetLocator().SetAnimation(locator);
-    if (locator != nullptr)
-        locator->Restart();
-    SetEndFlag(false);
+    StartRootMotion(locator);
     if (overrun > 0.0f)
     {
         next->Update(overrun);

@@ -195,6 +195,9 @@ public:
     virtual void Clear(const RwBackendView& view, const RwRGBA& colour, RwInt32 clearMode);
     virtual void ShowRaster(RwRaster* raster, RwUInt32 flags);
 
+    // A draw that samples its own target reads a copy of the target, taken
+    // before the first of the consecutive draws into that target with the
+    // same states, so such a run of draws sees the picture as it was before it.
     virtual void DrawIm2D(const RwIm2DDraw& draw);
     virtual void DrawIm3D(const RwIm3DDraw& draw);
     // source scaled into rect of a camera raster target.

@@ -12,6 +12,7 @@
 #include "platform/os/VirtualKeys.h"
 
 #include <map>
+#include <ostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +26,10 @@ public:
         std::string name;
         int param;
         bool operator==(const Message&) const = default;
+        friend void PrintTo(const Message& message, std::ostream* out)
+        {
+            *out << message.name << "(" << message.param << ")";
+        }
     };
     bool OnMessage(NDSMessageServer* sender, int messageId, int param) override
     {

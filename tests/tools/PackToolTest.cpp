@@ -89,6 +89,22 @@ TEST_F(PackToolTest, AFullDiskLeavesThePreviousArchiveWhole)
     EXPECT_FALSE(fs->Exists("texts/german.csv"));
 }
 
+TEST_F(PackToolTest, NamedSubfoldersArePackedUnderTheirOwnNames)
+{
+    Write("game/data/pc/config.txt", "Project TitleState\r\n");
+    Write("game/data/pc/HUD/okButton.tga", "TGA");
+    Write("game/Save/PWSaveGame0000.bin", "slot");
+    ASSERT_EQ(Run(Quoted("game") + " " + Quoted("game/Kibblestore.dat") + " data"), 0);
+
+    FileSystem* fs = FileSystem::Instance();
+    ASSERT_TRUE(fs->AddDataFile((m_root / "game/Kibblestore.dat").string(), false));
+    ASSERT_EQ(fs->GetDataFiles().size(), 1u);
+    EXPECT_EQ(fs->GetDataFiles()[0]->entries.size(), 2u);
+    EXPECT_TRUE(fs->Exists("DATA\\PC\\hud\\OKBUTTON.TGA"));
+    EXPECT_TRUE(fs->Exists("data\\pc\\config.txt"));
+    EXPECT_NE(Run(Quoted("game") + " " + Quoted("other.dat") + " missing"), 0);
+}
+
 TEST_F(PackToolTest, FailsWithoutAFolderOrWithWrongArguments)
 {
     EXPECT_NE(Run(Quoted("missing") + " " + Quoted("out.dat")), 0);

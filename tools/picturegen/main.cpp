@@ -130,6 +130,7 @@ bool ParseLine(const std::string& line, int number, PictureSpec& spec)
     if (fields.size() != 6 || fields[0].empty() || (at != std::string::npos && !spec.part) ||
         !ParseSize(size, spec.width, spec.height) ||
         !ParseSize(fields[2], spec.frameWidth, spec.frameHeight) || fields[3].size() != 6 ||
+        fields[3].find_first_not_of("0123456789abcdefABCDEF") != std::string::npos ||
         std::sscanf(fields[3].c_str(), "%x", &rgb) != 1 || !ParseStyle(fields[5], spec.style) ||
         spec.frameWidth > spec.width || spec.frameHeight > spec.height)
     {
@@ -402,46 +403,19 @@ bool HasAlpha(Style style)
 {
     return style == Style::Outline || style == Style::Cursor;
 }
-}
 
-int main(int argc, char** argv)
+// Every line of the table, checked whole before anything is drawn: each bad
+// line is reported and then nothing is written.
+bool ReadTable(const char* path, std::vector<PictureSpec>& specs)
 {
-    if (argc != 4 && argc != 5)
-    {
-        std::fprintf(stderr, "usage: pw_picturegen <table> <font strip.tga> <game data folder> [stamp]\n");
-        return 2;
-    }
-    std::ifstream table(argv[1]);
+    std::ifstream table(path);
     if (!table)
     {
-        std::fprintf(stderr, "pw_picturegen: cannot read %s\n", argv[1]);
-        return 1;
+        std::fprintf(stderr, "pw_picturegen: cannot read %s\n", path);
+        return false;
     }
-    StripFont font;
-    if (!font.Load(argv[2]))
-    {
-        std::fprintf(stderr, "pw_picturegen: %s is not a font strip\n", argv[2]);
-        return 1;
-    }
-    const std::filesystem::path root = argv[3];
-    std::unique_ptr<Canvas> canvas;
-    PictureSpec current;
-    int written = 0;
-    auto flush = [&]() {
-        if (canvas == nullptr)
-            return true;
-        const std::filesystem::path out = root / current.path;
-        std::error_code error;
-        std::filesystem::create_directories(out.parent_path(), error);
-        const bool ok = HasAlpha(current.style)
-                            ? ImageWriteTGAWithAlpha(canvas->Image(), out.string().c_str()) != nullptr
-                            : ImageWriteTGA(canvas->Image(), out.string().c_str()) != nullptr;
-        canvas.reset();
-        if (!ok)
-            std::fprintf(stderr, "pw_picturegen: cannot write %s\n", out.string().c_str());
-        written += ok ? 1 : 0;
-        return ok;
-    };
+    bool ok = true;
+    size_t picture = 0; // index of the last whole picture + 1; 0 before any
     std::string line;
     int number = 0;
     while (std::getline(table, line))
@@ -452,22 +426,70 @@ int main(int argc, char** argv)
             continue;
         PictureSpec spec;
         if (!ParseLine(line, number, spec))
-            return 1;
-        if (spec.part)
         {
-            if (canvas == nullptr || spec.path != current.path || spec.x + spec.width > current.width ||
-                spec.y + spec.height > current.height)
-            {
-                std::fprintf(stderr, "pw_picturegen: line %d draws a part outside the picture above it\n", number);
-                return 1;
-            }
-            Draw(spec, font, *canvas);
+            ok = false;
             continue;
         }
-        if (!flush())
-            return 1;
-        current = spec;
-        canvas = std::make_unique<Canvas>(spec.width, spec.height);
+        const PictureSpec* whole = picture > 0 ? &specs[picture - 1] : nullptr;
+        if (spec.part && (whole == nullptr || spec.path != whole->path || spec.x + spec.width > whole->width ||
+                          spec.y + spec.height > whole->height))
+        {
+            std::fprintf(stderr, "pw_picturegen: line %d draws a part outside the picture above it\n", number);
+            ok = false;
+            continue;
+        }
+        specs.push_back(spec);
+        if (!spec.part)
+            picture = specs.size();
+    }
+    return ok;
+}
+}
+
+int main(int argc, char** argv)
+{
+    if (argc != 4 && argc != 5)
+    {
+        std::fprintf(stderr, "usage: pw_picturegen <table> <font strip.tga> <game data folder> [stamp]\n");
+        return 2;
+    }
+    std::vector<PictureSpec> specs;
+    if (!ReadTable(argv[1], specs))
+        return 1;
+    StripFont font;
+    if (!font.Load(argv[2]))
+    {
+        std::fprintf(stderr, "pw_picturegen: %s is not a font strip\n", argv[2]);
+        return 1;
+    }
+    const std::filesystem::path root = argv[3];
+    std::unique_ptr<Canvas> canvas;
+    const PictureSpec* current = nullptr;
+    int written = 0;
+    auto flush = [&]() {
+        if (canvas == nullptr)
+            return true;
+        const std::filesystem::path out = root / current->path;
+        std::error_code error;
+        std::filesystem::create_directories(out.parent_path(), error);
+        const bool ok = HasAlpha(current->style)
+                            ? ImageWriteTGAWithAlpha(canvas->Image(), out.string().c_str()) != nullptr
+                            : ImageWriteTGA(canvas->Image(), out.string().c_str()) != nullptr;
+        canvas.reset();
+        if (!ok)
+            std::fprintf(stderr, "pw_picturegen: cannot write %s\n", out.string().c_str());
+        written += ok ? 1 : 0;
+        return ok;
+    };
+    for (const PictureSpec& spec : specs)
+    {
+        if (!spec.part)
+        {
+            if (!flush())
+                return 1;
+            current = &spec;
+            canvas = std::make_unique<Canvas>(spec.width, spec.height);
+        }
         Draw(spec, font, *canvas);
     }
     if (!flush())

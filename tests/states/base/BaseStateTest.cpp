@@ -1,0 +1,356 @@
+#include "tests/harness/ScreenHarness.h"
+
+#include "core/GameState.h"
+#include "core/MainProgram.h"
+#include "framework/GameLoop.h"
+#include "framework/NDSCameraManager.h"
+#include "framework/SwitchManager.h"
+#include "framework/gui/Button.h"
+#include "framework/gui/GraphicsManager.h"
+#include "framework/gui/NDSMessageBox.h"
+#include "framework/text/NDSTextManager.h"
+#include "pet/AnimationManager.h"
+#include "pet/Avatar.h"
+#include "pet/GameData.h"
+#include "pet/Pet.h"
+#include "pet/PetBehaviour.h"
+#include "pet/ProgramStartup.h"
+#include "platform/os/VirtualKeys.h"
+#include "states/base/BaseState.h"
+#include "states/base/ButtonHud.h"
+#include "states/base/InfoBox.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+namespace
+{
+bool g_quiet = false;
+int g_boxesOpened = 0;
+
+// An activity under a location's name: it runs the game clock first and
+// skips the rest of its update when that opened a box, as the activities do.
+class ClockTestState : public BaseState
+{
+public:
+    explicit ClockTestState(const char* name) : m_name(name) {}
+
+    void UpdateState(float seconds) override
+    {
+        if (UpdateGameClock(seconds, g_quiet))
+        {
+            ++g_boxesOpened;
+            return;
+        }
+        BaseState::UpdateState(seconds);
+    }
+    void RenderState() override
+    {
+        BaseState::RenderState();
+        RenderOverlay();
+    }
+    const char* GetName() const override { return m_name; }
+
+private:
+    const char* m_name;
+};
+
+template <const char* const* Name>
+GameState* CreateClockTestState()
+{
+    return new ClockTestState(*Name);
+}
+
+const char* const kFetch = "FetchState";
+const char* const kWash = "WashState";
+const char* const kFeeding = "FeedingState";
+const char* const kTitle = "TitleState";
+const char* const kMainMenu = "MainMenuState";
+const char* const kSave = "SaveState";
+const char* const kSleeping = "SleepingState";
+
+const bool kRegistered = [] {
+    GameStateRegistry().Register(kFetch, CreateClockTestState<&kFetch>);
+    GameStateRegistry().Register(kWash, CreateClockTestState<&kWash>);
+    GameStateRegistry().Register(kFeeding, CreateClockTestState<&kFeeding>);
+    GameStateRegistry().Register(kTitle, CreateClockTestState<&kTitle>);
+    GameStateRegistry().Register(kMainMenu, CreateClockTestState<&kMainMenu>);
+    GameStateRegistry().Register(kSave, CreateClockTestState<&kSave>);
+    GameStateRegistry().Register(kSleeping, CreateClockTestState<&kSleeping>);
+    return true;
+}();
+
+ScreenHarness::Options FreshCareer()
+{
+    ScreenHarness::Options options;
+    options.resets = {[] { GameData::DestroyInstance(); }, [] { PetBehaviour::DestroyInstance(); },
+                      [] { Pet::DestroyInstance(); },      [] { Avatar::DestroyInstance(); },
+                      [] { AnimationManager::DestroyInstance(); }, [] { NDSCameraManager::DestroyInstance(); }};
+    return options;
+}
+
+class BaseStateTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        (void)kRegistered;
+        // Other tests of this program leave the career's hooks empty.
+        GameData::SetHooks(ProgramCareerHooks());
+        g_quiet = false;
+        g_boxesOpened = 0;
+    }
+
+    bool Start(const char* state)
+    {
+        if (!m_harness.Start(state))
+            return false;
+        // A healthy pet that warnings leave alone; a test lowers what it needs.
+        PetBehaviour* pet = PetBehaviour::Instance();
+        for (int type = 0; type < kPropertyAbility; ++type)
+            pet->GetProperty(type)->SetValue(40000);
+        std::fill(std::begin(pet->emergencyThresholds), std::end(pet->emergencyThresholds), 10000);
+        pet->illness = kIllnessNone;
+        GameData::Instance()->SetTime(14, 0);
+        return true;
+    }
+
+    BaseState* Current() const { return dynamic_cast<BaseState*>(MainProgram::Instance()->GetCurrentState()); }
+
+    bool SwitchesTo(const char* state)
+    {
+        return m_harness.RunUntil([&] { return m_harness.CurrentState() == state && m_harness.PendingState().empty(); },
+                                  120);
+    }
+
+    ScreenHarness m_harness{FreshCareer()};
+};
+}
+
+TEST_F(BaseStateTest, GameTimeRunsOneMinutePerFourThirdsOfASecond)
+{
+    ASSERT_TRUE(Start(kFetch)) << m_harness.Log();
+    const int energy = PetBehaviour::Instance()->energy.GetValue();
+    m_harness.Steps(30, 0.3f);
+    EXPECT_EQ(GameData::Instance()->GetTime(), 14 * 60 + 6);
+    EXPECT_LT(PetBehaviour::Instance()->energy.GetValue(), energy);
+    // The state clock: the first second after 1.4 s, then one a second.
+    EXPECT_EQ(Current()->GetSeconds(), 8);
+    EXPECT_EQ(g_boxesOpened, 0);
+    EXPECT_FALSE(Current()->GetMessageBox()->visible);
+}
+
+TEST_F(BaseStateTest, TheEndOfTheDayPausesUntilConfirmedThenSleeps)
+{
+    ASSERT_TRUE(Start(kFetch)) << m_harness.Log();
+    GameData::Instance()->SetTime(17, 59);
+    m_harness.Steps(4, 0.3f);
+    EXPECT_EQ(g_boxesOpened, 0);
+    m_harness.Step(0.3f);
+    ASSERT_EQ(g_boxesOpened, 1);
+    EXPECT_EQ(GameData::Instance()->GetTime(), 1080);
+    BaseState* state = Current();
+    EXPECT_TRUE(state->GetMessageBox()->visible);
+    EXPECT_EQ(state->GetNextState(), kSave);
+    EXPECT_TRUE(GameLoop::Instance()->IsPaused(GameLoop::kMainScreen));
+    EXPECT_FALSE(GameLoop::Instance()->IsPauseMenuEnabled());
+    EXPECT_TRUE(GameLoop::Instance()->IsCursorVisible());
+    m_harness.Step();
+    EXPECT_TRUE(m_harness.TextDrawn("<EndOfDayBody>"));
+
+    // Paused, the state's update (and the clock) stand still.
+    m_harness.Steps(10, 0.3f);
+    EXPECT_EQ(GameData::Instance()->GetTime(), 1080);
+    EXPECT_EQ(g_boxesOpened, 1);
+
+    m_harness.PressKey(platform::vk::kReturn);
+    EXPECT_EQ(m_harness.PendingState(), kSave);
+    EXPECT_FALSE(GameLoop::Instance()->IsPaused(GameLoop::kMainScreen));
+    EXPECT_TRUE(SwitchesTo(kSave));
+}
+
+TEST_F(BaseStateTest, QuietClocksOpenNoBox)
+{
+    ASSERT_TRUE(Start(kFetch)) << m_harness.Log();
+    g_quiet = true;
+    GameData::Instance()->SetTime(17, 59);
+    PetBehaviour::Instance()->illness = kIllnessGeneral;
+    m_harness.Steps(10, 0.3f);
+    EXPECT_EQ(GameData::Instance()->GetTime(), 1081);
+    EXPECT_EQ(g_boxesOpened, 0);
+    EXPECT_FALSE(Current()->GetMessageBox()->visible);
+}
+
+TEST_F(BaseStateTest, PetWarningsNameThePetAndLeadToTheCure)
+{
+    ASSERT_TRUE(Start(kFetch)) << m_harness.Log();
+    GameData::Instance()->SetPetName("Rex");
+    NDSTextManager::Instance()->AddText("PetLowEnergyBody", "%s is tired");
+    PetBehaviour::Instance()->energy.SetValue(500);
+    m_harness.Steps(5, 0.3f);
+    ASSERT_EQ(g_boxesOpened, 1);
+    EXPECT_EQ(Current()->GetNextState(), kSleeping);
+    EXPECT_EQ(GameData::Instance()->GetWarningLocation(), kLocationSleeping);
+    m_harness.Step();
+    EXPECT_TRUE(m_harness.TextDrawn("Rex is tired"));
+    EXPECT_TRUE(m_harness.TextDrawn("<PetLowEnergyBox>"));
+    m_harness.PressKey(platform::vk::kReturn);
+    EXPECT_TRUE(SwitchesTo(kSleeping));
+}
+
+TEST_F(BaseStateTest, NoWarningsWhereTheyAreNotAllowed)
+{
+    // Reached by a switch, so the game loop knows where the player is.
+    ASSERT_TRUE(Start(kFetch)) << m_harness.Log();
+    SwitchManager::Instance()->RequestSwitch(kFeeding, GameLoop::kRequestScreen, 0);
+    ASSERT_TRUE(SwitchesTo(kFeeding));
+    EXPECT_STREQ(GameLoop::Instance()->GetStateName(GameLoop::kMainScreen), kFeeding);
+    GameData::Instance()->SetTime(14, 0);
+    PetBehaviour::Instance()->energy.SetValue(500);
+    m_harness.Steps(10, 0.3f);
+    EXPECT_EQ(g_boxesOpened, 0);
+    EXPECT_GT(GameData::Instance()->GetTime(), 14 * 60);
+}
+
+TEST_F(BaseStateTest, ConfirmingABoxWithoutANextStateOnlyClosesIt)
+{
+    ASSERT_TRUE(Start(kFetch)) << m_harness.Log();
+    Current()->ShowMessageBox("Note", "Nothing follows", nullptr);
+    m_harness.Step();
+    EXPECT_TRUE(Current()->GetMessageBox()->visible);
+    EXPECT_TRUE(m_harness.TextDrawn("Nothing follows"));
+    m_harness.PressKey(platform::vk::kReturn);
+    EXPECT_FALSE(Current()->GetMessageBox()->visible);
+    EXPECT_FALSE(GameLoop::Instance()->IsPaused(GameLoop::kMainScreen));
+    EXPECT_TRUE(m_harness.PendingState().empty());
+}
+
+TEST_F(BaseStateTest, LeavingChargesTheVisitsMinutes)
+{
+    ASSERT_TRUE(Start(kWash)) << m_harness.Log();
+    GameData::Instance()->SetTime(10, 0);
+    const int hygiene = PetBehaviour::Instance()->repletion.GetValue();
+    EXPECT_STREQ(Current()->GetBackState(), kMainMenu);
+    Current()->GoBack();
+    EXPECT_EQ(m_harness.PendingState(), kMainMenu);
+    ASSERT_TRUE(SwitchesTo(kMainMenu));
+    // The fade holds every update back: only the wash's 15 minutes passed.
+    EXPECT_EQ(GameData::Instance()->GetTime(), 10 * 60 + 15);
+    EXPECT_LT(PetBehaviour::Instance()->repletion.GetValue(), hygiene);
+}
+
+TEST_F(BaseStateTest, EscapePausesExceptOnTheFrontScreens)
+{
+    ASSERT_TRUE(Start(kFetch)) << m_harness.Log();
+    m_harness.PressKey(platform::vk::kEscape);
+    EXPECT_TRUE(GameLoop::Instance()->IsPaused(GameLoop::kMainScreen));
+    EXPECT_TRUE(GameLoop::Instance()->IsPaused(GameLoop::kSubScreen));
+    EXPECT_TRUE(GameLoop::Instance()->IsPauseMenuEnabled());
+    EXPECT_TRUE(GameLoop::Instance()->IsCursorVisible());
+    m_harness.Stop();
+
+    ASSERT_TRUE(Start(kTitle)) << m_harness.Log();
+    m_harness.PressKey(platform::vk::kEscape);
+    EXPECT_FALSE(GameLoop::Instance()->IsPaused(GameLoop::kMainScreen));
+
+    const char* unpausable[] = {"PictureState", "LanguageState", "TitleState", "StartUpState",
+                                "CreditsState", "CareerState",   "DemoEndState"};
+    for (const char* name : unpausable)
+        EXPECT_FALSE(BaseState::CanPause(name)) << name;
+    for (const char* name : {"FetchState", "Title", "TitleStateX", "", "MainMenuState"})
+        EXPECT_TRUE(BaseState::CanPause(name)) << name;
+}
+
+TEST_F(BaseStateTest, InfoBoxMessagesGoBackOrOnToTheNextState)
+{
+    ASSERT_TRUE(Start(kFetch)) << m_harness.Log();
+    BaseState* state = Current();
+    InfoBox* box = state->GetInfoBox();
+    ASSERT_NE(box, nullptr);
+
+    // First-visit help: OK shown and enabled, leading to the location.
+    state->ShowFirstVisitInfo(kFeeding);
+    EXPECT_EQ(state->GetNextState(), kFeeding);
+    EXPECT_TRUE(box->okShown);
+    EXPECT_TRUE(box->GetOkButton()->IsEnabled());
+    EXPECT_EQ(box->GetTargetHeight(), 3);
+    m_harness.Step();
+    EXPECT_TRUE(m_harness.TextDrawn("<FirstFeedingBox>"));
+
+    // An unknown name shows nothing new.
+    state->ShowFirstVisitInfo("NoSuchState");
+    EXPECT_EQ(state->GetNextState(), kFeeding);
+
+    EXPECT_FALSE(GameData::Instance()->IsVisited(kLocationFeeding));
+    EXPECT_TRUE(state->OnMessage(box, box->GetMessageId("OkClicked"), 0));
+    EXPECT_TRUE(GameData::Instance()->IsVisited(kLocationFeeding));
+    EXPECT_EQ(m_harness.PendingState(), kFeeding);
+    // With a switch pending: OK is not handled, Back still is.
+    EXPECT_FALSE(state->OnMessage(box, box->GetMessageId("OkClicked"), 0));
+    EXPECT_TRUE(state->OnMessage(box, box->GetMessageId("BackClicked"), 0));
+    EXPECT_EQ(m_harness.PendingState(), kFeeding);
+    // Other messages and other senders are not the state's.
+    EXPECT_FALSE(state->OnMessage(box, box->GetMessageId("Clicked"), 0));
+    NDSMessageBox other("t", "b", 0, 1);
+    EXPECT_FALSE(state->OnMessage(&other, other.GetMessageId("BackClicked"), 0));
+    ASSERT_TRUE(SwitchesTo(kFeeding));
+
+    // Back leads to the back state; OK without a next state hides the box.
+    state = Current();
+    box = state->GetInfoBox();
+    state->ShowInfoBox("Title", "Body", nullptr, 2, true);
+    EXPECT_FALSE(state->OnMessage(box, box->GetMessageId("OkClicked"), 0));
+    EXPECT_EQ(box->GetTargetHeight(), InfoBox::kHidden);
+    state->SetBackState(std::string(300, 'B').c_str());
+    EXPECT_EQ(std::string(state->GetBackState()).size(), BaseState::kMaxStateNameLength);
+    state->SetBackState(kMainMenu);
+    EXPECT_TRUE(state->OnMessage(box, box->GetMessageId("BackClicked"), 0));
+    EXPECT_EQ(m_harness.PendingState(), kMainMenu);
+}
+
+TEST_F(BaseStateTest, HudPartsShowAndHide)
+{
+    ASSERT_TRUE(Start(kFetch)) << m_harness.Log();
+    BaseState* state = Current();
+    state->HideHud(BaseState::kHudAll);
+    EXPECT_FALSE(state->GetInfoBox()->visible);
+    EXPECT_FALSE(state->GetButtonHud()->visible);
+    state->ShowHud(BaseState::kHudInfoBox);
+    EXPECT_TRUE(state->GetInfoBox()->visible);
+    EXPECT_FALSE(state->GetButtonHud()->visible);
+    state->ShowHud(BaseState::kHudAll);
+    EXPECT_TRUE(state->GetButtonHud()->visible);
+    state->HideHud(BaseState::kHudTreatBar);
+    EXPECT_FALSE(state->GetButtonHud()->visible);
+    EXPECT_TRUE(state->GetInfoBox()->visible);
+}
+
+TEST_F(BaseStateTest, SceneFilesLoadTheirBreedPart)
+{
+    ASSERT_TRUE(Start(kFetch)) << m_harness.Log();
+    m_harness.WriteProjectFile("Scenes/Test.xml",
+                               "<Scene><Lights><L angle=\"10\" xaxis=\"1\"/><L/><L/></Lights>"
+                               "<MouseIcon/>"
+                               "<DogOnly><Lights><L/></Lights></DogOnly>"
+                               "<CatOnly><Lights><L/><L/></Lights><MouseIcon disabled=\"0\"/></CatOnly></Scene>");
+    const int lights = GraphicsManager::Instance()->GetLightCount();
+    GameData::Instance()->SetBreed(5);
+    Current()->LoadSceneXml("<PP>\\Scenes\\Test.xml");
+    EXPECT_EQ(Current()->GetScene().lightMask, 3);
+    EXPECT_EQ(GraphicsManager::Instance()->GetLightCount(), lights + 5);
+    EXPECT_TRUE(Current()->IsMouseIconShown());
+    EXPECT_TRUE(GameLoop::Instance()->IsCursorVisible());
+
+    GameData::Instance()->SetBreed(2);
+    Current()->LoadSceneXml("<PP>\\Scenes\\Test.xml");
+    EXPECT_EQ(Current()->GetScene().lightMask, 1);
+    EXPECT_FALSE(Current()->IsMouseIconShown());
+    EXPECT_FALSE(GameLoop::Instance()->IsCursorVisible());
+
+    const int errors = m_harness.Errors();
+    Current()->LoadSceneXml("<PP>\\Scenes\\Missing.xml");
+    EXPECT_EQ(m_harness.Errors(), errors + 1);
+    EXPECT_TRUE(m_harness.LogContains("the scene file <PP>\\Scenes\\Missing.xml cannot be read"));
+}
