@@ -1,6 +1,6 @@
 #include "tests/data/DataTestSupport.h"
 #include "tests/data/WalkGridFile.h"
-#include "tests/data/WalkMap.h"
+#include "tools/walkgrid/WalkMap.h"
 
 #include "framework/NDSCameraManager.h"
 #include "framework/OrientationController.h"
@@ -9,6 +9,7 @@
 #include "graphics/RwGraphics.h"
 #include "pet/GameData.h"
 #include "platform/rw/RwRecordingBackend.h"
+#include "states/base/WalkGrid.h"
 
 #include <algorithm>
 #include <cctype>
@@ -252,7 +253,8 @@ TEST_F(CourtyardTest, TheTileMapShowsTheCharacterMap)
     {
         for (int c = 0; c < m_map.Columns(); ++c)
         {
-            const std::string name = "c" + std::to_string(c);
+            std::string name = "c";
+            name += std::to_string(c);
             const int tile = std::atoi(rows->GetChild(r)->GetAttribute(name.c_str(), "-1").c_str());
             EXPECT_EQ(tile, m_map.legend.at(m_map.At(c, r)).tile) << "row " << r << " column " << c;
         }
@@ -305,21 +307,20 @@ TEST_F(CourtyardTest, OverlaySpritesRedrawTreesExactlyWhereTheyStand)
 }
 
 // The walk grid the build writes from the character map gives every pixel
-// of a tile the tile's code.
-TEST_F(CourtyardTest, TheWalkGridFileMatchesTheCharacterMapWhenTheBuildWroteIt)
+// of a tile the tile's code, as the game's grid reader finds it.
+TEST_F(CourtyardTest, TheWalkGridFileMatchesTheCharacterMap)
 {
     std::vector<uint8_t> bytes;
-    if (!ReadBytes("<PP>\\MainMenu\\CourtYard.nmb", bytes))
-        GTEST_SKIP() << "the build does not write CourtYard.nmb yet";
-    WalkGridFile grid;
+    ASSERT_TRUE(ReadBytes("<PP>\\MainMenu\\CourtYard.nmb", bytes));
+    WalkGridFile strict;
     std::string error;
-    ASSERT_TRUE(grid.Parse(bytes, error)) << error;
-    ASSERT_EQ(grid.width, m_map.PixelWidth());
-    ASSERT_EQ(grid.height, m_map.PixelHeight());
-    for (int y = 0; y < grid.height; ++y)
+    ASSERT_TRUE(strict.Parse(bytes, error)) << error;
+    ASSERT_EQ(strict.width, m_map.PixelWidth());
+    ASSERT_EQ(strict.height, m_map.PixelHeight());
+    for (int y = 0; y < strict.height; ++y)
     {
         int x = 0;
-        for (const WalkGridFile::Run& run : grid.rows[static_cast<size_t>(y)])
+        for (const WalkGridFile::Run& run : strict.rows[static_cast<size_t>(y)])
         {
             // Every tile the run touches has the run's code.
             for (int column = x / m_map.tileSize; column <= (x + run.length - 1) / m_map.tileSize; ++column)
@@ -328,6 +329,56 @@ TEST_F(CourtyardTest, TheWalkGridFileMatchesTheCharacterMapWhenTheBuildWroteIt)
                     << "pixel row " << y << ", run from " << x << " over tile column " << column;
             }
             x += run.length;
+        }
+    }
+
+    WalkGrid grid;
+    ASSERT_TRUE(grid.Load(bytes.data(), bytes.size(), "CourtYard.nmb"));
+    for (int r = 0; r < m_map.Rows(); ++r)
+    {
+        for (int c = 0; c < m_map.Columns(); ++c)
+        {
+            const int x = c * m_map.tileSize;
+            const int y = r * m_map.tileSize;
+            for (const auto& [dx, dy] : {std::pair{2, 2}, {32, 32}, {61, 61}, {2, 61}, {61, 2}})
+                EXPECT_EQ(grid.GetCode(x + dx, y + dy), m_map.CodeAt(c, r)) << "tile " << c << ", " << r;
+        }
+    }
+    InstallSceneCamera();
+    const Pixel door = MapPixel(kHouseDoor);
+    EXPECT_EQ(grid.GetCode(door.x, door.y), 1);
+}
+
+// The walk grid is written from its own text map; it must give every tile
+// the code the courtyard's character map gives it.
+TEST_F(CourtyardTest, TheWalkGridsTextMapGivesEveryTileTheCharacterMapsCode)
+{
+    std::ifstream in(std::filesystem::path(PW_SOURCE_ROOT) / "data/pc/MainMenu/CourtYard.nmb.txt", std::ios::binary);
+    ASSERT_TRUE(in);
+    std::vector<std::string> rows;
+    std::string line;
+    int cell = 0;
+    while (std::getline(in, line))
+    {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty() || line[0] == ';')
+            continue;
+        if (line.rfind("cell ", 0) == 0)
+            cell = std::atoi(line.c_str() + 5);
+        else
+            rows.push_back(line);
+    }
+    EXPECT_EQ(cell, m_map.tileSize);
+    ASSERT_EQ(static_cast<int>(rows.size()), m_map.Rows());
+    for (int r = 0; r < m_map.Rows(); ++r)
+    {
+        ASSERT_EQ(static_cast<int>(rows[static_cast<size_t>(r)].size()), m_map.Columns()) << "row " << r;
+        for (int c = 0; c < m_map.Columns(); ++c)
+        {
+            const char ch = rows[static_cast<size_t>(r)][static_cast<size_t>(c)];
+            const int code = ch == '#' ? 0 : ch == '.' ? 1 : (ch >= '2' && ch <= '9') ? ch - '0' : ch - 'A' + 10;
+            EXPECT_EQ(code, m_map.CodeAt(c, r)) << "row " << r << " column " << c;
         }
     }
 }

@@ -1,7 +1,7 @@
 #include "tests/core/TempFolder.h"
 #include "tests/data/DataTestSupport.h"
 #include "tests/data/WalkGridFile.h"
-#include "tests/data/WalkMap.h"
+#include "tools/walkgrid/WalkMap.h"
 
 #include "core/Settings.h"
 #include "framework/OggLoader.h"
@@ -9,6 +9,7 @@
 #include "framework/text/NDSTextManager.h"
 #include "graphics/ImageTGA.h"
 #include "graphics/RenderWareFileSystem.h"
+#include "states/base/WalkGrid.h"
 #include "platform/rw/RpClump.h"
 #include "platform/rw/RtAnim.h"
 #include "platform/rw/RwImage.h"
@@ -118,8 +119,17 @@ protected:
         if (entry.kind == "nmb")
         {
             std::vector<uint8_t> bytes;
-            WalkGridFile grid;
-            return ReadBytes(path, bytes) && grid.Parse(bytes, why);
+            if (!ReadBytes(path, bytes))
+                return false;
+            WalkGrid grid;
+            if (!grid.Load(bytes.data(), bytes.size(), path.c_str()))
+            {
+                why = "the walk grid reader refuses it";
+                return false;
+            }
+            // The game's reader forgives short grids; sample data is whole.
+            WalkGridFile strict;
+            return strict.Parse(bytes, why);
         }
         if (entry.kind == "tga")
         {
@@ -195,7 +205,9 @@ TEST(DataManifestTest, ListsEveryHandWrittenFileOfTheDataFolder)
         if (!item.is_regular_file())
             continue;
         std::string relative = std::filesystem::relative(item.path(), data).generic_string();
-        if (relative == "CMakeLists.txt" || relative == "manifest.txt")
+        // Build inputs that the game never reads: the walk grids' text maps.
+        if (relative == "CMakeLists.txt" || relative == "manifest.txt" ||
+            (relative.size() > 8 && relative.compare(relative.size() - 8, 8, ".nmb.txt") == 0))
             continue;
         std::replace(relative.begin(), relative.end(), '/', '\\');
         onDisk.insert(Lower("data\\" + relative));

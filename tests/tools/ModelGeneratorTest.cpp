@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,12 @@ constexpr int kPetTailBone = 31;
 constexpr int kAvatarHatBone = 25;
 
 std::vector<std::string> g_textureNames;
+
+struct ClumpDeleter
+{
+    void operator()(RpClump* clump) const { RpClumpDestroy(clump); }
+};
+using ClumpPtr = std::unique_ptr<RpClump, ClumpDeleter>;
 
 // Notes the names a clump asks for; the stream reader wants a texture back.
 RwTexture* NoteTexture(const RwChar* name, const RwChar*)
@@ -67,12 +75,12 @@ protected:
     // The clump's skeleton: at least minimumBones nodes, the skin over all
     // of them, one textured material whose texture name is returned.
     static void CheckSkinnedClump(const std::string& path, int minimumBones, const std::string& texture,
-                                  RpHAnimHierarchy** hierarchyOut, RpClump** clumpOut)
+                                  RpHAnimHierarchy** hierarchyOut, ClumpPtr& clumpOut)
     {
         g_textureNames.clear();
-        RpClump* clump = ReadClump(path);
+        clumpOut.reset(ReadClump(path));
+        RpClump* clump = clumpOut.get();
         ASSERT_NE(clump, nullptr) << path;
-        *clumpOut = clump;
         RpHAnimHierarchy* hierarchy = RpHAnimFrameFindHierarchy(RpClumpGetFrame(clump));
         ASSERT_NE(hierarchy, nullptr) << path;
         ASSERT_GE(hierarchy->numNodes, minimumBones) << path;
@@ -122,14 +130,10 @@ TEST_F(ModelGeneratorTest, EveryBreedIsASkinnedPetWithTheBonesTheGameUses)
     {
         const std::string folder = kGameData + breed.folder + "/";
         RpHAnimHierarchy* hierarchy = nullptr;
-        RpClump* clump = nullptr;
-        CheckSkinnedClump(folder + "objects/" + breed.model + ".dff", 32, breed.skin, &hierarchy, &clump);
+        ClumpPtr clump;
+        CheckSkinnedClump(folder + "objects/" + breed.model + ".dff", 32, breed.skin, &hierarchy, clump);
         if (HasFatalFailure())
-        {
-            if (clump != nullptr)
-                RpClumpDestroy(clump);
             return;
-        }
         // Head above the chest, the neck between them, the tail behind the body.
         const RwV3d body = BonePosition(hierarchy, kPetBodyBone);
         EXPECT_GT(BonePosition(hierarchy, kPetHeadBone).y, body.y) << breed.model;
@@ -137,7 +141,6 @@ TEST_F(ModelGeneratorTest, EveryBreedIsASkinnedPetWithTheBonesTheGameUses)
         EXPECT_GT(BonePosition(hierarchy, kPetHuntBone).z, body.z - 1) << breed.model;
         EXPECT_LT(BonePosition(hierarchy, kPetTailBone).z, BonePosition(hierarchy, 0).z) << breed.model;
         lengths.push_back(BonePosition(hierarchy, kPetHeadBone).z - BonePosition(hierarchy, kPetTailBone).z);
-        RpClumpDestroy(clump);
         ExpectPicture(folder + "textures/" + breed.skin + ".tga", 128);
     }
     // The breeds differ in their proportions.
@@ -156,18 +159,14 @@ TEST_F(ModelGeneratorTest, AvatarsAreSkinnedWithTheirHatBoneMasksAndVariants)
     for (const Character& c : {Character{"dorvik", "boy_body"}, Character{"lumsa", "girl_body"}})
     {
         RpHAnimHierarchy* hierarchy = nullptr;
-        RpClump* clump = nullptr;
-        CheckSkinnedClump(kGameData + "avatar/objects/" + c.name + ".dff", 26, c.body, &hierarchy, &clump);
+        ClumpPtr clump;
+        CheckSkinnedClump(kGameData + "avatar/objects/" + c.name + ".dff", 26, c.body, &hierarchy, clump);
         if (HasFatalFailure())
-        {
-            if (clump != nullptr)
-                RpClumpDestroy(clump);
             return;
-        }
         // The hat's bone is the highest.
         for (int bone = 0; bone < hierarchy->numNodes; ++bone)
             EXPECT_GE(BonePosition(hierarchy, kAvatarHatBone).y, BonePosition(hierarchy, bone).y) << bone;
-        RpClumpDestroy(clump);
+        clump.reset();
         const std::string body = textures + c.body;
         for (const char* suffix : {".tga", "_mask_cloth.tga", "_mask_hair.tga.tga", "1_brown.tga",
                                           "2_red.tga", "3_blond.tga"})

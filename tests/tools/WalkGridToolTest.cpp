@@ -60,9 +60,9 @@ class WalkGridToolTest : public testing::Test
 protected:
     int Run(const std::string& map)
     {
-        std::ofstream(m_folder.Disk("map.nmb.txt"), std::ios::binary) << map;
+        std::ofstream(m_folder.Disk("map.walk.txt"), std::ios::binary) << map;
         const std::string command = std::string("\"") + PW_WALKGRID_PROGRAM + "\" \"" +
-                                    m_folder.Disk("map.nmb.txt") + "\" \"" + m_folder.Disk("map.nmb") +
+                                    m_folder.Disk("map.walk.txt") + "\" \"" + m_folder.Disk("map.nmb") +
                                     "\" 2>/dev/null";
         return std::system(command.c_str());
     }
@@ -73,48 +73,57 @@ protected:
 
 TEST_F(WalkGridToolTest, EveryCharacterBecomesASquareOfItsCode)
 {
-    ASSERT_EQ(Run("; a yard with a door (2) and a gate (C)\r\n"
-                  "cell 4\r\n"
+    ASSERT_EQ(Run("// a yard with a door and a gate\r\n"
+                  "tile 4\r\n"
                   "\r\n"
-                  "##2#\r\n"
-                  "#..C\r\n"
-                  "....\r\n"),
+                  "legend # 0 2 hedge\r\n"
+                  "legend . 1 0 grass\r\n"
+                  "legend a 2 6 house door: home\r\n"
+                  "legend 3 12 8 gate\r\n"
+                  "map\r\n"
+                  "##a#\r\n"
+                  "#..3\r\n"
+                  "....\r\n"
+                  "\r\n"
+                  "after the blank line nothing is read\r\n"),
               0);
     WalkGridFile grid;
     ASSERT_TRUE(Decode(m_folder.Disk("map.nmb"), grid));
     EXPECT_EQ(grid.width, 16u);
     EXPECT_EQ(grid.height, 12u);
-    const char* const cells[] = {"##2#", "#..C", "...."};
+    const char* const cells[] = {"##a#", "#..3", "...."};
     for (uint32_t y = 0; y < grid.height; ++y)
         for (uint32_t x = 0; x < grid.width; ++x)
         {
             const char c = cells[y / 4][x / 4];
-            const int expected = c == '#' ? 0 : c == '.' ? 1 : c == 'C' ? 12 : c - '0';
+            const int expected = c == '#' ? 0 : c == '.' ? 1 : c == 'a' ? 2 : 12;
             ASSERT_EQ(grid.pixels[y][x], expected) << "pixel " << x << ", " << y;
         }
 }
 
 TEST_F(WalkGridToolTest, RowsWiderThanARunSplitTheirRuns)
 {
-    // 256 cells of 256 pixels: 65536 walkable pixels in one row, one more
+    // 256 tiles of 256 pixels: 65536 walkable pixels in one row, one more
     // than a run can hold.
-    ASSERT_EQ(Run("cell 256\n" + std::string(256, '.') + "\n"), 0);
+    const std::string header = "tile 256\nlegend . 1 0 grass\nmap\n";
+    ASSERT_EQ(Run(header + std::string(256, '.') + "\n"), 0);
     WalkGridFile grid;
     ASSERT_TRUE(Decode(m_folder.Disk("map.nmb"), grid));
     EXPECT_EQ(grid.width, 65536u);
     EXPECT_EQ(grid.height, 256u);
     EXPECT_EQ(grid.pixels[255][65535], 1);
-    EXPECT_NE(Run("cell 256\n" + std::string(257, '.') + "\n"), 0);
+    EXPECT_NE(Run(header + std::string(257, '.') + "\n"), 0);
 }
 
 TEST_F(WalkGridToolTest, AMapItCannotReadWritesNoGrid)
 {
     const char* const maps[] = {
-        "..\n..\n",              // no cell line
-        "cell 0\n..\n",          // no size
-        "cell 4\n..\n...\n",     // ragged rows
-        "cell 4\n.x\n",          // no such code
-        "cell 4\n",              // no rows
+        "legend . 1 0 grass\nmap\n..\n",              // no tile size
+        "tile 4\nlegend . 1 0 grass\nmap\n..\n...\n", // ragged rows
+        "tile 4\nlegend . 1 0 grass\nmap\n.x\n",      // not in the legend
+        "tile 4\nlegend . 300 0 grass\nmap\n..\n",    // no such code
+        "tile 4\nlegend . 1 0 grass\nmap\n",          // no rows
+        "tile 4\nfence 3\nlegend . 1 0 grass\nmap\n..\n", // unknown line
     };
     for (const char* map : maps)
     {

@@ -1,27 +1,26 @@
-// Writes a walk grid (".nmb") from its text map.
+// Writes a walk grid (".nmb") from its character map.
 //
-//   pw_walkgrid <map.nmb.txt> <out.nmb>
+//   pw_walkgrid <map.walk.txt> <out.nmb>
 //
-// The text map: lines starting with ";" are comments and blank lines are
-// skipped. The first other line is "cell <pixels>": the side of the square
-// that each character of the map stands for (64 for one character a tile).
-// Every following line is one row of cells, all rows equally long, top row
-// first:
+// The character map: lines starting with "//" are comments and blank lines
+// before the map are skipped. "tile <pixels>" gives the side of the square
+// each character stands for; one "legend <character> <code> <tile> <name>"
+// line per character gives its walk code (0 blocked, 1 walkable, 2 to 255
+// special cells) and its tile of the tile page (the tile map's business,
+// not the grid's); then "map" and the rows, top row first, all equally
+// long, up to the end of the file or a blank line.
 //
-//   #        blocked (code 0)
-//   .        walkable ground (code 1)
-//   2 to 9   walkable special cells, codes 2 to 9
-//   A to Z   walkable special cells, codes 10 to 35
-//
-// The grid is then (columns x cell) pixels wide and (rows x cell) pixels
-// high. The file, little-endian: two reserved 32-bit words (0), the width,
-// the height and the run count (32-bit each), then per run its code (8-bit)
-// and its length (16-bit); the runs of each pixel row add up to the width.
+// The grid is (columns x tile) pixels wide and (rows x tile) pixels high.
+// The file, little-endian: two reserved 32-bit words (0), the width, the
+// height and the run count (32-bit each), then per run its code (8-bit) and
+// its length (16-bit); the runs of each pixel row add up to the width.
+
+#include "tools/walkgrid/WalkMap.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
-#include <sstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -30,19 +29,6 @@ namespace
 constexpr int kMaxCell = 1024;
 constexpr uint32_t kMaxSide = 1u << 16;
 constexpr uint32_t kMaxRunLength = 0xFFFF;
-
-int CodeOf(char c)
-{
-    if (c == '#')
-        return 0;
-    if (c == '.')
-        return 1;
-    if (c >= '2' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'Z')
-        return 10 + (c - 'A');
-    return -1;
-}
 
 void Put32(std::vector<unsigned char>& out, uint32_t value)
 {
@@ -61,60 +47,36 @@ int main(int argc, char** argv)
 {
     if (argc != 3)
     {
-        std::fprintf(stderr, "usage: pw_walkgrid <map.nmb.txt> <out.nmb>\n");
+        std::fprintf(stderr, "usage: pw_walkgrid <map.walk.txt> <out.nmb>\n");
         return 2;
     }
-    std::ifstream in(argv[1]);
+    std::ifstream in(argv[1], std::ios::binary);
     if (!in)
     {
         std::fprintf(stderr, "pw_walkgrid: cannot read %s\n", argv[1]);
         return 1;
     }
-    int cell = 0;
-    std::vector<std::vector<int>> rows;
-    std::string line;
-    int number = 0;
-    while (std::getline(in, line))
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    WalkMap map;
+    std::string error;
+    if (!map.Parse(text, error))
     {
-        ++number;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (line.empty() || line[0] == ';')
-            continue;
-        if (cell == 0)
-        {
-            std::istringstream header(line);
-            std::string word;
-            if (!(header >> word >> cell) || word != "cell" || cell < 1 || cell > kMaxCell)
-            {
-                std::fprintf(stderr, "%s:%d: expected \"cell <pixels>\" (1 to %d)\n", argv[1], number, kMaxCell);
-                return 1;
-            }
-            continue;
-        }
-        std::vector<int> row;
-        for (size_t i = 0; i < line.size(); ++i)
-        {
-            const int code = CodeOf(line[i]);
-            if (code < 0)
-            {
-                std::fprintf(stderr, "%s:%d:%zu: '%c' is no cell code\n", argv[1], number, i + 1, line[i]);
-                return 1;
-            }
-            row.push_back(code);
-        }
-        if (!rows.empty() && row.size() != rows.front().size())
-        {
-            std::fprintf(stderr, "%s:%d: row of %zu cells, the first has %zu\n", argv[1], number, row.size(),
-                         rows.front().size());
-            return 1;
-        }
-        rows.push_back(std::move(row));
-    }
-    if (cell == 0 || rows.empty())
-    {
-        std::fprintf(stderr, "%s: no map\n", argv[1]);
+        std::fprintf(stderr, "%s: %s\n", argv[1], error.c_str());
         return 1;
+    }
+    if (map.tileSize > kMaxCell)
+    {
+        std::fprintf(stderr, "%s: tiles of %d pixels, at most %d\n", argv[1], map.tileSize, kMaxCell);
+        return 1;
+    }
+    const int cell = map.tileSize;
+    std::vector<std::vector<int>> rows;
+    for (int r = 0; r < map.Rows(); ++r)
+    {
+        std::vector<int> row;
+        for (int c = 0; c < map.Columns(); ++c)
+            row.push_back(map.CodeAt(c, r));
+        rows.push_back(std::move(row));
     }
     const uint32_t width = static_cast<uint32_t>(rows.front().size() * static_cast<size_t>(cell));
     const uint32_t height = static_cast<uint32_t>(rows.size() * static_cast<size_t>(cell));

@@ -1,20 +1,17 @@
-#include "tests/harness/ScreenHarness.h"
+#include "tests/states/base/PlayfieldHarness.h"
 
 #include "core/GameState.h"
 #include "core/MainProgram.h"
 #include "framework/GameLoop.h"
-#include "framework/NDSCameraManager.h"
 #include "framework/SwitchManager.h"
 #include "framework/gui/Button.h"
 #include "framework/gui/GraphicsManager.h"
 #include "framework/gui/NDSMessageBox.h"
 #include "framework/text/NDSTextManager.h"
-#include "pet/AnimationManager.h"
 #include "pet/Avatar.h"
 #include "pet/GameData.h"
 #include "pet/Pet.h"
 #include "pet/PetBehaviour.h"
-#include "pet/ProgramStartup.h"
 #include "platform/os/VirtualKeys.h"
 #include "states/base/BaseState.h"
 #include "states/base/ButtonHud.h"
@@ -82,23 +79,12 @@ const bool kRegistered = [] {
     return true;
 }();
 
-ScreenHarness::Options FreshCareer()
-{
-    ScreenHarness::Options options;
-    options.resets = {[] { GameData::DestroyInstance(); }, [] { PetBehaviour::DestroyInstance(); },
-                      [] { Pet::DestroyInstance(); },      [] { Avatar::DestroyInstance(); },
-                      [] { AnimationManager::DestroyInstance(); }, [] { NDSCameraManager::DestroyInstance(); }};
-    return options;
-}
-
 class BaseStateTest : public testing::Test
 {
 protected:
     void SetUp() override
     {
         (void)kRegistered;
-        // Other tests of this program leave the career's hooks empty.
-        GameData::SetHooks(ProgramCareerHooks());
         g_quiet = false;
         g_boxesOpened = 0;
     }
@@ -125,7 +111,7 @@ protected:
                                   120);
     }
 
-    ScreenHarness m_harness{FreshCareer()};
+    ScreenHarness m_harness{PlayfieldHarnessOptions()};
 };
 }
 

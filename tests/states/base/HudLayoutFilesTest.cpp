@@ -6,6 +6,7 @@
 #include "framework/gui/PcMenuBar.h"
 #include "states/base/ButtonHud.h"
 #include "states/base/InfoBox.h"
+#include "states/base/NDSHud.h"
 #include "states/base/PetEmotionHud.h"
 #include "states/base/StatisticsHud.h"
 
@@ -44,7 +45,7 @@ TEST_F(HudLayoutFilesTest, EveryPanelFindsAllItsPlaces)
         {InfoBox::kLayoutPath, "Positions", InfoBox::kHeightCount},
         {StatisticsHud::kLayoutPath, "Positions", StatisticsHud::kPlacementCount},
         {PcMenuBar::kLayoutPath, "Positions", PcMenuBar::kPlacementCount},
-        {"<PP>\\HUD\\AuthorityHud.xml", "Positions", 4},
+        {NDSHud::kLayoutPath, "Positions", NDSHud::kPositionCount},
         {"<PP>\\HUD\\MessageBox.xml", "Positions", 8},
     };
     for (const Panel& panel : panels)

@@ -1,15 +1,12 @@
-#include "tests/harness/ScreenHarness.h"
+#include "tests/states/base/PlayfieldHarness.h"
 
 #include "core/GameState.h"
 #include "core/MainProgram.h"
-#include "framework/NDSCameraManager.h"
 #include "framework/gui/ScrollElement.h"
-#include "pet/AnimationManager.h"
 #include "pet/Avatar.h"
 #include "pet/GameData.h"
 #include "pet/Pet.h"
 #include "pet/PetBehaviour.h"
-#include "pet/ProgramStartup.h"
 #include "platform/os/VirtualKeys.h"
 #include "states/base/AvatarSteering.h"
 #include "states/base/InfoBox.h"
@@ -122,23 +119,12 @@ std::string TileMapFile(int rows, int columns)
     return xml.str();
 }
 
-ScreenHarness::Options FreshCareer()
-{
-    ScreenHarness::Options options;
-    options.resets = {[] { GameData::DestroyInstance(); },      [] { PetBehaviour::DestroyInstance(); },
-                      [] { Pet::DestroyInstance(); },           [] { Avatar::DestroyInstance(); },
-                      [] { AnimationManager::DestroyInstance(); }, [] { NDSCameraManager::DestroyInstance(); }};
-    return options;
-}
-
 class IsoStateTest : public testing::Test
 {
 protected:
     void SetUp() override
     {
         (void)kRegistered;
-        // Other tests of this program leave the career's hooks empty.
-        GameData::SetHooks(ProgramCareerHooks());
         g_cells.clear();
         m_harness.WriteProjectFile("Iso/TileMap.xml", TileMapFile(kRows, kColumns));
         m_harness.WriteProjectFile("Iso/Exact.xml", TileMapFile(12, 16));
@@ -155,7 +141,7 @@ protected:
         ASSERT_NE(m_state, nullptr);
     }
 
-    ScreenHarness m_harness{FreshCareer()};
+    ScreenHarness m_harness{PlayfieldHarnessOptions()};
     IsoState* m_state = nullptr;
 };
 }

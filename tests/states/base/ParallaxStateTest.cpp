@@ -1,16 +1,13 @@
-#include "tests/harness/ScreenHarness.h"
+#include "tests/states/base/PlayfieldHarness.h"
 
 #include "core/GameState.h"
 #include "core/MainProgram.h"
-#include "framework/NDSCameraManager.h"
 #include "framework/gui/Button.h"
 #include "framework/gui/ParallaxLayer.h"
-#include "pet/AnimationManager.h"
 #include "pet/Avatar.h"
 #include "pet/GameData.h"
 #include "pet/Pet.h"
 #include "pet/PetBehaviour.h"
-#include "pet/ProgramStartup.h"
 #include "states/base/InfoBox.h"
 #include "states/base/ParallaxState.h"
 
@@ -55,23 +52,12 @@ const bool kRegistered = [] {
     return true;
 }();
 
-ScreenHarness::Options FreshCareer()
-{
-    ScreenHarness::Options options;
-    options.resets = {[] { GameData::DestroyInstance(); },      [] { PetBehaviour::DestroyInstance(); },
-                      [] { Pet::DestroyInstance(); },           [] { Avatar::DestroyInstance(); },
-                      [] { AnimationManager::DestroyInstance(); }, [] { NDSCameraManager::DestroyInstance(); }};
-    return options;
-}
-
 class ParallaxStateTest : public testing::Test
 {
 protected:
     void SetUp() override
     {
         (void)kRegistered;
-        // Other tests of this program leave the career's hooks empty.
-        GameData::SetHooks(ProgramCareerHooks());
         g_follow = false;
         m_harness.WriteProjectImage("Parallax/sky.tga", 64, 32, [](int, int) { return RwRGBA{0, 0, 200, 255}; });
         m_harness.WriteProjectImage("Parallax/grass.tga", 64, 32, [](int, int) { return RwRGBA{0, 200, 0, 255}; });
@@ -87,7 +73,7 @@ protected:
         return dynamic_cast<ParallaxState*>(MainProgram::Instance()->GetCurrentState());
     }
 
-    ScreenHarness m_harness{FreshCareer()};
+    ScreenHarness m_harness{PlayfieldHarnessOptions()};
 };
 }
 

@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
-// The courtyard's character map ("CourtYard.walk.txt"): one character per
-// map tile, each with its walk code and its tile of the tile page.
+// A character map ("CourtYard.walk.txt"): one character per map tile, each
+// with its walk code and its tile of the tile page. The walk-grid writer
+// and the data checks read it alike.
 struct WalkMap
 {
     struct Legend
