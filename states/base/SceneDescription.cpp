@@ -228,22 +228,33 @@ void SceneDescription::LoadImages(const XmlNode& node)
     for (int i = 0; i < count; ++i)
     {
         const XmlNode& entry = *node.GetChild(i);
-        const std::string& name = entry.GetAttribute("name");
         const std::string& path = entry.GetAttribute("path");
-        if (m_images.count(name) != 0)
-        {
-            DebugPrintf("\nImage '%s' already loaded! Skipped loading.", name.c_str());
-            continue;
-        }
-        std::unique_ptr<NDSImage> image(NDSImage::Create((kPictureFolder + path).c_str()));
-        if (image->texture == nullptr)
-        {
-            DebugError("SceneDescription: image '%s' ('%s') could not be loaded\n", name.c_str(), path.c_str());
-            continue;
-        }
-        m_images[name] = std::move(image);
-        DebugPrintf("\nLoaded image '%s'('%s').", name.c_str(), path.c_str());
+        InsertImage(entry.GetAttribute("name"), (kPictureFolder + path).c_str(), path.c_str());
     }
+}
+
+NDSImage* SceneDescription::AddImage(const std::string& name, const char* path)
+{
+    return InsertImage(name, path, path);
+}
+
+NDSImage* SceneDescription::InsertImage(const std::string& name, const char* path, const char* shownPath)
+{
+    if (m_images.count(name) != 0)
+    {
+        DebugPrintf("\nImage '%s' already loaded! Skipped loading.", name.c_str());
+        return nullptr;
+    }
+    std::unique_ptr<NDSImage> image(NDSImage::Create(path));
+    if (image->texture == nullptr)
+    {
+        DebugError("SceneDescription: image '%s' ('%s') could not be loaded\n", name.c_str(), shownPath);
+        return nullptr;
+    }
+    NDSImage* added = image.get();
+    m_images[name] = std::move(image);
+    DebugPrintf("\nLoaded image '%s'('%s').", name.c_str(), shownPath);
+    return added;
 }
 
 void SceneDescription::LoadTextures(const XmlNode& node)

@@ -63,6 +63,9 @@ public:
 
     Texture* FindTexture(const std::string& name) const;
     NDSImage* FindImage(const std::string& name) const;
+    // Loads the picture into the image table under the name, to be given back
+    // by Release; null (logged) when the picture is missing or the name taken.
+    NDSImage* AddImage(const std::string& name, const char* path);
     Sprite* FindSprite(const std::string& name) const;
     int GetTextureCount() const { return static_cast<int>(m_textures.size()); }
     int GetImageCount() const { return static_cast<int>(m_images.size()); }
@@ -83,6 +86,8 @@ private:
     void LoadLights(const XmlNode& node);
     void LoadMaterial(const XmlNode& node);
     void LoadImages(const XmlNode& node);
+    // shownPath: the path as the scene file gives it, for the log.
+    NDSImage* InsertImage(const std::string& name, const char* path, const char* shownPath);
     void LoadTextures(const XmlNode& node);
     void LoadSprites(const XmlNode& node);
     std::unique_ptr<Sprite> CreateSprite(const XmlNode& entry) const;
