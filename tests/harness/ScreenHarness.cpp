@@ -67,12 +67,19 @@ ScreenHarness::ScreenHarness(const Options& options) : m_options(options)
 ScreenHarness::~ScreenHarness()
 {
     Stop();
+    if (!m_options.existingRoot.empty())
+        return;
     std::error_code error;
     fs::remove_all(m_root, error);
 }
 
 void ScreenHarness::MakeRoot()
 {
+    if (!m_options.existingRoot.empty())
+    {
+        m_root = m_options.existingRoot;
+        return;
+    }
     static std::atomic<int> counter{0};
     m_root = (fs::temp_directory_path() /
               ("purrwoof-screen-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) +

@@ -63,6 +63,9 @@ public:
         // Run before start and after exit: singletons of the libraries above
         // the framework that a test wants fresh.
         std::vector<std::function<void()>> resets;
+        // The root of another harness (its RootFolder()) to run in again, as
+        // a second start of the program finds its saves; left in place.
+        std::string existingRoot;
     };
 
     // 1/30 s, exact enough that 16 steps make 0.5333 s of fade.

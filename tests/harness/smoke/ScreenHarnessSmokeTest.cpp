@@ -127,3 +127,25 @@ TEST(ScreenHarnessSmoke, TheGameRootHoldsTheBuiltDataAndAFreshSaveFolder)
     EXPECT_NE(GameLoop::Instance()->GetFont(), nullptr);
     EXPECT_TRUE(harness.TextDrawn("Hello harness"));
 }
+
+TEST(ScreenHarnessSmoke, ASecondHarnessRunsInTheFirstOnesRootAndLeavesIt)
+{
+    ScreenHarness first;
+    ASSERT_TRUE(first.Start("HarnessSmokeState"));
+    first.Tap(400, 300);
+    first.Stop();
+
+    std::string root;
+    {
+        ScreenHarness::Options options;
+        options.existingRoot = first.RootFolder();
+        ScreenHarness second(options);
+        root = second.RootFolder();
+        EXPECT_EQ(root, first.RootFolder());
+        EXPECT_EQ(second.SaveFiles(), std::vector<std::string>{"tapped.txt"});
+        ASSERT_TRUE(second.Start("HarnessSmokeState")) << second.Log();
+        second.Step();
+        EXPECT_TRUE(second.TextDrawn("Hello harness"));
+    }
+    EXPECT_TRUE(std::filesystem::exists(root + "/Save/tapped.txt"));
+}

@@ -69,3 +69,22 @@ TEST_F(HudLayoutFilesTest, EveryPanelFindsAllItsPlaces)
     EXPECT_NE(menu.FindIn(menu.Find("Constants"), "ToolTipOffset"), nullptr);
     EXPECT_EQ(m_log.Errors(), 0) << m_log.Text();
 }
+
+TEST_F(HudLayoutFilesTest, AHiddenInfoBoxKeepsItsHeaderAndBackButtonInSight)
+{
+    const HudLayout info(InfoBox::kLayoutPath);
+    const XmlNode* heights = info.Find("Positions");
+    ASSERT_NE(heights, nullptr);
+    ASSERT_GT(heights->GetChildCount(), 0);
+    // The box starts at offset 0, so hidden must be 0 to be where it starts.
+    EXPECT_EQ(std::stof(heights->GetChild(0)->GetAttribute("value", "0")), 0.0f);
+    NDSPoint3 places[InfoBox::kPlacementCount];
+    ASSERT_EQ(info.ReadPlacements("Offsets", places, InfoBox::kPlacementCount), InfoBox::kPlacementCount);
+    // The file's y values count up from the bottom of the screen.
+    constexpr int kHeadHeight = 64;
+    EXPECT_LE(places[InfoBox::kHead].y + kHeadHeight, 0) << "the header with the clock";
+    EXPECT_GE(places[InfoBox::kHead].y, -kHeadHeight);
+    EXPECT_LT(places[InfoBox::kBack].y, 0) << "the back button";
+    EXPECT_LT(places[InfoBox::kClock].y, 0) << "the clock";
+    EXPECT_EQ(m_log.Errors(), 0) << m_log.Text();
+}
