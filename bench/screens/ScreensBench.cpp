@@ -35,6 +35,8 @@ double Milliseconds(std::chrono::steady_clock::duration duration)
 
 void ScreenFrames(benchmark::State& state, const char* screen)
 {
+    // As the game does at start-up: steadier frame times on llvmpipe.
+    platform::TuneHeapForSteadyFrames();
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     GameData::SetHooks(ProgramCareerHooks());
     ScreenHarness::Options options = HouseScreenOptions();
@@ -79,16 +81,4 @@ void ScreenFrames(benchmark::State& state, const char* screen)
 }
 BENCHMARK_CAPTURE(ScreenFrames, House, "MiniGameMenuState")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(ScreenFrames, Courtyard, "MainMenuState")->Unit(benchmark::kMillisecond)->UseRealTime();
-}
-
-int main(int argc, char** argv)
-{
-    // As the game does at start-up.
-    platform::TuneHeapForSteadyFrames();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 2;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
 }
