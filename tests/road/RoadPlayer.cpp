@@ -3,6 +3,7 @@
 #include "framework/gui/Button.h"
 #include "framework/gui/GraphicsManager.h"
 #include "framework/gui/PcMenuBar.h"
+#include "framework/gui/Sprite.h"
 #include "states/base/InfoBox.h"
 
 #include <cmath>
@@ -38,10 +39,8 @@ bool RoadPlayer::Reach(const std::string& state, float seconds)
     return WaitUntil([&] { return m_harness.CurrentState() == state && m_harness.PendingState().empty(); }, seconds);
 }
 
-bool RoadPlayer::Centre(Button* button, int* x, int* y)
+bool RoadPlayer::Centre(const std::function<bool(int, int)>& takes, int* x, int* y)
 {
-    if (button == nullptr)
-        return false;
     long sumX = 0;
     long sumY = 0;
     long hits = 0;
@@ -49,7 +48,7 @@ bool RoadPlayer::Centre(Button* button, int* x, int* y)
     {
         for (int px = 0; px < GraphicsManager::kScreenWidth; px += kScanPitch)
         {
-            if (button->HitTest(px, py))
+            if (takes(px, py))
             {
                 sumX += px;
                 sumY += py;
@@ -64,21 +63,31 @@ bool RoadPlayer::Centre(Button* button, int* x, int* y)
     return true;
 }
 
-bool RoadPlayer::Click(Button* button)
+bool RoadPlayer::TapCentre(const std::function<bool(int, int)>& takes)
 {
     int x = 0;
     int y = 0;
-    if (!Centre(button, &x, &y))
+    if (!Centre(takes, &x, &y))
         return false;
     m_harness.Tap(x, y);
     return true;
+}
+
+bool RoadPlayer::Click(Button* button)
+{
+    return button != nullptr && TapCentre([button](int x, int y) { return button->HitTest(x, y); });
+}
+
+bool RoadPlayer::Click(const Sprite* picture)
+{
+    return picture != nullptr && TapCentre([picture](int x, int y) { return picture->HitTest(x, y); });
 }
 
 bool RoadPlayer::Hover(Button* button)
 {
     int x = 0;
     int y = 0;
-    if (!Centre(button, &x, &y))
+    if (button == nullptr || !Centre([button](int px, int py) { return button->HitTest(px, py); }, &x, &y))
         return false;
     m_harness.SetStylus(x, y, false);
     m_harness.Step();

@@ -2,11 +2,13 @@
 
 #include "tests/harness/ScreenHarness.h"
 
+#include <functional>
 #include <string>
 
 class Button;
 class InfoBox;
 class PcMenuBar;
+class Sprite;
 
 // Plays the game through the screen harness the way a person does: it looks
 // where a button is drawn and clicks there, presses keys, waits for screens,
@@ -32,10 +34,14 @@ public:
     // Waits until the condition holds; false when it did not within the seconds.
     bool WaitUntil(const std::function<bool()>& condition, float seconds);
     void Wait(float seconds);
+    // One frame of the fixed clock.
+    void Step() { m_harness.Step(); }
 
     // A click in the middle of the button as drawn; false when the button is
     // nowhere on the screen.
     bool Click(Button* button);
+    // A click in the middle of a picture the screen takes clicks on.
+    bool Click(const Sprite* picture);
     // The mouse resting over the button without a click.
     bool Hover(Button* button);
     // A click on a side menu's entry, first scrolling it into view with the
@@ -55,7 +61,8 @@ public:
 private:
     // The middle of the virtual-screen area where the button takes the
     // stylus, or false when there is none.
-    static bool Centre(Button* button, int* x, int* y);
+    static bool Centre(const std::function<bool(int, int)>& takes, int* x, int* y);
+    bool TapCentre(const std::function<bool(int, int)>& takes);
     bool ScrollIntoView(PcMenuBar* menu, int entry);
 
     ScreenHarness& m_harness;

@@ -10,6 +10,7 @@
 #include "framework/gui/Button.h"
 #include "framework/gui/NDSTextBox.h"
 #include "framework/gui/PcMenuBar.h"
+#include "framework/gui/Sprite.h"
 #include "framework/text/NDSTextManager.h"
 #include "pet/AnimationManager.h"
 #include "pet/Avatar.h"
@@ -18,8 +19,13 @@
 #include "pet/PetBehaviour.h"
 #include "pet/ProgramStartup.h"
 #include "platform/os/VirtualKeys.h"
+#include "framework/gui/NDSMessageBox.h"
+#include "states/AvatarChooseState.h"
+#include "states/AvatarCustomizationState.h"
+#include "states/CareerState.h"
 #include "states/FeedingState.h"
 #include "states/MiniGameMenuState.h"
+#include "states/PetChooseState.h"
 #include "states/SaveState.h"
 #include "states/SleepingState.h"
 #include "states/base/InfoBox.h"
@@ -35,6 +41,14 @@ namespace
 {
 namespace vk = platform::vk;
 
+// The player's choices: the girl in the third clothing colour with the second
+// hat, the second cat and its name; the first career slot.
+constexpr int kClothColour = 2;
+constexpr int kHat = 1;
+constexpr int kSecondCatEntry = 6;
+constexpr int kSecondCatBreed = 5;
+constexpr const char* kPetName = "PIXEL";
+constexpr int kFirstSlot = 0;
 // The house menu's entries the road takes, and the food and nap it picks.
 constexpr int kFeedingEntry = 1;
 constexpr int kSleepingEntry = 5;
@@ -90,6 +104,70 @@ protected:
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - m_started).count();
         std::printf("road: %.2f s of wall time; screenshots in %s\n", seconds, PW_ROAD_SCREENSHOTS);
+    }
+
+    // The logos, each cut short with Enter as soon as it is held, then the
+    // title, which a click leaves for the screen it names.
+    void LogosAndTitle(RoadPlayer& player, const char* next)
+    {
+        ScreenHarness& harness = player.Harness();
+        player.Wait(1.0f);
+        ASSERT_TRUE(player.Shoot("logos"));
+        ASSERT_TRUE(player.WaitUntil(
+            [&] {
+                if (harness.CurrentState() != "StartUpState")
+                    return true;
+                player.PressKey(vk::kReturn);
+                return false;
+            },
+            10.0f));
+        ASSERT_TRUE(player.Reach("TitleState")) << harness.Log();
+        ASSERT_TRUE(player.Shoot("title"));
+        harness.Tap(512, 384);
+        EXPECT_EQ(harness.PendingState(), next);
+    }
+
+    // A new career: the girl, dressed; the second cat, named by typing.
+    void NewCareer(RoadPlayer& player, ExpectedSlot& expected)
+    {
+        ScreenHarness& harness = player.Harness();
+        ASSERT_TRUE(player.Reach("AvatarChooseState")) << harness.Log();
+        AvatarChooseState* choice = Screen<AvatarChooseState>();
+        ASSERT_NE(choice, nullptr);
+        ASSERT_TRUE(player.Click(choice->GetGirlPicture()));
+        ASSERT_TRUE(player.Shoot("avatar-choice"));
+        ASSERT_TRUE(player.Click(choice->GetOkButton()));
+        expected.character = AvatarChooseState::kGirl;
+
+        ASSERT_TRUE(player.Reach("AvatarCustomizationState")) << harness.Log();
+        AvatarCustomizationState* dressing = Screen<AvatarCustomizationState>();
+        ASSERT_NE(dressing, nullptr);
+        ASSERT_TRUE(player.ChooseEntry(dressing->GetMenu(), AvatarCustomizationState::kFirstClothEntry + kClothColour));
+        ASSERT_TRUE(player.ChooseEntry(dressing->GetMenu(), AvatarCustomizationState::kFirstHatEntry + kHat));
+        expected.clothColour = kClothColour;
+        expected.hat = kHat;
+        expected.hairColour = GameData::Instance()->GetAvatarHairColour();
+        ASSERT_TRUE(player.Shoot("avatar-dressing"));
+        ASSERT_TRUE(player.Click(dressing->GetOkButton()));
+
+        ASSERT_TRUE(player.Reach("PetChooseState")) << harness.Log();
+        PetChooseState* pets = Screen<PetChooseState>();
+        ASSERT_NE(pets, nullptr);
+        const auto choosing = [pets] { return pets->GetPhase() == PetChooseState::kChoosing; };
+        ASSERT_TRUE(player.WaitUntil(choosing, 10.0f)) << "phase " << pets->GetPhase();
+        ASSERT_TRUE(player.ChooseEntry(pets->GetPetMenu(), kSecondCatEntry));
+        ASSERT_TRUE(player.WaitUntil([pets] { return pets->GetPhase() == PetChooseState::kSwitching; }, 1.0f));
+        ASSERT_TRUE(player.WaitUntil(choosing, 10.0f)) << "phase " << pets->GetPhase();
+        ASSERT_TRUE(player.Shoot("pet-choice"));
+        ASSERT_TRUE(player.WaitForOk(pets->GetInfoBox()));
+        ASSERT_TRUE(player.Click(pets->GetInfoBox()->GetOkButton()));
+        ASSERT_EQ(pets->GetPhase(), PetChooseState::kNaming);
+        player.Type(kPetName);
+        player.Step();
+        ASSERT_TRUE(player.Shoot("pet-name"));
+        player.PressKey(vk::kReturn);
+        expected.breed = kSecondCatBreed;
+        expected.name = kPetName;
     }
 
     // From the house: a first visit to the kitchen, the cheapest food, back
@@ -162,16 +240,21 @@ protected:
 };
 }
 
-TEST_F(RoadTest, TheFirstEveningEndsInTheNightsSaveAndTheNextStartFindsIt)
+TEST_F(RoadTest, ANewCareersFirstEveningEndsInTheNightsSaveAndTheNextStartContinuesIt)
 {
     ScreenHarness first(RoadOptions());
     RoadPlayer player(first, PW_ROAD_SCREENSHOTS);
     ExpectedSlot expected;
+    expected.slot = kFirstSlot;
 
-    ASSERT_TRUE(first.Start("MiniGameMenuState")) << first.Log();
-    expected.name = GameData::Instance()->GetPetName();
-    expected.breed = GameData::Instance()->GetBreed();
-    expected.character = GameData::Instance()->GetCharacter();
+    // No career is saved yet: the title leads to a new one.
+    ASSERT_TRUE(first.Start("StartUpState")) << first.Log();
+    LogosAndTitle(player, "AvatarChooseState");
+    if (HasFatalFailure())
+        return;
+    NewCareer(player, expected);
+    if (HasFatalFailure())
+        return;
     FirstEvening(player, expected);
     if (HasFatalFailure())
         return;
@@ -189,25 +272,34 @@ TEST_F(RoadTest, TheFirstEveningEndsInTheNightsSaveAndTheNextStartFindsIt)
     const std::vector<unsigned char> slot = ReadSlotFile(first.Disk("Save"), expected.slot);
     CheckSlot(slot, expected);
 
-    // The program again, in the same game root: the logos, skipped with
-    // Enter, and the title, which finds the career and offers the slots.
+    // The program again, in the same game root: the title finds the career
+    // and offers the slots; the first one, continued, opens the house.
     ScreenHarness second(RoadOptions(first.RootFolder()));
     RoadPlayer again(second, PW_ROAD_SCREENSHOTS, player.NextShot());
     ASSERT_TRUE(second.Start("StartUpState")) << second.Log();
-    again.Wait(1.0f);
-    ASSERT_TRUE(again.Shoot("logos"));
-    ASSERT_TRUE(again.WaitUntil(
-        [&] {
-            if (second.CurrentState() != "StartUpState")
-                return true;
-            again.PressKey(vk::kReturn);
-            return false;
-        },
-        10.0f));
-    ASSERT_TRUE(again.Reach("TitleState")) << second.Log();
-    ASSERT_TRUE(again.Shoot("title"));
-    second.Tap(512, 384);
-    EXPECT_EQ(second.PendingState(), "CareerState");
+    LogosAndTitle(again, "CareerState");
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(again.Reach("CareerState")) << second.Log();
+    CareerState* slots = Screen<CareerState>();
+    ASSERT_NE(slots, nullptr);
+    EXPECT_EQ(slots->GetSlotMenu()->GetEntryText(kFirstSlot), kPetName);
+    ASSERT_TRUE(again.Shoot("career-slots"));
+    ASSERT_TRUE(again.ChooseEntry(slots->GetSlotMenu(), kFirstSlot));
+    ASSERT_EQ(slots->GetPhase(), CareerState::kQuestion);
+    second.Step();
+    ASSERT_TRUE(again.Shoot("career-question"));
+    ASSERT_TRUE(again.Click(slots->GetQuestionBox()->GetOkButton()));
+
+    ASSERT_TRUE(again.Reach("MiniGameMenuState")) << second.Log();
+    const GameData* career = GameData::Instance();
+    EXPECT_STREQ(career->GetPetName(), kPetName);
+    EXPECT_EQ(career->GetDay(), expected.day);
+    EXPECT_EQ(career->GetBreed(), expected.breed);
+    EXPECT_EQ(career->GetCharacter(), expected.character);
+    EXPECT_EQ(career->GetMoney(), expected.money);
+    EXPECT_EQ(career->GetTime(), expected.timeOfDay);
+    ASSERT_TRUE(again.Shoot("house-next-day"));
     EXPECT_EQ(second.Errors(), 0) << second.Log();
 }
 
