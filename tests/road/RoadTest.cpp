@@ -3,23 +3,18 @@
 // night's save, and a second start of the program finds that career again.
 #include "tests/road/RoadPlayer.h"
 #include "tests/road/SlotBytes.h"
+#include "tests/states/StateTestSupport.h"
 
-#include "core/MainProgram.h"
 #include "framework/Card.h"
-#include "framework/NDSCameraManager.h"
 #include "framework/gui/Button.h"
+#include "framework/gui/NDSMessageBox.h"
 #include "framework/gui/NDSTextBox.h"
 #include "framework/gui/PcMenuBar.h"
 #include "framework/gui/Sprite.h"
 #include "framework/text/NDSTextManager.h"
-#include "pet/AnimationManager.h"
-#include "pet/Avatar.h"
 #include "pet/GameData.h"
-#include "pet/Pet.h"
-#include "pet/PetBehaviour.h"
 #include "pet/ProgramStartup.h"
 #include "platform/os/VirtualKeys.h"
-#include "framework/gui/NDSMessageBox.h"
 #include "states/AvatarChooseState.h"
 #include "states/AvatarCustomizationState.h"
 #include "states/CareerState.h"
@@ -59,27 +54,18 @@ constexpr int kDailyMoney = 5;
 // A school day starts at 14:00.
 constexpr int kSchoolDayStart = 14 * 60;
 
-// Singletons of the game that a new start of the program makes afresh.
+// The game's singletons made afresh at every start, as a new start of the
+// program makes them, the save device among them.
 ScreenHarness::Options RoadOptions(const std::string& existingRoot = std::string())
 {
-    ScreenHarness::Options options;
-    options.root = ScreenHarness::Root::Game;
+    ScreenHarness::Options options = HouseScreenOptions();
     // Half the game's window: the screenshots show every screen whole, and
     // a stylus unit is half a pixel.
     options.width = 512;
     options.height = 384;
     options.existingRoot = existingRoot;
-    options.resets = {[] { GameData::DestroyInstance(); },      [] { PetBehaviour::DestroyInstance(); },
-                      [] { Pet::DestroyInstance(); },           [] { Avatar::DestroyInstance(); },
-                      [] { AnimationManager::DestroyInstance(); }, [] { NDSCameraManager::DestroyInstance(); },
-                      [] { Card::DestroyInstance(); }};
+    options.resets.push_back([] { Card::DestroyInstance(); });
     return options;
-}
-
-template <typename State>
-State* Screen()
-{
-    return dynamic_cast<State*>(MainProgram::Instance()->GetCurrentState());
 }
 
 std::string Text(const char* key)
@@ -132,7 +118,7 @@ protected:
     {
         ScreenHarness& harness = player.Harness();
         ASSERT_TRUE(player.Reach("AvatarChooseState")) << harness.Log();
-        AvatarChooseState* choice = Screen<AvatarChooseState>();
+        AvatarChooseState* choice = CurrentStateAs<AvatarChooseState>();
         ASSERT_NE(choice, nullptr);
         ASSERT_TRUE(player.Click(choice->GetGirlPicture()));
         ASSERT_TRUE(player.Shoot("avatar-choice"));
@@ -140,7 +126,7 @@ protected:
         expected.character = AvatarChooseState::kGirl;
 
         ASSERT_TRUE(player.Reach("AvatarCustomizationState")) << harness.Log();
-        AvatarCustomizationState* dressing = Screen<AvatarCustomizationState>();
+        AvatarCustomizationState* dressing = CurrentStateAs<AvatarCustomizationState>();
         ASSERT_NE(dressing, nullptr);
         ASSERT_TRUE(player.ChooseEntry(dressing->GetMenu(), AvatarCustomizationState::kFirstClothEntry + kClothColour));
         ASSERT_TRUE(player.ChooseEntry(dressing->GetMenu(), AvatarCustomizationState::kFirstHatEntry + kHat));
@@ -151,7 +137,7 @@ protected:
         ASSERT_TRUE(player.Click(dressing->GetOkButton()));
 
         ASSERT_TRUE(player.Reach("PetChooseState")) << harness.Log();
-        PetChooseState* pets = Screen<PetChooseState>();
+        PetChooseState* pets = CurrentStateAs<PetChooseState>();
         ASSERT_NE(pets, nullptr);
         const auto choosing = [pets] { return pets->GetPhase() == PetChooseState::kChoosing; };
         ASSERT_TRUE(player.WaitUntil(choosing, 10.0f)) << "phase " << pets->GetPhase();
@@ -177,7 +163,7 @@ protected:
     {
         ASSERT_TRUE(player.Reach("MiniGameMenuState")) << player.Harness().Log();
         ASSERT_TRUE(player.Shoot("house"));
-        MiniGameMenuState* house = Screen<MiniGameMenuState>();
+        MiniGameMenuState* house = CurrentStateAs<MiniGameMenuState>();
         ASSERT_NE(house, nullptr);
         const int startMoney = GameData::Instance()->GetMoney();
 
@@ -188,7 +174,7 @@ protected:
         ASSERT_TRUE(player.Click(house->GetInfoBox()->GetOkButton()));
         ASSERT_TRUE(player.Reach("FeedingState")) << player.Harness().Log();
 
-        FeedingState* kitchen = Screen<FeedingState>();
+        FeedingState* kitchen = CurrentStateAs<FeedingState>();
         ASSERT_NE(kitchen, nullptr);
         ASSERT_TRUE(player.HoverEntry(kitchen->GetFoodMenu(), kCheapestFood));
         ASSERT_TRUE(player.WaitUntil([&] { return !kitchen->GetInfoBox()->IsSliding(); }, 1.0f));
@@ -207,12 +193,12 @@ protected:
         ASSERT_TRUE(player.Shoot("house-after-meal"));
 
         // The bedroom is new as well; this time Enter takes its OK.
-        house = Screen<MiniGameMenuState>();
+        house = CurrentStateAs<MiniGameMenuState>();
         ASSERT_TRUE(player.ChooseEntry(house->GetActivityMenu(), kSleepingEntry));
         ASSERT_TRUE(player.WaitForOk(house->GetInfoBox()));
         player.PressKey(vk::kReturn);
         ASSERT_TRUE(player.Reach("SleepingState")) << player.Harness().Log();
-        SleepingState* bedroom = Screen<SleepingState>();
+        SleepingState* bedroom = CurrentStateAs<SleepingState>();
         ASSERT_NE(bedroom, nullptr);
         ASSERT_TRUE(player.HoverEntry(bedroom->GetNapMenu(), kTenHourNap));
         ASSERT_TRUE(player.WaitUntil([&] { return !bedroom->GetInfoBox()->IsSliding(); }, 1.0f));
@@ -220,7 +206,7 @@ protected:
         ASSERT_TRUE(player.ChooseEntry(bedroom->GetNapMenu(), kTenHourNap));
 
         ASSERT_TRUE(player.Reach("SaveState")) << player.Harness().Log();
-        SaveState* night = Screen<SaveState>();
+        SaveState* night = CurrentStateAs<SaveState>();
         ASSERT_NE(night, nullptr);
         ASSERT_TRUE(player.WaitUntil([&] { return night->GetStatusText().GetText() == Text("Saving"); }, 1.0f));
         ASSERT_TRUE(player.Shoot("saving"));
@@ -261,7 +247,7 @@ TEST_F(RoadTest, ANewCareersFirstEveningEndsInTheNightsSaveAndTheNextStartContin
 
     // The player leaves the night's screen by its back button, into the
     // house of the new day.
-    SaveState* night = Screen<SaveState>();
+    SaveState* night = CurrentStateAs<SaveState>();
     ASSERT_TRUE(player.Click(night->GetInfoBox()->GetBackButton()));
     ASSERT_TRUE(player.Reach("MiniGameMenuState")) << first.Log();
     EXPECT_EQ(GameData::Instance()->GetDay(), 1);
@@ -281,7 +267,7 @@ TEST_F(RoadTest, ANewCareersFirstEveningEndsInTheNightsSaveAndTheNextStartContin
     if (HasFatalFailure())
         return;
     ASSERT_TRUE(again.Reach("CareerState")) << second.Log();
-    CareerState* slots = Screen<CareerState>();
+    CareerState* slots = CurrentStateAs<CareerState>();
     ASSERT_NE(slots, nullptr);
     EXPECT_EQ(slots->GetSlotMenu()->GetEntryText(kFirstSlot), kPetName);
     ASSERT_TRUE(again.Shoot("career-slots"));
