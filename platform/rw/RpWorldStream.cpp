@@ -46,8 +46,7 @@ void* ReadNode(RwStream* stream, WorldBuild& build, RwUInt32 type, int depth);
 
 void* ReadLeaf(RwStream* stream, WorldBuild& build)
 {
-    RwScratchBytes scratchPayload;
-    std::vector<RwUInt8>& payload = scratchPayload.Get();
+    RwStreamBytes payload;
     RwUInt32 end = 0;
     if (!rwscene::ReadChunkWithStruct(stream, rwID_ATOMICSECT, payload, nullptr, &end, kWho))
         return nullptr;
@@ -125,8 +124,7 @@ void* ReadLeaf(RwStream* stream, WorldBuild& build)
 
 void* ReadPlane(RwStream* stream, WorldBuild& build, int depth)
 {
-    RwScratchBytes scratchPayload;
-    std::vector<RwUInt8>& payload = scratchPayload.Get();
+    RwStreamBytes payload;
     RwUInt32 end = 0;
     if (!rwscene::ReadChunkWithStruct(stream, rwID_PLANESECT, payload, nullptr, &end, kWho))
         return nullptr;
@@ -169,8 +167,7 @@ void* ReadNode(RwStream* stream, WorldBuild& build, RwUInt32 type, int depth)
 
 RpWorld* RpWorldStreamRead(RwStream* stream)
 {
-    RwScratchBytes scratchPayload;
-    std::vector<RwUInt8>& payload = scratchPayload.Get();
+    RwStreamBytes payload;
     RwUInt32 version = 0;
     RwUInt32 end = 0;
     if (!rwscene::EnterChunkWithStruct(stream, rwID_WORLD, payload, &version, &end, kWho))

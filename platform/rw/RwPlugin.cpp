@@ -3,8 +3,8 @@
 #include "platform/os/PlatformLog.h"
 #include "platform/rw/RwStream.h"
 
-#include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace
 {
@@ -86,9 +86,14 @@ RwInt32 RwPluginRegistry::GetPluginOffset(RwUInt32 pluginId) const
     return plugin != nullptr ? plugin->offset : -1;
 }
 
+// Plain operator new: its blocks are aligned enough for every family, and
+// unlike aligned allocation or calloc, the C library serves small ones from
+// its per-thread cache. Scene readers create objects by the dozen.
+static_assert(__STDCPP_DEFAULT_NEW_ALIGNMENT__ >= kAlignment);
+
 void* RwPluginRegistry::Allocate()
 {
-    void* memory = std::aligned_alloc(kAlignment, m_totalSize);
+    void* memory = ::operator new(m_totalSize, std::nothrow);
     if (memory == nullptr)
         return nullptr;
     std::memset(memory, 0, m_totalSize);
@@ -101,7 +106,7 @@ void RwPluginRegistry::Free(void* object)
     if (object == nullptr)
         return;
     --m_liveObjects;
-    std::free(object);
+    ::operator delete(object);
 }
 
 void RwPluginRegistry::InitObject(void* object)
