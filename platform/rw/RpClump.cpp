@@ -129,7 +129,7 @@ const char* RwFrameGetName(const RwFrame* frame)
 
 RwPluginRegistry& RpAtomicPluginRegistry()
 {
-    static RwPluginRegistry registry("RpAtomic", sizeof(RpAtomic));
+    static RwPluginRegistry registry("RpAtomic", sizeof(RpAtomic), RwArenaUse::whileReading);
     return registry;
 }
 
@@ -348,7 +348,7 @@ bool RpSkinAtomicCalcBoneMatrices(RpAtomic* atomic, std::vector<RwMatrix>& out)
 
 RwPluginRegistry& RpClumpPluginRegistry()
 {
-    static RwPluginRegistry registry("RpClump", sizeof(RpClump));
+    static RwPluginRegistry registry("RpClump", sizeof(RpClump), RwArenaUse::whileReading);
     return registry;
 }
 

@@ -227,6 +227,7 @@ bool SkipCamera(RwStream* stream)
 
 RpClump* RpClumpStreamRead(RwStream* stream)
 {
+    RwReaderArenaScope arena;
     RwStreamBytes payload;
     RwUInt32 end = 0;
     if (!rwscene::EnterChunkWithStruct(stream, rwID_CLUMP, payload, nullptr, &end, kWho))

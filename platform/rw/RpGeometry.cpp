@@ -159,7 +159,7 @@ RwBool RpSkinPluginAttach()
 
 RwPluginRegistry& RpGeometryPluginRegistry()
 {
-    static RwPluginRegistry registry("RpGeometry", sizeof(RpGeometry));
+    static RwPluginRegistry registry("RpGeometry", sizeof(RpGeometry), RwArenaUse::whileReading);
     return registry;
 }
 
@@ -397,6 +397,7 @@ RpMorphTarget* RpMorphTargetCalcBoundingSphere(const RpMorphTarget* target, RwSp
 RpGeometry* RpGeometryStreamRead(RwStream* stream)
 {
     static const char* const who = "RpGeometryStreamRead";
+    RwReaderArenaScope arena;
     RwStreamBytes payload;
     RwUInt32 version = 0;
     RwUInt32 end = 0;

@@ -4,7 +4,7 @@
 
 RwPluginRegistry& RpMaterialPluginRegistry()
 {
-    static RwPluginRegistry registry("RpMaterial", sizeof(RpMaterial));
+    static RwPluginRegistry registry("RpMaterial", sizeof(RpMaterial), RwArenaUse::whileReading);
     return registry;
 }
 

@@ -167,6 +167,7 @@ void* ReadNode(RwStream* stream, WorldBuild& build, RwUInt32 type, int depth)
 
 RpWorld* RpWorldStreamRead(RwStream* stream)
 {
+    RwReaderArenaScope arena;
     RwStreamBytes payload;
     RwUInt32 version = 0;
     RwUInt32 end = 0;
@@ -215,6 +216,14 @@ RpWorld* RpWorldStreamRead(RwStream* stream)
         build.texCoordSets = std::min(sets, 2);
         world->numTexCoordSets = build.texCoordSets;
     }
+    // The stored counts size the sector lists once, when the data can hold
+    // that many sectors (each takes at least a chunk header).
+    const int64_t left = RwStreamRemaining(stream);
+    auto fits = [left](RwInt32 count) { return count > 0 && left >= 0 && int64_t(count) * kRwChunkHeaderSize <= left; };
+    if (fits(counts[2]))
+        world->planeSectors.reserve(static_cast<size_t>(counts[2]));
+    if (fits(counts[3]))
+        world->sectors.reserve(static_cast<size_t>(counts[3]));
     if (!RpMaterialListStreamRead(stream, world->matList))
         return nullptr;
     world->rootSector = ReadNode(stream, build, rootIsLeaf ? rwID_ATOMICSECT : rwID_PLANESECT, 0);

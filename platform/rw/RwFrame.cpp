@@ -5,7 +5,7 @@
 
 RwPluginRegistry& RwFramePluginRegistry()
 {
-    static RwPluginRegistry registry("RwFrame", sizeof(RwFrame));
+    static RwPluginRegistry registry("RwFrame", sizeof(RwFrame), RwArenaUse::whileReading);
     return registry;
 }
 

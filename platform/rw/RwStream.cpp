@@ -465,32 +465,44 @@ void RwVersionFromLibraryStamp(RwUInt32 stamp, RwUInt32* version, RwUInt32* buil
 
 RwStream* RwStreamReadChunkHeaderInfo(RwStream* stream, RwChunkHeaderInfo* info)
 {
-    RwUInt32 words[3];
+    RwUInt32 type = 0;
+    RwUInt32 length = 0;
+    RwUInt32 stamp = 0;
     // Headers are most of what a small object's reader reads: a memory
-    // stream's are taken straight from its block.
-    if (IsMemoryRead(stream) && stream->size - stream->position >= int64_t(sizeof(words)))
+    // stream's are taken straight from its block, word by word.
+    if (IsMemoryRead(stream) && stream->size - stream->position >= int64_t(kRwChunkHeaderSize))
     {
-        std::memcpy(words, stream->memoryRead + stream->position, sizeof(words));
-        stream->position += sizeof(words);
+        const RwUInt8* at = stream->memoryRead + stream->position;
+        std::memcpy(&type, at, 4);
+        std::memcpy(&length, at + 4, 4);
+        std::memcpy(&stamp, at + 8, 4);
+        stream->position += kRwChunkHeaderSize;
     }
-    else if (RwStreamRead(stream, words, sizeof(words)) != sizeof(words))
-        return nullptr;
-    RwChunkHeaderInfo header{};
-    header.type = words[0];
-    header.length = words[1];
-    RwVersionFromLibraryStamp(words[2], &header.version, &header.buildNum);
-    header.isComplex = header.type != rwID_STRUCT && header.type != rwID_STRING;
+    else
+    {
+        RwUInt32 words[3];
+        if (RwStreamRead(stream, words, sizeof(words)) != sizeof(words))
+            return nullptr;
+        type = words[0];
+        length = words[1];
+        stamp = words[2];
+    }
+    RwChunkHeaderInfo header;
+    header.type = type;
+    header.length = length;
+    RwVersionFromLibraryStamp(stamp, &header.version, &header.buildNum);
+    header.isComplex = type != rwID_STRUCT && type != rwID_STRING;
     if (header.version < kRwOldestReadableVersion || header.version > kRwNewestReadableVersion)
     {
-        platform::Log(platform::LogLevel::Error, "RwStream: chunk 0x%x has unsupported version 0x%x\n", header.type,
+        platform::Log(platform::LogLevel::Error, "RwStream: chunk 0x%x has unsupported version 0x%x\n", type,
                       header.version);
         return nullptr;
     }
     const int64_t remaining = RwStreamRemaining(stream);
-    if (remaining >= 0 && header.length > remaining)
+    if (remaining >= 0 && length > remaining)
     {
-        platform::Log(platform::LogLevel::Error, "RwStream: chunk 0x%x claims %u bytes, only %lld left\n", header.type,
-                      header.length, static_cast<long long>(remaining));
+        platform::Log(platform::LogLevel::Error, "RwStream: chunk 0x%x claims %u bytes, only %lld left\n", type,
+                      length, static_cast<long long>(remaining));
         return nullptr;
     }
     *info = header;
