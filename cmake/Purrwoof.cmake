@@ -71,6 +71,16 @@ function(pw_add_test target)
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   pw_link_whole(${target} ${ARG_DEPS})
   target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/TestMain.cpp)
+  # Test files share most of their headers and template instances (the test
+  # framework's, the fixtures'): compiled in batches they cost half the
+  # compile time. Names in a test file's unnamed namespace must therefore be
+  # unique within its folder. A batch includes each file once, so a fixture
+  # in an unnamed namespace that a test derives from is no ODR hazard there,
+  # as GCC would warn for a header.
+  if(PURRWOOF_UNITY_TESTS)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${PURRWOOF_UNITY_BATCH})
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
   target_link_libraries(${target} PRIVATE GTest::gtest GTest::gmock ${ARG_EXTERNAL})
   target_compile_definitions(${target} PRIVATE
     PW_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"

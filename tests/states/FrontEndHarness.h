@@ -1,14 +1,6 @@
 #pragma once
 
-#include "core/MainProgram.h"
-#include "framework/NDSCameraManager.h"
-#include "pet/AnimationManager.h"
-#include "pet/Avatar.h"
-#include "pet/GameData.h"
-#include "pet/Pet.h"
-#include "pet/PetBehaviour.h"
-#include "pet/ProgramStartup.h"
-#include "tests/harness/ScreenHarness.h"
+#include "tests/states/StateTestSupport.h"
 
 #include <filesystem>
 #include <string>
@@ -17,13 +9,9 @@
 // screen's size (a stylus unit is a pixel), with a fresh career.
 inline ScreenHarness::Options FrontEndOptions()
 {
-    ScreenHarness::Options options;
-    options.root = ScreenHarness::Root::Game;
+    ScreenHarness::Options options = HouseScreenOptions();
     options.width = 1024;
     options.height = 768;
-    options.resets = {[] { GameData::DestroyInstance(); },      [] { PetBehaviour::DestroyInstance(); },
-                      [] { Pet::DestroyInstance(); },           [] { Avatar::DestroyInstance(); },
-                      [] { AnimationManager::DestroyInstance(); }, [] { NDSCameraManager::DestroyInstance(); }};
     // Other tests of the program leave the career's hooks empty; the
     // language choice loads its text table through them.
     GameData::SetHooks(ProgramCareerHooks());
@@ -38,10 +26,4 @@ inline bool CopySlotFixture(const ScreenHarness& harness)
     std::filesystem::copy(std::filesystem::path(PW_SLOT_FIXTURES) / "Save", harness.Disk("Save"),
                           std::filesystem::copy_options::overwrite_existing | std::filesystem::copy_options::recursive, error);
     return !error;
-}
-
-template <typename State>
-State* CurrentStateAs()
-{
-    return dynamic_cast<State*>(MainProgram::Instance()->GetCurrentState());
 }
