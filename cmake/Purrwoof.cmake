@@ -7,6 +7,14 @@ if(PURRWOOF_WERROR)
   add_compile_options(-Werror)
 endif()
 
+# LLVM's linker links a sanitizer test program in a third of the CPU time
+# of the default one; the build does not depend on it being there.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld PURRWOOF_HAS_LLD)
+if(PURRWOOF_HAS_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
 if(PURRWOOF_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
