@@ -329,8 +329,9 @@ bool GameData::Load(bool* failed)
         }
         if (loaded)
         {
-            // The pet model follows the loaded breed, which it stores again.
-            Pet::Instance()->SetBreed(m_breed);
+            // The pet model follows the loaded breed, which it stores again;
+            // the breed change loads the model, so it is not loaded before.
+            Pet::InstanceWithoutLoading()->SetBreed(m_breed);
             NDSSoundEngine::Instance()->SetMusicVolume(m_musicVolume);
             NDSSoundEngine::Instance()->SetSfxVolume(m_sfxVolume);
             DebugPrintf("\nBreed: %d", m_breed);

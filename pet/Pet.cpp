@@ -98,11 +98,17 @@ const char* Pick(const char* const* table, int count, int index)
 
 Pet* Pet::Instance()
 {
+    Pet* pet = InstanceWithoutLoading();
+    if (!pet->m_loaded)
+        pet->LoadModel(GameData::Instance()->GetBreed());
+    return pet;
+}
+
+Pet* Pet::InstanceWithoutLoading()
+{
     // Kept to the end of the process, as the other singletons are.
     if (g_pet == nullptr)
         g_pet = new Pet();
-    if (!g_pet->m_loaded)
-        g_pet->LoadModel(GameData::Instance()->GetBreed());
     return g_pet;
 }
 

@@ -22,6 +22,9 @@ public:
 
     // Loaded for the career's breed when it is not.
     static Pet* Instance();
+    // Created when missing, left loaded or not: for a caller that loads the
+    // model itself right after (a breed change), so it is not read twice.
+    static Pet* InstanceWithoutLoading();
     // Tests start from a fresh pet.
     static void DestroyInstance();
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Object.h"
+#include "scene/GenericEmitter.h"
 
 #include <memory>
 
@@ -13,6 +14,12 @@ public:
         kConstant = 0,
         kLinear = 1,
     };
+
+    static constexpr int kFallbackType = kConstant;
+    static constexpr const char* kFactoryName = "FloatEmitterFactory";
+    static constexpr const char* kTypeList = "combobox [Constant][Linear]";
+    // The emitter of the number, null for a number of no kind.
+    static std::unique_ptr<FloatEmitter> Make(int type);
 
     virtual float Emit() = 0;
     int GetType() const { return m_type; }
@@ -54,26 +61,8 @@ private:
     float m_variance = 0.0f;
 };
 
-struct FloatEmitterFactory
-{
-    // A number of no kind is logged and gives a constant emitter.
-    static std::unique_ptr<FloatEmitter> Create(int type);
-};
+using FloatEmitterFactory = EmitterFactory<FloatEmitter>;
+extern template struct EmitterFactory<FloatEmitter>;
 
-// Holds one float emitter whose kind the settings can change by number.
-class GenericFloatEmitter : public Object
-{
-public:
-    GenericFloatEmitter();
-    ~GenericFloatEmitter() override;
-
-    void Serialize(Serializer& serializer, const char* section) override;
-    float Emit() { return m_emitter->Emit(); }
-    // A new emitter of the type with default values; false (and nothing
-    // changes) when the held one already has it.
-    bool ChangeType(int type);
-    FloatEmitter* GetEmitter() const { return m_emitter.get(); }
-
-private:
-    std::unique_ptr<FloatEmitter> m_emitter;
-};
+using GenericFloatEmitter = GenericEmitter<FloatEmitter>;
+extern template class GenericEmitter<FloatEmitter>;

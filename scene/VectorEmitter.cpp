@@ -1,6 +1,5 @@
 #include "scene/VectorEmitter.h"
 
-#include "core/Debug.h"
 #include "core/MathUtil.h"
 #include "core/Random.h"
 #include "core/Serializer.h"
@@ -73,56 +72,19 @@ Vector3 CircleEmitter::Emit()
     }
 }
 
-std::unique_ptr<VectorEmitter> VectorEmitterFactory::Create(int type)
+std::unique_ptr<VectorEmitter> VectorEmitter::Make(int type)
 {
-    std::unique_ptr<VectorEmitter> emitter;
     switch (type)
     {
-    case VectorEmitter::kPoint:
-        emitter = std::make_unique<PointEmitter>();
-        break;
-    case VectorEmitter::kBox:
-        emitter = std::make_unique<BoxEmitter>();
-        break;
-    case VectorEmitter::kSphere:
-        emitter = std::make_unique<SphereEmitter>();
-        break;
-    case VectorEmitter::kCircle:
-        emitter = std::make_unique<CircleEmitter>();
-        break;
+    case kPoint:
+        return std::make_unique<PointEmitter>();
+    case kBox:
+        return std::make_unique<BoxEmitter>();
+    case kSphere:
+        return std::make_unique<SphereEmitter>();
+    case kCircle:
+        return std::make_unique<CircleEmitter>();
     default:
-        DebugError("VectorEmitterFactory: illegale type (%d)\n", type);
-        emitter = std::make_unique<PointEmitter>();
-        type = VectorEmitter::kPoint;
-        break;
+        return nullptr;
     }
-    emitter->SetType(type);
-    return emitter;
-}
-
-GenericVectorEmitter::GenericVectorEmitter() : m_emitter(VectorEmitterFactory::Create(VectorEmitter::kPoint))
-{
-}
-
-GenericVectorEmitter::~GenericVectorEmitter() = default;
-
-bool GenericVectorEmitter::ChangeType(int type)
-{
-    if (m_emitter->GetType() == type)
-        return false;
-    m_emitter = VectorEmitterFactory::Create(type);
-    return true;
-}
-
-void GenericVectorEmitter::Serialize(Serializer& serializer, const char* section)
-{
-    serializer.BeginSection("Emitter", section);
-    int type = m_emitter->GetType();
-    serializer.Hint("combobox [Point][Box][Sphere][Circle]", nullptr);
-    serializer.Int("Type", &type);
-    if (serializer.IsReading() && ChangeType(type))
-        serializer.Hint("changed", nullptr);
-    serializer.Hint("notitle", nullptr);
-    serializer.SerializeObject("", m_emitter.get());
-    serializer.EndSection();
 }

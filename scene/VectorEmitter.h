@@ -2,6 +2,7 @@
 
 #include "core/Object.h"
 #include "core/Vector3.h"
+#include "scene/GenericEmitter.h"
 
 #include <memory>
 
@@ -16,6 +17,12 @@ public:
         kSphere = 2,
         kCircle = 3,
     };
+
+    static constexpr int kFallbackType = kPoint;
+    static constexpr const char* kFactoryName = "VectorEmitterFactory";
+    static constexpr const char* kTypeList = "combobox [Point][Box][Sphere][Circle]";
+    // The emitter of the number, null for a number of no kind.
+    static std::unique_ptr<VectorEmitter> Make(int type);
 
     virtual Vector3 Emit() = 0;
     int GetType() const { return m_type; }
@@ -98,24 +105,8 @@ private:
     int m_plane = kPlaneY;
 };
 
-struct VectorEmitterFactory
-{
-    // A number of no kind is logged and gives a point emitter.
-    static std::unique_ptr<VectorEmitter> Create(int type);
-};
+using VectorEmitterFactory = EmitterFactory<VectorEmitter>;
+extern template struct EmitterFactory<VectorEmitter>;
 
-// Holds one vector emitter whose kind the settings can change by number.
-class GenericVectorEmitter : public Object
-{
-public:
-    GenericVectorEmitter();
-    ~GenericVectorEmitter() override;
-
-    void Serialize(Serializer& serializer, const char* section) override;
-    Vector3 Emit() { return m_emitter->Emit(); }
-    bool ChangeType(int type);
-    VectorEmitter* GetEmitter() const { return m_emitter.get(); }
-
-private:
-    std::unique_ptr<VectorEmitter> m_emitter;
-};
+using GenericVectorEmitter = GenericEmitter<VectorEmitter>;
+extern template class GenericEmitter<VectorEmitter>;

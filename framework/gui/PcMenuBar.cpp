@@ -63,6 +63,7 @@ PcMenuBar::PcMenuBar(const char* iconPicture, int count, const std::string* text
     if (count < 0)
         DebugError("PcMenuBar: %d entries asked for; the bar has none\n", count);
     m_keys.resize(static_cast<size_t>(m_count));
+    m_captions.assign(static_cast<size_t>(m_count), false);
     if (textKeys != nullptr)
         m_keys.assign(textKeys, textKeys + m_count);
     ReadLayout();
@@ -213,8 +214,18 @@ std::string PcMenuBar::GetEntryText(int index) const
 
 void PcMenuBar::SetEntryText(int index, const char* key)
 {
-    if (IsEntry(index))
-        m_keys[static_cast<size_t>(index)] = key != nullptr ? key : "";
+    if (!IsEntry(index))
+        return;
+    m_keys[static_cast<size_t>(index)] = key != nullptr ? key : "";
+    m_captions[static_cast<size_t>(index)] = false;
+}
+
+void PcMenuBar::SetEntryCaption(int index, const char* text)
+{
+    if (!IsEntry(index))
+        return;
+    m_keys[static_cast<size_t>(index)] = text != nullptr ? text : "";
+    m_captions[static_cast<size_t>(index)] = true;
 }
 
 Button* PcMenuBar::GetEntry(int index) const
@@ -295,7 +306,9 @@ bool PcMenuBar::UpdateEntry(int index, int x, int y)
     sprite->scaleY = kHoveredScale;
     m_toolTipShown = true;
     m_toolTip->SetOrigin(sprite->x + m_toolTipOffset.x, sprite->y + m_toolTipOffset.y);
-    m_toolTip->SetText(NDSTextManager::Instance()->FormatText(m_keys[static_cast<size_t>(index)].c_str()).c_str());
+    const std::string& key = m_keys[static_cast<size_t>(index)];
+    m_toolTip->SetText(m_captions[static_cast<size_t>(index)] ? key.c_str()
+                                                              : NDSTextManager::Instance()->FormatText(key.c_str()).c_str());
     m_chosen = index;
     Send("Changed", index);
     return *alive;

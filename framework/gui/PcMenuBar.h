@@ -59,6 +59,9 @@ public:
     void EnableEntry(int index);
     std::string GetEntryText(int index) const;
     void SetEntryText(int index, const char* key);
+    // A text shown as it stands in the entry's tool tip (a pet's name, a
+    // text already looked up), in place of a key.
+    void SetEntryCaption(int index, const char* text);
     Button* GetEntry(int index) const;
     // The entry's up and pressed frames from that row of its picture.
     void SetEntryIcon(int index, int row);
@@ -112,6 +115,8 @@ private:
     std::unique_ptr<Button> m_onArrow;
     std::vector<std::unique_ptr<Button>> m_entries;
     std::vector<std::string> m_keys;
+    // Per entry: m_keys holds a caption, not a key of the text tables.
+    std::vector<bool> m_captions;
     std::unique_ptr<NDSTextBox> m_toolTip;
     int m_state = kOpen;
     std::string m_iconPicture;

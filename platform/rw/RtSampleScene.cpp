@@ -24,8 +24,18 @@ RpMaterial* MakeMaterial(RwRGBA colour, const char* textureName)
     }
     return material;
 }
+}
 
-RwFrame* AddBone(RwFrame* parent, const char* name, RwInt32 id, RwV3d offset)
+RpClump* RtSampleCreateClump(const char* rootName)
+{
+    RpClump* clump = RpClumpCreate();
+    RwFrame* root = RwFrameCreate();
+    RwFrameSetName(root, rootName);
+    RpClumpSetFrame(clump, root);
+    return clump;
+}
+
+RwFrame* RtSampleAddBone(RwFrame* parent, const char* name, RwInt32 id, RwV3d offset)
 {
     RwFrame* frame = RwFrameCreate();
     RwFrameTranslate(frame, &offset, rwCOMBINEREPLACE);
@@ -34,20 +44,27 @@ RwFrame* AddBone(RwFrame* parent, const char* name, RwInt32 id, RwV3d offset)
     RwFrameAddChild(parent, frame);
     return frame;
 }
+
+RpAtomic* RtSampleAddAtomic(RpClump* clump, RwFrame* frame, RpGeometry* geometry)
+{
+    RpAtomic* atomic = RpAtomicCreate();
+    RpAtomicSetGeometry(atomic, geometry, 0);
+    RpGeometryDestroy(geometry);
+    RpAtomicSetFrame(atomic, frame);
+    RpClumpAddAtomic(clump, atomic);
+    return atomic;
 }
 
 RpClump* RtSampleBuildBody(const char* textureName)
 {
-    RpClump* clump = RpClumpCreate();
-    RwFrame* root = RwFrameCreate();
-    RwFrameSetName(root, "Body");
-    RpClumpSetFrame(clump, root);
+    RpClump* clump = RtSampleCreateClump("Body");
+    RwFrame* root = RpClumpGetFrame(clump);
 
-    RwFrame* hips = AddBone(root, "Hips", rtSAMPLEBONEHIPS, {0, 1, 0});
-    RwFrame* spine = AddBone(hips, "Spine", rtSAMPLEBONESPINE, {0, 1, 0});
-    AddBone(spine, "Head", rtSAMPLEBONEHEAD, {0, 1, 0});
-    AddBone(spine, "ArmL", rtSAMPLEBONEARML, {1, 0.5f, 0});
-    AddBone(spine, "ArmR", rtSAMPLEBONEARMR, {-1, 0.5f, 0});
+    RwFrame* hips = RtSampleAddBone(root, "Hips", rtSAMPLEBONEHIPS, {0, 1, 0});
+    RwFrame* spine = RtSampleAddBone(hips, "Spine", rtSAMPLEBONESPINE, {0, 1, 0});
+    RtSampleAddBone(spine, "Head", rtSAMPLEBONEHEAD, {0, 1, 0});
+    RtSampleAddBone(spine, "ArmL", rtSAMPLEBONEARML, {1, 0.5f, 0});
+    RtSampleAddBone(spine, "ArmR", rtSAMPLEBONEARMR, {-1, 0.5f, 0});
     const RwUInt32 nodeFlags[rtSAMPLEBONECOUNT] = {0, 0, rpHANIMPUSHPARENTMATRIX | rpHANIMPOPPARENTMATRIX,
                                                    rpHANIMPUSHPARENTMATRIX | rpHANIMPOPPARENTMATRIX,
                                                    rpHANIMPOPPARENTMATRIX};
@@ -104,21 +121,13 @@ RpClump* RtSampleBuildBody(const char* textureName)
                                                  weights.data()));
     RpGeometryUnlock(geometry);
 
-    RpAtomic* atomic = RpAtomicCreate();
-    RpAtomicSetGeometry(atomic, geometry, 0);
-    RpGeometryDestroy(geometry);
-    RpAtomicSetFrame(atomic, root);
-    RpSkinAtomicSetHAnimHierarchy(atomic, hierarchy);
-    RpClumpAddAtomic(clump, atomic);
+    RpSkinAtomicSetHAnimHierarchy(RtSampleAddAtomic(clump, root, geometry), hierarchy);
     return clump;
 }
 
 RpClump* RtSampleBuildProp(const char* textureName)
 {
-    RpClump* clump = RpClumpCreate();
-    RwFrame* root = RwFrameCreate();
-    RwFrameSetName(root, "Prop");
-    RpClumpSetFrame(clump, root);
+    RpClump* clump = RtSampleCreateClump("Prop");
     // Four vertices per face so every face has its own normal.
     RpGeometry* geometry = RpGeometryCreate(24, 12,
                                             rpGEOMETRYPOSITIONS | rpGEOMETRYNORMALS | rpGEOMETRYPRELIT |
@@ -167,11 +176,7 @@ RpClump* RtSampleBuildProp(const char* textureName)
     RpMaterialDestroy(sides);
     RpGeometrySortByMaterial(geometry);
     RpGeometryUnlock(geometry);
-    RpAtomic* atomic = RpAtomicCreate();
-    RpAtomicSetGeometry(atomic, geometry, 0);
-    RpGeometryDestroy(geometry);
-    RpAtomicSetFrame(atomic, root);
-    RpClumpAddAtomic(clump, atomic);
+    RtSampleAddAtomic(clump, RpClumpGetFrame(clump), geometry);
     return clump;
 }
 

@@ -21,6 +21,15 @@ enum RtSampleBone
     rtSAMPLEBONECOUNT = 5,
 };
 
+// The set-up every built model shares, for the data writers too. A clump
+// whose root frame carries the name:
+RpClump* RtSampleCreateClump(const char* rootName);
+// A bone frame below the parent, at the offset, with its name and id:
+RwFrame* RtSampleAddBone(RwFrame* parent, const char* name, RwInt32 id, RwV3d offset);
+// An atomic of the geometry on the frame, added to the clump; the atomic
+// takes over the caller's reference to the geometry.
+RpAtomic* RtSampleAddAtomic(RpClump* clump, RwFrame* frame, RpGeometry* geometry);
+
 // A skinned body: a root frame "Body" with the skeleton "Hips" > "Spine" >
 // ("Head", "ArmL", "ArmR") below it, the hierarchy on "Hips", and one atomic
 // on the root frame whose vertices each follow one bone. Materials: "skin"

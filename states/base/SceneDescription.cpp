@@ -384,3 +384,17 @@ Sprite* SceneDescription::FindSprite(const std::string& name) const
     const auto found = m_sprites.find(name);
     return found != m_sprites.end() ? found->second.get() : nullptr;
 }
+
+Sprite* SceneDescription::AddSprite(const std::string& name, std::unique_ptr<Sprite> sprite)
+{
+    if (sprite == nullptr)
+        return nullptr;
+    if (m_sprites.count(name) != 0)
+    {
+        DebugError("SceneDescription: sprite '%s' is already in the table\n", name.c_str());
+        return nullptr;
+    }
+    Sprite* added = sprite.get();
+    m_sprites[name] = std::move(sprite);
+    return added;
+}

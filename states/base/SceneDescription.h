@@ -67,6 +67,9 @@ public:
     // by Release; null (logged) when the picture is missing or the name taken.
     NDSImage* AddImage(const std::string& name, const char* path);
     Sprite* FindSprite(const std::string& name) const;
+    // Keeps a sprite the state made under the name, to be deleted by Release;
+    // null (logged, the sprite deleted) when the sprite is null or the name taken.
+    Sprite* AddSprite(const std::string& name, std::unique_ptr<Sprite> sprite);
     int GetTextureCount() const { return static_cast<int>(m_textures.size()); }
     int GetImageCount() const { return static_cast<int>(m_images.size()); }
     int GetSpriteCount() const { return static_cast<int>(m_sprites.size()); }

@@ -348,37 +348,3 @@ TEST_F(CourtyardTest, TheWalkGridFileMatchesTheCharacterMap)
     const Pixel door = MapPixel(kHouseDoor);
     EXPECT_EQ(grid.GetCode(door.x, door.y), 1);
 }
-
-// The walk grid is written from its own text map; it must give every tile
-// the code the courtyard's character map gives it.
-TEST_F(CourtyardTest, TheWalkGridsTextMapGivesEveryTileTheCharacterMapsCode)
-{
-    std::ifstream in(std::filesystem::path(PW_SOURCE_ROOT) / "data/pc/MainMenu/CourtYard.nmb.txt", std::ios::binary);
-    ASSERT_TRUE(in);
-    std::vector<std::string> rows;
-    std::string line;
-    int cell = 0;
-    while (std::getline(in, line))
-    {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (line.empty() || line[0] == ';')
-            continue;
-        if (line.rfind("cell ", 0) == 0)
-            cell = std::atoi(line.c_str() + 5);
-        else
-            rows.push_back(line);
-    }
-    EXPECT_EQ(cell, m_map.tileSize);
-    ASSERT_EQ(static_cast<int>(rows.size()), m_map.Rows());
-    for (int r = 0; r < m_map.Rows(); ++r)
-    {
-        ASSERT_EQ(static_cast<int>(rows[static_cast<size_t>(r)].size()), m_map.Columns()) << "row " << r;
-        for (int c = 0; c < m_map.Columns(); ++c)
-        {
-            const char ch = rows[static_cast<size_t>(r)][static_cast<size_t>(c)];
-            const int code = ch == '#' ? 0 : ch == '.' ? 1 : (ch >= '2' && ch <= '9') ? ch - '0' : ch - 'A' + 10;
-            EXPECT_EQ(code, m_map.CodeAt(c, r)) << "row " << r << " column " << c;
-        }
-    }
-}

@@ -205,9 +205,7 @@ TEST(DataManifestTest, ListsEveryHandWrittenFileOfTheDataFolder)
         if (!item.is_regular_file())
             continue;
         std::string relative = std::filesystem::relative(item.path(), data).generic_string();
-        // Build inputs that the game never reads: the walk grids' text maps.
-        if (relative == "CMakeLists.txt" || relative == "manifest.txt" ||
-            (relative.size() > 8 && relative.compare(relative.size() - 8, 8, ".nmb.txt") == 0))
+        if (relative == "CMakeLists.txt" || relative == "manifest.txt")
             continue;
         std::replace(relative.begin(), relative.end(), '/', '\\');
         onDisk.insert(Lower("data\\" + relative));

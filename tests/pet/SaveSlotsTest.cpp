@@ -1,5 +1,6 @@
 #include "framework/BinaryStream.h"
 #include "framework/Card.h"
+#include "graphics/BlendClump.h"
 #include "pet/AnimationManager.h"
 #include "pet/Pet.h"
 #include "tests/pet/PetTestSupport.h"
@@ -342,6 +343,66 @@ TEST_F(SaveSlotsTest, SavedImageIsTheLayoutByteForByte)
     }
     // The save memory's first bytes are never touched.
     EXPECT_FALSE(m_root.Exists("Save/PWSaveGame0000.bin"));
+}
+
+namespace
+{
+// Counts the lines of text that hold line and name what.
+int LinesNaming(const std::string& text, const char* line, const char* what)
+{
+    int count = 0;
+    size_t at = 0;
+    while ((at = text.find(line, at)) != std::string::npos)
+    {
+        const size_t end = text.find('\n', at);
+        if (text.substr(at, end - at).find(what) != std::string::npos)
+            ++count;
+        at = end;
+    }
+    return count;
+}
+}
+
+TEST_F(SaveSlotsTest, ALoadReadsThePetModelOnce)
+{
+    enum class Before
+    {
+        NeverMade,
+        UnloadedByAState,
+        LoadedAsADog,
+    };
+    const struct
+    {
+        Before before;
+        const char* what;
+    } cases[] = {{Before::NeverMade, "never made"},
+                 {Before::UnloadedByAState, "unloaded as a state ended"},
+                 {Before::LoadedAsADog, "loaded as a dog"}};
+    MakeCareer();
+    ASSERT_TRUE(data->Save(0));
+    data->FinishSave();
+    for (const auto& c : cases)
+    {
+        Pet::DestroyInstance();
+        AnimationManager::Instance()->Unload();
+        if (c.before != Before::NeverMade)
+        {
+            data->SetBreed(0);
+            Pet::Instance();
+        }
+        if (c.before == Before::UnloadedByAState)
+            Pet::Instance()->Unload();
+        const size_t logBefore = Log().size();
+        bool failed = false;
+        ASSERT_TRUE(LoadSlot(0, &failed)) << c.what;
+        const std::string loadLog = Log().substr(logBefore);
+        EXPECT_EQ(LinesNaming(loadLog, "loading Clump", "cat_tabb.dff"), 1) << c.what;
+        EXPECT_EQ(LinesNaming(loadLog, "loading Clump", "dog_husk.dff"), 0) << c.what;
+        EXPECT_TRUE(Pet::Instance()->IsLoaded()) << c.what;
+        EXPECT_NE(Pet::Instance()->GetClump()->GetGeometryFile().find("cat_tabb.dff"), std::string::npos) << c.what;
+        // The model loaded by the load serves: asking for the pet reads nothing more.
+        EXPECT_EQ(LinesNaming(Log().substr(logBefore), "loading Clump", "cat_tabb.dff"), 1) << c.what;
+    }
 }
 
 TEST_F(SaveSlotsTest, HeaderListsTheSlotWithoutTheSpecialBit)

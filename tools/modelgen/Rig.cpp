@@ -5,6 +5,7 @@
 #include "platform/rw/RwFrame.h"
 #include "platform/rw/RwStream.h"
 #include "platform/rw/RwTexture.h"
+#include "platform/rw/RtSampleScene.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -106,6 +107,16 @@ RpGeometry* BuildBoxes(const std::vector<Box>& boxes, RpMaterial* material, bool
     return geometry;
 }
 
+// A closed geometry of one box in one material, projected from the side.
+RpGeometry* BuildOneBox(RwV3d centre, RwV3d half, RwRGBA colour, const char* textureName)
+{
+    RpMaterial* material = MakeMaterial(colour, textureName);
+    RpGeometry* geometry = BuildBoxes({{centre, half, 0}}, material, false, nullptr);
+    RpMaterialDestroy(material);
+    RpGeometryUnlock(geometry);
+    return geometry;
+}
+
 RwUInt32 NodeFlags(const std::vector<Bone>& bones, size_t index)
 {
     bool hasChild = false;
@@ -134,10 +145,8 @@ bool WriteStream(const std::string& path, RwStream*& stream)
 RpClump* BuildSkinnedClump(const char* name, const std::vector<Bone>& bones, const char* textureName,
                            RwRGBA colour, bool frontProjection)
 {
-    RpClump* clump = RpClumpCreate();
-    RwFrame* root = RwFrameCreate();
-    RwFrameSetName(root, name);
-    RpClumpSetFrame(clump, root);
+    RpClump* clump = RtSampleCreateClump(name);
+    RwFrame* root = RpClumpGetFrame(clump);
 
     std::vector<RwFrame*> frames;
     std::vector<RwV3d> joints;
@@ -147,12 +156,8 @@ RpClump* BuildSkinnedClump(const char* name, const std::vector<Bone>& bones, con
     for (size_t i = 0; i < bones.size(); ++i)
     {
         const Bone& bone = bones[i];
-        RwFrame* frame = RwFrameCreate();
-        RwFrameTranslate(frame, &bone.offset, rwCOMBINEREPLACE);
-        RwFrameSetName(frame, bone.name);
-        RpHAnimFrameSetID(frame, static_cast<RwInt32>(i));
-        RwFrameAddChild(bone.parent < 0 ? root : frames[static_cast<size_t>(bone.parent)], frame);
-        frames.push_back(frame);
+        frames.push_back(RtSampleAddBone(bone.parent < 0 ? root : frames[static_cast<size_t>(bone.parent)],
+                                         bone.name, static_cast<RwInt32>(i), bone.offset));
         joints.push_back(bone.parent < 0 ? bone.offset
                                          : RwV3dAdd(joints[static_cast<size_t>(bone.parent)], bone.offset));
         flags.push_back(NodeFlags(bones, i));
@@ -185,57 +190,27 @@ RpClump* BuildSkinnedClump(const char* name, const std::vector<Bone>& bones, con
                                                  skinToBone.data(), boneOfVertex.data(), weights.data()));
     RpGeometryUnlock(geometry);
 
-    RpAtomic* atomic = RpAtomicCreate();
-    RpAtomicSetGeometry(atomic, geometry, 0);
-    RpGeometryDestroy(geometry);
-    RpAtomicSetFrame(atomic, root);
-    RpSkinAtomicSetHAnimHierarchy(atomic, hierarchy);
-    RpClumpAddAtomic(clump, atomic);
+    RpSkinAtomicSetHAnimHierarchy(RtSampleAddAtomic(clump, root, geometry), hierarchy);
     return clump;
 }
 
 RpClump* BuildBoxClump(const char* name, RwV3d centre, RwV3d half, RwRGBA colour, const char* textureName)
 {
-    RpClump* clump = RpClumpCreate();
-    RwFrame* root = RwFrameCreate();
-    RwFrameSetName(root, name);
-    RpClumpSetFrame(clump, root);
-    RpMaterial* material = MakeMaterial(colour, textureName);
-    RpGeometry* geometry = BuildBoxes({{centre, half, 0}}, material, false, nullptr);
-    RpMaterialDestroy(material);
-    RpGeometryUnlock(geometry);
-    RpAtomic* atomic = RpAtomicCreate();
-    RpAtomicSetGeometry(atomic, geometry, 0);
-    RpGeometryDestroy(geometry);
-    RpAtomicSetFrame(atomic, root);
-    RpClumpAddAtomic(clump, atomic);
+    RpClump* clump = RtSampleCreateClump(name);
+    RtSampleAddAtomic(clump, RpClumpGetFrame(clump), BuildOneBox(centre, half, colour, textureName));
     return clump;
 }
 
 RpClump* BuildLocatorClump()
 {
-    RpClump* clump = RpClumpCreate();
-    RwFrame* root = RwFrameCreate();
-    RwFrameSetName(root, "locator");
-    RpClumpSetFrame(clump, root);
-    RwFrame* bone = RwFrameCreate();
-    RwFrameSetName(bone, "locator_root");
-    RpHAnimFrameSetID(bone, 0);
-    RwFrameAddChild(root, bone);
+    RpClump* clump = RtSampleCreateClump("locator");
+    RwFrame* bone = RtSampleAddBone(RpClumpGetFrame(clump), "locator_root", 0, {0, 0, 0});
     const RwUInt32 flags[1] = {rpHANIMPOPPARENTMATRIX};
     const RwInt32 ids[1] = {0};
     RpHAnimHierarchy* hierarchy = RpHAnimHierarchyCreate(1, flags, ids, 0, kRpHAnimStdKeyFrameStreamSize);
     RpHAnimFrameSetHierarchy(bone, hierarchy);
     RpHAnimHierarchyAttach(hierarchy);
-    RpMaterial* material = MakeMaterial({255, 0, 255, 255}, nullptr);
-    RpGeometry* geometry = BuildBoxes({{{0, 0, 0}, {0.01f, 0.01f, 0.01f}, 0}}, material, false, nullptr);
-    RpMaterialDestroy(material);
-    RpGeometryUnlock(geometry);
-    RpAtomic* atomic = RpAtomicCreate();
-    RpAtomicSetGeometry(atomic, geometry, 0);
-    RpGeometryDestroy(geometry);
-    RpAtomicSetFrame(atomic, bone);
-    RpClumpAddAtomic(clump, atomic);
+    RtSampleAddAtomic(clump, bone, BuildOneBox({0, 0, 0}, {0.01f, 0.01f, 0.01f}, {255, 0, 255, 255}, nullptr));
     return clump;
 }
 

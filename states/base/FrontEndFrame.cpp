@@ -1,0 +1,60 @@
+#include "states/base/FrontEndFrame.h"
+
+#include "framework/NDSImage.h"
+#include "framework/gui/Button.h"
+#include "framework/gui/NDSTextBox.h"
+#include "framework/gui/Sprite.h"
+#include "framework/text/NDSTextManager.h"
+#include "states/base/SceneDescription.h"
+
+namespace
+{
+constexpr int kScreenWidth = 1024;
+constexpr int kScreenHeight = 768;
+constexpr int kOkFrames = 3;
+constexpr int kOkFrameSize = 64;
+const NDSIntRect kOkHitRect(0, 0, 52, 53);
+}
+
+FrontEndFrame::FrontEndFrame(const char* titleKey)
+    : m_lowerBand(kStraplinePicture, 0, kLowerY, kStraplineDepth)
+    , m_upperBand(kStraplinePicture, 0, kUpperY, kStraplineDepth)
+    , m_title(std::make_unique<NDSTextBox>(kScreenWidth, kScreenHeight))
+{
+    m_title->horizontalAlignment = kTitleAlignment;
+    m_title->SetOrigin(kTitleX, kTitleY);
+    m_title->SetText(NDSTextManager::Instance()->FormatText(titleKey).c_str());
+}
+
+FrontEndFrame::~FrontEndFrame() = default;
+
+void FrontEndFrame::RenderLowerBand()
+{
+    m_lowerBand.Render();
+}
+
+void FrontEndFrame::RenderTitle()
+{
+    m_upperBand.Render();
+    m_title->Render();
+}
+
+std::unique_ptr<Button> FrontEndFrame::MakeOkButton(SceneDescription& scene, int x, int y,
+                                                    NDSMessageListener* listener)
+{
+    NDSImage* image = scene.AddImage(kOkImageName, kOkPicture);
+    if (image == nullptr)
+        return nullptr;
+    auto sprite = std::make_unique<ImageSprite>(image, NDSIntRect(0, 0, kOkFrames * kOkFrameSize, kOkFrameSize),
+                                                kOkFrames, kOkFrameSize, kOkFrameSize);
+    sprite->x = x;
+    sprite->y = y;
+    sprite->SetDepth(kOkDepth);
+    Sprite* kept = scene.AddSprite(kOkSpriteName, std::move(sprite));
+    if (kept == nullptr)
+        return nullptr;
+    auto button = std::make_unique<Button>(kept, kOkFrames);
+    button->SetHitRect(kOkHitRect);
+    button->RegisterListener(listener);
+    return button;
+}
