@@ -23,8 +23,8 @@ using Dressing = AvatarCustomizationState;
 constexpr int kNoHat = AvatarCustomizationState::kNoHat;
 
 // Inside the buttons at their places in the game's scene file.
-constexpr int kOkX = 500;
-constexpr int kOkY = 720;
+constexpr int kDressOkX = 500;
+constexpr int kDressOkY = 720;
 constexpr int kExitX = 40;
 constexpr int kExitY = 728;
 // The middle of a scroll arrow from its top left corner.
@@ -49,7 +49,7 @@ const RwRGBA kHairColours[] = {kRed, kBrown, kBlond};
 const RwRGBA kBoyClothColours[] = {kBrown, kRed, kBlond};
 const RwRGBA kGirlClothColours[] = {kBrown, kBlond, kRed};
 
-testing::AssertionResult Near(const RwRGBA& pixel, const RwRGBA& expected)
+testing::AssertionResult NearRgba(const RwRGBA& pixel, const RwRGBA& expected)
 {
     constexpr int kTolerance = 8;
     if (std::abs(pixel.red - expected.red) <= kTolerance && std::abs(pixel.green - expected.green) <= kTolerance &&
@@ -126,8 +126,8 @@ protected:
         const RwRGBA& head =
             screen->GetHat() == kNoHat ? kHairColours[screen->GetHairColour()] : kHatColours[screen->GetHat()];
         const RwRGBA* cloth = character == AvatarChooseState::kGirl ? kGirlClothColours : kBoyClothColours;
-        EXPECT_TRUE(Near(m_harness.Pixel(kHeadX, kHeadY), head));
-        EXPECT_TRUE(Near(m_harness.Pixel(kBodyX, kBodyY), cloth[screen->GetClothColour()]));
+        EXPECT_TRUE(NearRgba(m_harness.Pixel(kHeadX, kHeadY), head));
+        EXPECT_TRUE(NearRgba(m_harness.Pixel(kBodyX, kBodyY), cloth[screen->GetClothColour()]));
     }
 
     void ExpectAt(const Sprite* sprite, int position) const
@@ -234,7 +234,7 @@ TEST_F(AvatarCustomizationStateTest, TheGirlComesBackDressedAsStoredAndEnterLead
 TEST_F(AvatarCustomizationStateTest, OkLeadsToThePetChoice)
 {
     ASSERT_TRUE(m_harness.Start("AvatarCustomizationState"));
-    m_harness.Tap(kOkX, kOkY);
+    m_harness.Tap(kDressOkX, kDressOkY);
     EXPECT_TRUE(Screen()->IsDone());
     EXPECT_EQ(m_harness.PendingState(), "PetChooseState");
 }
