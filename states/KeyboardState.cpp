@@ -4,14 +4,13 @@
 #include "core/Debug.h"
 #include "core/XmlNode.h"
 #include "framework/GameLoop.h"
-#include "framework/NDSImage.h"
 #include "framework/NDSInputMapperPW.h"
 #include "framework/SwitchManager.h"
 #include "framework/gui/Button.h"
 #include "framework/gui/HudParts.h"
 #include "framework/gui/NDSTextBox.h"
-#include "framework/gui/Sprite.h"
 #include "pet/GameData.h"
+#include "states/base/FrontEndFrame.h"
 #include "states/base/SceneXml.h"
 
 #include <algorithm>
@@ -58,16 +57,11 @@ void KeyboardState::InitState()
     m_lowerCasePicture.Load(kLowerCasePicture);
     m_upperCasePicture.Load(kUpperCasePicture);
 
-    NDSImage* buttons = m_scene.AddImage("buttonImage", kButtonPicture);
-    m_okSprite = std::make_unique<ImageSprite>(
-        buttons, NDSIntRect(0, kOkSourceY, kOkFrames * kOkFrameSize, kOkFrameSize), kOkFrames, kOkFrameSize,
-        kOkFrameSize);
-    m_okSprite->x = kOkX;
-    m_okSprite->y = kOkY;
-    m_okSprite->SetDepth(0);
-    m_okButton = std::make_unique<Button>(m_okSprite.get(), kOkFrames);
-    m_okButton->RegisterListener(this);
-    m_okButton->Disable();
+    m_okButton = FrontEndFrame::MakeOkButton(
+        m_scene, kButtonPicture, NDSIntRect(0, kOkSourceY, kOkFrames * kOkFrameSize, kOkFrameSize),
+        NDSPoint3{kOkX, kOkY, 0}, this);
+    if (m_okButton != nullptr)
+        m_okButton->Disable();
 
     // The typed name, which the pictures do not show.
     m_nameText = MakeTextBox(kScreenWidth, kNameHeight, kCentred, kMiddle, 1.0f);
@@ -80,7 +74,6 @@ void KeyboardState::InitState()
 void KeyboardState::DestroyElements()
 {
     m_okButton.reset();
-    m_okSprite.reset();
     m_nameText.reset();
 }
 
@@ -151,14 +144,18 @@ const KeyboardState::Key* KeyboardState::FindKey(int x, int y) const
 void KeyboardState::UpdateState(float seconds)
 {
     BaseState::UpdateState(seconds);
-    m_okButton->SetEnabled(GameData::Instance()->GetPetName()[0] != '\0');
+    const bool named = GameData::Instance()->GetPetName()[0] != '\0';
+    if (m_okButton != nullptr)
+        m_okButton->SetEnabled(named);
     if (!m_done)
     {
         UpdateKeyInput();
-        m_okButton->Update(seconds);
+        if (m_okButton != nullptr)
+            m_okButton->Update(seconds);
     }
     SetMusic(kMusicMenu);
-    if (m_okButton->IsEnabled() && Input::WasPressed(NDSInputMapperPW::kConfirm))
+    // Enter confirms even when the button's picture is missing.
+    if (named && Input::WasPressed(NDSInputMapperPW::kConfirm))
         Confirm();
 }
 
@@ -202,7 +199,8 @@ void KeyboardState::RenderState()
         m_upperCasePicture.Render();
     else
         m_lowerCasePicture.Render();
-    m_okButton->Render();
+    if (m_okButton != nullptr)
+        m_okButton->Render();
     m_nameText->SetText(m_name.c_str());
     m_nameText->Render();
     RenderOverlay();

@@ -8,7 +8,6 @@
 #include <string>
 
 class Button;
-class ImageSprite;
 class NDSTextBox;
 
 // A full-screen keyboard drawn as a picture, on which the player taps the
@@ -79,6 +78,7 @@ public:
     int GetCase() const { return m_case; }
     const std::string& GetTypedName() const { return m_name; }
     bool IsDone() const { return m_done; }
+    // Null when its picture is missing.
     Button* GetOkButton() const { return m_okButton.get(); }
     const Key& GetSpecialKey(int index) const { return m_specialKeys[static_cast<size_t>(index)]; }
     const Key& GetCaseKey(int keyCase, int index) const;
@@ -104,7 +104,5 @@ private:
     CaseKeys m_lowerCaseKeys = {};
     CaseKeys m_upperCaseKeys = {};
     bool m_done = false;
-    // The OK button's frames; the picture belongs to the base's image table.
-    std::unique_ptr<ImageSprite> m_okSprite;
     std::unique_ptr<NDSTextBox> m_nameText;
 };

@@ -77,35 +77,54 @@ double Seconds()
     return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
 }
 
-// Bytes per second of finding the chunk and reading the object, the median
-// of rounds of batches.
-template <class Read, class Release>
-double BytesPerSecond(std::vector<RwUInt8>& bytes, RwUInt32 chunk, Read read, Release release)
+// One input: its bytes, the chunk that holds the object, and reading and
+// releasing one object (false when the read failed).
+struct Input
 {
-    const int batch = std::max(1, static_cast<int>(8'000'000 / bytes.size()));
-    std::vector<double> rates;
-    for (int round = 0; round < 15; ++round)
+    const char* name;
+    std::vector<RwUInt8> bytes;
+    RwUInt32 chunk;
+    std::function<bool(RwStream*)> readAndRelease;
+};
+
+template <class Read, class Release>
+std::function<bool(RwStream*)> ReadAndRelease(Read read, Release release)
+{
+    return [read, release](RwStream* stream) {
+        auto* object = read(stream);
+        if (object == nullptr)
+            return false;
+        release(object);
+        return true;
+    };
+}
+
+// Bytes per second of finding the chunk and reading the object, over one
+// batch of about 8 MB.
+double BytesPerSecond(const Input& input)
+{
+    const int batch = std::max(1, static_cast<int>(8'000'000 / input.bytes.size()));
+    const double start = Seconds();
+    for (int i = 0; i < batch; ++i)
     {
-        const double start = Seconds();
-        for (int i = 0; i < batch; ++i)
+        RwMemory memory{const_cast<RwUInt8*>(input.bytes.data()), static_cast<RwUInt32>(input.bytes.size())};
+        RwStream* stream = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMREAD, &memory);
+        const bool read = RwStreamFindChunk(stream, input.chunk, nullptr, nullptr) && input.readAndRelease(stream);
+        RwStreamClose(stream, nullptr);
+        if (!read)
         {
-            RwMemory memory{bytes.data(), static_cast<RwUInt32>(bytes.size())};
-            RwStream* stream = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMREAD, &memory);
-            auto* object = RwStreamFindChunk(stream, chunk, nullptr, nullptr) ? read(stream) : nullptr;
-            if (object == nullptr)
-            {
-                std::printf("reading failed\n");
-                RwStreamClose(stream, nullptr);
-                return 0.0;
-            }
-            release(object);
-            RwStreamClose(stream, nullptr);
+            std::printf("reading the %s failed\n", input.name);
+            return 0.0;
         }
-        const double seconds = Seconds() - start;
-        rates.push_back(seconds > 0.0 ? static_cast<double>(bytes.size()) * batch / seconds : 0.0);
     }
-    std::sort(rates.begin(), rates.end());
-    return rates[rates.size() / 2];
+    const double seconds = Seconds() - start;
+    return seconds > 0.0 ? static_cast<double>(input.bytes.size()) * batch / seconds : 0.0;
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 void Print(const char* name, const std::vector<RwUInt8>& bytes, double rate)
@@ -133,17 +152,31 @@ int main()
         Bytes([walk](RwStream* s) { return RtAnimAnimationStreamWrite(walk, s) != nullptr; });
     RtAnimAnimationDestroy(walk);
 
-    const double bodyRate = BytesPerSecond(bodyBytes, rwID_CLUMP, RpClumpStreamRead, RpClumpDestroy);
-    const double meshRate = BytesPerSecond(meshBytes, rwID_CLUMP, RpClumpStreamRead, RpClumpDestroy);
-    const double worldRate = BytesPerSecond(worldBytes, rwID_WORLD, RpWorldStreamRead, RpWorldDestroy);
-    const double walkRate =
-        BytesPerSecond(walkBytes, rwID_ANIMANIMATION, RtAnimAnimationStreamRead, RtAnimAnimationDestroy);
-    Print("small skinned clump", bodyBytes, bodyRate);
-    Print("large mesh", meshBytes, meshRate);
-    Print("world", worldBytes, worldRate);
-    Print("animation", walkBytes, walkRate);
-    if (bodyRate <= 0.0 || meshRate <= 0.0 || worldRate <= 0.0 || walkRate <= 0.0)
-        return 1;
-    std::printf("small skinned clump over large mesh, bytes per second: %.2f\n", bodyRate / meshRate);
+    // Rounds take every input in turn, so a change in the machine's load
+    // falls on all of them alike; the ratio is taken within each round.
+    std::vector<Input> inputs;
+    inputs.push_back({"small skinned clump", std::move(bodyBytes), rwID_CLUMP,
+                      ReadAndRelease(RpClumpStreamRead, RpClumpDestroy)});
+    inputs.push_back({"large mesh", std::move(meshBytes), rwID_CLUMP, ReadAndRelease(RpClumpStreamRead, RpClumpDestroy)});
+    inputs.push_back({"world", std::move(worldBytes), rwID_WORLD, ReadAndRelease(RpWorldStreamRead, RpWorldDestroy)});
+    inputs.push_back({"animation", std::move(walkBytes), rwID_ANIMANIMATION,
+                      ReadAndRelease(RtAnimAnimationStreamRead, RtAnimAnimationDestroy)});
+    constexpr int kRounds = 21;
+    std::vector<std::vector<double>> rates(inputs.size());
+    std::vector<double> ratios;
+    for (int round = 0; round < kRounds; ++round)
+    {
+        for (size_t i = 0; i < inputs.size(); ++i)
+        {
+            const double rate = BytesPerSecond(inputs[i]);
+            if (rate <= 0.0)
+                return 1;
+            rates[i].push_back(rate);
+        }
+        ratios.push_back(rates[0].back() / rates[1].back());
+    }
+    for (size_t i = 0; i < inputs.size(); ++i)
+        Print(inputs[i].name, inputs[i].bytes, Median(rates[i]));
+    std::printf("small skinned clump over large mesh, bytes per second: %.2f\n", Median(ratios));
     return 0;
 }

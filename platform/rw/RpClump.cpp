@@ -6,68 +6,101 @@
 #include "platform/rw/RpWorld.h"
 #include "platform/rw/RwBackend.h"
 #include "platform/rw/RwCamera.h"
+#include "platform/rw/RwSmallVector.h"
 
 #include <algorithm>
 #include <cmath>
-#include <string>
+#include <cstring>
 #include <unordered_map>
 
 namespace
 {
-// Frame names: a heap string per frame, streamed as its bare characters.
+// Frame names, streamed as their bare characters. Bone names are short: they
+// live in the frame's own plug-in block, and only a long one takes a heap
+// copy, so reading a skeleton allocates nothing for its names.
+constexpr size_t kInlineNameCapacity = 24;
+
+// A frame's block starts zeroed: an empty name without a heap copy.
+struct FrameName
+{
+    char* heap; // a long name, or null
+    char text[kInlineNameCapacity];
+};
+
 RwInt32 g_nameOffset = -1;
 
-std::string*& NameSlot(const RwFrame* frame)
+FrameName& NameSlot(void* frame, RwInt32 offset)
 {
-    return *RWPLUGINOFFSET(std::string*, const_cast<RwFrame*>(frame), g_nameOffset);
+    return *RWPLUGINOFFSET(FrameName, frame, offset);
+}
+
+const FrameName& NameSlot(const void* frame, RwInt32 offset)
+{
+    return *RWPLUGINOFFSETCONST(FrameName, frame, offset);
+}
+
+const char* NameText(const FrameName& name)
+{
+    return name.heap != nullptr ? name.heap : name.text;
+}
+
+void ClearName(FrameName& name)
+{
+    delete[] name.heap;
+    name.heap = nullptr;
+    name.text[0] = '\0';
+}
+
+void SetName(FrameName& name, const char* text, size_t length)
+{
+    ClearName(name);
+    char* target = name.text;
+    if (length >= kInlineNameCapacity)
+        target = name.heap = new char[length + 1];
+    std::memcpy(target, text, length);
+    target[length] = '\0';
 }
 
 void* NameDestruct(void* object, RwInt32 offset, RwInt32)
 {
-    std::string*& name = *RWPLUGINOFFSET(std::string*, object, offset);
-    delete name;
-    name = nullptr;
+    ClearName(NameSlot(object, offset));
     return object;
 }
 
 void* NameCopy(void* dst, const void* src, RwInt32 offset, RwInt32)
 {
-    const std::string* from = *RWPLUGINOFFSETCONST(std::string*, src, offset);
-    std::string*& to = *RWPLUGINOFFSET(std::string*, dst, offset);
-    delete to;
-    to = from != nullptr ? new std::string(*from) : nullptr;
+    const char* text = NameText(NameSlot(src, offset));
+    SetName(NameSlot(dst, offset), text, std::strlen(text));
     return dst;
 }
 
 RwStream* NameRead(RwStream* stream, RwInt32 length, void* object, RwInt32 offset, RwInt32)
 {
-    RwScratchBytes scratchBytes;
-    std::vector<RwUInt8>& bytes = scratchBytes.Get();
-    if (!RwStreamReadBytes(stream, bytes, static_cast<RwUInt32>(length)))
+    RwStreamBytes bytes;
+    if (!bytes.Read(stream, static_cast<RwUInt32>(length)))
         return nullptr;
-    std::string*& name = *RWPLUGINOFFSET(std::string*, object, offset);
-    delete name;
-    name = new std::string(bytes.begin(), std::find(bytes.begin(), bytes.end(), RwUInt8(0)));
+    const char* text = reinterpret_cast<const char*>(bytes.Data());
+    SetName(NameSlot(object, offset), text, bytes.Size() > 0 ? strnlen(text, bytes.Size()) : 0);
     return stream;
 }
 
 RwInt32 NameSize(const void* object, RwInt32 offset, RwInt32)
 {
-    const std::string* name = *RWPLUGINOFFSETCONST(std::string*, object, offset);
-    return name != nullptr ? static_cast<RwInt32>(name->size()) : 0;
+    return static_cast<RwInt32>(std::strlen(NameText(NameSlot(object, offset))));
 }
 
 RwStream* NameWrite(RwStream* stream, RwInt32, const void* object, RwInt32 offset, RwInt32)
 {
-    const std::string* name = *RWPLUGINOFFSETCONST(std::string*, object, offset);
-    return RwStreamWrite(stream, name->data(), static_cast<RwUInt32>(name->size()));
+    const char* text = NameText(NameSlot(object, offset));
+    return RwStreamWrite(stream, text, static_cast<RwUInt32>(std::strlen(text)));
 }
 
 bool AttachNames()
 {
     if (g_nameOffset >= 0)
         return true;
-    g_nameOffset = RwFrameRegisterPlugin(sizeof(std::string*), rwID_NODENAMEPLUGIN, nullptr, NameDestruct, NameCopy);
+    g_nameOffset =
+        RwFrameRegisterPlugin(sizeof(FrameName), rwID_NODENAMEPLUGIN, nullptr, NameDestruct, NameCopy);
     return g_nameOffset >= 0 && RwFrameRegisterPluginStream(rwID_NODENAMEPLUGIN, NameRead, NameWrite, NameSize) >= 0;
 }
 
@@ -83,9 +116,7 @@ RwFrame* RwFrameSetName(RwFrame* frame, const char* name)
 {
     if (!g_namesAttached && !AttachNames())
         return nullptr;
-    std::string*& slot = NameSlot(frame);
-    delete slot;
-    slot = (name != nullptr && name[0] != '\0') ? new std::string(name) : nullptr;
+    SetName(NameSlot(frame, g_nameOffset), name != nullptr ? name : "", name != nullptr ? std::strlen(name) : 0);
     return frame;
 }
 
@@ -93,13 +124,12 @@ const char* RwFrameGetName(const RwFrame* frame)
 {
     if (g_nameOffset < 0)
         return "";
-    const std::string* name = NameSlot(frame);
-    return name != nullptr ? name->c_str() : "";
+    return NameText(NameSlot(frame, g_nameOffset));
 }
 
 RwPluginRegistry& RpAtomicPluginRegistry()
 {
-    static RwPluginRegistry registry("RpAtomic", sizeof(RpAtomic));
+    static RwPluginRegistry registry("RpAtomic", sizeof(RpAtomic), RwArenaUse::whileReading);
     return registry;
 }
 
@@ -318,7 +348,7 @@ bool RpSkinAtomicCalcBoneMatrices(RpAtomic* atomic, std::vector<RwMatrix>& out)
 
 RwPluginRegistry& RpClumpPluginRegistry()
 {
-    static RwPluginRegistry registry("RpClump", sizeof(RpClump));
+    static RwPluginRegistry registry("RpClump", sizeof(RpClump), RwArenaUse::whileReading);
     return registry;
 }
 
@@ -349,12 +379,12 @@ RwBool RpClumpDestroy(RpClump* clump)
     if (clump->world != nullptr)
         RpWorldRemoveClump(clump->world, clump);
     // Frames are gathered first: atomics and lights often share them.
-    std::vector<RwFrame*> roots;
+    RwSmallVector<RwFrame*, 8> roots;
     auto addRoot = [&roots](RwFrame* frame) {
         if (frame == nullptr)
             return;
         RwFrame* root = RwFrameGetRoot(frame);
-        if (std::find(roots.begin(), roots.end(), root) == roots.end())
+        if (!roots.contains(root))
             roots.push_back(root);
     };
     addRoot(clump->object.frame);
@@ -362,8 +392,8 @@ RwBool RpClumpDestroy(RpClump* clump)
         addRoot(atomic->object.frame);
     for (RpLight* light : clump->lights)
         addRoot(light->object.frame);
-    const std::vector<RpAtomic*> atomics = clump->atomics;
-    for (RpAtomic* atomic : atomics)
+    // An atomic out of its clump leaves the clump's list as it is.
+    for (RpAtomic* atomic : clump->atomics)
     {
         atomic->clump = nullptr;
         RpAtomicDestroy(atomic);

@@ -2,6 +2,7 @@
 #include "platform/rw/RpClump.h"
 #include "platform/rw/RpHAnim.h"
 #include "platform/rw/RpStreamHelpers.h"
+#include "platform/rw/RwSmallVector.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,8 +16,8 @@ const char* const kWho = "RpClumpStreamRead";
 struct ClumpBuild
 {
     RpClump* clump = nullptr;
-    std::vector<RwFrame*> frames;
-    std::vector<RpGeometry*> geometries; // one reference each
+    RwSmallVector<RwFrame*, 32> frames;
+    RwSmallVector<RpGeometry*, 8> geometries; // one reference each
 
     ~ClumpBuild()
     {
@@ -31,7 +32,7 @@ struct ClumpBuild
             RpLightDestroy(light);
         clump->lights.clear();
         RwObjectHasFrameSetFrame(&clump->object, nullptr);
-        std::vector<RwFrame*> roots;
+        RwSmallVector<RwFrame*, 8> roots;
         for (RwFrame* frame : frames)
             if (frame->parent == nullptr)
                 roots.push_back(frame);
@@ -55,8 +56,7 @@ RpGeometry* ReadGeometry(RwStream* stream)
 
 bool ReadFrameList(RwStream* stream, ClumpBuild& build)
 {
-    RwScratchBytes scratchPayload;
-    std::vector<RwUInt8>& payload = scratchPayload.Get();
+    RwStreamBytes payload;
     RwUInt32 end = 0;
     if (!rwscene::ReadChunkWithStruct(stream, rwID_FRAMELIST, payload, nullptr, &end, kWho))
         return false;
@@ -67,6 +67,7 @@ bool ReadFrameList(RwStream* stream, ClumpBuild& build)
         rwscene::Error(kWho, "bad frame count %d", numFrames);
         return false;
     }
+    build.frames.reserve(static_cast<size_t>(numFrames));
     for (RwInt32 i = 0; i < numFrames; ++i)
     {
         RwFrame* frame = RwFrameCreate();
@@ -87,18 +88,16 @@ bool ReadFrameList(RwStream* stream, ClumpBuild& build)
         if (parent >= 0)
             RwFrameAddChild(build.frames[static_cast<size_t>(parent)], frame);
     }
+    // New frames are dirty and hold no objects yet: nothing to tell them.
     for (RwFrame* frame : build.frames)
         if (!RwFramePluginRegistry().ReadExtension(stream, frame))
             return false;
-    for (RwFrame* frame : build.frames)
-        RwFrameUpdateObjects(frame);
     return rwscene::FinishChunk(stream, end, kWho);
 }
 
 bool ReadGeometryList(RwStream* stream, ClumpBuild& build)
 {
-    RwScratchBytes scratchPayload;
-    std::vector<RwUInt8>& payload = scratchPayload.Get();
+    RwStreamBytes payload;
     RwUInt32 end = 0;
     if (!rwscene::ReadChunkWithStruct(stream, rwID_GEOMETRYLIST, payload, nullptr, &end, kWho))
         return false;
@@ -111,6 +110,7 @@ bool ReadGeometryList(RwStream* stream, ClumpBuild& build)
         rwscene::Error(kWho, "bad geometry count %d", numGeometries);
         return false;
     }
+    build.geometries.reserve(static_cast<size_t>(numGeometries));
     for (RwInt32 i = 0; i < numGeometries; ++i)
     {
         RpGeometry* geometry = ReadGeometry(stream);
@@ -123,8 +123,7 @@ bool ReadGeometryList(RwStream* stream, ClumpBuild& build)
 
 bool ReadAtomic(RwStream* stream, ClumpBuild& build)
 {
-    RwScratchBytes scratchPayload;
-    std::vector<RwUInt8>& payload = scratchPayload.Get();
+    RwStreamBytes payload;
     RwUInt32 end = 0;
     if (!rwscene::ReadChunkWithStruct(stream, rwID_ATOMIC, payload, nullptr, &end, kWho))
         return false;
@@ -175,8 +174,7 @@ bool ReadAtomic(RwStream* stream, ClumpBuild& build)
 
 bool ReadLight(RwStream* stream, ClumpBuild& build)
 {
-    RwScratchBytes scratchPayload;
-    std::vector<RwUInt8>& payload = scratchPayload.Get();
+    RwStreamBytes payload;
     if (!rwscene::ReadStruct(stream, payload, nullptr, kWho))
         return false;
     rwscene::ByteReader indexReader(payload);
@@ -217,8 +215,7 @@ bool ReadLight(RwStream* stream, ClumpBuild& build)
 
 bool SkipCamera(RwStream* stream)
 {
-    RwScratchBytes scratchPayload;
-    std::vector<RwUInt8>& payload = scratchPayload.Get();
+    RwStreamBytes payload;
     if (!rwscene::ReadStruct(stream, payload, nullptr, kWho))
         return false;
     RwChunkHeaderInfo header;
@@ -230,8 +227,8 @@ bool SkipCamera(RwStream* stream)
 
 RpClump* RpClumpStreamRead(RwStream* stream)
 {
-    RwScratchBytes scratchPayload;
-    std::vector<RwUInt8>& payload = scratchPayload.Get();
+    RwReaderArenaScope arena;
+    RwStreamBytes payload;
     RwUInt32 end = 0;
     if (!rwscene::EnterChunkWithStruct(stream, rwID_CLUMP, payload, nullptr, &end, kWho))
         return nullptr;

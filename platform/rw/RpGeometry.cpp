@@ -43,9 +43,8 @@ RwStream* SkinRead(RwStream* stream, RwInt32 length, void* object, RwInt32, RwIn
 {
     static const char* const who = "Skin plug-in";
     RpGeometry* geometry = static_cast<RpGeometry*>(object);
-    RwScratchBytes scratchPayload;
-    std::vector<RwUInt8>& payload = scratchPayload.Get();
-    if (!RwStreamReadBytes(stream, payload, static_cast<RwUInt32>(length)))
+    RwStreamBytes payload;
+    if (!payload.Read(stream, static_cast<RwUInt32>(length)))
     {
         rwscene::Error(who, "truncated skin data");
         return nullptr;
@@ -160,7 +159,7 @@ RwBool RpSkinPluginAttach()
 
 RwPluginRegistry& RpGeometryPluginRegistry()
 {
-    static RwPluginRegistry registry("RpGeometry", sizeof(RpGeometry));
+    static RwPluginRegistry registry("RpGeometry", sizeof(RpGeometry), RwArenaUse::whileReading);
     return registry;
 }
 
@@ -398,8 +397,8 @@ RpMorphTarget* RpMorphTargetCalcBoundingSphere(const RpMorphTarget* target, RwSp
 RpGeometry* RpGeometryStreamRead(RwStream* stream)
 {
     static const char* const who = "RpGeometryStreamRead";
-    RwScratchBytes scratchPayload;
-    std::vector<RwUInt8>& payload = scratchPayload.Get();
+    RwReaderArenaScope arena;
+    RwStreamBytes payload;
     RwUInt32 version = 0;
     RwUInt32 end = 0;
     if (!rwscene::EnterChunkWithStruct(stream, rwID_GEOMETRY, payload, &version, &end, who))
@@ -440,11 +439,10 @@ RpGeometry* RpGeometryStreamRead(RwStream* stream)
         rwscene::Error(who, "vertex data shorter than its counts need");
         return nullptr;
     }
+    // Every array is sized for the format already (its coordinate sets are sets).
     RpGeometry* geometry = NewGeometry(numVertices, numTriangles, format, numMorphTargets);
     if (geometry == nullptr)
         return nullptr;
-    geometry->numTexCoordSets = sets;
-    SizeVertexData(geometry);
     if (format & rpGEOMETRYPRELIT)
         reader.Bytes(geometry->preLitLum.data(), n * 4);
     for (RwInt32 set = 0; set < sets; ++set)

@@ -74,9 +74,8 @@ void* Copy(void* dst, const void* src, RwInt32 offset, RwInt32)
 RwStream* StreamRead(RwStream* stream, RwInt32 length, void* object, RwInt32 offset, RwInt32)
 {
     static const char* const who = "HAnim plug-in";
-    RwScratchBytes scratchPayload;
-    std::vector<RwUInt8>& payload = scratchPayload.Get();
-    if (!RwStreamReadBytes(stream, payload, static_cast<RwUInt32>(length)))
+    RwStreamBytes payload;
+    if (!payload.Read(stream, static_cast<RwUInt32>(length)))
     {
         rwscene::Error(who, "truncated hierarchy data");
         return nullptr;
@@ -106,20 +105,19 @@ RwStream* StreamRead(RwStream* stream, RwInt32 length, void* object, RwInt32 off
         rwscene::Error(who, "bad node count %d", numNodes);
         return nullptr;
     }
-    std::vector<RwInt32> ids(static_cast<size_t>(numNodes));
-    std::vector<RwUInt32> nodeFlags(static_cast<size_t>(numNodes));
-    for (RwInt32 i = 0; i < numNodes; ++i)
-    {
-        RwInt32 index = 0;
-        reader.I32(ids[static_cast<size_t>(i)]);
-        reader.I32(index);
-        reader.U32(nodeFlags[static_cast<size_t>(i)]);
-    }
     RpHAnimHierarchy* hierarchy =
-        RpHAnimHierarchyCreate(numNodes, nodeFlags.data(), ids.data(), flags & ~rpHANIMHIERARCHYNOMATRICES,
+        RpHAnimHierarchyCreate(numNodes, nullptr, nullptr, flags & ~rpHANIMHIERARCHYNOMATRICES,
                                keyFrameSize > 0 ? keyFrameSize : kRpHAnimStdKeyFrameStreamSize);
     if (hierarchy == nullptr)
         return nullptr;
+    // The stored index is the node's place, which the node keeps anyway.
+    for (RpHAnimNodeInfo& node : hierarchy->nodeInfo)
+    {
+        RwInt32 index = 0;
+        reader.I32(node.nodeID);
+        reader.I32(index);
+        reader.I32(node.flags);
+    }
     if (data->hierarchy != nullptr && data->hierarchy->parentFrame == object)
         RpHAnimHierarchyDestroy(data->hierarchy);
     RpHAnimFrameSetHierarchy(static_cast<RwFrame*>(object), hierarchy);

@@ -4,7 +4,7 @@
 
 RwPluginRegistry& RpMaterialPluginRegistry()
 {
-    static RwPluginRegistry registry("RpMaterial", sizeof(RpMaterial));
+    static RwPluginRegistry registry("RpMaterial", sizeof(RpMaterial), RwArenaUse::whileReading);
     return registry;
 }
 
@@ -98,8 +98,7 @@ const RwSurfaceProperties* RpMaterialGetSurfaceProperties(const RpMaterial* mate
 RpMaterial* RpMaterialStreamRead(RwStream* stream)
 {
     static const char* const who = "RpMaterialStreamRead";
-    RwScratchBytes scratchPayload;
-    std::vector<RwUInt8>& payload = scratchPayload.Get();
+    RwStreamBytes payload;
     RwUInt32 version = 0;
     RwUInt32 end = 0;
     if (!rwscene::EnterChunkWithStruct(stream, rwID_MATERIAL, payload, &version, &end, who))
@@ -214,8 +213,7 @@ void RpMaterialList::Clear()
 bool RpMaterialListStreamRead(RwStream* stream, RpMaterialList& list)
 {
     static const char* const who = "RpMaterialListStreamRead";
-    RwScratchBytes scratchPayload;
-    std::vector<RwUInt8>& payload = scratchPayload.Get();
+    RwStreamBytes payload;
     RwUInt32 end = 0;
     if (!rwscene::ReadChunkWithStruct(stream, rwID_MATLIST, payload, nullptr, &end, who))
         return false;
@@ -226,6 +224,7 @@ bool RpMaterialListStreamRead(RwStream* stream, RpMaterialList& list)
         rwscene::Error(who, "bad material count %d", count);
         return false;
     }
+    list.materials.reserve(list.materials.size() + static_cast<size_t>(count));
     for (RwInt32 i = 0; i < count; ++i)
     {
         RwInt32 index = -1;

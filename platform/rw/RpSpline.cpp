@@ -132,8 +132,7 @@ RpSpline* RpSplineFindPosition(RpSpline* spline, RwInt32 path, RwReal where, RwV
 RpSpline* RpSplineStreamRead(RwStream* stream)
 {
     static const char* const who = "RpSplineStreamRead";
-    RwScratchBytes scratchPayload;
-    std::vector<RwUInt8>& payload = scratchPayload.Get();
+    RwStreamBytes payload;
     RwUInt32 end = 0;
     if (!rwscene::EnterChunkWithStruct(stream, rwID_SPLINE, payload, nullptr, &end, who))
         return nullptr;

@@ -32,12 +32,12 @@ bool ReadChunk(RwStream* stream, RwUInt32 type, RwChunkHeaderInfo* info, const c
     return true;
 }
 
-bool ReadStruct(RwStream* stream, std::vector<RwUInt8>& payload, RwUInt32* version, const char* who)
+bool ReadStruct(RwStream* stream, RwStreamBytes& payload, RwUInt32* version, const char* who)
 {
     RwChunkHeaderInfo info;
     if (!ReadChunk(stream, rwID_STRUCT, &info, who))
         return false;
-    if (!RwStreamReadBytes(stream, payload, info.length))
+    if (!payload.Read(stream, info.length))
     {
         Error(who, "truncated struct (%u bytes)", info.length);
         return false;
@@ -61,13 +61,13 @@ bool EnterChunk(RwStream* stream, RwUInt32 type, RwUInt32* end, RwUInt32* versio
     return true;
 }
 
-bool EnterChunkWithStruct(RwStream* stream, RwUInt32 type, std::vector<RwUInt8>& payload, RwUInt32* version,
+bool EnterChunkWithStruct(RwStream* stream, RwUInt32 type, RwStreamBytes& payload, RwUInt32* version,
                           RwUInt32* end, const char* who)
 {
     return EnterChunk(stream, type, end, nullptr, who) && ReadStruct(stream, payload, version, who);
 }
 
-bool ReadChunkWithStruct(RwStream* stream, RwUInt32 type, std::vector<RwUInt8>& payload, RwUInt32* version,
+bool ReadChunkWithStruct(RwStream* stream, RwUInt32 type, RwStreamBytes& payload, RwUInt32* version,
                          RwUInt32* end, const char* who)
 {
     RwChunkHeaderInfo header;

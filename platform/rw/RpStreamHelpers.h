@@ -21,17 +21,17 @@ void Error(const char* who, const char* format, ...) __attribute__((format(print
 // Reads a chunk header and checks its type; logs "who: ..." on failure.
 bool ReadChunk(RwStream* stream, RwUInt32 type, RwChunkHeaderInfo* info, const char* who);
 // Reads a Struct chunk's payload whole.
-bool ReadStruct(RwStream* stream, std::vector<RwUInt8>& payload, RwUInt32* version, const char* who);
+bool ReadStruct(RwStream* stream, RwStreamBytes& payload, RwUInt32* version, const char* who);
 // A reader of a whole object starts just past its chunk's header, which the
 // caller found (RwStreamFindChunk) or read; anywhere else it refuses with a
 // logged error. end is where the chunk ends (for FinishChunk); version is the
 // chunk's.
 bool EnterChunk(RwStream* stream, RwUInt32 type, RwUInt32* end, RwUInt32* version, const char* who);
 // EnterChunk, then the Struct chunk that opens the payload (version: the Struct's).
-bool EnterChunkWithStruct(RwStream* stream, RwUInt32 type, std::vector<RwUInt8>& payload, RwUInt32* version,
+bool EnterChunkWithStruct(RwStream* stream, RwUInt32 type, RwStreamBytes& payload, RwUInt32* version,
                           RwUInt32* end, const char* who);
 // Reads a chunk header of the given type, then as EnterChunkWithStruct.
-bool ReadChunkWithStruct(RwStream* stream, RwUInt32 type, std::vector<RwUInt8>& payload, RwUInt32* version,
+bool ReadChunkWithStruct(RwStream* stream, RwUInt32 type, RwStreamBytes& payload, RwUInt32* version,
                          RwUInt32* end, const char* who);
 // Skips what is left of a chunk that ends at end (stream position); false when past it.
 bool FinishChunk(RwStream* stream, RwUInt32 end, const char* who);
@@ -40,6 +40,7 @@ class ByteReader
 {
 public:
     explicit ByteReader(const std::vector<RwUInt8>& data) : m_data(data.data()), m_size(data.size()) {}
+    explicit ByteReader(const RwStreamBytes& data) : m_data(data.Data()), m_size(data.Size()) {}
     ByteReader(const RwUInt8* data, size_t size) : m_data(data), m_size(size) {}
 
     bool Has(size_t bytes) const { return bytes <= m_size - m_pos; }

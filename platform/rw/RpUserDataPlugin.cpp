@@ -57,9 +57,8 @@ void WriteString(rwscene::ByteWriter& writer, const std::string& text)
 RwStream* StreamRead(RwStream* stream, RwInt32 length, void* object, RwInt32 offset, RwInt32)
 {
     static const char* const who = "User data plug-in";
-    RwScratchBytes scratchPayload;
-    std::vector<RwUInt8>& payload = scratchPayload.Get();
-    if (!RwStreamReadBytes(stream, payload, static_cast<RwUInt32>(length)))
+    RwStreamBytes payload;
+    if (!payload.Read(stream, static_cast<RwUInt32>(length)))
     {
         rwscene::Error(who, "truncated user data");
         return nullptr;

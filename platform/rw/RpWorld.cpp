@@ -41,7 +41,7 @@ RwBool RpWorldPluginAttach()
 
 RwPluginRegistry& RpWorldSectorPluginRegistry()
 {
-    static RwPluginRegistry registry("RpWorldSector", sizeof(RpWorldSector));
+    static RwPluginRegistry registry("RpWorldSector", sizeof(RpWorldSector), RwArenaUse::whileReading);
     return registry;
 }
 
@@ -65,7 +65,7 @@ RwInt32 RpWorldSectorGetPluginOffset(RwUInt32 pluginId)
 
 RwPluginRegistry& RpWorldPluginRegistry()
 {
-    static RwPluginRegistry registry("RpWorld", sizeof(RpWorld));
+    static RwPluginRegistry registry("RpWorld", sizeof(RpWorld), RwArenaUse::whileReading);
     return registry;
 }
 

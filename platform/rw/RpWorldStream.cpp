@@ -46,8 +46,7 @@ void* ReadNode(RwStream* stream, WorldBuild& build, RwUInt32 type, int depth);
 
 void* ReadLeaf(RwStream* stream, WorldBuild& build)
 {
-    RwScratchBytes scratchPayload;
-    std::vector<RwUInt8>& payload = scratchPayload.Get();
+    RwStreamBytes payload;
     RwUInt32 end = 0;
     if (!rwscene::ReadChunkWithStruct(stream, rwID_ATOMICSECT, payload, nullptr, &end, kWho))
         return nullptr;
@@ -125,8 +124,7 @@ void* ReadLeaf(RwStream* stream, WorldBuild& build)
 
 void* ReadPlane(RwStream* stream, WorldBuild& build, int depth)
 {
-    RwScratchBytes scratchPayload;
-    std::vector<RwUInt8>& payload = scratchPayload.Get();
+    RwStreamBytes payload;
     RwUInt32 end = 0;
     if (!rwscene::ReadChunkWithStruct(stream, rwID_PLANESECT, payload, nullptr, &end, kWho))
         return nullptr;
@@ -169,8 +167,8 @@ void* ReadNode(RwStream* stream, WorldBuild& build, RwUInt32 type, int depth)
 
 RpWorld* RpWorldStreamRead(RwStream* stream)
 {
-    RwScratchBytes scratchPayload;
-    std::vector<RwUInt8>& payload = scratchPayload.Get();
+    RwReaderArenaScope arena;
+    RwStreamBytes payload;
     RwUInt32 version = 0;
     RwUInt32 end = 0;
     if (!rwscene::EnterChunkWithStruct(stream, rwID_WORLD, payload, &version, &end, kWho))
@@ -218,6 +216,14 @@ RpWorld* RpWorldStreamRead(RwStream* stream)
         build.texCoordSets = std::min(sets, 2);
         world->numTexCoordSets = build.texCoordSets;
     }
+    // The stored counts size the sector lists once, when the data can hold
+    // that many sectors (each takes at least a chunk header).
+    const int64_t left = RwStreamRemaining(stream);
+    auto fits = [left](RwInt32 count) { return count > 0 && left >= 0 && int64_t(count) * kRwChunkHeaderSize <= left; };
+    if (fits(counts[2]))
+        world->planeSectors.reserve(static_cast<size_t>(counts[2]));
+    if (fits(counts[3]))
+        world->sectors.reserve(static_cast<size_t>(counts[3]));
     if (!RpMaterialListStreamRead(stream, world->matList))
         return nullptr;
     world->rootSector = ReadNode(stream, build, rootIsLeaf ? rwID_ATOMICSECT : rwID_PLANESECT, 0);

@@ -100,9 +100,8 @@ RtAnimAnimation* RtAnimAnimationStreamRead(RwStream* stream)
     RwUInt32 end = 0;
     if (!rwscene::EnterChunk(stream, rwID_ANIMANIMATION, &end, nullptr, who))
         return nullptr;
-    RwScratchBytes scratchPayload;
-    std::vector<RwUInt8>& payload = scratchPayload.Get();
-    if (!RwStreamReadBytes(stream, payload, end - RwStreamTell(stream)))
+    RwStreamBytes payload;
+    if (!payload.Read(stream, end - RwStreamTell(stream)))
     {
         rwscene::Error(who, "truncated animation");
         return nullptr;

@@ -5,7 +5,7 @@
 
 RwPluginRegistry& RwFramePluginRegistry()
 {
-    static RwPluginRegistry registry("RwFrame", sizeof(RwFrame));
+    static RwPluginRegistry registry("RwFrame", sizeof(RwFrame), RwArenaUse::whileReading);
     return registry;
 }
 
@@ -286,6 +286,9 @@ void RwObjectHasFrameSetFrame(RwObjectHasFrame* object, RwFrame* frame)
     object->frame = frame;
     if (frame != nullptr)
     {
+        // A clump's frame usually holds an atomic too: room for both at once.
+        if (frame->objects.capacity() == 0)
+            frame->objects.reserve(2);
         frame->objects.push_back(object);
         if (object->sync != nullptr)
             object->sync(object);

@@ -3,21 +3,21 @@
 #include "platform/os/PlatformLog.h"
 #include "platform/rw/RwStream.h"
 
-#include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace
 {
 constexpr size_t kAlignment = 16;
 
-size_t AlignUp(size_t value)
+constexpr size_t AlignUp(size_t value)
 {
     return (value + kAlignment - 1) & ~(kAlignment - 1);
 }
 }
 
-RwPluginRegistry::RwPluginRegistry(const char* familyName, size_t objectSize)
-    : m_family(familyName), m_baseSize(AlignUp(objectSize)), m_totalSize(AlignUp(objectSize))
+RwPluginRegistry::RwPluginRegistry(const char* familyName, size_t objectSize, RwArenaUse arenaUse)
+    : m_family(familyName), m_arenaUse(arenaUse), m_baseSize(AlignUp(objectSize)), m_totalSize(AlignUp(objectSize))
 {
 }
 
@@ -86,11 +86,121 @@ RwInt32 RwPluginRegistry::GetPluginOffset(RwUInt32 pluginId) const
     return plugin != nullptr ? plugin->offset : -1;
 }
 
-void* RwPluginRegistry::Allocate()
+// An arena is a list of chunks carved front to back, counted by the open
+// scope and by every live object carved from it. The first chunk shares the
+// arena's own allocation.
+struct RwReaderArena
 {
-    void* memory = std::aligned_alloc(kAlignment, m_totalSize);
+    struct Chunk
+    {
+        Chunk* next;
+        size_t used;     // bytes from the chunk's start, header included
+        size_t capacity; // likewise
+    };
+    size_t references = 1;
+    Chunk* chunks = nullptr;
+};
+
+namespace
+{
+// A chunk holds a small clump whole; objects larger than a quarter of one are
+// allocated on their own.
+constexpr size_t kArenaChunkBytes = 4096;
+constexpr size_t kArenaLargestObject = kArenaChunkBytes / 4;
+constexpr size_t kArenaHeader = AlignUp(sizeof(RwReaderArena));
+constexpr size_t kChunkHeader = AlignUp(sizeof(RwReaderArena::Chunk));
+
+// Every object block starts with the arena it came from (null: its own
+// allocation); the object follows, aligned.
+constexpr size_t kObjectPrefix = kAlignment;
+static_assert(sizeof(RwReaderArena*) <= kObjectPrefix);
+// Plain operator new: its blocks are aligned enough for every family, and
+// unlike aligned allocation or calloc, the C library serves small ones from
+// its per-thread cache.
+static_assert(__STDCPP_DEFAULT_NEW_ALIGNMENT__ >= kAlignment);
+
+thread_local RwReaderArena* t_openArena = nullptr;
+
+RwReaderArena::Chunk* StartChunk(void* memory, size_t capacity, RwReaderArena::Chunk* next)
+{
+    return new (memory) RwReaderArena::Chunk{next, kChunkHeader, capacity};
+}
+
+RwReaderArena* ArenaCreate()
+{
+    void* memory = ::operator new(kArenaChunkBytes, std::nothrow);
     if (memory == nullptr)
         return nullptr;
+    RwReaderArena* arena = new (memory) RwReaderArena();
+    arena->chunks = StartChunk(static_cast<RwUInt8*>(memory) + kArenaHeader, kArenaChunkBytes - kArenaHeader, nullptr);
+    return arena;
+}
+
+void* ArenaCarve(RwReaderArena* arena, size_t bytes)
+{
+    if (bytes > kArenaLargestObject)
+        return nullptr;
+    RwReaderArena::Chunk* chunk = arena->chunks;
+    if (chunk->capacity - chunk->used < bytes)
+    {
+        void* memory = ::operator new(kArenaChunkBytes, std::nothrow);
+        if (memory == nullptr)
+            return nullptr;
+        chunk = arena->chunks = StartChunk(memory, kArenaChunkBytes, arena->chunks);
+    }
+    void* block = reinterpret_cast<RwUInt8*>(chunk) + chunk->used;
+    chunk->used += bytes;
+    ++arena->references;
+    return block;
+}
+
+void ArenaRelease(RwReaderArena* arena)
+{
+    if (--arena->references > 0)
+        return;
+    // Every chunk but the last in the list (the first made) has its own allocation.
+    RwReaderArena::Chunk* chunk = arena->chunks;
+    while (chunk->next != nullptr)
+    {
+        RwReaderArena::Chunk* next = chunk->next;
+        ::operator delete(chunk);
+        chunk = next;
+    }
+    arena->~RwReaderArena();
+    ::operator delete(arena);
+}
+}
+
+RwReaderArenaScope::RwReaderArenaScope()
+{
+    if (t_openArena != nullptr)
+        return;
+    m_arena = ArenaCreate();
+    t_openArena = m_arena;
+}
+
+RwReaderArenaScope::~RwReaderArenaScope()
+{
+    if (m_arena == nullptr)
+        return;
+    t_openArena = nullptr;
+    ArenaRelease(m_arena);
+}
+
+void* RwPluginRegistry::Allocate()
+{
+    const size_t bytes = kObjectPrefix + m_totalSize;
+    RwReaderArena* arena = m_arenaUse == RwArenaUse::whileReading ? t_openArena : nullptr;
+    void* block = arena != nullptr ? ArenaCarve(arena, bytes) : nullptr;
+    if (block == nullptr)
+    {
+        arena = nullptr;
+        block = ::operator new(bytes, std::nothrow);
+        if (block == nullptr)
+            return nullptr;
+    }
+    *static_cast<RwReaderArena**>(block) = arena;
+    void* memory = static_cast<RwUInt8*>(block) + kObjectPrefix;
     std::memset(memory, 0, m_totalSize);
     ++m_liveObjects;
     return memory;
@@ -101,7 +211,11 @@ void RwPluginRegistry::Free(void* object)
     if (object == nullptr)
         return;
     --m_liveObjects;
-    std::free(object);
+    void* block = static_cast<RwUInt8*>(object) - kObjectPrefix;
+    if (RwReaderArena* arena = *static_cast<RwReaderArena**>(block))
+        ArenaRelease(arena);
+    else
+        ::operator delete(block);
 }
 
 void RwPluginRegistry::InitObject(void* object)

@@ -27,11 +27,20 @@ using RwPluginDataChunkGetSizeCallBack = RwInt32 (*)(const void* object, RwInt32
 #define RWPLUGINOFFSET(type, object, offset) ((type*)(((RwUInt8*)(object)) + (offset)))
 #define RWPLUGINOFFSETCONST(type, object, offset) ((const type*)(((const RwUInt8*)(object)) + (offset)))
 
+// Whether a family's objects made while a reader's arena is open come from
+// it (RwReaderArenaScope). Families kept in shared tables (textures in their
+// dictionaries) stay out: one of them would hold a whole read's block.
+enum class RwArenaUse
+{
+    never,
+    whileReading,
+};
+
 class RwPluginRegistry
 {
 public:
     // objectSize: sizeof the family's own struct; plug-in blocks follow it.
-    RwPluginRegistry(const char* familyName, size_t objectSize);
+    RwPluginRegistry(const char* familyName, size_t objectSize, RwArenaUse arenaUse = RwArenaUse::never);
 
     // Returns the block's offset from the object, or -1 (id taken, objects of
     // the family alive, bad size).
@@ -80,8 +89,30 @@ private:
     const Plugin* Find(RwUInt32 id) const;
 
     std::string m_family;
+    RwArenaUse m_arenaUse;
     size_t m_baseSize;
     size_t m_totalSize;
     int m_liveObjects = 0;
     std::vector<Plugin> m_plugins;
+};
+
+struct RwReaderArena;
+
+// While one lives on a thread, the objects that scene readers create (of the
+// families that allow it) are carved from one arena: a small clump's frames,
+// atomic, geometry and materials cost one allocation instead of one each, and
+// sit together in memory. Each object still lives and dies on its own (a
+// geometry may outlive its clump); the arena's memory goes back when its
+// last object is freed, or at the scope's end when none was made. Nested
+// scopes join the outermost one. Not for objects shared across threads.
+class RwReaderArenaScope
+{
+public:
+    RwReaderArenaScope();
+    ~RwReaderArenaScope();
+    RwReaderArenaScope(const RwReaderArenaScope&) = delete;
+    RwReaderArenaScope& operator=(const RwReaderArenaScope&) = delete;
+
+private:
+    RwReaderArena* m_arena = nullptr; // null when joining an outer scope
 };

@@ -298,6 +298,38 @@ bool RwStreamReadBytes(RwStream* stream, std::vector<RwUInt8>& out, RwUInt32 len
     return true;
 }
 
+namespace
+{
+bool IsMemoryRead(const RwStream* stream)
+{
+    return stream != nullptr && stream->type == rwSTREAMMEMORY && stream->access == rwSTREAMREAD;
+}
+}
+
+bool RwStreamBytes::Read(RwStream* stream, RwUInt32 length)
+{
+    m_data = nullptr;
+    m_size = 0;
+    if (IsMemoryRead(stream))
+    {
+        if (int64_t(length) > stream->size - stream->position)
+            return false;
+        if (length > 0)
+            m_data = stream->memoryRead + stream->position;
+        m_size = length;
+        stream->position += length;
+        return true;
+    }
+    if (!m_copy)
+        m_copy.emplace();
+    std::vector<RwUInt8>& bytes = m_copy->Get();
+    if (!RwStreamReadBytes(stream, bytes, length))
+        return false;
+    m_data = bytes.data();
+    m_size = bytes.size();
+    return true;
+}
+
 RwStream* RwStreamWrite(RwStream* stream, const void* buffer, RwUInt32 length)
 {
     if (stream == nullptr || stream->access == rwSTREAMREAD)
@@ -433,25 +465,44 @@ void RwVersionFromLibraryStamp(RwUInt32 stamp, RwUInt32* version, RwUInt32* buil
 
 RwStream* RwStreamReadChunkHeaderInfo(RwStream* stream, RwChunkHeaderInfo* info)
 {
-    RwUInt32 words[3];
-    if (RwStreamRead(stream, words, sizeof(words)) != sizeof(words))
-        return nullptr;
-    RwChunkHeaderInfo header{};
-    header.type = words[0];
-    header.length = words[1];
-    RwVersionFromLibraryStamp(words[2], &header.version, &header.buildNum);
-    header.isComplex = header.type != rwID_STRUCT && header.type != rwID_STRING;
+    RwUInt32 type = 0;
+    RwUInt32 length = 0;
+    RwUInt32 stamp = 0;
+    // Headers are most of what a small object's reader reads: a memory
+    // stream's are taken straight from its block, word by word.
+    if (IsMemoryRead(stream) && stream->size - stream->position >= int64_t(kRwChunkHeaderSize))
+    {
+        const RwUInt8* at = stream->memoryRead + stream->position;
+        std::memcpy(&type, at, 4);
+        std::memcpy(&length, at + 4, 4);
+        std::memcpy(&stamp, at + 8, 4);
+        stream->position += kRwChunkHeaderSize;
+    }
+    else
+    {
+        RwUInt32 words[3];
+        if (RwStreamRead(stream, words, sizeof(words)) != sizeof(words))
+            return nullptr;
+        type = words[0];
+        length = words[1];
+        stamp = words[2];
+    }
+    RwChunkHeaderInfo header;
+    header.type = type;
+    header.length = length;
+    RwVersionFromLibraryStamp(stamp, &header.version, &header.buildNum);
+    header.isComplex = type != rwID_STRUCT && type != rwID_STRING;
     if (header.version < kRwOldestReadableVersion || header.version > kRwNewestReadableVersion)
     {
-        platform::Log(platform::LogLevel::Error, "RwStream: chunk 0x%x has unsupported version 0x%x\n", header.type,
+        platform::Log(platform::LogLevel::Error, "RwStream: chunk 0x%x has unsupported version 0x%x\n", type,
                       header.version);
         return nullptr;
     }
     const int64_t remaining = RwStreamRemaining(stream);
-    if (remaining >= 0 && header.length > remaining)
+    if (remaining >= 0 && length > remaining)
     {
-        platform::Log(platform::LogLevel::Error, "RwStream: chunk 0x%x claims %u bytes, only %lld left\n", header.type,
-                      header.length, static_cast<long long>(remaining));
+        platform::Log(platform::LogLevel::Error, "RwStream: chunk 0x%x claims %u bytes, only %lld left\n", type,
+                      length, static_cast<long long>(remaining));
         return nullptr;
     }
     *info = header;
@@ -540,17 +591,16 @@ RwStream* RwStreamReadString(RwStream* stream, char* text, RwUInt32 capacity)
         platform::Log(platform::LogLevel::Error, "RwStream: expected a string chunk, found 0x%x\n", info.type);
         return nullptr;
     }
-    RwScratchBytes scratchBytes;
-    std::vector<RwUInt8>& bytes = scratchBytes.Get();
-    if (!RwStreamReadBytes(stream, bytes, info.length))
+    RwStreamBytes bytes;
+    if (!bytes.Read(stream, info.length))
         return nullptr;
     if (capacity == 0)
         return stream;
     size_t n = 0;
-    while (n < bytes.size() && bytes[n] != 0 && n + 1 < capacity)
+    while (n < bytes.Size() && bytes.Data()[n] != 0 && n + 1 < capacity)
         ++n;
     if (n > 0)
-        std::memcpy(text, bytes.data(), n);
+        std::memcpy(text, bytes.Data(), n);
     text[n] = '\0';
     return stream;
 }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // Streams and the binary chunk format. A chunk is a 12-byte little-endian
@@ -134,6 +135,29 @@ public:
 
 private:
     std::vector<RwUInt8> m_bytes;
+};
+
+// The next bytes of a stream, to be read in place: a memory stream lends its
+// own bytes (no copy), any other stream is read into a pooled buffer. Scene
+// readers read every payload whole through this, so a count found in it is
+// checked against bytes that exist. The bytes stay valid while this object
+// lives and the stream's memory block does.
+class RwStreamBytes
+{
+public:
+    RwStreamBytes() = default;
+    RwStreamBytes(const RwStreamBytes&) = delete;
+    RwStreamBytes& operator=(const RwStreamBytes&) = delete;
+
+    // Exactly length bytes, or false (nothing logged) when the stream is short.
+    bool Read(RwStream* stream, RwUInt32 length);
+    const RwUInt8* Data() const { return m_data; }
+    size_t Size() const { return m_size; }
+
+private:
+    const RwUInt8* m_data = nullptr;
+    size_t m_size = 0;
+    std::optional<RwScratchBytes> m_copy;
 };
 
 enum RwCorePluginID : RwUInt32

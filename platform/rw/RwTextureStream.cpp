@@ -117,16 +117,15 @@ RwTexture* ReadTexture(RwStream* stream, RwUInt32 chunkLength)
         Fail("damaged texture record");
         return nullptr;
     }
-    RwScratchBytes scratchData;
-    std::vector<RwUInt8>& data = scratchData.Get();
-    if (!RwStreamReadBytes(stream, data, header.length))
+    RwStreamBytes data;
+    if (!data.Read(stream, header.length))
     {
         Fail("texture record runs past the end of the data");
         return nullptr;
     }
     RwUInt32 words[kTextureHeaderWords];
     for (RwUInt32 i = 0; i < kTextureHeaderWords; ++i)
-        words[i] = ReadU32(data.data() + i * 4);
+        words[i] = ReadU32(data.Data() + i * 4);
     const RwUInt32 filterAddressing = words[0];
     const RwUInt32 format = words[1];
     const RwUInt32 type = words[2];
@@ -171,7 +170,7 @@ RwTexture* ReadTexture(RwStream* stream, RwUInt32 chunkLength)
     size_t allocated = raster->paletteEntries.size() * sizeof(RwRGBA);
     for (const auto& level : raster->levels)
         allocated += level.size();
-    if (kTextureHeaderSize + allocated != data.size())
+    if (kTextureHeaderSize + allocated != data.Size())
     {
         Fail("stored levels do not match the raster");
         RwRasterDestroy(raster);
@@ -180,12 +179,12 @@ RwTexture* ReadTexture(RwStream* stream, RwUInt32 chunkLength)
     size_t offset = kTextureHeaderSize;
     if (!raster->paletteEntries.empty())
     {
-        std::memcpy(raster->paletteEntries.data(), data.data() + offset, raster->paletteEntries.size() * sizeof(RwRGBA));
+        std::memcpy(raster->paletteEntries.data(), data.Data() + offset, raster->paletteEntries.size() * sizeof(RwRGBA));
         offset += raster->paletteEntries.size() * sizeof(RwRGBA);
     }
     for (auto& level : raster->levels)
     {
-        std::memcpy(level.data(), data.data() + offset, level.size());
+        std::memcpy(level.data(), data.Data() + offset, level.size());
         offset += level.size();
     }
     RwGetBackend().RasterUpload(raster);
@@ -198,9 +197,9 @@ RwTexture* ReadTexture(RwStream* stream, RwUInt32 chunkLength)
     texture->filterAddressing = filterAddressing;
     RpAnisotTextureSetMaxAnisotropy(texture, static_cast<RwInt32>(words[6]));
     char name[kRwTextureBaseNameLength + 1] = {};
-    std::memcpy(name, data.data() + kTextureHeaderWords * 4, kRwTextureBaseNameLength);
+    std::memcpy(name, data.Data() + kTextureHeaderWords * 4, kRwTextureBaseNameLength);
     RwTextureSetName(texture, name);
-    std::memcpy(name, data.data() + kTextureHeaderWords * 4 + kRwTextureBaseNameLength, kRwTextureBaseNameLength);
+    std::memcpy(name, data.Data() + kTextureHeaderWords * 4 + kRwTextureBaseNameLength, kRwTextureBaseNameLength);
     RwTextureSetMaskName(texture, name);
     if (!RwTexturePluginRegistry().ReadExtension(stream, texture))
     {

@@ -42,14 +42,21 @@ void FrontEndFrame::RenderTitle()
 std::unique_ptr<Button> FrontEndFrame::MakeOkButton(SceneDescription& scene, int x, int y,
                                                     NDSMessageListener* listener)
 {
-    NDSImage* image = scene.AddImage(kOkImageName, kOkPicture);
+    return MakeOkButton(scene, kOkPicture, NDSIntRect(0, 0, kOkFrames * kOkFrameSize, kOkFrameSize),
+                        NDSPoint3{x, y, kOkDepth}, listener);
+}
+
+std::unique_ptr<Button> FrontEndFrame::MakeOkButton(SceneDescription& scene, const char* picture,
+                                                    const NDSIntRect& source, const NDSPoint3& at,
+                                                    NDSMessageListener* listener)
+{
+    NDSImage* image = scene.AddImage(kOkImageName, picture);
     if (image == nullptr)
         return nullptr;
-    auto sprite = std::make_unique<ImageSprite>(image, NDSIntRect(0, 0, kOkFrames * kOkFrameSize, kOkFrameSize),
-                                                kOkFrames, kOkFrameSize, kOkFrameSize);
-    sprite->x = x;
-    sprite->y = y;
-    sprite->SetDepth(kOkDepth);
+    auto sprite = std::make_unique<ImageSprite>(image, source, kOkFrames, kOkFrameSize, kOkFrameSize);
+    sprite->x = at.x;
+    sprite->y = at.y;
+    sprite->SetDepth(at.z);
     Sprite* kept = scene.AddSprite(kOkSpriteName, std::move(sprite));
     if (kept == nullptr)
         return nullptr;

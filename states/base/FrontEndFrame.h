@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/NDSIntRect.h"
 #include "framework/gui/Strapline.h"
 
 #include <memory>
@@ -42,6 +43,10 @@ public:
     // the scene's tables (three 64 x 64 frames; the hit area leaves out the
     // picture's shadow), at the point; null when the picture is missing.
     static std::unique_ptr<Button> MakeOkButton(SceneDescription& scene, int x, int y, NDSMessageListener* listener);
+    // The same from the three frames in the source rectangle of another
+    // picture, entered in the image table as "buttonImage".
+    static std::unique_ptr<Button> MakeOkButton(SceneDescription& scene, const char* picture, const NDSIntRect& source,
+                                                const NDSPoint3& at, NDSMessageListener* listener);
 
 private:
     Strapline m_lowerBand;

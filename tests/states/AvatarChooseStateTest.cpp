@@ -8,8 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 namespace vk = platform::vk;
 
 namespace
@@ -21,13 +19,11 @@ constexpr int kPictureY = 300;
 // Inside the OK button's hit area, on the boy's half of the screen.
 constexpr int kOkX = 500;
 constexpr int kOkY = 720;
-
-bool Near(const RwRGBA& pixel, const RwRGBA& expected)
-{
-    constexpr int kTolerance = 8;
-    return std::abs(pixel.red - expected.red) <= kTolerance && std::abs(pixel.green - expected.green) <= kTolerance &&
-           std::abs(pixel.blue - expected.blue) <= kTolerance;
-}
+// The generated pictures: the highlighted look is the darker one.
+const RwRGBA kBoyPlain{64, 112, 192, 255};
+const RwRGBA kBoyHighlighted{45, 78, 134, 255};
+const RwRGBA kGirlPlain{192, 80, 128, 255};
+const RwRGBA kGirlHighlighted{134, 56, 89, 255};
 
 class AvatarChooseStateTest : public testing::Test
 {
@@ -68,12 +64,8 @@ TEST_F(AvatarChooseStateTest, EnterWithoutTouchingChoosesTheBoyAndLeadsToTheDres
     m_harness.Step();
     EXPECT_TRUE(m_harness.TextDrawn("Who are you?"));
     // The boy is drawn highlighted (the darker frame) beside the plain girl.
-    const RwRGBA boyPlain = m_harness.Pixel(kBoyX, kPictureY);
-    const RwRGBA girlPlain = m_harness.Pixel(kGirlX, kPictureY);
-    EXPECT_TRUE(Near(boyPlain, RwRGBA{45, 78, 134, 255}))
-        << int(boyPlain.red) << " " << int(boyPlain.green) << " " << int(boyPlain.blue);
-    EXPECT_TRUE(Near(girlPlain, RwRGBA{192, 80, 128, 255}))
-        << int(girlPlain.red) << " " << int(girlPlain.green) << " " << int(girlPlain.blue);
+    EXPECT_TRUE(PixelNear(m_harness.Pixel(kBoyX, kPictureY), kBoyHighlighted));
+    EXPECT_TRUE(PixelNear(m_harness.Pixel(kGirlX, kPictureY), kGirlPlain));
 
     // Whatever the career held before, the choice is written.
     GameData::Instance()->SetCharacter(AvatarChooseState::kGirl);
@@ -89,8 +81,8 @@ TEST_F(AvatarChooseStateTest, RightAndEnterGiveCharacterOne)
     m_harness.PressKey(vk::kRight);
     ExpectChosen(AvatarChooseState::kGirl);
     m_harness.Step();
-    EXPECT_TRUE(Near(m_harness.Pixel(kGirlX, kPictureY), RwRGBA{134, 56, 89, 255}));
-    EXPECT_TRUE(Near(m_harness.Pixel(kBoyX, kPictureY), RwRGBA{64, 112, 192, 255}));
+    EXPECT_TRUE(PixelNear(m_harness.Pixel(kGirlX, kPictureY), kGirlHighlighted));
+    EXPECT_TRUE(PixelNear(m_harness.Pixel(kBoyX, kPictureY), kBoyPlain));
     m_harness.PressKey(vk::kLeft);
     ExpectChosen(AvatarChooseState::kBoy);
     m_harness.PressKey(vk::kRight);

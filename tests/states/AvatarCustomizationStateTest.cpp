@@ -12,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 namespace vk = platform::vk;
@@ -48,17 +47,6 @@ const RwRGBA kHatColours[] = {kGreen, kRed, kBlue};
 const RwRGBA kHairColours[] = {kRed, kBrown, kBlond};
 const RwRGBA kBoyClothColours[] = {kBrown, kRed, kBlond};
 const RwRGBA kGirlClothColours[] = {kBrown, kBlond, kRed};
-
-testing::AssertionResult NearRgba(const RwRGBA& pixel, const RwRGBA& expected)
-{
-    constexpr int kTolerance = 8;
-    if (std::abs(pixel.red - expected.red) <= kTolerance && std::abs(pixel.green - expected.green) <= kTolerance &&
-        std::abs(pixel.blue - expected.blue) <= kTolerance)
-        return testing::AssertionSuccess();
-    return testing::AssertionFailure() << "drawn " << int(pixel.red) << "," << int(pixel.green) << ","
-                                       << int(pixel.blue) << " where " << int(expected.red) << ","
-                                       << int(expected.green) << "," << int(expected.blue) << " was expected";
-}
 
 std::string PictureOf(const Sprite* sprite)
 {
@@ -126,8 +114,8 @@ protected:
         const RwRGBA& head =
             screen->GetHat() == kNoHat ? kHairColours[screen->GetHairColour()] : kHatColours[screen->GetHat()];
         const RwRGBA* cloth = character == AvatarChooseState::kGirl ? kGirlClothColours : kBoyClothColours;
-        EXPECT_TRUE(NearRgba(m_harness.Pixel(kHeadX, kHeadY), head));
-        EXPECT_TRUE(NearRgba(m_harness.Pixel(kBodyX, kBodyY), cloth[screen->GetClothColour()]));
+        EXPECT_TRUE(PixelNear(m_harness.Pixel(kHeadX, kHeadY), head));
+        EXPECT_TRUE(PixelNear(m_harness.Pixel(kBodyX, kBodyY), cloth[screen->GetClothColour()]));
     }
 
     void ExpectAt(const Sprite* sprite, int position) const
@@ -224,11 +212,15 @@ TEST_F(AvatarCustomizationStateTest, TheGirlComesBackDressedAsStoredAndEnterLead
     EXPECT_TRUE(Screen()->IsDone());
     EXPECT_EQ(m_harness.PendingState(), "PetChooseState");
     // Once done the menu takes no more input (entry 0 would change the
-    // clothing colour); a few steps, short of the switch to a state this
-    // program may lack.
+    // clothing colour), and the looks reach the career on the way out.
     const NDSPoint3& first = Screen()->GetMenu()->GetPlacement(PcMenuBar::kFirstEntry);
     m_harness.Tap(first.x, first.y);
     ExpectShown(2, 0, 1);
+    ASSERT_TRUE(ReachesState("PetChooseState"));
+    EXPECT_EQ(career->GetAvatarHat(), 2);
+    EXPECT_EQ(career->GetAvatarHairColour(), 0);
+    EXPECT_EQ(career->GetAvatarClothColour(), 1);
+    EXPECT_EQ(career->GetCharacter(), AvatarChooseState::kGirl);
 }
 
 TEST_F(AvatarCustomizationStateTest, OkLeadsToThePetChoice)

@@ -2,6 +2,9 @@
 
 #include "tests/states/StateTestSupport.h"
 
+#include <gtest/gtest.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -26,4 +29,15 @@ inline bool CopySlotFixture(const ScreenHarness& harness)
     std::filesystem::copy(std::filesystem::path(PW_SLOT_FIXTURES) / "Save", harness.Disk("Save"),
                           std::filesystem::copy_options::overwrite_existing | std::filesystem::copy_options::recursive, error);
     return !error;
+}
+
+// A drawn pixel within the tolerance of the expected colour on each channel.
+inline testing::AssertionResult PixelNear(const RwRGBA& pixel, const RwRGBA& expected, int tolerance = 8)
+{
+    if (std::abs(pixel.red - expected.red) <= tolerance && std::abs(pixel.green - expected.green) <= tolerance &&
+        std::abs(pixel.blue - expected.blue) <= tolerance)
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "drawn " << int(pixel.red) << "," << int(pixel.green) << ","
+                                       << int(pixel.blue) << " where " << int(expected.red) << ","
+                                       << int(expected.green) << "," << int(expected.blue) << " was expected";
 }

@@ -53,7 +53,7 @@ TEST_F(KeyboardStateTest, TapsOnKeyRectanglesGiveTheName)
     EXPECT_EQ(caps.text, "CAPS");
     EXPECT_EQ(caps.x, 18 * kGrid);
     EXPECT_EQ(caps.y, 136 * kGrid);
-    EXPECT_EQ(caps.width, 44 * kGrid);
+    EXPECT_EQ(caps.width, 42 * kGrid);
     EXPECT_EQ(caps.height, 20 * kGrid);
     EXPECT_EQ(state->GetCaseKey(KeyboardState::kLowerCase, 0).text, "a");
     EXPECT_EQ(state->GetCaseKey(KeyboardState::kUpperCase, 0).text, "A");
@@ -75,8 +75,8 @@ TEST_F(KeyboardStateTest, TapsOnKeyRectanglesGiveTheName)
         {207, 146, "Bis", KeyboardState::kLowerCase},       // "DELETE"
         {5, 5, "Bis", KeyboardState::kLowerCase},           // no key
         {28, 122, "Bis1", KeyboardState::kLowerCase},       // "1", a key of both cases
-        {238, 60, "Bis1j", KeyboardState::kLowerCase},      // "j" at its bottom right corner
-        {239, 60, "Bis1j", KeyboardState::kLowerCase},      // just past it
+        {236, 60, "Bis1j", KeyboardState::kLowerCase},      // "j" at its bottom right corner
+        {237, 60, "Bis1j", KeyboardState::kLowerCase},      // just past it
         {100, 62, "Bis1j", KeyboardState::kLowerCase},      // between two rows
     };
     for (const auto& tap : taps)

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 namespace
 {
@@ -230,6 +231,44 @@ TEST(RpClumpTest, MaterialTextureIsReferenceCounted)
     EXPECT_EQ(RwTextureGetRefCount(texture), before);
     RpMaterialDestroy(material);
     RwTexDictionaryDestroy(dict);
+}
+
+// Short names live in the frame itself and long ones on the heap: both kinds
+// set, clone, stream and clear alike, and a stored name stops at a zero.
+TEST(RpClumpTest, FrameNamesOfEveryLengthSurviveCopiesAndStreams)
+{
+    const std::string names[] = {"", "Hips", std::string(23, 'a'), std::string(24, 'b'), std::string(300, 'c')};
+    for (const std::string& name : names)
+    {
+        RwFrame* frame = RwFrameCreate();
+        RwFrameSetName(frame, "a name to replace, longer than the frame holds itself");
+        RwFrameSetName(frame, name.c_str());
+        EXPECT_EQ(RwFrameGetName(frame), name);
+        RwFrame* clone = RwFrameCloneHierarchy(frame);
+        EXPECT_EQ(RwFrameGetName(clone), name);
+        std::vector<RwUInt8> bytes =
+            WriteToBytes([frame](RwStream* s) { return RwFramePluginRegistry().WriteExtension(s, frame); });
+        RwFrameDestroy(frame);
+        RwFrame* read = RwFrameCreate();
+        RwMemory memory;
+        RwStream* stream = OpenBytes(bytes, memory);
+        EXPECT_TRUE(RwFramePluginRegistry().ReadExtension(stream, read));
+        RwStreamClose(stream, nullptr);
+        EXPECT_EQ(RwFrameGetName(read), name);
+        RwFrameSetName(clone, nullptr);
+        EXPECT_STREQ(RwFrameGetName(clone), "");
+        RwFrameDestroy(clone);
+        RwFrameDestroy(read);
+    }
+    FixtureBytes f;
+    f.Chunk(rwID_EXTENSION, [](FixtureBytes& e) { e.Chunk(rwID_NODENAMEPLUGIN, [](FixtureBytes& n) { n.Raw("Arm\0junk", 8); }); });
+    RwFrame* frame = RwFrameCreate();
+    RwMemory memory;
+    RwStream* stream = OpenBytes(f.bytes, memory);
+    EXPECT_TRUE(RwFramePluginRegistry().ReadExtension(stream, frame));
+    RwStreamClose(stream, nullptr);
+    EXPECT_STREQ(RwFrameGetName(frame), "Arm");
+    RwFrameDestroy(frame);
 }
 
 TEST(RpClumpTest, CloneCopiesFramesAndSharesGeometry)

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -226,6 +227,53 @@ TEST(RwStreamTest, ReadBytesRefusesSizesBeyondTheData)
     EXPECT_TRUE(out.empty());
     EXPECT_TRUE(RwStreamReadBytes(stream, out, 16));
     EXPECT_EQ(out.size(), 16u);
+    RwStreamClose(stream, nullptr);
+}
+
+// A memory stream lends its own bytes; any other stream's are copied. Either
+// way a short stream fails and a memory stream stays where it was.
+TEST(RwStreamTest, StreamBytesLendMemoryAndCopyOtherStreams)
+{
+    std::vector<RwUInt8> bytes(32);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<RwUInt8>(i);
+    RwMemory memory;
+    RwStream* stream = OpenRead(bytes, memory);
+    ASSERT_NE(RwStreamSkip(stream, 4), nullptr);
+    RwStreamBytes lent;
+    ASSERT_TRUE(lent.Read(stream, 8));
+    EXPECT_EQ(lent.Data(), bytes.data() + 4);
+    EXPECT_EQ(lent.Size(), 8u);
+    EXPECT_EQ(RwStreamTell(stream), 12u);
+    RwStreamBytes tooLong;
+    EXPECT_FALSE(tooLong.Read(stream, 21));
+    EXPECT_EQ(RwStreamTell(stream), 12u);
+    RwStreamBytes rest;
+    ASSERT_TRUE(rest.Read(stream, 20));
+    EXPECT_EQ(rest.Data()[19], 31);
+    RwStreamClose(stream, nullptr);
+
+    struct Source
+    {
+        const std::vector<RwUInt8>* bytes;
+        size_t at = 0;
+    } source{&bytes};
+    RwStreamCustom custom{};
+    custom.data = &source;
+    custom.sfnread = [](void* data, void* buffer, RwUInt32 length) -> RwUInt32 {
+        Source& s = *static_cast<Source*>(data);
+        const RwUInt32 n = static_cast<RwUInt32>(std::min<size_t>(length, s.bytes->size() - s.at));
+        std::memcpy(buffer, s.bytes->data() + s.at, n);
+        s.at += n;
+        return n;
+    };
+    stream = RwStreamOpen(rwSTREAMCUSTOM, rwSTREAMREAD, &custom);
+    RwStreamBytes copied;
+    ASSERT_TRUE(copied.Read(stream, 16));
+    EXPECT_NE(copied.Data(), bytes.data());
+    EXPECT_EQ(0, std::memcmp(copied.Data(), bytes.data(), 16));
+    RwStreamBytes pastTheEnd;
+    EXPECT_FALSE(pastTheEnd.Read(stream, 17));
     RwStreamClose(stream, nullptr);
 }
 

@@ -1,0 +1,173 @@
+#include "RwSceneTestSupport.h"
+
+#include "platform/rw/RpClump.h"
+#include "platform/rw/RpHAnim.h"
+#include "platform/rw/RpWorld.h"
+#include "platform/rw/RtSampleScene.h"
+#include "platform/rw/RwSmallVector.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+// Objects a reader makes together share one arena, yet each must live and
+// die on its own: the sanitizer build's checkers see any object freed twice,
+// used after its arena went, or never freed.
+namespace
+{
+std::vector<RwUInt8> BodyBytes()
+{
+    RpClump* body = RtSampleBuildBody(nullptr);
+    std::vector<RwUInt8> bytes = WriteToBytes([body](RwStream* s) { return RpClumpStreamWrite(body, s) != nullptr; });
+    RpClumpDestroy(body);
+    return bytes;
+}
+
+int LiveSceneObjects()
+{
+    return RwFramePluginRegistry().LiveObjects() + RpAtomicPluginRegistry().LiveObjects() +
+           RpClumpPluginRegistry().LiveObjects() + RpGeometryPluginRegistry().LiveObjects() +
+           RpMaterialPluginRegistry().LiveObjects();
+}
+}
+
+TEST(ReaderArenaTest, ReadObjectsOutliveTheirClumpAndEachOther)
+{
+    const int before = LiveSceneObjects();
+    std::vector<RwUInt8> bytes = BodyBytes();
+    RpClump* clump = ReadFoundChunk(bytes, rwID_CLUMP, RpClumpStreamRead);
+    ASSERT_NE(clump, nullptr);
+    RpGeometry* geometry = clump->atomics[0]->geometry;
+    const std::vector<RwV3d> verts = geometry->morphTargets[0].verts;
+    // A clone shares the geometry; a frame taken out of the tree stays the caller's.
+    RpClump* clone = RpClumpClone(clump);
+    ASSERT_NE(clone, nullptr);
+    RwFrame* hips = RpClumpGetFrame(clump)->child;
+    ASSERT_NE(hips, nullptr);
+    RwFrameRemoveChild(hips);
+    RpClumpDestroy(clump);
+
+    ASSERT_EQ(clone->atomics[0]->geometry, geometry);
+    EXPECT_EQ(geometry->refCount, 1);
+    ASSERT_EQ(geometry->morphTargets[0].verts.size(), verts.size());
+    for (size_t i = 0; i < verts.size(); ++i)
+        EXPECT_EQ(geometry->morphTargets[0].verts[i].y, verts[i].y);
+    EXPECT_STREQ(RwFrameGetName(hips), "Hips");
+    EXPECT_NE(RpHAnimFrameGetHierarchy(hips), nullptr);
+    RpClumpDestroy(clone);
+    RwFrameDestroyHierarchy(hips);
+    EXPECT_EQ(LiveSceneObjects(), before);
+}
+
+TEST(ReaderArenaTest, ManyObjectsInOneScopeKeepTheirOwnMemory)
+{
+    const int before = LiveSceneObjects();
+    std::vector<RwFrame*> frames;
+    {
+        RwReaderArenaScope scope;
+        // Enough frames to fill several of the arena's blocks.
+        for (int i = 0; i < 100; ++i)
+        {
+            RwFrame* frame = RwFrameCreate();
+            ASSERT_NE(frame, nullptr);
+            frame->modelling.pos = {static_cast<RwReal>(i), 0, 0};
+            frames.push_back(frame);
+        }
+        {
+            // A reader inside a reader joins the outer scope.
+            RwReaderArenaScope inner;
+            frames.push_back(RwFrameCreate());
+            frames.back()->modelling.pos = {100, 0, 0};
+        }
+    }
+    // Freed out of order, after the scopes ended: every other frame first.
+    for (size_t i = 0; i < frames.size(); i += 2)
+    {
+        EXPECT_EQ(frames[i]->modelling.pos.x, static_cast<RwReal>(i));
+        RwFrameDestroy(frames[i]);
+    }
+    for (size_t i = 1; i < frames.size(); i += 2)
+    {
+        EXPECT_EQ(frames[i]->modelling.pos.x, static_cast<RwReal>(i));
+        RwFrameDestroy(frames[i]);
+    }
+    EXPECT_EQ(LiveSceneObjects(), before);
+}
+
+namespace
+{
+// Where the Struct payload of the first chunk of the type starts (names in
+// frame extensions leave later chunks off any 4-byte boundary).
+size_t StructPayloadOf(const std::vector<RwUInt8>& bytes, RwUInt32 type)
+{
+    for (size_t at = 0; at + 24 <= bytes.size(); ++at)
+    {
+        RwUInt32 words[4];
+        std::memcpy(words, &bytes[at], sizeof(words));
+        if (words[0] == type && words[3] == rwID_STRUCT)
+            return at + 24;
+    }
+    return 0;
+}
+}
+
+TEST(ReaderArenaTest, AFailedReadReleasesEverythingItMade)
+{
+    const int before = LiveSceneObjects();
+    const std::vector<RwUInt8> bytes = BodyBytes();
+    struct Damage
+    {
+        const char* what;
+        RwUInt32 chunk;
+        size_t offset; // into the chunk's Struct payload
+        RwUInt32 value;
+    };
+    // Both fail after frames, the hierarchy, the geometry and its materials were made.
+    const Damage damages[] = {
+        {"atomic on a missing frame", rwID_ATOMIC, 0, 99},
+        {"triangle past the vertices", rwID_GEOMETRY, 16 + 10 * 8, 0xFFFF0000u},
+    };
+    for (const Damage& damage : damages)
+    {
+        std::vector<RwUInt8> damaged = bytes;
+        const size_t at = StructPayloadOf(damaged, damage.chunk);
+        ASSERT_GT(at, 0u) << damage.what;
+        std::memcpy(&damaged[at + damage.offset], &damage.value, 4);
+        EXPECT_EQ(ReadFoundChunk(damaged, rwID_CLUMP, RpClumpStreamRead), nullptr) << damage.what;
+        EXPECT_EQ(LiveSceneObjects(), before) << damage.what;
+    }
+}
+
+TEST(ReaderArenaTest, WorldSectorsReadTogetherAreFreedWithTheWorld)
+{
+    const int before = RpWorldSectorPluginRegistry().LiveObjects() + RpWorldPluginRegistry().LiveObjects();
+    RpWorld* world = RtSampleBuildWorld(nullptr);
+    std::vector<RwUInt8> bytes = WriteToBytes([world](RwStream* s) { return RpWorldStreamWrite(world, s) != nullptr; });
+    const size_t sectors = world->sectors.size();
+    RpWorldDestroy(world);
+    RpWorld* copy = ReadFoundChunk(bytes, rwID_WORLD, RpWorldStreamRead);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->sectors.size(), sectors);
+    RpWorldDestroy(copy);
+    EXPECT_EQ(RpWorldSectorPluginRegistry().LiveObjects() + RpWorldPluginRegistry().LiveObjects(), before);
+}
+
+TEST(RwSmallVectorTest, GrowsPastItsInlineRoomKeepingOrder)
+{
+    RwSmallVector<int, 4> values;
+    EXPECT_TRUE(values.empty());
+    for (int i = 0; i < 50; ++i)
+        values.push_back(i * 3);
+    ASSERT_EQ(values.size(), 50u);
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ(values[static_cast<size_t>(i)], i * 3);
+    EXPECT_TRUE(values.contains(147));
+    EXPECT_FALSE(values.contains(148));
+    values.reserve(200);
+    EXPECT_EQ(values[49], 147);
+    int sum = 0;
+    for (int v : values)
+        sum += v;
+    EXPECT_EQ(sum, 3 * 49 * 50 / 2);
+}
