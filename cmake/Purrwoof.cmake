@@ -68,11 +68,11 @@ function(pw_link_whole target)
   target_link_libraries(${target} PRIVATE ${closure})
 endfunction()
 
-# pw_add_test(<target> DEPS lib... [SOURCES file...])
+# pw_add_test(<target> DEPS lib... [SOURCES file...] [SHARDS n] [COST c])
 # One test program per tests/ folder, made of every .cpp in it, registered
 # with CTest as one test; it runs headless (tests/common/TestMain.cpp).
 function(pw_add_test target)
-  cmake_parse_arguments(ARG "" "" "DEPS;SOURCES;EXTERNAL" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS;COST" "DEPS;SOURCES;EXTERNAL" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${target} ${sources} ${ARG_SOURCES})
   target_compile_options(${target} PRIVATE ${PURRWOOF_WARNINGS})
@@ -95,9 +95,24 @@ function(pw_add_test target)
     PW_SOURCE_ROOT="${CMAKE_SOURCE_DIR}"
     PW_BINARY_ROOT="${CMAKE_BINARY_DIR}")
   # One CTest entry per program: a process per test case would pay the
-  # sanitizers' start-up thousands of times.
-  add_test(NAME ${target} COMMAND ${target} --gtest_brief=1
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  # sanitizers' start-up thousands of times. A long program is cut into
+  # SHARDS entries (the test framework's own sharding) so that on a machine
+  # of two cores it does not run alone at the end; COST starts it first.
+  if(ARG_SHARDS GREATER 1)
+    math(EXPR last "${ARG_SHARDS} - 1")
+    foreach(index RANGE ${last})
+      add_test(NAME ${target}_${index} COMMAND ${target} --gtest_brief=1
+        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+      set_tests_properties(${target}_${index} PROPERTIES
+        ENVIRONMENT "GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${index}" COST 1000)
+    endforeach()
+  else()
+    add_test(NAME ${target} COMMAND ${target} --gtest_brief=1
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    if(ARG_COST)
+      set_tests_properties(${target} PROPERTIES COST ${ARG_COST})
+    endif()
+  endif()
 endfunction()
 
 # pw_add_program(<target> SOURCES file... [DEPS lib...] [EXTERNAL lib...])
