@@ -7,6 +7,14 @@ if(PURRWOOF_WERROR)
   add_compile_options(-Werror)
 endif()
 
+# LLVM's linker links a sanitizer test program in a third of the CPU time
+# of the default one; the build does not depend on it being there.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld PURRWOOF_HAS_LLD)
+if(PURRWOOF_HAS_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
 if(PURRWOOF_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
@@ -60,26 +68,51 @@ function(pw_link_whole target)
   target_link_libraries(${target} PRIVATE ${closure})
 endfunction()
 
-# pw_add_test(<target> DEPS lib... [SOURCES file...])
+# pw_add_test(<target> DEPS lib... [SOURCES file...] [SHARDS n] [COST c])
 # One test program per tests/ folder, made of every .cpp in it, registered
 # with CTest as one test; it runs headless (tests/common/TestMain.cpp).
 function(pw_add_test target)
-  cmake_parse_arguments(ARG "" "" "DEPS;SOURCES;EXTERNAL" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS;COST" "DEPS;SOURCES;EXTERNAL" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${target} ${sources} ${ARG_SOURCES})
   target_compile_options(${target} PRIVATE ${PURRWOOF_WARNINGS})
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   pw_link_whole(${target} ${ARG_DEPS})
   target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/TestMain.cpp)
+  # Test files share most of their headers and template instances (the test
+  # framework's, the fixtures'): compiled in batches they cost half the
+  # compile time. Names in a test file's unnamed namespace must therefore be
+  # unique within its folder. A batch includes each file once, so a fixture
+  # in an unnamed namespace that a test derives from is no ODR hazard there,
+  # as GCC would warn for a header.
+  if(PURRWOOF_UNITY_TESTS)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${PURRWOOF_UNITY_BATCH})
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
   target_link_libraries(${target} PRIVATE GTest::gtest GTest::gmock ${ARG_EXTERNAL})
   target_compile_definitions(${target} PRIVATE
     PW_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
     PW_SOURCE_ROOT="${CMAKE_SOURCE_DIR}"
     PW_BINARY_ROOT="${CMAKE_BINARY_DIR}")
   # One CTest entry per program: a process per test case would pay the
-  # sanitizers' start-up thousands of times.
-  add_test(NAME ${target} COMMAND ${target} --gtest_brief=1
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  # sanitizers' start-up thousands of times. A long program is cut into
+  # SHARDS entries (the test framework's own sharding) so that on a machine
+  # of two cores it does not run alone at the end; COST starts it first.
+  if(ARG_SHARDS GREATER 1)
+    math(EXPR last "${ARG_SHARDS} - 1")
+    foreach(index RANGE ${last})
+      add_test(NAME ${target}_${index} COMMAND ${target} --gtest_brief=1
+        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+      set_tests_properties(${target}_${index} PROPERTIES
+        ENVIRONMENT "GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${index}" COST 1000)
+    endforeach()
+  else()
+    add_test(NAME ${target} COMMAND ${target} --gtest_brief=1
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    if(ARG_COST)
+      set_tests_properties(${target} PROPERTIES COST ${ARG_COST})
+    endif()
+  endif()
 endfunction()
 
 # pw_add_program(<target> SOURCES file... [DEPS lib...] [EXTERNAL lib...])

@@ -4,6 +4,7 @@
 #include "core/String.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -75,13 +76,22 @@ bool CollectPackSources(const std::string& folder, std::vector<PackSource>& entr
             continue;
         PackSource source;
         source.name = std::filesystem::relative(it->path(), root, code).generic_string();
+        // Read whole: the packed game data is some 90 MB, too much to take
+        // a byte at a time.
+        const std::uintmax_t size = std::filesystem::file_size(it->path(), code);
         std::ifstream in(it->path(), std::ios::binary);
-        if (!in)
+        if (code || !in)
         {
             error = "cannot read \"" + it->path().string() + "\"";
             return false;
         }
-        source.data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        source.data.resize(static_cast<size_t>(size));
+        if (!in.read(reinterpret_cast<char*>(source.data.data()), static_cast<std::streamsize>(size)) ||
+            in.peek() != std::ifstream::traits_type::eof())
+        {
+            error = "cannot read \"" + it->path().string() + "\" whole";
+            return false;
+        }
         entries.push_back(std::move(source));
     }
     if (code)

@@ -15,7 +15,7 @@
 
 namespace
 {
-std::string Lower(std::string text)
+std::string LowerText(std::string text)
 {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
     return text;
@@ -44,7 +44,7 @@ protected:
         for (const ManifestEntry& entry : ReadManifest())
         {
             if (entry.kind == kind)
-                paths.insert(Lower(entry.path));
+                paths.insert(LowerText(entry.path));
         }
         return paths;
     }
@@ -77,11 +77,11 @@ TEST_F(SampleDataTest, TheSoundTableGivesEverySoundTheRoadPlaysAFileThatIsInTheM
         const std::string file = table->GetChild(id)->GetAttribute("file", "");
         if (!file.empty())
         {
-            EXPECT_EQ(sounds.count(Lower("data\\pc\\Sound\\" + file)), 1u) << file << " is not in the manifest";
+            EXPECT_EQ(sounds.count(LowerText("data\\pc\\Sound\\" + file)), 1u) << file << " is not in the manifest";
         }
     }
     for (const char* track : {"indoor.ogg", "menu.ogg", "outdoor.ogg"})
-        EXPECT_EQ(sounds.count(Lower(std::string("data\\pc\\Sound\\music\\") + track)), 1u) << track;
+        EXPECT_EQ(sounds.count(LowerText(std::string("data\\pc\\Sound\\music\\") + track)), 1u) << track;
 }
 
 TEST_F(SampleDataTest, EachSpeciesCanBuyWhatItsShopsOfferAndOwnsOnlyItsCollarAtTheStart)

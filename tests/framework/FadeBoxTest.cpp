@@ -37,7 +37,7 @@ public:
     const char* GetName() const override { return "FadeBoxTestState"; }
 };
 
-constexpr float kStep = 1.0f / 30.0f;
+constexpr float kFadeStep = 1.0f / 30.0f;
 
 class FadeBoxTest : public testing::Test
 {
@@ -77,12 +77,12 @@ TEST_F(FadeBoxTest, ItSlidesInAt120UnitsASecondAndChimesOnArrival)
     g_box->Open("Level up");
     EXPECT_EQ(g_box->GetState(), FadeBox::kSlidingIn);
     // 184 units at 120 a second: about 1.53 s.
-    m_harness.Steps(45, kStep);
+    m_harness.Steps(45, kFadeStep);
     EXPECT_EQ(g_box->GetState(), FadeBox::kSlidingIn);
     EXPECT_NEAR(g_box->GetOffset(), 184.0f - 45 * 4.0f, 1e-3f);
     EXPECT_EQ(g_box->GetBox()->y, 600 + static_cast<int>(g_box->GetOffset()));
     EXPECT_TRUE(m_harness.TextDrawn("Level up"));
-    m_harness.Steps(2, kStep);
+    m_harness.Steps(2, kFadeStep);
     EXPECT_EQ(g_box->GetState(), FadeBox::kOpen);
     EXPECT_FLOAT_EQ(g_box->GetOffset(), 0.0f);
     EXPECT_TRUE(g_box->IsOpen());

@@ -64,7 +64,7 @@ public:
 };
 
 // A step that is exact in binary: 30 fade units a frame.
-constexpr float kStep = 0.0625f;
+constexpr float kLoopStep = 0.0625f;
 
 int Count(const std::string& call)
 {
@@ -138,14 +138,14 @@ TEST_F(GameLoopTest, ASwitchByNameFadesOutSwitchesAtTheDarkestPointAndFadesIn)
     g_requestOnUpdate = "LoopTestStateB";
     g_requestArg = 7;
     // The request's own update starts the fade: 30 units a frame.
-    Frame(kStep);
+    Frame(kLoopStep);
     EXPECT_FLOAT_EQ(Loop()->GetFadePosition(), 30.0f);
     EXPECT_FLOAT_EQ(MainBrightness(), -30.0f / 16.0f);
     EXPECT_FALSE(SwitchManager::Instance()->CanSwitch());
 
     for (int frame = 2; frame <= 8; ++frame)
     {
-        Frame(kStep);
+        Frame(kLoopStep);
         EXPECT_FLOAT_EQ(Loop()->GetFadePosition(), 30.0f * frame);
         EXPECT_FLOAT_EQ(MainBrightness(), -30.0f * frame / 16.0f);
     }
@@ -153,14 +153,14 @@ TEST_F(GameLoopTest, ASwitchByNameFadesOutSwitchesAtTheDarkestPointAndFadesIn)
     EXPECT_EQ(Count("LoopTestStateA.Update"), 1);
 
     // 270 crosses 256: black, the switch is due, the position stays.
-    Frame(kStep);
+    Frame(kLoopStep);
     EXPECT_FLOAT_EQ(Loop()->GetFadePosition(), 270.0f);
     EXPECT_FLOAT_EQ(MainBrightness(), GraphicsManager::kBlack);
     EXPECT_TRUE(Loop()->IsSwitchDue(GameLoop::kMainScreen));
     EXPECT_EQ(Count("LoopTestStateB.Init"), 0);
 
     // The next update hands the name over; the program switches at its end.
-    Frame(kStep);
+    Frame(kLoopStep);
     EXPECT_EQ(g_calls.back(), "LoopTestStateB.Init");
     EXPECT_EQ(Count("LoopTestStateA.Exit"), 1);
     EXPECT_STREQ(Loop()->GetStateName(GameLoop::kRequestScreen), "LoopTestStateB");
@@ -172,16 +172,16 @@ TEST_F(GameLoopTest, ASwitchByNameFadesOutSwitchesAtTheDarkestPointAndFadesIn)
     // Fading in: 300 .. 510, the new state still held back.
     for (int position = 300; position <= 510; position += 30)
     {
-        Frame(kStep);
+        Frame(kLoopStep);
         EXPECT_FLOAT_EQ(Loop()->GetFadePosition(), static_cast<float>(position));
         EXPECT_FLOAT_EQ(MainBrightness(), (position - 512.0f) / 16.0f);
     }
     EXPECT_EQ(Count("LoopTestStateB.Update"), 0);
-    Frame(kStep);
+    Frame(kLoopStep);
     EXPECT_FLOAT_EQ(Loop()->GetFadePosition(), 0.0f);
     EXPECT_FLOAT_EQ(MainBrightness(), 0.0f);
     EXPECT_TRUE(SwitchManager::Instance()->CanSwitch());
-    Frame(kStep);
+    Frame(kLoopStep);
     EXPECT_EQ(Count("LoopTestStateB.Update"), 1);
     EXPECT_EQ(m_harness.Errors(), 0) << m_harness.Log();
 }
@@ -189,23 +189,23 @@ TEST_F(GameLoopTest, ASwitchByNameFadesOutSwitchesAtTheDarkestPointAndFadesIn)
 TEST_F(GameLoopTest, TheFadeDarkensTheStatesPictureAndTheSwitchFrameIsBlack)
 {
     Start("LoopTestStateA");
-    Frame(kStep);
+    Frame(kLoopStep);
     EXPECT_TRUE(Near(Pixel(512, 384), 255, 255, 255));
 
     SwitchManager::Instance()->RequestSwitch("LoopTestStateB", GameLoop::kRequestScreen, 0);
     // 4 frames: position 120, alpha 7.5 / 16.
     for (int frame = 0; frame < 4; ++frame)
-        Frame(kStep);
+        Frame(kLoopStep);
     const int grey = static_cast<int>(255.0f * (1.0f - 7.5f / 16.0f) + 0.5f);
     EXPECT_TRUE(Near(Pixel(512, 384), grey, grey, grey, 6));
     EXPECT_TRUE(Near(Pixel(10, 10), grey, grey, grey, 6));
 
     for (int frame = 0; frame < 5; ++frame)
-        Frame(kStep);
+        Frame(kLoopStep);
     ASSERT_TRUE(Loop()->IsSwitchDue(GameLoop::kMainScreen));
     EXPECT_TRUE(Near(Pixel(512, 384), 0, 0, 0));
     // The new state's first picture is drawn under full black as well.
-    Frame(kStep);
+    Frame(kLoopStep);
     EXPECT_EQ(MainProgram::Instance()->GetCurrentName(), "LoopTestStateB");
     EXPECT_TRUE(Near(Pixel(512, 384), 0, 0, 0));
 }
@@ -222,7 +222,7 @@ TEST_F(GameLoopTest, HundredsOfFramesOfSwitchesKeepTheBrightnessOnTheFade)
         if (g_requestOnUpdate.empty() && SwitchManager::Instance()->CanSwitch())
             g_requestOnUpdate = next[switches % 2];
         const std::string before = MainProgram::Instance()->GetCurrentName();
-        Frame(kStep);
+        Frame(kLoopStep);
         switches += MainProgram::Instance()->GetCurrentName() != before ? 1 : 0;
         const float position = Loop()->GetFadePosition();
         // Black from the update that crosses 256 until the fade moves on.
@@ -297,7 +297,7 @@ TEST_F(GameLoopTest, TheFontDictionaryIsWrittenOnTheFirstRunAndReadAfterwards)
     std::filesystem::remove(m_harness.ProjectDisk("Fonts/Textures/normalPW.tga"));
     SwitchManager::Instance()->RequestSwitch("LoopTestStateB", GameLoop::kRequestScreen, 0);
     for (int frame = 0; frame < 20; ++frame)
-        Frame(kStep);
+        Frame(kLoopStep);
     ASSERT_EQ(MainProgram::Instance()->GetCurrentName(), "LoopTestStateB");
     ASSERT_NE(Loop()->GetFont(), nullptr);
     EXPECT_NE(Loop()->GetFont()->GetRaster(), nullptr);
@@ -321,17 +321,17 @@ TEST_F(GameLoopTest, ADamagedFontDictionaryIsReportedAndTheFontBuiltFromItsImage
 TEST_F(GameLoopTest, TheStateIsHeldWhileTheMainScreenIsPausedButTheCursorFollowsTheStylus)
 {
     Start("LoopTestStateA");
-    Frame(kStep);
+    Frame(kLoopStep);
     EXPECT_EQ(Count("LoopTestStateA.Update"), 1);
 
     Loop()->SetPaused(true, GameLoop::kRequestScreen, true, true);
-    Frame(kStep);
-    Frame(kStep);
+    Frame(kLoopStep);
+    Frame(kLoopStep);
     EXPECT_EQ(Count("LoopTestStateA.Update"), 1);
     // The sub-screen's pause does not hold the state.
     Loop()->SetPaused(false, GameLoop::kMainScreen, true, true);
     Loop()->SetPaused(true, GameLoop::kSubScreen, true, true);
-    Frame(kStep);
+    Frame(kLoopStep);
     EXPECT_EQ(Count("LoopTestStateA.Update"), 2);
 }
 

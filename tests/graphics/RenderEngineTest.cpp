@@ -1,6 +1,7 @@
 #include "graphics/OrderingTable.h"
 #include "graphics/RenderEngine.h"
 #include "graphics/RenderObjectsList.h"
+#include "graphics/RwGraphics.h"
 #include "tests/core/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -62,7 +63,9 @@ TEST(RenderEngineTest, SortsByCameraDistanceOfPositions)
         const char* name;
         Vector3 position;
     };
-    // The camera stands at the origin when there is none.
+    // The camera stands at the origin when there is none; a test that ran
+    // before may have left one behind.
+    RwGraphics::DestroyInstance();
     const Case cases[] = {
         {"near", {0, 0, 2}}, {"far", {0, 30, 40}}, {"middle", {-6, 0, 8}}, {"behind", {0, 0, -20}}, {"again", {8, 6, 0}},
     };

@@ -48,7 +48,7 @@ protected:
 
 // Every kind the registry must offer, the start of its settings text and
 // how to give it values other than its defaults.
-struct Kind
+struct ObjectKind
 {
     const char* name;
     const char* start;
@@ -67,7 +67,7 @@ void ChangeFog(RenderObject& object)
     fog.SetDistance(150.0f);
 }
 // A billboard takes its values from its owner: it has no text of its own.
-const Kind kKinds[] = {
+const ObjectKind kKinds[] = {
     {"Billboard", "", &Unchanged},
     {"Fog", "[Fog] \"kept\"\n{\n    \"enable\" 1\n    \"type\" 2\n", &ChangeFog},
     {"RenderObjectsList", "[RenderObjectsList] \"kept\"", &Unchanged},
@@ -76,7 +76,7 @@ const Kind kKinds[] = {
 
 TEST_F(RenderObjectRegistryTest, EveryKindIsCreatedByNameAndItsSettingsTextRoundTrips)
 {
-    for (const Kind& kind : kKinds)
+    for (const ObjectKind& kind : kKinds)
     {
         std::unique_ptr<RenderObject> original(RenderObjectRegistry().Create(kind.name, false));
         ASSERT_NE(original, nullptr) << kind.name;

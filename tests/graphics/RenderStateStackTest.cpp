@@ -4,7 +4,7 @@
 
 namespace
 {
-RwInt32 Get(RwRenderState state)
+RwInt32 StackedState(RwRenderState state)
 {
     RwInt32 value = 0;
     RwRenderStateGet(state, &value);
@@ -21,18 +21,18 @@ protected:
 
 TEST_F(RenderStateStackTest, RecordsEachStateOnceAndRestoresItsFirstValue)
 {
-    ASSERT_EQ(Get(rwRENDERSTATESRCBLEND), rwBLENDSRCALPHA);
+    ASSERT_EQ(StackedState(rwRENDERSTATESRCBLEND), rwBLENDSRCALPHA);
     {
         RenderStateStack states;
         states.Set(rwRENDERSTATESRCBLEND, rwBLENDONE);
         states.Set(rwRENDERSTATESRCBLEND, rwBLENDZERO);
         EXPECT_EQ(states.GetCount(), 1);
-        EXPECT_EQ(Get(rwRENDERSTATESRCBLEND), rwBLENDZERO);
+        EXPECT_EQ(StackedState(rwRENDERSTATESRCBLEND), rwBLENDZERO);
         // The current value: nothing to record.
         states.Set(rwRENDERSTATEZTESTENABLE, 1);
         EXPECT_EQ(states.GetCount(), 1);
     }
-    EXPECT_EQ(Get(rwRENDERSTATESRCBLEND), rwBLENDSRCALPHA);
+    EXPECT_EQ(StackedState(rwRENDERSTATESRCBLEND), rwBLENDSRCALPHA);
 }
 
 TEST_F(RenderStateStackTest, RestoresInRecordingOrder)
@@ -44,8 +44,8 @@ TEST_F(RenderStateStackTest, RestoresInRecordingOrder)
     states.Set(rwRENDERSTATETEXTUREADDRESS, rwTEXTUREADDRESSWRAP);
     states.Restore();
     EXPECT_EQ(states.GetCount(), 0);
-    EXPECT_EQ(Get(rwRENDERSTATETEXTUREADDRESS), rwTEXTUREADDRESSMIRROR);
-    EXPECT_EQ(Get(rwRENDERSTATETEXTUREADDRESSU), rwTEXTUREADDRESSMIRROR);
+    EXPECT_EQ(StackedState(rwRENDERSTATETEXTUREADDRESS), rwTEXTUREADDRESSMIRROR);
+    EXPECT_EQ(StackedState(rwRENDERSTATETEXTUREADDRESSU), rwTEXTUREADDRESSMIRROR);
 }
 
 TEST_F(RenderStateStackTest, RestoresRastersAndTheFogDensity)

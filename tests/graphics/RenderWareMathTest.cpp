@@ -8,7 +8,7 @@
 
 namespace
 {
-constexpr float kPi = 3.14159265358979f;
+constexpr float kPiF = 3.14159265358979f;
 
 void ExpectVector(const Vector3& v, float x, float y, float z)
 {
@@ -35,7 +35,7 @@ TEST(RenderWareMathTest, MatrixColumnsAreRightUpAt)
     RwMatrixRotate(&m, &axis, 90.0f, rwCOMBINEREPLACE);
     ExpectVector(Matrix3FromRwMatrix(&m).MultiplyVector({1, 0, 0}), 0, 1, 0);
     const Quaternion q = QuaternionFromRwMatrix(&m);
-    const Quaternion expected = QuaternionFromAxisAngle(kPi / 2, {0, 0, 1});
+    const Quaternion expected = QuaternionFromAxisAngle(kPiF / 2, {0, 0, 1});
     const float sign = q.w * expected.w < 0 ? -1.0f : 1.0f;
     EXPECT_NEAR(q.w * sign, expected.w, 1e-5f);
     EXPECT_NEAR(q.z * sign, expected.z, 1e-5f);

@@ -22,8 +22,8 @@ using Dressing = AvatarCustomizationState;
 constexpr int kNoHat = AvatarCustomizationState::kNoHat;
 
 // Inside the buttons at their places in the game's scene file.
-constexpr int kOkX = 500;
-constexpr int kOkY = 720;
+constexpr int kDressOkX = 500;
+constexpr int kDressOkY = 720;
 constexpr int kExitX = 40;
 constexpr int kExitY = 728;
 // The middle of a scroll arrow from its top left corner.
@@ -226,7 +226,7 @@ TEST_F(AvatarCustomizationStateTest, TheGirlComesBackDressedAsStoredAndEnterLead
 TEST_F(AvatarCustomizationStateTest, OkLeadsToThePetChoice)
 {
     ASSERT_TRUE(m_harness.Start("AvatarCustomizationState"));
-    m_harness.Tap(kOkX, kOkY);
+    m_harness.Tap(kDressOkX, kDressOkY);
     EXPECT_TRUE(Screen()->IsDone());
     EXPECT_EQ(m_harness.PendingState(), "PetChooseState");
 }

@@ -1,14 +1,6 @@
 #pragma once
 
-#include "core/MainProgram.h"
-#include "framework/NDSCameraManager.h"
-#include "pet/AnimationManager.h"
-#include "pet/Avatar.h"
-#include "pet/GameData.h"
-#include "pet/Pet.h"
-#include "pet/PetBehaviour.h"
-#include "pet/ProgramStartup.h"
-#include "tests/harness/ScreenHarness.h"
+#include "tests/states/StateTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -20,13 +12,9 @@
 // screen's size (a stylus unit is a pixel), with a fresh career.
 inline ScreenHarness::Options FrontEndOptions()
 {
-    ScreenHarness::Options options;
-    options.root = ScreenHarness::Root::Game;
+    ScreenHarness::Options options = HouseScreenOptions();
     options.width = 1024;
     options.height = 768;
-    options.resets = {[] { GameData::DestroyInstance(); },      [] { PetBehaviour::DestroyInstance(); },
-                      [] { Pet::DestroyInstance(); },           [] { Avatar::DestroyInstance(); },
-                      [] { AnimationManager::DestroyInstance(); }, [] { NDSCameraManager::DestroyInstance(); }};
     // Other tests of the program leave the career's hooks empty; the
     // language choice loads its text table through them.
     GameData::SetHooks(ProgramCareerHooks());
@@ -52,10 +40,4 @@ inline testing::AssertionResult PixelNear(const RwRGBA& pixel, const RwRGBA& exp
     return testing::AssertionFailure() << "drawn " << int(pixel.red) << "," << int(pixel.green) << ","
                                        << int(pixel.blue) << " where " << int(expected.red) << ","
                                        << int(expected.green) << "," << int(expected.blue) << " was expected";
-}
-
-template <typename State>
-State* CurrentStateAs()
-{
-    return dynamic_cast<State*>(MainProgram::Instance()->GetCurrentState());
 }

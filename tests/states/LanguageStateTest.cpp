@@ -17,8 +17,8 @@ namespace
 constexpr int kNextX = 760;
 constexpr int kPreviousX = 264;
 constexpr int kArrowY = 410;
-constexpr int kOkX = 500;
-constexpr int kOkY = 720;
+constexpr int kLanguageOkX = 500;
+constexpr int kLanguageOkY = 720;
 
 class LanguageStateTest : public testing::Test
 {
@@ -62,7 +62,7 @@ TEST_F(LanguageStateTest, RightAndEnterStoreEnglishAndItsTableResolves)
 
 TEST_F(LanguageStateTest, ConfirmingUntouchedChoosesGermanAndTheGermanTitle)
 {
-    m_harness.Tap(kOkX, kOkY);
+    m_harness.Tap(kLanguageOkX, kLanguageOkY);
     ASSERT_TRUE(ReachesTitle());
     EXPECT_EQ(GameData::Instance()->GetLanguage(), LanguageState::kGerman);
     EXPECT_EQ(NDSTextManager::Instance()->GetText("Continue"), "Weiter");
@@ -78,11 +78,11 @@ TEST_F(LanguageStateTest, TheArrowsToggleTheIconAndOkStoresTheLastOneShown)
     m_harness.Tap(kNextX, kArrowY);
     EXPECT_EQ(Screen()->GetLanguage(), LanguageState::kEnglish);
     // Beside the OK button's hit area, still on its picture.
-    m_harness.Tap(kOkX + 40, kOkY);
+    m_harness.Tap(kLanguageOkX + 40, kLanguageOkY);
     EXPECT_FALSE(Screen()->IsConfirmed());
     EXPECT_TRUE(m_harness.PendingState().empty());
 
-    m_harness.Tap(kOkX, kOkY);
+    m_harness.Tap(kLanguageOkX, kLanguageOkY);
     EXPECT_EQ(m_harness.PendingState(), "TitleState");
     ASSERT_TRUE(ReachesTitle());
     EXPECT_EQ(GameData::Instance()->GetLanguage(), LanguageState::kEnglish);

@@ -12,7 +12,7 @@ namespace vk = platform::vk;
 
 namespace
 {
-constexpr float kTenth = 0.1f;
+constexpr float kStartUpTenth = 0.1f;
 
 bool Near(const RwRGBA& pixel, int r, int g, int b)
 {
@@ -31,7 +31,7 @@ protected:
     bool RunUntilPhase(int logo, int phase)
     {
         return m_harness.RunUntil(
-            [&] { return Logos()->GetLogoIndex() == logo && Logos()->GetFadePhase() == phase; }, 100, kTenth);
+            [&] { return Logos()->GetLogoIndex() == logo && Logos()->GetFadePhase() == phase; }, 100, kStartUpTenth);
     }
 
     ScreenHarness m_harness{FrontEndOptions()};
@@ -40,19 +40,19 @@ protected:
 
 TEST_F(StartUpStateTest, BothLogosFadeInHoldAndTheFirstFadesOutBeforeTheTitle)
 {
-    m_harness.Step(kTenth);
+    m_harness.Step(kStartUpTenth);
     EXPECT_EQ(Logos()->GetFadePhase(), StartUpState::kFadingIn);
     EXPECT_FLOAT_EQ(Logos()->GetBrightness(), -13.0f);
     EXPECT_FLOAT_EQ(GraphicsManager::Instance()->GetBrightness(0), -13.0f);
 
-    float elapsed = kTenth;
+    float elapsed = kStartUpTenth;
     float firstLogoEnded = 0.0f;
     bool firstLogoShown = false;
     bool secondLogoShown = false;
     while (elapsed < 12.0f && m_harness.PendingState().empty() && m_harness.CurrentState() == "StartUpState")
     {
-        m_harness.Step(kTenth);
-        elapsed += kTenth;
+        m_harness.Step(kStartUpTenth);
+        elapsed += kStartUpTenth;
         const StartUpState* logos = Logos();
         // Once done, the game loop's switch fade takes the brightness over.
         if (logos->GetFadePhase() != StartUpState::kHolding || logos->GetLogoIndex() == StartUpState::kDone)
@@ -80,12 +80,12 @@ TEST_F(StartUpStateTest, BothLogosFadeInHoldAndTheFirstFadesOutBeforeTheTitle)
 
 TEST_F(StartUpStateTest, EnterAndTouchDoNothingWhileFadingInAndEndTheHoldAtOnce)
 {
-    m_harness.Step(kTenth);
+    m_harness.Step(kStartUpTenth);
     m_harness.KeyDown(vk::kReturn);
-    m_harness.Step(kTenth);
+    m_harness.Step(kStartUpTenth);
     m_harness.KeyUp(vk::kReturn);
     m_harness.SetStylus(512, 384, true);
-    m_harness.Step(kTenth);
+    m_harness.Step(kStartUpTenth);
     m_harness.SetStylus(512, 384, false);
     EXPECT_EQ(Logos()->GetFadePhase(), StartUpState::kFadingIn);
     EXPECT_EQ(Logos()->GetLogoIndex(), 0);
@@ -93,19 +93,19 @@ TEST_F(StartUpStateTest, EnterAndTouchDoNothingWhileFadingInAndEndTheHoldAtOnce)
     // The first update of the hold already listens.
     ASSERT_TRUE(RunUntilPhase(0, StartUpState::kHolding));
     m_harness.KeyDown(vk::kReturn);
-    m_harness.Step(kTenth);
+    m_harness.Step(kStartUpTenth);
     m_harness.KeyUp(vk::kReturn);
     EXPECT_EQ(Logos()->GetFadePhase(), StartUpState::kFadingOut);
     EXPECT_EQ(Logos()->GetLogoIndex(), 0);
 
     // A stylus held down ends the second logo without its fade-out.
     ASSERT_TRUE(RunUntilPhase(1, StartUpState::kHolding));
-    m_harness.Step(kTenth);
+    m_harness.Step(kStartUpTenth);
     m_harness.SetStylus(300, 300, true);
-    m_harness.Step(kTenth);
+    m_harness.Step(kStartUpTenth);
     EXPECT_EQ(Logos()->GetLogoIndex(), StartUpState::kDone);
     EXPECT_FLOAT_EQ(Logos()->GetBrightness(), 0.0f);
     m_harness.SetStylus(300, 300, false);
-    m_harness.Step(kTenth);
+    m_harness.Step(kStartUpTenth);
     EXPECT_EQ(m_harness.PendingState(), "TitleState");
 }

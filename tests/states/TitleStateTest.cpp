@@ -7,7 +7,7 @@
 
 namespace
 {
-constexpr float kTenth = 0.1f;
+constexpr float kTitleTenth = 0.1f;
 
 class TitleStateTest : public testing::Test
 {
@@ -18,8 +18,8 @@ protected:
         float elapsed = 0.0f;
         while (elapsed < 5.0f && m_harness.PendingState().empty())
         {
-            m_harness.Step(kTenth);
-            elapsed += kTenth;
+            m_harness.Step(kTitleTenth);
+            elapsed += kTitleTenth;
         }
         return elapsed;
     }
@@ -45,11 +45,11 @@ TEST_F(TitleStateTest, WithAValidSlotATouchLeadsToTheCareerSlotsAtOnce)
 {
     ASSERT_TRUE(CopySlotFixture(m_harness));
     ASSERT_TRUE(m_harness.Start("TitleState"));
-    m_harness.Step(kTenth);
-    m_harness.Step(kTenth);
+    m_harness.Step(kTitleTenth);
+    m_harness.Step(kTitleTenth);
     EXPECT_TRUE(m_harness.PendingState().empty());
     m_harness.SetStylus(512, 384, true);
-    m_harness.Step(kTenth);
+    m_harness.Step(kTitleTenth);
     EXPECT_EQ(m_harness.PendingState(), "CareerState");
 }
 

@@ -13,7 +13,7 @@
 
 namespace
 {
-const std::string kGameData = std::string(PW_BINARY_ROOT) + "/game/data/";
+const std::string kPictureGameData = std::string(PW_BINARY_ROOT) + "/game/data/";
 
 struct ImageDeleter
 {
@@ -51,7 +51,7 @@ int MarkedPixels(const RwImage& image, int x, int y, int w, int h)
 int RunTool(const std::string& table, const std::string& folder)
 {
     const std::string command = std::string("\"") + PW_PICTUREGEN_PROGRAM + "\" \"" + table + "\" \"" +
-                                kGameData + "common/misc/fonts/pc_buttons.tga\" \"" + folder + "\" 2>/dev/null";
+                                kPictureGameData + "common/misc/fonts/pc_buttons.tga\" \"" + folder + "\" 2>/dev/null";
     return std::system(command.c_str());
 }
 }
@@ -115,7 +115,7 @@ TEST(PictureGeneratorTest, PicturesHoldTheFramesTheScreensCut)
     };
     for (const Expected& expected : pictures)
     {
-        const Image image = Read(kGameData + expected.path);
+        const Image image = Read(kPictureGameData + expected.path);
         ASSERT_NE(image, nullptr) << expected.path;
         EXPECT_GE(image->width, expected.width) << expected.path;
         EXPECT_GE(image->height, expected.height) << expected.path;
@@ -139,7 +139,7 @@ TEST(PictureGeneratorTest, EveryPictureOfTheTableIsWrittenAtItsSize)
         int width = 0;
         int height = 0;
         ASSERT_EQ(std::sscanf(line.c_str() + bar + 1, " %dx%d", &width, &height), 2) << line;
-        const Image image = Read(kGameData + path);
+        const Image image = Read(kPictureGameData + path);
         ASSERT_NE(image, nullptr) << path;
         EXPECT_EQ(image->width, width) << path;
         EXPECT_EQ(image->height, height) << path;
@@ -150,7 +150,7 @@ TEST(PictureGeneratorTest, EveryPictureOfTheTableIsWrittenAtItsSize)
 
 TEST(PictureGeneratorTest, ButtonFramesShowUpPressedAndDisabledWithTheirLabel)
 {
-    const Image buttons = Read(kGameData + "pc/HUD/okButton.tga");
+    const Image buttons = Read(kPictureGameData + "pc/HUD/okButton.tga");
     ASSERT_NE(buttons, nullptr);
     const RwRGBA up = Pixel(*buttons, 10, 32);
     const RwRGBA pressed = Pixel(*buttons, 64 + 10, 32);
@@ -163,7 +163,7 @@ TEST(PictureGeneratorTest, ButtonFramesShowUpPressedAndDisabledWithTheirLabel)
         EXPECT_GT(MarkedPixels(*buttons, frame * 64, 0, 64, 64), 20) << "frame " << frame << " has no label";
 
     // Every row of an icon strip has its own label.
-    const Image icons = Read(kGameData + "pc/PetChoose/menuicons_pets.tga");
+    const Image icons = Read(kPictureGameData + "pc/PetChoose/menuicons_pets.tga");
     ASSERT_NE(icons, nullptr);
     for (int row = 0; row < 10; ++row)
         EXPECT_GT(MarkedPixels(*icons, 0, row * 64, 64, 64), 10) << "row " << row;
@@ -171,7 +171,7 @@ TEST(PictureGeneratorTest, ButtonFramesShowUpPressedAndDisabledWithTheirLabel)
 
 TEST(PictureGeneratorTest, CursorFramesAreArrowsOnTransparency)
 {
-    const Image cursor = Read(kGameData + "pc/HUD/generic_cursors.tga");
+    const Image cursor = Read(kPictureGameData + "pc/HUD/generic_cursors.tga");
     ASSERT_NE(cursor, nullptr);
     ASSERT_EQ(cursor->depth, 32);
     for (int frame = 0; frame < 3; ++frame)
@@ -210,7 +210,7 @@ TEST(PictureGeneratorTest, BadTableLinesAreNamedAndNothingIsWritten)
                                                "good.tga | 32x32@48,0 | 32x32 | ffffff | | picture\n" // outside
                                                "b.tga | 32x32@0,0 | 32x32 | ffffff | | picture\n";    // of no picture
     const std::string command = std::string("\"") + PW_PICTUREGEN_PROGRAM + "\" \"" + folder.Disk("table.txt") +
-                                "\" \"" + kGameData + "common/misc/fonts/pc_buttons.tga\" \"" + folder.Path() +
+                                "\" \"" + kPictureGameData + "common/misc/fonts/pc_buttons.tga\" \"" + folder.Path() +
                                 "\" 2>\"" + folder.Disk("errors.txt") + "\"";
     EXPECT_NE(std::system(command.c_str()), 0);
     std::ifstream errors(folder.Disk("errors.txt"));

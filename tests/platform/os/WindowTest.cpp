@@ -11,7 +11,7 @@
 
 namespace
 {
-platform::WindowDesc Desc(int width, int height)
+platform::WindowDesc WindowOfSize(int width, int height)
 {
     platform::WindowDesc desc;
     desc.title = "WindowTest";
@@ -24,7 +24,7 @@ platform::WindowDesc Desc(int width, int height)
 
 TEST(Window, WindowedClientAreaHasTheAskedSize)
 {
-    auto window = platform::Window::Create(Desc(320, 240));
+    auto window = platform::Window::Create(WindowOfSize(320, 240));
     ASSERT_NE(window, nullptr);
     int width = 0;
     int height = 0;
@@ -40,7 +40,7 @@ TEST(Window, WindowedClientAreaHasTheAskedSize)
 
 TEST(Window, HasAnOpenGl33CoreContext)
 {
-    auto window = platform::Window::Create(Desc(64, 64));
+    auto window = platform::Window::Create(WindowOfSize(64, 64));
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(window->MakeCurrent());
     EXPECT_GE(epoxy_gl_version(), 33);
@@ -51,7 +51,7 @@ TEST(Window, HasAnOpenGl33CoreContext)
 
 TEST(Window, ClearBlackPaintsEveryPixelBlack)
 {
-    auto window = platform::Window::Create(Desc(64, 48));
+    auto window = platform::Window::Create(WindowOfSize(64, 48));
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(window->MakeCurrent());
     // Something else first, so black cannot be the buffer's leftover.
@@ -74,7 +74,7 @@ TEST(Window, ClearBlackPaintsEveryPixelBlack)
 
 TEST(Window, ClientToScreenAddsTheWindowPosition)
 {
-    auto window = platform::Window::Create(Desc(100, 80));
+    auto window = platform::Window::Create(WindowOfSize(100, 80));
     ASSERT_NE(window, nullptr);
     int left = 0;
     int top = 0;
@@ -99,7 +99,7 @@ TEST(Window, WithoutADisplayTheWindowIsDrawnOffScreen)
             saved.emplace_back(name, value);
         unsetenv(name);
     }
-    auto window = platform::Window::Create(Desc(40, 30));
+    auto window = platform::Window::Create(WindowOfSize(40, 30));
     ASSERT_NE(window, nullptr);
     EXPECT_STREQ(SDL_GetCurrentVideoDriver(), "offscreen");
     for (const auto& [name, value] : saved)

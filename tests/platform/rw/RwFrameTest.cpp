@@ -11,7 +11,7 @@ void ExpectV3d(const RwV3d& v, float x, float y, float z)
     EXPECT_NEAR(v.z, z, 1e-5f);
 }
 
-RwV3d Apply(const RwMatrix& m, RwV3d p)
+RwV3d ApplyMatrix(const RwMatrix& m, RwV3d p)
 {
     RwV3d out;
     RwV3dTransformPoint(&out, &p, &m);
@@ -29,8 +29,8 @@ TEST(RwMatrixTest, PointMapsThroughRightUpAtPos)
     m.up = {4, 5, 6};
     m.at = {7, 8, 9};
     m.pos = {10, 20, 30};
-    ExpectV3d(Apply(m, {1, 1, 1}), 22, 35, 48);
-    ExpectV3d(Apply(m, {2, 0, 0}), 12, 24, 36);
+    ExpectV3d(ApplyMatrix(m, {1, 1, 1}), 22, 35, 48);
+    ExpectV3d(ApplyMatrix(m, {2, 0, 0}), 12, 24, 36);
     RwV3d vector = {0, 1, 0};
     RwV3dTransformVector(&vector, &vector, &m);
     ExpectV3d(vector, 4, 5, 6);
@@ -41,13 +41,13 @@ TEST(RwMatrixTest, RotationIsCounterClockwiseAboutTheAxis)
     RwMatrix m;
     RwMatrixSetIdentity(&m);
     RwMatrixRotate(&m, &kZAxis, 90.0f, rwCOMBINEREPLACE);
-    ExpectV3d(Apply(m, {1, 0, 0}), 0, 1, 0);
+    ExpectV3d(ApplyMatrix(m, {1, 0, 0}), 0, 1, 0);
     RwMatrixRotate(&m, &kXAxis, 90.0f, rwCOMBINEREPLACE);
-    ExpectV3d(Apply(m, {0, 1, 0}), 0, 0, 1);
+    ExpectV3d(ApplyMatrix(m, {0, 1, 0}), 0, 0, 1);
     // The axis need not be unit length.
     const RwV3d longZ = {0, 0, 5};
     RwMatrixRotate(&m, &longZ, 90.0f, rwCOMBINEREPLACE);
-    ExpectV3d(Apply(m, {1, 0, 0}), 0, 1, 0);
+    ExpectV3d(ApplyMatrix(m, {1, 0, 0}), 0, 1, 0);
 }
 
 // Pre-concatenation applies the new transformation first (in the object's own
@@ -83,15 +83,15 @@ TEST(RwMatrixTest, CombineModesOrderTheTransformations)
     RwMatrixRotate(&post, &kZAxis, 90.0f, rwCOMBINEPOSTCONCAT);
     ExpectV3d(pre.pos, 10, 0, 0);
     ExpectV3d(post.pos, 0, 10, 0);
-    ExpectV3d(Apply(pre, {1, 0, 0}), 10, 1, 0);
-    ExpectV3d(Apply(post, {1, 0, 0}), 0, 11, 0);
+    ExpectV3d(ApplyMatrix(pre, {1, 0, 0}), 10, 1, 0);
+    ExpectV3d(ApplyMatrix(post, {1, 0, 0}), 0, 11, 0);
 
     // Scale: pre-concatenation scales the object before it is placed.
     const RwV3d two = {2, 2, 2};
     RwMatrixScale(&pre, &two, rwCOMBINEPRECONCAT);
-    ExpectV3d(Apply(pre, {1, 0, 0}), 10, 2, 0);
+    ExpectV3d(ApplyMatrix(pre, {1, 0, 0}), 10, 2, 0);
     RwMatrixScale(&post, &two, rwCOMBINEPOSTCONCAT);
-    ExpectV3d(Apply(post, {1, 0, 0}), 0, 22, 0);
+    ExpectV3d(ApplyMatrix(post, {1, 0, 0}), 0, 22, 0);
 }
 
 TEST(RwMatrixTest, MultiplyAppliesTheLeftMatrixFirstAndInvertUndoes)
@@ -109,12 +109,12 @@ TEST(RwMatrixTest, MultiplyAppliesTheLeftMatrixFirstAndInvertUndoes)
     RwMatrix ab;
     RwMatrixMultiply(&ab, &a, &b);
     const RwV3d p = {1, 2, 3};
-    const RwV3d viaBoth = Apply(b, Apply(a, p));
-    ExpectV3d(Apply(ab, p), viaBoth.x, viaBoth.y, viaBoth.z);
+    const RwV3d viaBoth = ApplyMatrix(b, ApplyMatrix(a, p));
+    ExpectV3d(ApplyMatrix(ab, p), viaBoth.x, viaBoth.y, viaBoth.z);
 
     RwMatrix inverse;
     ASSERT_NE(RwMatrixInvert(&inverse, &ab), nullptr);
-    ExpectV3d(Apply(inverse, Apply(ab, p)), 1, 2, 3);
+    ExpectV3d(ApplyMatrix(inverse, ApplyMatrix(ab, p)), 1, 2, 3);
 
     RwMatrix singular{};
     EXPECT_EQ(RwMatrixInvert(&inverse, &singular), nullptr);

@@ -6,11 +6,11 @@
 
 namespace
 {
-constexpr int kWidth = 64;
+constexpr int kMeshWidth = 64;
 
-RwRGBA At(const std::vector<RwRGBA>& pixels, int x, int y)
+RwRGBA MeshPixel(const std::vector<RwRGBA>& pixels, int x, int y)
 {
-    return pixels.at(static_cast<size_t>(y) * kWidth + x);
+    return pixels.at(static_cast<size_t>(y) * kMeshWidth + x);
 }
 
 // A 4 x 4 quad at depth 10 facing the camera, every vertex skinned to bone 1.
@@ -64,8 +64,8 @@ TEST_F(RwGlMesh, AmbientAndOneDirectionalLightGiveThePredictedColour)
     RwRenderStatesReset();
     const auto pixels = ReadBack(RwCameraGetRaster(m_camera));
     // 0.5 ambient + N.L (0.5) x light colour.
-    EXPECT_TRUE(Near(At(pixels, 32, 24), 159, 191, 127));
-    EXPECT_TRUE(Near(At(pixels, 2, 2), 0, 0, 0));
+    EXPECT_TRUE(Near(MeshPixel(pixels, 32, 24), 159, 191, 127));
+    EXPECT_TRUE(Near(MeshPixel(pixels, 2, 2), 0, 0, 0));
     RwGetBackend().GeometryDestroy(&quad.geometry);
 }
 
@@ -147,8 +147,8 @@ TEST_F(RwGlMesh, WorldSectorsDrawOnlyTheFilteredMaterials)
         RwCameraEndUpdate(m_camera);
         const auto pixels = ReadBack(RwCameraGetRaster(m_camera));
         // The camera's right vector points to the screen's left: world +x shows on the left.
-        EXPECT_TRUE(Near(At(pixels, 28, 24), 0, 255, 0));
-        EXPECT_TRUE(Near(At(pixels, 36, 24), 0, 0, filtered ? 0 : 255));
+        EXPECT_TRUE(Near(MeshPixel(pixels, 28, 24), 0, 255, 0));
+        EXPECT_TRUE(Near(MeshPixel(pixels, 36, 24), 0, 0, filtered ? 0 : 255));
     }
     RwRenderStatesReset();
     RwGetBackend().WorldSectorDestroy(&sector);

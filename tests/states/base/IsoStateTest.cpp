@@ -62,7 +62,7 @@ public:
     const char* GetName() const override { return "WalkiesState2"; }
 };
 
-const bool kRegistered =
+const bool kIsoRegistered =
     (GameStateRegistry().Register("WalkiesState2", []() -> GameState* { return new IsoTestState(); }), true);
 
 std::string U32(uint32_t value)
@@ -124,7 +124,7 @@ class IsoStateTest : public testing::Test
 protected:
     void SetUp() override
     {
-        (void)kRegistered;
+        (void)kIsoRegistered;
         g_cells.clear();
         m_harness.WriteProjectFile("Iso/TileMap.xml", TileMapFile(kRows, kColumns));
         m_harness.WriteProjectFile("Iso/Exact.xml", TileMapFile(12, 16));

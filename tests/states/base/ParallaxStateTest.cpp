@@ -42,7 +42,7 @@ public:
     const char* GetName() const override { return "LeapState"; }
 };
 
-const bool kRegistered = [] {
+const bool kParallaxRegistered = [] {
     GameStateRegistry().Register("LeapState", []() -> GameState* {
         return new ParallaxTestState("<PP>\\Parallax\\Layers.xml");
     });
@@ -57,7 +57,7 @@ class ParallaxStateTest : public testing::Test
 protected:
     void SetUp() override
     {
-        (void)kRegistered;
+        (void)kParallaxRegistered;
         g_follow = false;
         m_harness.WriteProjectImage("Parallax/sky.tga", 64, 32, [](int, int) { return RwRGBA{0, 0, 200, 255}; });
         m_harness.WriteProjectImage("Parallax/grass.tga", 64, 32, [](int, int) { return RwRGBA{0, 200, 0, 255}; });
