@@ -7,8 +7,6 @@
 #include <fstream>
 #include <iterator>
 
-using namespace slot_layout;
-
 namespace
 {
 uint32_t U32(const std::vector<unsigned char>& b, size_t at)
@@ -43,15 +41,16 @@ uint16_t Crc16X25(const unsigned char* bytes, size_t count)
 std::vector<unsigned char> ReadSlotFile(const std::string& saveFolder, int slot)
 {
     char name[32];
-    std::snprintf(name, sizeof name, "PWSaveGame%04x.bin", static_cast<unsigned>(kReserved + slot * kSlotSize));
+    const int offset = slot_layout::kReserved + slot * slot_layout::kSlotSize;
+    std::snprintf(name, sizeof name, "PWSaveGame%04x.bin", static_cast<unsigned>(offset));
     std::ifstream in(saveFolder + "/" + name, std::ios::binary);
     return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 void CheckSlot(const std::vector<unsigned char>& slot, const ExpectedSlot& expected)
 {
-    ASSERT_EQ(slot.size(), static_cast<size_t>(kSlotSize));
-    EXPECT_EQ(U32(slot, 0), kMagic);
+    ASSERT_EQ(slot.size(), static_cast<size_t>(slot_layout::kSlotSize));
+    EXPECT_EQ(U32(slot, 0), slot_layout::kMagic);
 
     // The stream ends with the pet block, after the inventory counts and the
     // course, each aligned as the layout says.
@@ -59,21 +58,21 @@ void CheckSlot(const std::vector<unsigned char>& slot, const ExpectedSlot& expec
     const size_t courseAt = RoundUp(142 + itemCount, 2);
     const size_t petBlockAt = RoundUp(courseAt + 50, 4);
     const size_t length = U32(slot, 4);
-    EXPECT_EQ(length, petBlockAt + kPetBlockSize);
+    EXPECT_EQ(length, petBlockAt + slot_layout::kPetBlockSize);
     ASSERT_LT(length, slot.size());
-    EXPECT_TRUE(std::all_of(slot.begin() + static_cast<long>(length), slot.end(), [](unsigned char b) { return b == 0; }))
-        << "bytes after the stream";
+    const auto zero = [](unsigned char b) { return b == 0; };
+    EXPECT_TRUE(std::all_of(slot.begin() + static_cast<long>(length), slot.end(), zero)) << "bytes after the stream";
     EXPECT_LE(U16(slot, courseAt), 11) << "obstacles";
 
     const uint32_t checksum = U32(slot, 8);
     EXPECT_EQ(checksum >> 16, 0u);
-    EXPECT_EQ(checksum & 0xFFFFu, Crc16X25(slot.data() + kChecksummedFrom, slot.size() - kChecksummedFrom));
+    const size_t from = slot_layout::kChecksummedFrom;
+    EXPECT_EQ(checksum & 0xFFFFu, Crc16X25(slot.data() + from, slot.size() - from));
 
     // The name: at most nine characters, terminated and padded with zeros.
     const std::string name(reinterpret_cast<const char*>(slot.data()) + 12);
     EXPECT_EQ(name, expected.name);
-    EXPECT_TRUE(std::all_of(slot.begin() + 12 + static_cast<long>(name.size()), slot.begin() + 24,
-                            [](unsigned char b) { return b == 0; }))
+    EXPECT_TRUE(std::all_of(slot.begin() + 12 + static_cast<long>(name.size()), slot.begin() + 24, zero))
         << "name padding";
     EXPECT_EQ(U32(slot, 24), static_cast<uint32_t>(expected.day));
     EXPECT_EQ(U32(slot, 28), static_cast<uint32_t>(expected.character));
