@@ -4,7 +4,7 @@
 
 #include "framework/NDSCameraManager.h"
 #include "framework/OrientationController.h"
-#include "framework/OrthoController.h"
+#include "framework/ProjectionControllers.h"
 #include "graphics/Camera.h"
 #include "graphics/RwGraphics.h"
 #include "pet/GameData.h"

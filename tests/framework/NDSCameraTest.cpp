@@ -1,8 +1,7 @@
 #include "framework/NDSCameraManager.h"
 
 #include "framework/OrientationController.h"
-#include "framework/OrthoController.h"
-#include "framework/PerspectiveController.h"
+#include "framework/ProjectionControllers.h"
 #include "graphics/Camera.h"
 #include "graphics/RwGraphics.h"
 #include "platform/rw/RwCamera.h"
