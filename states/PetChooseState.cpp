@@ -17,13 +17,13 @@
 #include "framework/gui/NDSTextBox.h"
 #include "framework/gui/PcMenuBar.h"
 #include "framework/gui/Sprite.h"
-#include "framework/gui/Strapline.h"
 #include "framework/text/NDSTextManager.h"
 #include "graphics/TextureManager.h"
 #include "pet/AnimationManager.h"
 #include "pet/Pet.h"
 #include "platform/rw/RwRaster.h"
 #include "states/base/InfoBox.h"
+#include "states/base/FrontEndFrame.h"
 #include "states/base/SceneXml.h"
 
 PW_REGISTER_CLASS(GameStateRegistry, GameState, PetChooseState)
@@ -39,14 +39,7 @@ constexpr int kEnter = 13;
 constexpr const char* kBackgroundPath = "<PP>\\PetChoose\\background.tga";
 constexpr const char* kMenuIcons = "<PP>\\PetChoose\\menuicons_pets.tga";
 constexpr int kMenuOffset = 4;
-constexpr const char* kStraplinePath = "<PP>\\HUD\\generic_strapline.tga";
-constexpr int kLowerStraplineY = 708;
-constexpr int kUpperStraplineY = 20;
 constexpr int kStraplineDepth = 6;
-constexpr int kTitleWidth = 1024;
-constexpr int kTitleHeight = 768;
-constexpr int kTitleAlignment = 2;
-constexpr int kTitleY = 16;
 constexpr int kNameTextWidth = 512;
 constexpr int kNameTextHeight = 64;
 constexpr const char* kNameBoxPath = "<PP>\\HUD\\name_box.tga";
@@ -242,13 +235,7 @@ void PetChooseState::BuildScreen()
     m_petMenu = std::make_unique<PcMenuBar>(kMenuIcons, kEntryCount, keys, kMenuOffset, true);
     m_petMenu->RegisterListener(this);
 
-    m_titleText = std::make_unique<NDSTextBox>(kTitleWidth, kTitleHeight);
-    m_titleText->horizontalAlignment = kTitleAlignment;
-    m_titleText->SetOrigin(0, kTitleY);
-    m_titleText->SetText(Text("ChoosePet").c_str());
-
-    m_upperStrapline = std::make_unique<Strapline>(kStraplinePath, 0, kUpperStraplineY, kStraplineDepth);
-    m_lowerStrapline = std::make_unique<Strapline>(kStraplinePath, 0, kLowerStraplineY, kStraplineDepth);
+    m_frame = std::make_unique<FrontEndFrame>("ChoosePet", kStraplineDepth);
 
     m_nameText = std::make_unique<NDSTextBox>(kNameTextWidth, kNameTextHeight);
     m_nameText->SetOrigin(m_positions[kNameTextPosition][0], m_positions[kNameTextPosition][1]);
@@ -355,9 +342,7 @@ void PetChooseState::ExitState()
     m_background.Release();
     m_specialBox.reset();
     m_nameText.reset();
-    m_titleText.reset();
-    m_lowerStrapline.reset();
-    m_upperStrapline.reset();
+    m_frame.reset();
     m_nameBox.reset();
     m_nameCursor.reset();
     m_okButton.reset();
@@ -497,7 +482,7 @@ void PetChooseState::SetInfoButtonsEnabled(bool enabled)
 
 void PetChooseState::BackToChoosing()
 {
-    m_titleText->SetText(Text("ChoosePet").c_str());
+    m_frame->SetTitle("ChoosePet");
     InfoBox* info = GetInfoBox();
     info->okShown = true;
     info->GetOkButton()->SetEnabled(true);
@@ -554,7 +539,7 @@ bool PetChooseState::OnMessage(NDSMessageServer* sender, int messageId, int para
         }
         else if (messageId == sender->GetMessageId("OkClicked") && m_phase == kChoosing)
         {
-            m_titleText->SetText(Text("NamePet").c_str());
+            m_frame->SetTitle("NamePet");
             info->Hide();
             m_phase = kNaming;
         }
@@ -592,15 +577,14 @@ void PetChooseState::RenderState()
 void PetChooseState::RenderOverlay()
 {
     m_background.Render();
-    m_upperStrapline->Render();
-    m_titleText->Render();
+    m_frame->RenderTitle();
     if (m_phase == kNaming && GetInfoBox()->GetCurrentHeight() == InfoBox::kHidden)
     {
         m_nameBox->Render();
         if (m_cursorShown && m_blinkOn)
             m_nameCursor->Render();
         m_nameText->Render();
-        m_lowerStrapline->Render();
+        m_frame->RenderLowerBand();
         m_okButton->Render();
     }
     if (m_specialBox->visible)

@@ -5,6 +5,7 @@
 #include "framework/gui/BackgroundImage.h"
 #include "pet/GameData.h"
 #include "states/base/BaseState.h"
+#include "states/base/FrontEndFrame.h"
 
 #include <memory>
 #include <string>
@@ -13,7 +14,6 @@ class Button;
 class ImageSprite;
 class NDSTextBox;
 class PcMenuBar;
-class Strapline;
 
 // The pet choice: the pet in 3D before a background, a side menu of four
 // dog breeds, four cat breeds and a special dog and cat whose skin the
@@ -121,7 +121,7 @@ public:
     PcMenuBar* GetPetMenu() const { return m_petMenu.get(); }
     NDSMessageBox* GetSpecialMessageBox() const { return m_specialBox.get(); }
     Button* GetOkButton() const { return m_okButton.get(); }
-    const NDSTextBox& GetTitleText() const { return *m_titleText; }
+    const NDSTextBox& GetTitleText() const { return m_frame->GetTitle(); }
     const NDSTextBox& GetNameText() const { return *m_nameText; }
 
 private:
@@ -158,9 +158,7 @@ private:
     int m_catSpecial = kSeveralSpecials;
     int m_lastEntry = 0;
     std::unique_ptr<NDSTextBox> m_nameText;
-    std::unique_ptr<NDSTextBox> m_titleText;
-    std::unique_ptr<Strapline> m_lowerStrapline;
-    std::unique_ptr<Strapline> m_upperStrapline;
+    std::unique_ptr<FrontEndFrame> m_frame;
     std::unique_ptr<ImageSprite> m_nameBox;
     std::unique_ptr<ImageSprite> m_nameCursor;
     std::unique_ptr<Button> m_okButton;

@@ -16,13 +16,18 @@ constexpr int kOkFrameSize = 64;
 const NDSIntRect kOkHitRect(0, 0, 52, 53);
 }
 
-FrontEndFrame::FrontEndFrame(const char* titleKey)
-    : m_lowerBand(kStraplinePicture, 0, kLowerY, kStraplineDepth)
-    , m_upperBand(kStraplinePicture, 0, kUpperY, kStraplineDepth)
+FrontEndFrame::FrontEndFrame(const char* titleKey, int straplineDepth)
+    : m_lowerBand(kStraplinePicture, 0, kLowerY, straplineDepth)
+    , m_upperBand(kStraplinePicture, 0, kUpperY, straplineDepth)
     , m_title(std::make_unique<NDSTextBox>(kScreenWidth, kScreenHeight))
 {
     m_title->horizontalAlignment = kTitleAlignment;
     m_title->SetOrigin(kTitleX, kTitleY);
+    SetTitle(titleKey);
+}
+
+void FrontEndFrame::SetTitle(const char* titleKey)
+{
     m_title->SetText(NDSTextManager::Instance()->FormatText(titleKey).c_str());
 }
 

@@ -29,7 +29,7 @@ public:
     static constexpr int kOkDepth = 4;
 
     // titleKey: the language table's key of the screen's title.
-    explicit FrontEndFrame(const char* titleKey);
+    explicit FrontEndFrame(const char* titleKey, int straplineDepth = kStraplineDepth);
     ~FrontEndFrame();
     FrontEndFrame(const FrontEndFrame&) = delete;
     FrontEndFrame& operator=(const FrontEndFrame&) = delete;
@@ -37,6 +37,7 @@ public:
     void RenderLowerBand();
     // The upper band and the title over it, drawn over everything else.
     void RenderTitle();
+    void SetTitle(const char* titleKey);
     const NDSTextBox& GetTitle() const { return *m_title; }
 
     // The OK button over the picture "buttonImage" and the sprite "btnOk" of
