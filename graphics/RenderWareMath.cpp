@@ -1,14 +1,10 @@
 #include "graphics/RenderWareMath.h"
 
+#include "core/MathUtil.h"
 #include "platform/rw/RwFrame.h"
 #include "platform/rw/RwMatrix.h"
 
 #include <cstring>
-
-namespace
-{
-constexpr float kPi = 3.14159265358979f;
-}
 
 Matrix3 Matrix3FromRwMatrix(const RwMatrix* matrix)
 {

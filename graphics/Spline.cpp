@@ -17,7 +17,7 @@ constexpr int kResampleTrials = 16;
 // Points of one resampled spline at the most.
 constexpr int kMaxResamplePoints = 65535;
 
-RwV3d ToRw(const Vector3& v)
+RwV3d ToRwPoint(const Vector3& v)
 {
     return RwV3d{v.x, v.y, v.z};
 }
@@ -108,7 +108,7 @@ bool Spline::Build(const std::vector<Vector3>& points, bool closed)
     std::vector<RwV3d> controlPoints;
     controlPoints.reserve(points.size());
     for (const Vector3& point : points)
-        controlPoints.push_back(ToRw(point));
+        controlPoints.push_back(ToRwPoint(point));
     RpSpline* spline =
         RpSplineCreate(static_cast<RwInt32>(controlPoints.size()),
                        closed ? rpSPLINETYPECLOSEDLOOPBSPLINE : rpSPLINETYPEOPENLOOPBSPLINE, controlPoints.data());
@@ -139,7 +139,7 @@ void Spline::SetControlPoint(int index, const Vector3& point)
 {
     if (m_spline == nullptr)
         return;
-    const RwV3d v = ToRw(point);
+    const RwV3d v = ToRwPoint(point);
     RpSplineSetControlPoint(m_spline, index, &v);
 }
 

@@ -15,7 +15,7 @@
 namespace
 {
 constexpr int kCodeDegree = 176;
-constexpr int kCodeSpace = 32;
+constexpr int kTextCodeSpace = 32;
 constexpr float kDigitCentring = 0.33333334f;
 constexpr float kItalicSlant = 0.15f;
 constexpr float kChannelBytes = 255.0f;
@@ -66,7 +66,7 @@ std::string SecondToken(const TextRun& run)
     return tokens.size() < 2 ? std::string() : tokens[1];
 }
 
-RwUInt32 PackColour(const Color& colour)
+RwUInt32 PackTextColour(const Color& colour)
 {
     const ColorBytes bytes = colour.ToRwRGBA();
     return RwIm2DPackColor(bytes.red, bytes.green, bytes.blue, bytes.alpha);
@@ -108,7 +108,7 @@ std::vector<int> DrawnCodes(const std::string& text)
     for (int& code : codes)
     {
         if (code == kCodeDegree)
-            code = kCodeSpace;
+            code = kTextCodeSpace;
     }
     return codes;
 }
@@ -617,8 +617,8 @@ float TextDisplay::BuildQuads(float x, float y, const std::vector<int>& codes, s
         if (camera->GetRwCamera() != nullptr && RwCameraGetNearClipPlane(camera->GetRwCamera()) > 0.0f)
             reciprocalW = 1.0f / RwCameraGetNearClipPlane(camera->GetRwCamera());
     }
-    const RwUInt32 top = PackColour(m_style.topColour);
-    const RwUInt32 bottom = PackColour(m_style.bottomColour);
+    const RwUInt32 top = PackTextColour(m_style.topColour);
+    const RwUInt32 bottom = PackTextColour(m_style.bottomColour);
     float penX = x;
     for (int code : codes)
     {

@@ -9,7 +9,7 @@
 
 namespace
 {
-constexpr float kByteScale = 255.0f;
+constexpr float kTintByteScale = 255.0f;
 constexpr float kChannelDivisor = 256.0f;
 constexpr float kWeightBias = 0.015625f;
 constexpr int kPaletteEntries4 = 16;
@@ -65,8 +65,8 @@ bool ForAllTexels(RwTexture* texture, const TexelVisitor& visit)
 
 RwUInt8 Scaled(RwUInt8 channel, float factor)
 {
-    const float value = std::min(channel / kByteScale * factor, 1.0f);
-    return static_cast<RwUInt8>(std::max(value, 0.0f) * kByteScale);
+    const float value = std::min(channel / kTintByteScale * factor, 1.0f);
+    return static_cast<RwUInt8>(std::max(value, 0.0f) * kTintByteScale);
 }
 }
 

@@ -12,7 +12,7 @@
 namespace
 {
 // The loop on the handheld's 256 x 192 grid; map pixels are four times that.
-const int kLoop[Butterfly::kLoopPoints][2] = {
+const int kLoopPath[Butterfly::kLoopPoints][2] = {
     {0, 0},     {-30, -10}, {-20, 40},  {45, 15},   {35, -40}, {15, -50}, {30, -15}, {-10, -40}, {-10, -10},
     {-50, -30}, {-30, -50}, {-40, 0},   {-25, 10},  {-35, 35}, {-15, 50}, {25, 40},  {35, 35},   {35, 15},
 };
@@ -39,8 +39,8 @@ void Butterfly::Render()
 void Butterfly::GetLoopPoint(int index, int* x, int* y)
 {
     const int i = ((index % kLoopPoints) + kLoopPoints) % kLoopPoints;
-    *x = kLoop[i][0] * kGridToMap;
-    *y = kLoop[i][1] * kGridToMap;
+    *x = kLoopPath[i][0] * kGridToMap;
+    *y = kLoopPath[i][1] * kGridToMap;
 }
 
 void Butterfly::SetOrigin(float x, float y)

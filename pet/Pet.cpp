@@ -15,7 +15,7 @@ namespace
 Pet* g_pet = nullptr;
 
 constexpr const char* kAccessoriesShortcut = "<ACCESSORIES>";
-constexpr const char* kAccessoryTextures = "<PP>\\3d\\accessories\\textures\\";
+constexpr const char* kPetAccessoryTextures = "<PP>\\3d\\accessories\\textures\\";
 constexpr const char* kCoatMask = "<PP>\\3d\\accessories\\textures\\mask_coats.tga";
 constexpr const char* kShoesMask = "<PP>\\3d\\accessories\\textures\\mask_shoes.tga";
 // Every accessory prop is turned by this at its bone.
@@ -184,9 +184,9 @@ void Pet::ApplyAccessories()
     {
         const auto& equipped = career->GetEquippedItems();
         if (const char* coat = Pick(kCoats, 5, equipped[kAccessoryBody]))
-            m_skin.Blend((std::string(kAccessoryTextures) + coat).c_str(), kCoatMask);
+            m_skin.Blend((std::string(kPetAccessoryTextures) + coat).c_str(), kCoatMask);
         if (const char* shoes = Pick(kShoes, 2, equipped[kAccessoryFeet]))
-            m_skin.Blend((std::string(kAccessoryTextures) + shoes).c_str(), kShoesMask);
+            m_skin.Blend((std::string(kPetAccessoryTextures) + shoes).c_str(), kShoesMask);
         m_skin.ApplyTo(*this);
     }
 
@@ -197,7 +197,7 @@ void Pet::ApplyAccessories()
         if (file == nullptr)
             continue;
         const std::string path = std::string(kAccessoriesShortcut) + "\\" + file;
-        auto* prop = new Prop(path.c_str(), kAccessoryTextures, this, group.bone);
+        auto* prop = new Prop(path.c_str(), kPetAccessoryTextures, this, group.bone);
         prop->SetAngles(m_propOffset);
         AddProp(prop);
     }

@@ -18,7 +18,7 @@ constexpr int kCatchInAirMinimumDistance = 350;
 constexpr int kLearnTricksToOpenGames = 22;
 constexpr int kTugTicksPerRound = 30;
 
-int Today()
+int CareerDay()
 {
     return GameData::Instance()->GetDay();
 }
@@ -149,7 +149,7 @@ void PetBehaviour::FetchDone(bool autoFetch, bool autoReturn, bool catchInAir, b
         b = Shift8(b * 300);
     bond.AddCurved(MulShift8(b, 400));
     confidence.Add(1024);
-    confidence.AddCurved(RuleAmount(Shift8(b * 1024 + std::clamp<int64_t>(static_cast<int64_t>(Today()) * 30, 0, 1000))));
+    confidence.AddCurved(RuleAmount(Shift8(b * 1024 + std::clamp<int64_t>(static_cast<int64_t>(CareerDay()) * 30, 0, 1000))));
     stamina.AddCurved(MulShift8(b, 1024));
     energy.Add(-MulShift8(fetch.Map(1600, 128), 800));
     fetch.AddCurved(MulShift8(b, 2500));
@@ -373,7 +373,7 @@ int PetBehaviour::GetBeautyRanking()
     DebugPrintf("\nBeauty: ItemCount: %d Fitting: %d SAme: %d", items, fitting, same);
     const int points = hygiene.Map(0, 20) + items * 40 / 6 + fitting * 40 / 3 + same * 20 / 3 + confidence.Map(0, 20) +
                        health.Map(0, 10);
-    const int divisor = static_cast<int>(std::clamp<int64_t>(7 - static_cast<int64_t>(Today()) * 5 / 90, 2, 7));
+    const int divisor = static_cast<int>(std::clamp<int64_t>(7 - static_cast<int64_t>(CareerDay()) * 5 / 90, 2, 7));
     const int ranking = std::clamp((150 - points) / divisor - 6, 1, 20);
     DebugPrintf("\nBeauty: Points: %d div: %d ranking: %d", points, divisor, ranking);
     return ranking - 1;

@@ -20,7 +20,7 @@ PW_REGISTER_CLASS(GameStateRegistry, GameState, KeyboardState)
 namespace
 {
 constexpr int kGroupCount = 3;
-constexpr int kScreenWidth = 1024;
+constexpr int kKeyboardScreenWidth = 1024;
 constexpr int kCentred = 2;
 constexpr int kMiddle = 3;
 // Far outside the screen; keeps a wild value in the file from overflowing
@@ -64,7 +64,7 @@ void KeyboardState::InitState()
         m_okButton->Disable();
 
     // The typed name, which the pictures do not show.
-    m_nameText = MakeTextBox(kScreenWidth, kNameHeight, kCentred, kMiddle, 1.0f);
+    m_nameText = MakeTextBox(kKeyboardScreenWidth, kNameHeight, kCentred, kMiddle, 1.0f);
     m_nameText->SetOrigin(0, kNameY);
 
     LoadSceneXml(kKeyboardFile);

@@ -47,13 +47,13 @@ std::unique_ptr<Button> MakeButton(ImageSprite* sprite, NDSMessageListener* list
     return button;
 }
 
-void UpdateButton(Button* button, float seconds)
+void UpdateLanguageButton(Button* button, float seconds)
 {
     if (button != nullptr)
         button->Update(seconds);
 }
 
-void RenderButton(Button* button)
+void RenderLanguageButton(Button* button)
 {
     if (button != nullptr)
         button->Render();
@@ -119,9 +119,9 @@ void LanguageState::UpdateState(float seconds)
     BaseState::UpdateState(seconds);
     if (!m_confirmed)
     {
-        UpdateButton(m_okButton.get(), seconds);
-        UpdateButton(m_nextButton.get(), seconds);
-        UpdateButton(m_previousButton.get(), seconds);
+        UpdateLanguageButton(m_okButton.get(), seconds);
+        UpdateLanguageButton(m_nextButton.get(), seconds);
+        UpdateLanguageButton(m_previousButton.get(), seconds);
     }
     if (Input::WasPressed(NDSInputMapperPW::kConfirm))
         Confirm();
@@ -135,9 +135,9 @@ void LanguageState::RenderState()
     m_background.Render();
     if (m_languageIcons != nullptr)
         m_languageIcons->Render();
-    RenderButton(m_okButton.get());
-    RenderButton(m_nextButton.get());
-    RenderButton(m_previousButton.get());
+    RenderLanguageButton(m_okButton.get());
+    RenderLanguageButton(m_nextButton.get());
+    RenderLanguageButton(m_previousButton.get());
     RenderOverlay();
 }
 

@@ -29,7 +29,7 @@ constexpr int kPetCleanPosition = 4;
 constexpr int kPetFullPosition = 4;
 constexpr int kCourtyardBoxPosition = 3;
 
-std::string Text(const char* key)
+std::string MenuText(const char* key)
 {
     return NDSTextManager::Instance()->GetText(key);
 }
@@ -122,7 +122,7 @@ void MiniGameMenuState::UpdateState(float seconds)
 
     if (GameData::Instance()->IsLocked(kLocationMainMenu) && PetBehaviour::Instance()->TryUnlockMainMenu())
     {
-        ShowInfoBox(Text("MainMenuUnlockBox").c_str(), Text("MainMenuUnlockBody").c_str(), nullptr,
+        ShowInfoBox(MenuText("MainMenuUnlockBox").c_str(), MenuText("MainMenuUnlockBody").c_str(), nullptr,
                     kCourtyardBoxPosition, true);
     }
     if (Input::WasPressed(kLeaveAction))
@@ -186,13 +186,13 @@ void MiniGameMenuState::ChooseActivity(int entry)
 void MiniGameMenuState::ShowCannotPlay()
 {
     const char* name = GameData::Instance()->GetPetName();
-    ShowInfoBox(Text("CannotPlayBox").c_str(), NDSTextManager::Instance()->FormatText("CannotPlayBody", name, name).c_str(),
+    ShowInfoBox(MenuText("CannotPlayBox").c_str(), NDSTextManager::Instance()->FormatText("CannotPlayBody", name, name).c_str(),
                 nullptr, kCannotPlayPosition, true);
 }
 
 void MiniGameMenuState::ShowRefusal(const char* boxKey, const char* bodyKey, int position)
 {
-    ShowInfoBox(Text(boxKey).c_str(), Text(bodyKey).c_str(), nullptr, position, true);
+    ShowInfoBox(MenuText(boxKey).c_str(), MenuText(bodyKey).c_str(), nullptr, position, true);
 }
 
 void MiniGameMenuState::Leave()

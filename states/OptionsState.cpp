@@ -35,8 +35,8 @@ constexpr int kLabelX = 616;
 constexpr int kLabelWidth = 256;
 constexpr int kExitX = 992;
 constexpr int kExitY = 742;
-constexpr int kExitAnchor = 32;
-constexpr int kGerman = 0;
+constexpr int kOptionsExitAnchor = 32;
+constexpr int kOptionsGerman = 0;
 
 bool InArea(const NDSIntRect& area, int x, int y)
 {
@@ -99,7 +99,7 @@ OptionsState::OptionsState()
     m_languageText->SetOrigin(kLanguageX, kLanguageY);
     m_languageText->SetScale(kLanguageTextScale, kLanguageTextScale);
     m_languageText->SetText(
-        NDSTextManager::Instance()->FormatText(m_language == kGerman ? "german" : "english").c_str());
+        NDSTextManager::Instance()->FormatText(m_language == kOptionsGerman ? "german" : "english").c_str());
     m_musicLabel = MakeLabel(kMusicSliderY, "music");
     m_soundLabel = MakeLabel(kSoundSliderY, "sound");
     m_languageLabel = MakeLabel(kLanguageY, "OptionsLanguage");
@@ -112,7 +112,7 @@ OptionsState::OptionsState()
     m_exitButton = std::make_unique<Button>(exitPicture, 2);
     if (Sprite* sprite = m_exitButton->GetSprite())
     {
-        sprite->SetAnchor(kExitAnchor, kExitAnchor, -1);
+        sprite->SetAnchor(kOptionsExitAnchor, kOptionsExitAnchor, -1);
         sprite->x = kExitX;
         sprite->y = kExitY;
     }

@@ -51,8 +51,8 @@ constexpr int kNameCursorSize = 64;
 constexpr const char* kOkButtonPath = "<PP>\\HUD\\okbutton.tga";
 constexpr int kOkButtonFrames = 3;
 constexpr int kOkButtonFrameSize = 64;
-constexpr int kOkHitWidth = 52;
-constexpr int kOkHitHeight = 53;
+constexpr int kChooseOkHitWidth = 52;
+constexpr int kChooseOkHitHeight = 53;
 constexpr int kSpecialBoxLines = 7;
 constexpr int kTrueColourDepths[] = {24, 32};
 
@@ -96,7 +96,7 @@ float NextIdleSeconds()
     return PetChooseState::kIdleSeconds + PetChooseState::kIdleSpread * RandomFloat01();
 }
 
-std::string Text(const char* key)
+std::string ChooseText(const char* key)
 {
     return NDSTextManager::Instance()->FormatText(key);
 }
@@ -252,7 +252,7 @@ void PetChooseState::BuildScreen()
     m_okButton = std::make_unique<Button>(okSprite.release(), kOkButtonFrames);
     m_okButton->SetOwnsSprite(true);
     PlaceButton(m_okButton.get(), {m_positions[kOkButtonPosition][0], m_positions[kOkButtonPosition][1], 0});
-    m_okButton->SetHitRect(NDSIntRect(0, 0, kOkHitWidth, kOkHitHeight));
+    m_okButton->SetHitRect(NDSIntRect(0, 0, kChooseOkHitWidth, kChooseOkHitHeight));
     m_okButton->RegisterListener(this);
     m_okButton->Disable();
 
@@ -306,7 +306,7 @@ void PetChooseState::FindSpecials()
     m_catSpecial = FindSpecial(false);
     if (m_catSpecial == kSeveralSpecials)
     {
-        m_specialBox->SetBody(Text("SpecialCatMultiple"));
+        m_specialBox->SetBody(ChooseText("SpecialCatMultiple"));
         m_specialBox->visible = true;
         m_phase = kMessage;
     }
@@ -320,7 +320,7 @@ void PetChooseState::FindSpecials()
         // have several pictures.
         if (!m_specialBox->visible)
         {
-            m_specialBox->SetBody(Text("SpecialDogMultiple"));
+            m_specialBox->SetBody(ChooseText("SpecialDogMultiple"));
             m_specialBox->visible = true;
         }
         m_phase = kMessage;
@@ -333,7 +333,7 @@ void PetChooseState::DescribeEntry(int entry)
 {
     if (!IsEntry(entry))
         return;
-    GetInfoBox()->ShowText(Text(kEntries[entry].key), Text(kEntries[entry].description), kInfoPosition);
+    GetInfoBox()->ShowText(ChooseText(kEntries[entry].key), ChooseText(kEntries[entry].description), kInfoPosition);
 }
 
 void PetChooseState::ExitState()

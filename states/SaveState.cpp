@@ -23,8 +23,8 @@ constexpr int kResultHeight = 256;
 constexpr int kResultAlignment = 2;
 constexpr int kResultX = 0;
 constexpr int kResultY = 600;
-constexpr int kScreenWidth = 1024;
-constexpr int kScreenHeight = 768;
+constexpr int kSaveScreenWidth = 1024;
+constexpr int kSaveScreenHeight = 768;
 constexpr int kShadeDepth = 0;
 }
 
@@ -118,6 +118,6 @@ void SaveState::RenderState()
     m_resultText->SetFont("sharp12");
     m_resultText->Render();
     RenderOverlay();
-    GraphicsManager::Instance()->DrawRect(NDSIntRect(0, 0, kScreenWidth, kScreenHeight), kShadeDepth,
+    GraphicsManager::Instance()->DrawRect(NDSIntRect(0, 0, kSaveScreenWidth, kSaveScreenHeight), kShadeDepth,
                                           Color(0.0f, 0.0f, 0.0f, m_dimLevel / kAlphaLevels));
 }

@@ -11,7 +11,7 @@ PW_REGISTER_CLASS(GameStateRegistry, GameState, StartUpState)
 
 namespace
 {
-constexpr int kMainScreen = 0;
+constexpr int kStartUpMainScreen = 0;
 constexpr int kRequestScreen = 2;
 }
 
@@ -70,7 +70,7 @@ void StartUpState::UpdateState(float seconds)
     }
 
     m_brightness = std::clamp(m_brightness, kBlack, kFull);
-    GraphicsManager::Instance()->SetBrightness(m_brightness, kMainScreen);
+    GraphicsManager::Instance()->SetBrightness(m_brightness, kStartUpMainScreen);
 }
 
 void StartUpState::EndLogo()

@@ -9,15 +9,15 @@ PW_REGISTER_CLASS(GameStateRegistry, GameState, TitleState)
 
 namespace
 {
-constexpr int kGerman = 0;
-constexpr int kRequestScreen = 2;
+constexpr int kTitleGerman = 0;
+constexpr int kTitleRequestScreen = 2;
 }
 
 void TitleState::InitState()
 {
     BaseState::InitState();
     HideHud(kHudAll);
-    m_picture.Load(GameData::Instance()->GetLanguage() == kGerman ? kGermanTitle : kEnglishTitle);
+    m_picture.Load(GameData::Instance()->GetLanguage() == kTitleGerman ? kGermanTitle : kEnglishTitle);
 }
 
 void TitleState::ExitState()
@@ -38,7 +38,7 @@ void TitleState::UpdateState(float seconds)
     if (m_phase == kLeaving && SwitchManager::Instance()->CanSwitch())
     {
         const bool saved = GameData::Instance()->HasSaveGame();
-        SwitchManager::Instance()->RequestSwitch(saved ? kCareerState : kNewCareerState, kRequestScreen, 0);
+        SwitchManager::Instance()->RequestSwitch(saved ? kCareerState : kNewCareerState, kTitleRequestScreen, 0);
     }
 }
 

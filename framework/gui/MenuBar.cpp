@@ -28,10 +28,10 @@ constexpr int kDescriptionWidth = 324;
 constexpr int kEntryX = 24;
 constexpr int kIconSize = 64;
 constexpr int kIconFrames = 4;
-constexpr int kButtonFrames = 3;
+constexpr int kMenuButtonFrames = 3;
 constexpr int kTabWidth = 64;
 constexpr int kTabHeight = 1024;
-constexpr int kCentred = 2;
+constexpr int kMenuCentred = 2;
 constexpr int kTextOffsetY = 16;
 constexpr const char* kEntryFont = "sharp16";
 // The tab: a touch at the left edge pulls the bar open, one right of it
@@ -73,7 +73,7 @@ MenuBar::MenuBar(const char* descriptionText, const char* iconPicture, int count
     {
         auto* sprite = new ImageSprite(m_iconImage.get(), NDSIntRect(0, kIconSize * i, 256, 512), kIconFrames,
                                        kIconSize, kIconSize);
-        auto button = std::make_unique<Button>(sprite, kButtonFrames);
+        auto button = std::make_unique<Button>(sprite, kMenuButtonFrames);
         button->SetOwnsSprite(true);
         PlaceSprite(sprite, NDSPoint3{kEntryX, m_listTop + kStep * i, depth});
         button->RegisterListener(this);
@@ -89,7 +89,7 @@ MenuBar::MenuBar(const char* descriptionText, const char* iconPicture, int count
             auto text = std::make_unique<NDSTextBox>(kPanelWidth, kPanelHeight);
             if (hasFont)
                 text->SetFont(kEntryFont);
-            text->horizontalAlignment = kCentred;
+            text->horizontalAlignment = kMenuCentred;
             text->SetText(NDSTextManager::Instance()->GetText(textKeys[i].c_str()).c_str(), 0, kTextOffsetY);
             m_entryTexts.push_back(std::move(text));
         }

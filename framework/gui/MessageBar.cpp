@@ -6,14 +6,14 @@
 
 namespace
 {
-constexpr int kPanelWidth = 356;
-constexpr int kPanelHeight = 584;
-constexpr int kPanelX = 32;
-constexpr int kPanelY = 92;
+constexpr int kMessagePanelWidth = 356;
+constexpr int kMessagePanelHeight = 584;
+constexpr int kMessagePanelX = 32;
+constexpr int kMessagePanelY = 92;
 constexpr int kLineWidth = 324;
 constexpr int kLineHeight = 584;
 constexpr int kLineIndent = 16;
-constexpr int kCentred = 2;
+constexpr int kMessageCentred = 2;
 // Where the panel stands when fully out, and how far it travels.
 constexpr int kTravel = 512;
 constexpr int kHiddenX = 480;
@@ -25,15 +25,15 @@ MessageBar::MessageBar(const char* title, const char* body, bool startClosed, in
 {
     SetTitle(title);
     SetBody(body);
-    m_panel = MakeTextureSprite(kPicture, NDSIntRect(0, 0, kPanelWidth, kPanelHeight), false);
-    PlaceSprite(m_panel.get(), NDSPoint3{kPanelX, kPanelY, depth});
+    m_panel = MakeTextureSprite(kPicture, NDSIntRect(0, 0, kMessagePanelWidth, kMessagePanelHeight), false);
+    PlaceSprite(m_panel.get(), NDSPoint3{kMessagePanelX, kMessagePanelY, depth});
     for (int i = 0; i < 2; ++i)
     {
         m_lines[i] = std::make_unique<NDSTextBox>(kLineWidth, kLineHeight);
-        m_lines[i]->SetPosition(kPanelX + kLineIndent, kPanelY, depth);
+        m_lines[i]->SetPosition(kMessagePanelX + kLineIndent, kMessagePanelY, depth);
         m_lines[i]->SetText("");
     }
-    m_lines[0]->horizontalAlignment = kCentred;
+    m_lines[0]->horizontalAlignment = kMessageCentred;
     m_slide = startClosed ? 0.0f : 1.0f;
     m_state = startClosed ? kClosed : kOpen;
     Layout();

@@ -20,14 +20,14 @@ constexpr const char* kBottomPicture = "<PP>\\HUD\\messageBox_bg_bottom.tga";
 constexpr const char* kTrophyPicture = "<PP>\\HUD\\Pokals.tga";
 constexpr const char* kRibbonPicture = "<PP>\\HUD\\Beauty_Ribbons.tga";
 
-constexpr int kButtonFrames = 2;
+constexpr int kBoxButtonFrames = 2;
 constexpr int kButtonSize = 64;
 const NDSIntRect kButtonHitRect(0, 0, 52, 53);
 constexpr int kStripWidth = 512;
 constexpr int kTopHeight = 64;
 constexpr int kStripHeight = 32;
-constexpr int kIconFrames = 4;
-constexpr int kIconSize = 128;
+constexpr int kBoxIconFrames = 4;
+constexpr int kBoxIconSize = 128;
 
 constexpr int kTitleWidth = 512;
 constexpr int kTitleHeight = 64;
@@ -37,7 +37,7 @@ constexpr int kBodyClipWidth = 464;
 constexpr int kBodyHeight = 256;
 constexpr float kBodyScale = 0.8f;
 
-constexpr float kDimAlpha = 0.6f;
+constexpr float kBoxDimAlpha = 0.6f;
 // Beyond the screen's 768 units, as the box always drew it.
 const NDSIntRect kDimmedArea(0, 0, 1024, 1024);
 
@@ -88,10 +88,10 @@ void NDSMessageBox::ReadLayout()
 
 std::unique_ptr<Button> NDSMessageBox::MakeButton(const char* path)
 {
-    auto* sprite = MakeOwnedImageSprite(path, NDSIntRect(0, 0, kButtonFrames * kButtonSize, kButtonSize), kButtonFrames,
+    auto* sprite = MakeOwnedImageSprite(path, NDSIntRect(0, 0, kBoxButtonFrames * kButtonSize, kButtonSize), kBoxButtonFrames,
                                kButtonSize, kButtonSize)
                        .release();
-    auto button = std::make_unique<Button>(sprite, kButtonFrames);
+    auto button = std::make_unique<Button>(sprite, kBoxButtonFrames);
     button->SetOwnsSprite(true);
     button->SetHitRect(kButtonHitRect);
     button->RegisterListener(this);
@@ -117,8 +117,8 @@ void NDSMessageBox::CreateCancel()
 void NDSMessageBox::CreateIcon()
 {
     const char* path = m_type == kTrophyIcon ? kTrophyPicture : kRibbonPicture;
-    m_icon = MakeOwnedImageSprite(path, NDSIntRect(0, 0, kIconFrames * kIconSize, kIconSize), kIconFrames, kIconSize,
-                         kIconSize);
+    m_icon = MakeOwnedImageSprite(path, NDSIntRect(0, 0, kBoxIconFrames * kBoxIconSize, kBoxIconSize), kBoxIconFrames, kBoxIconSize,
+                         kBoxIconSize);
 }
 
 void NDSMessageBox::PlaceParts()
@@ -192,7 +192,7 @@ void NDSMessageBox::Render()
         return;
     if (m_type == kDimmed)
         GraphicsManager::Instance()->DrawRect(kDimmedArea, GraphicsManager::kNearDepth,
-                                              Color(0.0f, 0.0f, 0.0f, kDimAlpha));
+                                              Color(0.0f, 0.0f, 0.0f, kBoxDimAlpha));
     else
         RenderBackground();
     if ((m_type == kTrophyIcon || m_type == kRibbonIcon) && m_icon != nullptr)

@@ -20,11 +20,11 @@ constexpr const char* kArrowsPicture = "<PP>\\HUD\\side_menu_scroller_arrows.tga
 constexpr const char* kTogglePicture = "<PP>\\HUD\\stats_button.tga";
 constexpr const char* kIconEdgePicture = "<PP>\\HUD\\side_menu_icon_edge.tga";
 
-constexpr int kBarWidth = 128;
-constexpr int kBarHeight = 512;
+constexpr int kPcBarWidth = 128;
+constexpr int kPcBarHeight = 512;
 constexpr int kArrowWidth = 64;
 constexpr int kArrowHeight = 16;
-constexpr int kButtonFrames = 3;
+constexpr int kPcButtonFrames = 3;
 constexpr int kToggleSize = 32;
 constexpr int kEntryAnchor = 32;
 constexpr int kIconEdgeDepth = 2;
@@ -40,9 +40,9 @@ constexpr float kToolTipScale = 0.8f;
 std::unique_ptr<Button> MakeArrow(int row)
 {
     auto sprite = MakeOwnedImageSprite(kArrowsPicture,
-                                       NDSIntRect(0, kArrowHeight * row, kButtonFrames * kArrowWidth, kArrowHeight),
-                                       kButtonFrames, kArrowWidth, kArrowHeight);
-    auto button = std::make_unique<Button>(sprite.release(), kButtonFrames);
+                                       NDSIntRect(0, kArrowHeight * row, kPcButtonFrames * kArrowWidth, kArrowHeight),
+                                       kPcButtonFrames, kArrowWidth, kArrowHeight);
+    auto button = std::make_unique<Button>(sprite.release(), kPcButtonFrames);
     button->SetOwnsSprite(true);
     return button;
 }
@@ -69,8 +69,8 @@ PcMenuBar::PcMenuBar(const char* iconPicture, int count, const std::string* text
     ReadLayout();
 
     m_bar = MakeOwnedImageSprite(standalone ? kStandaloneBarPicture : kOpenBarPicture,
-                                 NDSIntRect(0, 0, kBarWidth, kBarHeight));
-    m_closedTab = MakeOwnedImageSprite(kClosedTabPicture, NDSIntRect(0, 0, kBarWidth, kBarWidth));
+                                 NDSIntRect(0, 0, kPcBarWidth, kPcBarHeight));
+    m_closedTab = MakeOwnedImageSprite(kClosedTabPicture, NDSIntRect(0, 0, kPcBarWidth, kPcBarWidth));
     m_backArrow = MakeArrow(0);
     m_onArrow = MakeArrow(1);
     m_backArrow->RegisterListener(this);
@@ -82,11 +82,11 @@ PcMenuBar::PcMenuBar(const char* iconPicture, int count, const std::string* text
     }
     m_toggle = MakeOwnedImageSprite(kTogglePicture, NDSIntRect(0, 0, 2 * kToggleSize, kToggleSize), 2, kToggleSize,
                                     kToggleSize);
-    m_iconEdge = MakeOwnedImageSprite(kIconEdgePicture, NDSIntRect(0, 0, kBarWidth, kBarHeight));
+    m_iconEdge = MakeOwnedImageSprite(kIconEdgePicture, NDSIntRect(0, 0, kPcBarWidth, kPcBarHeight));
     m_iconEdge->SetAnchor(kEntryAnchor, kEntryAnchor, -1);
     for (int i = 0; i < m_count; ++i)
         m_entries.push_back(MakeEntry(m_iconPicture.c_str(),
-                                      NDSIntRect(0, kEntrySize * i, kButtonFrames * kEntrySize, kEntrySize)));
+                                      NDSIntRect(0, kEntrySize * i, kPcButtonFrames * kEntrySize, kEntrySize)));
     m_toolTip = MakeTextBox(kToolTipWidth, kToolTipHeight, NDSTextBox::kDefaultHorizontalAlignment,
                             NDSTextBox::kDefaultVerticalAlignment, kToolTipScale);
     PlaceParts();
@@ -110,11 +110,11 @@ void PcMenuBar::ReadLayout()
 
 std::unique_ptr<Button> PcMenuBar::MakeEntry(const char* picture, const NDSIntRect& source)
 {
-    auto sprite = MakeOwnedImageSprite(picture, source, kButtonFrames, kEntrySize, kEntrySize);
+    auto sprite = MakeOwnedImageSprite(picture, source, kPcButtonFrames, kEntrySize, kEntrySize);
     sprite->SetAnchor(kEntryAnchor, kEntryAnchor, -1);
     sprite->scaleX = kEntryScale;
     sprite->scaleY = kEntryScale;
-    auto button = std::make_unique<Button>(sprite.release(), kButtonFrames);
+    auto button = std::make_unique<Button>(sprite.release(), kPcButtonFrames);
     button->SetOwnsSprite(true);
     button->RegisterListener(this);
     return button;

@@ -33,7 +33,7 @@ constexpr int kHeadTopHeight = 64;
 constexpr int kStripHeight = 32;
 
 const NDSIntRect kBackHitRect(0, 0, 60, 62);
-const NDSIntRect kOkHitRect(0, 0, 37, 38);
+const NDSIntRect kInfoOkHitRect(0, 0, 37, 38);
 constexpr int kBackAnchor = 32;
 constexpr int kOkAnchorX = 64;
 // The header's middle, through which the screen stays reachable.
@@ -41,8 +41,8 @@ const NDSIntRect kHeaderGap(318, 0, 629, 48);
 
 constexpr int kLeft = 0;
 constexpr int kRight = 1;
-constexpr int kCentred = 2;
-constexpr int kMiddle = 4;
+constexpr int kInfoCentred = 2;
+constexpr int kInfoMiddle = 4;
 
 constexpr const char* kTitleColour = "<color 51 230 228>";
 constexpr const char* kColourEnd = "</color>";
@@ -132,22 +132,22 @@ void InfoBox::BuildParts()
     m_back = MakeButton(kBackPicture, 2, kBackHitRect);
     m_back->GetSprite()->SetAnchor(kBackAnchor, kBackAnchor, -1);
     m_back->RegisterListener(this);
-    m_okButton = MakeButton(kOkPicture, 3, kOkHitRect);
+    m_okButton = MakeButton(kOkPicture, 3, kInfoOkHitRect);
     m_okButton->GetSprite()->SetAnchor(kOkAnchorX, 0, -1);
     m_okButton->RegisterListener(this);
     m_okButton->Disable();
 
-    m_continue = MakeTextBox(256, 64, kRight, kMiddle, 0.914f);
+    m_continue = MakeTextBox(256, 64, kRight, kInfoMiddle, 0.914f);
     m_continue->SetText(NDSTextManager::Instance()->FormatText("Continue").c_str());
-    m_title = MakeTextBox(1024, 64, kLeft, kMiddle, 0.743f);
+    m_title = MakeTextBox(1024, 64, kLeft, kInfoMiddle, 0.743f);
     m_title->clip.w = 944;
     m_title->clip.h = 256;
     m_body = MakeTextBox(1024, 256, kLeft, NDSTextBox::kDefaultVerticalAlignment, 0.743f);
     m_body->clip.w = 984;
-    m_clock = MakeTextBox(128, 64, kCentred, kMiddle, 1.0f);
-    m_dayName = MakeTextBox(64, 64, kCentred, kMiddle, 0.78f);
-    m_weekLabel = MakeTextBox(64, 64, kLeft, kMiddle, 0.52f);
-    m_weekNumber = MakeTextBox(64, 64, kRight, kMiddle, 1.0f);
+    m_clock = MakeTextBox(128, 64, kInfoCentred, kInfoMiddle, 1.0f);
+    m_dayName = MakeTextBox(64, 64, kInfoCentred, kInfoMiddle, 0.78f);
+    m_weekLabel = MakeTextBox(64, 64, kLeft, kInfoMiddle, 0.52f);
+    m_weekNumber = MakeTextBox(64, 64, kRight, kInfoMiddle, 1.0f);
     PlaceParts();
 }
 

@@ -24,11 +24,11 @@ constexpr const char* kBackgroundPicture = "<PP>\\HUD\\authority_bar_bg.tga";
 
 constexpr int kGaugeWidth = 256;
 constexpr int kGaugeHeight = 32;
-constexpr int kIconSize = 64;
+constexpr int kHudIconSize = 64;
 constexpr int kIconFrames = 3;
 constexpr int kTextWidth = 256;
 constexpr int kTextHeight = 64;
-constexpr int kCentred = 2;
+constexpr int kHudCentred = 2;
 constexpr const char* kFont = "sharp12";
 
 // The gauge rises with the square of the charge time: full after about 1.06 s.
@@ -52,9 +52,9 @@ NDSHud::NDSHud(BaseState* owner, int depthOffset) : m_owner(owner), m_depthOffse
     m_barImage.reset(NDSImage::Create(kBarPicture));
     m_gauge = std::make_unique<Gauge>(new ImageSprite(m_barImage.get(), NDSIntRect(0, 0, kGaugeWidth, 2 * kGaugeHeight),
                                                       2, kGaugeWidth, kGaugeHeight));
-    m_icon = std::make_unique<ImageSprite>(m_barImage.get(), NDSIntRect(0, kIconSize, kIconFrames * kIconSize, kIconSize),
-                                           kIconFrames, kIconSize, kIconSize);
-    m_text = MakeTextBox(kTextWidth, kTextHeight, kCentred, NDSTextBox::kDefaultVerticalAlignment, 1.0f);
+    m_icon = std::make_unique<ImageSprite>(m_barImage.get(), NDSIntRect(0, kHudIconSize, kIconFrames * kHudIconSize, kHudIconSize),
+                                           kIconFrames, kHudIconSize, kHudIconSize);
+    m_text = MakeTextBox(kTextWidth, kTextHeight, kHudCentred, NDSTextBox::kDefaultVerticalAlignment, 1.0f);
     if (TextDisplay::Instance()->FindFont(kFont) != nullptr)
         m_text->SetFont(kFont);
     PlaceParts();

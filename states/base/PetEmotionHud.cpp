@@ -11,7 +11,7 @@
 
 namespace
 {
-constexpr const char* kBackgroundPicture = "<PP>\\HUD\\top_left_bar.tga";
+constexpr const char* kEmotionBackgroundPicture = "<PP>\\HUD\\top_left_bar.tga";
 constexpr const char* kHiddenSymbolPicture = "<PP>\\HUD\\stats_button_bg.tga";
 constexpr const char* kPortraits[GameData::kBreedCount] = {
     "<PP>\\HUD\\dog_husky.tga", "<PP>\\HUD\\dog_retriever.tga", "<PP>\\HUD\\dog_dalmatian.tga",
@@ -27,7 +27,7 @@ constexpr int kHiddenSymbolHitHeight = 40;
 // The portrait's head rises above the header and lets touches through.
 constexpr int kPortraitHitTop = 86;
 
-constexpr int kMiddle = 4;
+constexpr int kEmotionMiddle = 4;
 constexpr float kNameScale = 0.65f;
 
 constexpr int kFrameNeutral = 0;
@@ -54,12 +54,12 @@ PetEmotionHud::PetEmotionHud(std::string petName, int baseDepth)
 {
     ReadLayout();
     // Image handles, so the pictures that other panels share are counted.
-    m_background = MakeOwnedImageSprite(kBackgroundPicture, NDSIntRect(0, 0, 512, 128));
+    m_background = MakeOwnedImageSprite(kEmotionBackgroundPicture, NDSIntRect(0, 0, 512, 128));
     m_hiddenSymbol = MakeOwnedImageSprite(kHiddenSymbolPicture, NDSIntRect(0, 0, 512, 128));
     m_portrait = MakeOwnedImageSprite(PortraitPath(m_breed),
                                       NDSIntRect(0, 0, kPortraitFrames * kPortraitWidth, kPortraitHeight),
                                       kPortraitFrames, kPortraitWidth, kPortraitHeight);
-    m_name = MakeTextBox(256, 64, NDSTextBox::kDefaultHorizontalAlignment, kMiddle, kNameScale);
+    m_name = MakeTextBox(256, 64, NDSTextBox::kDefaultHorizontalAlignment, kEmotionMiddle, kNameScale);
     m_name->SetText(m_petName.c_str());
     PlaceParts();
 }

@@ -11,8 +11,8 @@
 
 namespace
 {
-constexpr int kScreenWidth = 1024;
-constexpr int kScreenHeight = 768;
+constexpr int kEntryScreenWidth = 1024;
+constexpr int kEntryScreenHeight = 768;
 
 // The part of a character's picture that scenery can cover, around the
 // point it stands on.
@@ -40,8 +40,8 @@ bool Overlaps(const SpriteListEntry& entry, const CharacterBox& box, int x, int 
 
 bool SpriteListEntry::IsOnScreen(int x, int y) const
 {
-    return !(static_cast<long long>(x) + width < 0 || static_cast<long long>(y) + height < 0 || x > kScreenWidth ||
-             y > kScreenHeight);
+    return !(static_cast<long long>(x) + width < 0 || static_cast<long long>(y) + height < 0 || x > kEntryScreenWidth ||
+             y > kEntryScreenHeight);
 }
 
 bool SpriteListEntry::HidesPet(int x, int y) const

@@ -35,11 +35,11 @@ constexpr int kPanelHitWidth = 224;
 constexpr int kOpenHitHeight = 206;
 constexpr int kClosedHitHeight = 48;
 
-constexpr int kRight = 1;
-constexpr int kMiddle = 4;
+constexpr int kStatisticsRight = 1;
+constexpr int kStatisticsMiddle = 4;
 constexpr float kLabelScale = 0.51f;
 constexpr float kValueScale = 0.71f;
-constexpr const char* kFont = "sharp12";
+constexpr const char* kStatisticsFont = "sharp12";
 
 constexpr int kFull = 65536;
 constexpr int kMaxPercent = 100;
@@ -52,8 +52,8 @@ constexpr int kRowProperties[StatisticsHud::kRowCount - 1] = {
 void UseRowFont(NDSTextBox& box)
 {
     // The panel's font where the display has it; without it the current one.
-    if (TextDisplay::Instance()->FindFont(kFont) != nullptr)
-        box.SetFont(kFont);
+    if (TextDisplay::Instance()->FindFont(kStatisticsFont) != nullptr)
+        box.SetFont(kStatisticsFont);
 }
 
 std::string BarName(int row)
@@ -102,10 +102,10 @@ void StatisticsHud::BuildRows()
         row.gauge = std::make_unique<Gauge>(
             new ImageSprite(m_fills.get(), NDSIntRect(0, kFillRowHeight * i, kFillWidth, kFillRowHeight), 2,
                             kFillWidth, kFillHeight));
-        row.label = MakeTextBox(128, 16, NDSTextBox::kDefaultHorizontalAlignment, kMiddle, kLabelScale);
+        row.label = MakeTextBox(128, 16, NDSTextBox::kDefaultHorizontalAlignment, kStatisticsMiddle, kLabelScale);
         row.label->SetText(BarName(i).c_str());
         UseRowFont(*row.label);
-        row.value = MakeTextBox(64, 16, kRight, kMiddle, kValueScale);
+        row.value = MakeTextBox(64, 16, kStatisticsRight, kStatisticsMiddle, kValueScale);
         UseRowFont(*row.value);
     }
 }

@@ -15,28 +15,28 @@ namespace
 const char* const kBarKeys[StatsBars::kBarCount] = {"Energy", "Confidence", "Bond",   "Hunger",
                                                     "Hygiene", "Health",    "Ability"};
 
-constexpr int kFull = 65536;
+constexpr int kBarFull = 65536;
 constexpr int kBackgroundWidth = 176;
-constexpr int kFillWidth = 128;
+constexpr int kBarFillWidth = 128;
 constexpr int kFillRow = 160;
 constexpr int kHighlightRow = 320;
 constexpr int kSpriteDepth = 1;
-constexpr const char* kFont = "sharp12";
+constexpr const char* kBarFont = "sharp12";
 constexpr float kTextScale = 0.5f;
 constexpr int kNameX = 8;
 constexpr int kValueX = 150;
 constexpr int kNameWidth = 128;
 constexpr int kValueWidth = 32;
-constexpr int kTextHeight = 32;
+constexpr int kBarTextHeight = 32;
 constexpr float kFollow = 0.125f;
-constexpr int kScreenWidth = 1024;
-constexpr int kScreenHeight = 768;
+constexpr int kBarScreenWidth = 1024;
+constexpr int kBarScreenHeight = 768;
 
 // A text of a bar: laid out over the whole screen from its origin.
 std::unique_ptr<NDSTextBox> MakeText(int width, int x, int y, const std::string& text)
 {
-    auto box = std::make_unique<NDSTextBox>(width, kTextHeight);
-    box->clip = NDSIntRect(0, 0, kScreenWidth, kScreenHeight);
+    auto box = std::make_unique<NDSTextBox>(width, kBarTextHeight);
+    box->clip = NDSIntRect(0, 0, kBarScreenWidth, kBarScreenHeight);
     box->SetScale(kTextScale, kTextScale);
     box->SetPosition(x, y, 0);
     box->SetText(text.c_str());
@@ -81,19 +81,19 @@ int StatsBars::GetCurrentValue(int bar)
     switch (bar)
     {
     case 0:
-        return Scaled(pet->energy.GetValue(), kFull);
+        return Scaled(pet->energy.GetValue(), kBarFull);
     case 1:
-        return Scaled(pet->confidence.GetValue(), kFull);
+        return Scaled(pet->confidence.GetValue(), kBarFull);
     case 2:
-        return Scaled(pet->bond.GetValue(), kFull);
+        return Scaled(pet->bond.GetValue(), kBarFull);
     case 3:
-        return Scaled(pet->repletion.GetValue(), kFull);
+        return Scaled(pet->repletion.GetValue(), kBarFull);
     case 4:
-        return Scaled(pet->hygiene.GetValue() + pet->hygieneHouse.GetValue(), 2 * kFull);
+        return Scaled(pet->hygiene.GetValue() + pet->hygieneHouse.GetValue(), 2 * kBarFull);
     case 5:
-        return Scaled(pet->health.GetValue(), kFull);
+        return Scaled(pet->health.GetValue(), kBarFull);
     case 6:
-        return Scaled(GetAbilitySum(), kAbilityCount * kFull);
+        return Scaled(GetAbilitySum(), kAbilityCount * kBarFull);
     default:
         return kEmpty;
     }
@@ -107,7 +107,7 @@ void StatsBars::Build(int x, int y)
         Bar& bar = m_bars[i];
         const int top = y + kBarHeight * i;
         bar.background = MakeStrip(texture, kBarHeight * i, kBackgroundWidth, x, top);
-        bar.fill = MakeStrip(texture, kFillRow + kBarHeight * i, kFillWidth, x, top);
+        bar.fill = MakeStrip(texture, kFillRow + kBarHeight * i, kBarFillWidth, x, top);
         bar.highlight = MakeStrip(texture, kHighlightRow + kBarHeight * i, kBackgroundWidth, x, top);
         bar.name = MakeText(kNameWidth, x + kNameX, top - 1, GetBarName(i));
         bar.value = MakeText(kValueWidth, x + kValueX, top - 1, "");
@@ -143,14 +143,14 @@ void StatsBars::Render()
         {
             bar.highlight->Render();
             // The bars' own font where the display has it.
-            if (TextDisplay::Instance()->FindFont(kFont) != nullptr)
-                bar.name->SetFont(kFont);
+            if (TextDisplay::Instance()->FindFont(kBarFont) != nullptr)
+                bar.name->SetFont(kBarFont);
             bar.name->Render();
             bar.value->Render();
             continue;
         }
-        const int empty = Clamp(static_cast<int>(kFillWidth - bar.displayed), 0, kFillWidth);
-        bar.fill->scaleX = static_cast<float>(kFillWidth - empty) / kFillWidth;
+        const int empty = Clamp(static_cast<int>(kBarFillWidth - bar.displayed), 0, kBarFillWidth);
+        bar.fill->scaleX = static_cast<float>(kBarFillWidth - empty) / kBarFillWidth;
         bar.fill->scaleY = 1.0f;
         bar.fill->Render();
     }
