@@ -43,7 +43,13 @@ uintptr_t Normalised(RwRenderState state, void* value)
         if (value == nullptr)
             return 0;
         uint32_t bits = 0;
+        // GCC 12 specialises Set for callers that pass a small number (a
+        // flag's value) and reports this read, which only the fog density
+        // reaches, as out of bounds.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
         std::memcpy(&bits, value, sizeof(bits));
+#pragma GCC diagnostic pop
         return bits;
     }
     if (state == rwRENDERSTATETEXTURERASTER)

@@ -178,7 +178,7 @@ void GameData::SetPetName(const char* name)
     // The name field holds at most 9 characters and its terminator.
     std::memset(m_petName, 0, sizeof(m_petName));
     if (name != nullptr)
-        std::strncpy(m_petName, name, kMaxPetNameLength);
+        std::copy(name, std::find(name, name + kMaxPetNameLength, '\0'), m_petName);
 }
 
 void GameData::SetLanguage(int language)
