@@ -100,14 +100,16 @@ bool WriteBytes(RwStream* stream, const ByteWriter& writer)
     return writer.Size() == 0 || RwStreamWrite(stream, writer.Data().data(), writer.Size()) != nullptr;
 }
 
+// A stored matrix is a general one: no identity or orthonormal flags.
 void ReadFrameMatrix(ByteReader& reader, RwMatrix& m)
 {
-    RwMatrixSetIdentity(&m);
-    reader.V3d(m.right);
-    reader.V3d(m.up);
-    reader.V3d(m.at);
-    reader.V3d(m.pos);
-    RwMatrixUpdate(&m);
+    RwV3d rows[4];
+    if (!reader.Bytes(rows, sizeof(rows)))
+    {
+        RwMatrixSetIdentity(&m);
+        return;
+    }
+    m = RwMatrix{rows[0], 0, rows[1], 0, rows[2], 0, rows[3], 0};
 }
 
 void WriteFrameMatrix(ByteWriter& writer, const RwMatrix& m)
@@ -120,17 +122,15 @@ void WriteFrameMatrix(ByteWriter& writer, const RwMatrix& m)
 
 void ReadMatrix4x4(ByteReader& reader, RwMatrix& m)
 {
-    RwMatrixSetIdentity(&m);
-    RwReal unused;
-    reader.V3d(m.right);
-    reader.F32(unused);
-    reader.V3d(m.up);
-    reader.F32(unused);
-    reader.V3d(m.at);
-    reader.F32(unused);
-    reader.V3d(m.pos);
-    reader.F32(unused);
-    RwMatrixUpdate(&m);
+    RwReal values[16];
+    if (!reader.Bytes(values, sizeof(values)))
+    {
+        RwMatrixSetIdentity(&m);
+        return;
+    }
+    // The last column (0, 0, 0, 1) is not kept.
+    m = RwMatrix{{values[0], values[1], values[2]}, 0,          {values[4], values[5], values[6]}, 0,
+                 {values[8], values[9], values[10]}, 0,         {values[12], values[13], values[14]}, 0};
 }
 
 void WriteMatrix4x4(ByteWriter& writer, const RwMatrix& m)

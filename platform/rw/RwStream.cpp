@@ -27,6 +27,11 @@ struct RwStream
     RwChunkHeaderInfo lastHeader{};
     RwUInt32 lastPayloadStart = 0;
     bool hasLastHeader = false;
+    // The library stamp last unpacked and found readable.
+    bool hasCheckedStamp = false;
+    RwUInt32 checkedStamp = 0;
+    RwUInt32 checkedVersion = 0;
+    RwUInt32 checkedBuild = 0;
 };
 
 namespace
@@ -465,50 +470,51 @@ void RwVersionFromLibraryStamp(RwUInt32 stamp, RwUInt32* version, RwUInt32* buil
 
 RwStream* RwStreamReadChunkHeaderInfo(RwStream* stream, RwChunkHeaderInfo* info)
 {
-    RwUInt32 type = 0;
-    RwUInt32 length = 0;
-    RwUInt32 stamp = 0;
     // Headers are most of what a small object's reader reads: a memory
-    // stream's are taken straight from its block, word by word.
+    // stream's are taken straight from its block.
+    RwUInt32 words[3];
     if (IsMemoryRead(stream) && stream->size - stream->position >= int64_t(kRwChunkHeaderSize))
     {
-        const RwUInt8* at = stream->memoryRead + stream->position;
-        std::memcpy(&type, at, 4);
-        std::memcpy(&length, at + 4, 4);
-        std::memcpy(&stamp, at + 8, 4);
+        std::memcpy(words, stream->memoryRead + stream->position, sizeof(words));
         stream->position += kRwChunkHeaderSize;
     }
-    else
-    {
-        RwUInt32 words[3];
-        if (RwStreamRead(stream, words, sizeof(words)) != sizeof(words))
-            return nullptr;
-        type = words[0];
-        length = words[1];
-        stamp = words[2];
-    }
-    RwChunkHeaderInfo header;
-    header.type = type;
-    header.length = length;
-    RwVersionFromLibraryStamp(stamp, &header.version, &header.buildNum);
-    header.isComplex = type != rwID_STRUCT && type != rwID_STRING;
-    if (header.version < kRwOldestReadableVersion || header.version > kRwNewestReadableVersion)
-    {
-        platform::Log(platform::LogLevel::Error, "RwStream: chunk 0x%x has unsupported version 0x%x\n", type,
-                      header.version);
+    else if (RwStreamRead(stream, words, sizeof(words)) != sizeof(words))
         return nullptr;
+    const RwUInt32 type = words[0];
+    const RwUInt32 length = words[1];
+    // A stream's chunks nearly all carry one library stamp: each new one is
+    // unpacked and checked once.
+    if (!stream->hasCheckedStamp || words[2] != stream->checkedStamp)
+    {
+        RwUInt32 version = 0;
+        RwUInt32 build = 0;
+        RwVersionFromLibraryStamp(words[2], &version, &build);
+        if (version < kRwOldestReadableVersion || version > kRwNewestReadableVersion)
+        {
+            platform::Log(platform::LogLevel::Error, "RwStream: chunk 0x%x has unsupported version 0x%x\n", type,
+                          version);
+            return nullptr;
+        }
+        stream->checkedStamp = words[2];
+        stream->checkedVersion = version;
+        stream->checkedBuild = build;
+        stream->hasCheckedStamp = true;
     }
-    const int64_t remaining = RwStreamRemaining(stream);
-    if (remaining >= 0 && length > remaining)
+    if (stream->size >= 0 && int64_t(length) > stream->size - int64_t(stream->position))
     {
         platform::Log(platform::LogLevel::Error, "RwStream: chunk 0x%x claims %u bytes, only %lld left\n", type,
-                      length, static_cast<long long>(remaining));
+                      length, static_cast<long long>(RwStreamRemaining(stream)));
         return nullptr;
     }
-    *info = header;
-    stream->lastHeader = header;
+    RwChunkHeaderInfo& header = stream->lastHeader;
+    header.type = type;
+    header.length = length;
+    header.version = stream->checkedVersion;
+    header.buildNum = stream->checkedBuild;
+    header.isComplex = type != rwID_STRUCT && type != rwID_STRING;
     stream->lastPayloadStart = stream->position;
     stream->hasLastHeader = true;
+    *info = header;
     return stream;
 }
 
