@@ -77,7 +77,7 @@ void* NameCopy(void* dst, const void* src, RwInt32 offset, RwInt32)
 RwStream* NameRead(RwStream* stream, RwInt32 length, void* object, RwInt32 offset, RwInt32)
 {
     RwStreamBytes bytes;
-    if (!bytes.Read(stream, static_cast<RwUInt32>(length)))
+    if (!rwstream::ReadBytes(stream, bytes, static_cast<RwUInt32>(length)))
         return nullptr;
     const char* text = reinterpret_cast<const char*>(bytes.Data());
     SetName(NameSlot(object, offset), text, bytes.Size() > 0 ? strnlen(text, bytes.Size()) : 0);

@@ -44,7 +44,7 @@ RwStream* SkinRead(RwStream* stream, RwInt32 length, void* object, RwInt32, RwIn
     static const char* const who = "Skin plug-in";
     RpGeometry* geometry = static_cast<RpGeometry*>(object);
     RwStreamBytes payload;
-    if (!payload.Read(stream, static_cast<RwUInt32>(length)))
+    if (!rwstream::ReadBytes(stream, payload, static_cast<RwUInt32>(length)))
     {
         rwscene::Error(who, "truncated skin data");
         return nullptr;

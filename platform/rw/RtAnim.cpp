@@ -101,7 +101,7 @@ RtAnimAnimation* RtAnimAnimationStreamRead(RwStream* stream)
     if (!rwscene::EnterChunk(stream, rwID_ANIMANIMATION, &end, nullptr, who))
         return nullptr;
     RwStreamBytes payload;
-    if (!payload.Read(stream, end - RwStreamTell(stream)))
+    if (!rwstream::ReadBytes(stream, payload, end - RwStreamTell(stream)))
     {
         rwscene::Error(who, "truncated animation");
         return nullptr;

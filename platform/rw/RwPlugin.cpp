@@ -2,6 +2,7 @@
 
 #include "platform/os/PlatformLog.h"
 #include "platform/rw/RwStream.h"
+#include "platform/rw/RwStreamState.h"
 
 #include <cstring>
 #include <new>
@@ -141,7 +142,7 @@ bool RwPluginRegistry::Reset()
 bool RwPluginRegistry::ReadExtension(RwStream* stream, void* object) const
 {
     RwChunkHeaderInfo extension;
-    if (RwStreamReadChunkHeaderInfo(stream, &extension) == nullptr)
+    if (rwstream::ReadChunkHeader(stream, &extension) == nullptr)
         return false;
     if (extension.type != rwID_EXTENSION)
     {
@@ -153,7 +154,7 @@ bool RwPluginRegistry::ReadExtension(RwStream* stream, void* object) const
     while (left > 0)
     {
         RwChunkHeaderInfo sub;
-        if (left < kRwChunkHeaderSize || RwStreamReadChunkHeaderInfo(stream, &sub) == nullptr)
+        if (left < kRwChunkHeaderSize || rwstream::ReadChunkHeader(stream, &sub) == nullptr)
         {
             platform::Log(platform::LogLevel::Error, "%s: damaged extension chunk\n", m_family.c_str());
             return false;
@@ -173,14 +174,14 @@ bool RwPluginRegistry::ReadExtension(RwStream* stream, void* object) const
                 return false;
             continue;
         }
-        const RwUInt32 start = RwStreamTell(stream);
+        const RwUInt32 start = stream->position;
         if (plugin->read(stream, static_cast<RwInt32>(sub.length), object, plugin->offset, plugin->size) == nullptr)
         {
             platform::Log(platform::LogLevel::Error, "%s: plug-in 0x%x failed to read its data\n", m_family.c_str(),
                           sub.type);
             return false;
         }
-        const RwUInt32 used = RwStreamTell(stream) - start;
+        const RwUInt32 used = stream->position - start;
         if (used > sub.length)
         {
             platform::Log(platform::LogLevel::Error, "%s: plug-in 0x%x read past its data\n", m_family.c_str(),

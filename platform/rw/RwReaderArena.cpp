@@ -6,50 +6,35 @@
 #include <sanitizer/asan_interface.h>
 #endif
 
-// An arena is a list of chunks carved front to back, counted by the open
-// scope and by every live block carved from it. The first chunk shares the
-// arena's own allocation.
-struct RwReaderArena
+namespace rwarena
 {
-    struct Chunk
-    {
-        Chunk* next;
-        size_t used;     // bytes from the chunk's start, header included
-        size_t capacity; // likewise
-    };
-    size_t references = 1;
-    Chunk* chunks = nullptr;
-};
+constinit thread_local Arena* t_openArena = nullptr;
+}
 
 namespace
 {
-constexpr size_t kAlignment = kRwReaderBlockAlignment;
+using rwarena::Arena;
+using rwarena::AlignUp;
+using rwarena::BlockPrefix;
+using rwarena::Chunk;
+using rwarena::kBlockPrefix;
+using rwarena::kChunkBytes;
+using rwarena::kLargestBlock;
 
-constexpr size_t AlignUp(size_t value)
-{
-    return (value + kAlignment - 1) & ~(kAlignment - 1);
-}
+constexpr size_t kArenaHeader = AlignUp(sizeof(Arena));
+constexpr size_t kChunkHeader = AlignUp(sizeof(Chunk));
+// A chunk holds a small skinned clump whole, arrays included.
+static_assert(kChunkBytes >= 8192);
 
-// A chunk holds a small skinned clump whole, arrays included; blocks larger
-// than a quarter of one are allocated on their own.
-constexpr size_t kArenaChunkBytes = 8192;
-constexpr size_t kArenaLargestBlock = kArenaChunkBytes / 4;
-constexpr size_t kArenaHeader = AlignUp(sizeof(RwReaderArena));
-constexpr size_t kChunkHeader = AlignUp(sizeof(RwReaderArena::Chunk));
-
-// The hidden words before every block.
-constexpr size_t kBlockPrefix = kAlignment;
 // Plain operator new: its blocks are aligned enough, and unlike aligned
 // allocation the C library serves small ones from its per-thread cache.
-static_assert(__STDCPP_DEFAULT_NEW_ALIGNMENT__ >= kAlignment);
-
-thread_local RwReaderArena* t_openArena = nullptr;
+static_assert(__STDCPP_DEFAULT_NEW_ALIGNMENT__ >= kRwReaderBlockAlignment);
 
 // Under the address sanitizer an arena keeps what separate allocations would
 // give: the free part of a chunk, a gap after every block and every freed
 // block are poisoned, so overruns and late uses are still caught.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr size_t kRedZone = kAlignment;
+constexpr size_t kRedZone = kRwReaderBlockAlignment;
 void Poison(void* memory, size_t bytes)
 {
     ASAN_POISON_MEMORY_REGION(memory, bytes);
@@ -68,93 +53,66 @@ void Unpoison(void*, size_t)
 }
 #endif
 
-// The hidden words of a block: where it came from, and its size (used
-// only to poison it again when freed).
-struct BlockPrefix
+Chunk* StartChunk(void* memory, size_t capacity, Chunk* next)
 {
-    RwReaderArena* arena;
-    size_t bytes;
-};
-static_assert(sizeof(BlockPrefix) <= kBlockPrefix);
-
-RwReaderArena::Chunk* StartChunk(void* memory, size_t capacity, RwReaderArena::Chunk* next)
-{
-    auto* chunk = new (memory) RwReaderArena::Chunk{next, kChunkHeader, capacity};
+    auto* chunk = new (memory) Chunk{next, kChunkHeader, capacity};
     Poison(reinterpret_cast<RwUInt8*>(chunk) + kChunkHeader, capacity - kChunkHeader);
     return chunk;
 }
 
-RwReaderArena* ArenaCreate()
+Arena* ArenaCreate()
 {
-    void* memory = ::operator new(kArenaChunkBytes, std::nothrow);
+    void* memory = ::operator new(kChunkBytes, std::nothrow);
     if (memory == nullptr)
         return nullptr;
-    RwReaderArena* arena = new (memory) RwReaderArena();
-    arena->chunks = StartChunk(static_cast<RwUInt8*>(memory) + kArenaHeader, kArenaChunkBytes - kArenaHeader, nullptr);
+    Arena* arena = new (memory) Arena();
+    arena->chunks = StartChunk(static_cast<RwUInt8*>(memory) + kArenaHeader, kChunkBytes - kArenaHeader, nullptr);
     return arena;
 }
 
-// bytes: prefix included, a multiple of the alignment.
-void* ArenaCarve(RwReaderArena* arena, size_t bytes)
+// total: prefix included, a multiple of the alignment.
+void* ArenaCarve(Arena* arena, size_t total)
 {
-    if (bytes > kArenaLargestBlock)
+    if (total > kLargestBlock)
         return nullptr;
-    RwReaderArena::Chunk* chunk = arena->chunks;
-    if (chunk->capacity - chunk->used < bytes + kRedZone)
+    Chunk* chunk = arena->chunks;
+    if (chunk->capacity - chunk->used < total + kRedZone)
     {
-        void* memory = ::operator new(kArenaChunkBytes, std::nothrow);
+        void* memory = ::operator new(kChunkBytes, std::nothrow);
         if (memory == nullptr)
             return nullptr;
-        chunk = arena->chunks = StartChunk(memory, kArenaChunkBytes, arena->chunks);
+        chunk = arena->chunks = StartChunk(memory, kChunkBytes, arena->chunks);
     }
     void* block = reinterpret_cast<RwUInt8*>(chunk) + chunk->used;
-    chunk->used += bytes + kRedZone;
-    Unpoison(block, bytes);
+    chunk->used += total + kRedZone;
+    Unpoison(block, total);
     ++arena->references;
     return block;
 }
+}
 
-void ArenaRelease(RwReaderArena* arena)
+void rwarena::Release(Arena* arena) noexcept
 {
-    if (--arena->references > 0)
-        return;
     // Every chunk but the last in the list (the first made) has its own allocation.
-    RwReaderArena::Chunk* chunk = arena->chunks;
+    Chunk* chunk = arena->chunks;
     while (chunk->next != nullptr)
     {
-        RwReaderArena::Chunk* next = chunk->next;
+        Chunk* next = chunk->next;
         Unpoison(chunk, chunk->capacity);
         ::operator delete(chunk);
         chunk = next;
     }
     Unpoison(chunk, chunk->capacity);
-    arena->~RwReaderArena();
+    arena->~Arena();
     ::operator delete(arena);
 }
-}
 
-RwReaderArenaScope::RwReaderArenaScope()
+void* rwarena::AllocateElsewhere(size_t bytes, bool fromArena) noexcept
 {
-    if (t_openArena != nullptr)
-        return;
-    m_arena = ArenaCreate();
-    t_openArena = m_arena;
-}
-
-RwReaderArenaScope::~RwReaderArenaScope()
-{
-    if (m_arena == nullptr)
-        return;
-    t_openArena = nullptr;
-    ArenaRelease(m_arena);
-}
-
-void* RwReaderBlockAllocate(size_t bytes, bool fromArena) noexcept
-{
-    if (bytes > size_t(-1) - 2 * kAlignment)
+    if (bytes > size_t(-1) - 2 * kRwReaderBlockAlignment)
         return nullptr;
     const size_t total = kBlockPrefix + AlignUp(bytes);
-    RwReaderArena* arena = fromArena ? t_openArena : nullptr;
+    Arena* arena = fromArena ? t_openArena : nullptr;
     void* block = arena != nullptr ? ArenaCarve(arena, total) : nullptr;
     if (block == nullptr)
     {
@@ -167,11 +125,8 @@ void* RwReaderBlockAllocate(size_t bytes, bool fromArena) noexcept
     return static_cast<RwUInt8*>(block) + kBlockPrefix;
 }
 
-void RwReaderBlockFree(void* memory) noexcept
+void rwarena::FreeElsewhere(void* block) noexcept
 {
-    if (memory == nullptr)
-        return;
-    void* block = static_cast<RwUInt8*>(memory) - kBlockPrefix;
     const BlockPrefix prefix = *static_cast<const BlockPrefix*>(block);
     if (prefix.arena == nullptr)
     {
@@ -179,5 +134,23 @@ void RwReaderBlockFree(void* memory) noexcept
         return;
     }
     Poison(block, prefix.bytes);
-    ArenaRelease(prefix.arena);
+    if (--prefix.arena->references == 0)
+        Release(prefix.arena);
+}
+
+RwReaderArenaScope::RwReaderArenaScope()
+{
+    if (rwarena::t_openArena != nullptr)
+        return;
+    m_arena = ArenaCreate();
+    rwarena::t_openArena = m_arena;
+}
+
+RwReaderArenaScope::~RwReaderArenaScope()
+{
+    if (m_arena == nullptr)
+        return;
+    rwarena::t_openArena = nullptr;
+    if (--m_arena->references == 0)
+        rwarena::Release(m_arena);
 }

@@ -1,4 +1,5 @@
 #include "platform/rw/RwStream.h"
+#include "platform/rw/RwStreamState.h"
 
 #include "platform/os/FileFinish.h"
 #include "platform/os/PlatformLog.h"
@@ -12,27 +13,6 @@
 #include <sys/stat.h>
 
 static_assert(std::endian::native == std::endian::little, "stream data is little-endian and read in place");
-
-struct RwStream
-{
-    RwStreamType type = rwNASTREAM;
-    RwStreamAccessType access = rwNASTREAMACCESS;
-    RwUInt32 position = 0;
-    int64_t size = -1; // readable bytes at open, -1 unknown
-    std::unique_ptr<RwFile> file;
-    const RwUInt8* memoryRead = nullptr;
-    std::vector<RwUInt8> memoryWrite;
-    RwStreamCustom custom{};
-    // The chunk header read last and where its payload starts.
-    RwChunkHeaderInfo lastHeader{};
-    RwUInt32 lastPayloadStart = 0;
-    bool hasLastHeader = false;
-    // The library stamp last unpacked and found readable.
-    bool hasCheckedStamp = false;
-    RwUInt32 checkedStamp = 0;
-    RwUInt32 checkedVersion = 0;
-    RwUInt32 checkedBuild = 0;
-};
 
 namespace
 {
@@ -303,35 +283,17 @@ bool RwStreamReadBytes(RwStream* stream, std::vector<RwUInt8>& out, RwUInt32 len
     return true;
 }
 
-namespace
-{
-bool IsMemoryRead(const RwStream* stream)
-{
-    return stream != nullptr && stream->type == rwSTREAMMEMORY && stream->access == rwSTREAMREAD;
-}
-}
-
 bool RwStreamBytes::Read(RwStream* stream, RwUInt32 length)
 {
-    m_data = nullptr;
-    m_size = 0;
-    if (IsMemoryRead(stream))
-    {
-        if (int64_t(length) > stream->size - stream->position)
-            return false;
-        if (length > 0)
-            m_data = stream->memoryRead + stream->position;
-        m_size = length;
-        stream->position += length;
-        return true;
-    }
+    if (rwstream::IsMemoryRead(stream))
+        return rwstream::ReadBytesInPlace(stream, *this, length);
+    Lend(nullptr, 0);
     if (!m_copy)
         m_copy.emplace();
     std::vector<RwUInt8>& bytes = m_copy->Get();
     if (!RwStreamReadBytes(stream, bytes, length))
         return false;
-    m_data = bytes.data();
-    m_size = bytes.size();
+    Lend(bytes.data(), bytes.size());
     return true;
 }
 
@@ -470,10 +432,13 @@ void RwVersionFromLibraryStamp(RwUInt32 stamp, RwUInt32* version, RwUInt32* buil
 
 RwStream* RwStreamReadChunkHeaderInfo(RwStream* stream, RwChunkHeaderInfo* info)
 {
-    // Headers are most of what a small object's reader reads: a memory
-    // stream's are taken straight from its block.
+    return rwstream::ReadChunkHeader(stream, info);
+}
+
+RwStream* rwstream::ReadChunkHeaderChecked(RwStream* stream, RwChunkHeaderInfo* info)
+{
     RwUInt32 words[3];
-    if (IsMemoryRead(stream) && stream->size - stream->position >= int64_t(kRwChunkHeaderSize))
+    if (rwstream::IsMemoryRead(stream) && stream->size - stream->position >= int64_t(kRwChunkHeaderSize))
     {
         std::memcpy(words, stream->memoryRead + stream->position, sizeof(words));
         stream->position += kRwChunkHeaderSize;
@@ -520,11 +485,11 @@ RwStream* RwStreamReadChunkHeaderInfo(RwStream* stream, RwChunkHeaderInfo* info)
 
 RwBool RwStreamAtChunkPayload(const RwStream* stream, RwUInt32 type, RwChunkHeaderInfo* info)
 {
-    if (stream == nullptr || !stream->hasLastHeader || stream->lastHeader.type != type ||
-        stream->lastPayloadStart != stream->position)
+    const RwChunkHeaderInfo* header = rwstream::AtChunkPayload(stream, type);
+    if (header == nullptr)
         return false;
     if (info != nullptr)
-        *info = stream->lastHeader;
+        *info = *header;
     return true;
 }
 
