@@ -77,7 +77,7 @@ void* NameCopy(void* dst, const void* src, RwInt32 offset, RwInt32)
 RwStream* NameRead(RwStream* stream, RwInt32 length, void* object, RwInt32 offset, RwInt32)
 {
     RwStreamBytes bytes;
-    if (!bytes.Read(stream, static_cast<RwUInt32>(length)))
+    if (!rwstream::ReadBytes(stream, bytes, static_cast<RwUInt32>(length)))
         return nullptr;
     const char* text = reinterpret_cast<const char*>(bytes.Data());
     SetName(NameSlot(object, offset), text, bytes.Size() > 0 ? strnlen(text, bytes.Size()) : 0);
@@ -531,7 +531,7 @@ RwInt32 RpClumpGetNumLights(const RpClump* clump)
 
 RpClump* RpClumpForAllAtomics(RpClump* clump, RpAtomicCallBack callBack, void* data)
 {
-    const std::vector<RpAtomic*> atomics = clump->atomics; // callbacks may remove
+    const auto atomics = clump->atomics; // callbacks may remove
     for (RpAtomic* atomic : atomics)
         if (callBack(atomic, data) == nullptr)
             break;
@@ -540,7 +540,7 @@ RpClump* RpClumpForAllAtomics(RpClump* clump, RpAtomicCallBack callBack, void* d
 
 RpClump* RpClumpForAllLights(RpClump* clump, RpLightCallBack callBack, void* data)
 {
-    const std::vector<RpLight*> lights = clump->lights;
+    const auto lights = clump->lights;
     for (RpLight* light : lights)
         if (callBack(light, data) == nullptr)
             break;
@@ -549,7 +549,7 @@ RpClump* RpClumpForAllLights(RpClump* clump, RpLightCallBack callBack, void* dat
 
 RpClump* RpClumpRender(RpClump* clump)
 {
-    const std::vector<RpAtomic*> atomics = clump->atomics;
+    const auto atomics = clump->atomics;
     for (RpAtomic* atomic : atomics)
         if (atomic->flags & rpATOMICRENDER)
             RpAtomicRender(atomic);

@@ -3,6 +3,7 @@
 #include "platform/rw/RpGeometry.h"
 #include "platform/rw/RpLight.h"
 #include "platform/rw/RwFrame.h"
+#include "platform/rw/RwReaderArena.h"
 
 #include <vector>
 
@@ -76,8 +77,8 @@ bool RpSkinAtomicCalcBoneMatrices(RpAtomic* atomic, std::vector<RwMatrix>& out);
 struct RpClump
 {
     RwObjectHasFrame object;
-    std::vector<RpAtomic*> atomics;
-    std::vector<RpLight*> lights;
+    RwArray<RpAtomic*> atomics;
+    RwArray<RpLight*> lights;
     RpWorld* world = nullptr;
 };
 

@@ -25,7 +25,7 @@ struct ClumpBuild
             RpGeometryDestroy(geometry);
         if (clump == nullptr)
             return;
-        const std::vector<RpAtomic*> atomics = clump->atomics;
+        const auto atomics = clump->atomics;
         for (RpAtomic* atomic : atomics)
             RpAtomicDestroy(atomic);
         for (RpLight* light : clump->lights)

@@ -44,7 +44,7 @@ RwStream* SkinRead(RwStream* stream, RwInt32 length, void* object, RwInt32, RwIn
     static const char* const who = "Skin plug-in";
     RpGeometry* geometry = static_cast<RpGeometry*>(object);
     RwStreamBytes payload;
-    if (!payload.Read(stream, static_cast<RwUInt32>(length)))
+    if (!rwstream::ReadBytes(stream, payload, static_cast<RwUInt32>(length)))
     {
         rwscene::Error(who, "truncated skin data");
         return nullptr;
@@ -56,7 +56,9 @@ RwStream* SkinRead(RwStream* stream, RwInt32 length, void* object, RwInt32, RwIn
     const RwInt32 numUsed = counts[1];
     const RwInt32 maxWeights = counts[2];
     const size_t n = static_cast<size_t>(geometry->numVertices);
-    auto skin = std::make_unique<RpSkin>();
+    std::unique_ptr<RpSkin, decltype(&RpSkinDestroy)> skin(RwReaderNew<RpSkin>(), RpSkinDestroy);
+    if (skin == nullptr)
+        return nullptr;
     skin->numBones = numBones;
     skin->maxWeightsPerVertex = maxWeights == 0 ? 4 : maxWeights;
     skin->usedBones.resize(static_cast<size_t>(numUsed));
@@ -136,7 +138,7 @@ void* SkinCopy(void* dst, const void* src, RwInt32, RwInt32)
     const RpGeometry* from = static_cast<const RpGeometry*>(src);
     RpGeometry* to = static_cast<RpGeometry*>(dst);
     RpSkinDestroy(to->skin);
-    to->skin = from->skin != nullptr ? new RpSkin(*from->skin) : nullptr;
+    to->skin = from->skin != nullptr ? RwReaderNew<RpSkin>(*from->skin) : nullptr;
     return dst;
 }
 
@@ -345,7 +347,7 @@ RpGeometry* RpGeometryTriangleSetMaterial(RpGeometry* geometry, RpTriangle* tria
 
 RpGeometry* RpGeometryForAllMaterials(RpGeometry* geometry, RpMaterialCallBack callBack, void* data)
 {
-    const std::vector<RpMaterial*> materials = geometry->matList.materials;
+    const auto materials = geometry->matList.materials;
     for (RpMaterial* material : materials)
         if (callBack(material, data) == nullptr)
             break;
@@ -546,13 +548,13 @@ const RpGeometry* RpGeometryStreamWrite(const RpGeometry* geometry, RwStream* st
     writer.I32(static_cast<RwInt32>(geometry->morphTargets.size()));
     if (geometry->flags & rpGEOMETRYPRELIT)
     {
-        std::vector<RwRGBA> colours = geometry->preLitLum;
+        auto colours = geometry->preLitLum;
         colours.resize(n, RwRGBA{255, 255, 255, 255});
         writer.Bytes(colours.data(), n * 4);
     }
     for (RwInt32 set = 0; set < geometry->numTexCoordSets; ++set)
     {
-        std::vector<RwTexCoords> coords = geometry->texCoords[set];
+        auto coords = geometry->texCoords[set];
         coords.resize(n, RwTexCoords{0, 0});
         writer.Bytes(coords.data(), n * 8);
     }
@@ -587,7 +589,9 @@ RpSkin* RpSkinCreate(RwInt32 numVertices, RwInt32 numBones, const RwMatrix* skin
                       numBones);
         return nullptr;
     }
-    RpSkin* skin = new RpSkin();
+    RpSkin* skin = RwReaderNew<RpSkin>();
+    if (skin == nullptr)
+        return nullptr;
     const size_t n = static_cast<size_t>(numVertices);
     skin->numBones = numBones;
     skin->skinToBoneMatrices.assign(skinToBoneMatrices, skinToBoneMatrices + numBones);
@@ -609,7 +613,7 @@ RpSkin* RpSkinCreate(RwInt32 numVertices, RwInt32 numBones, const RwMatrix* skin
 
 RwBool RpSkinDestroy(RpSkin* skin)
 {
-    delete skin;
+    RwReaderDelete(skin);
     return true;
 }
 

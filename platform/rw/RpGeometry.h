@@ -1,7 +1,8 @@
 #pragma once
 
-#include "platform/rw/RwPlugin.h"
 #include "platform/rw/RwMatrix.h"
+#include "platform/rw/RwPlugin.h"
+#include "platform/rw/RwReaderArena.h"
 
 #include <vector>
 
@@ -51,7 +52,7 @@ RwUInt32 RpMaterialStreamGetSize(const RpMaterial* material); // payload bytes
 // An ordered list of material references (a geometry's or a world's).
 struct RpMaterialList
 {
-    std::vector<RpMaterial*> materials;
+    RwArray<RpMaterial*> materials;
 
     RpMaterialList() = default;
     RpMaterialList(const RpMaterialList&) = delete;
@@ -99,8 +100,8 @@ struct RpTriangle
 struct RpMorphTarget
 {
     RwSphere boundingSphere{};
-    std::vector<RwV3d> verts;   // empty without positions
-    std::vector<RwV3d> normals; // empty without normals
+    RwArray<RwV3d> verts;   // empty without positions
+    RwArray<RwV3d> normals; // empty without normals
 };
 
 constexpr RwInt32 kRpMaxTexCoordSets = 8;
@@ -115,10 +116,10 @@ struct RpGeometry
     RwUInt32 flags = 0;
     RwInt32 numVertices = 0;
     RwInt32 numTexCoordSets = 0;
-    std::vector<RpTriangle> triangles;
-    std::vector<RwRGBA> preLitLum;
-    std::vector<RwTexCoords> texCoords[kRpMaxTexCoordSets];
-    std::vector<RpMorphTarget> morphTargets;
+    RwArray<RpTriangle> triangles;
+    RwArray<RwRGBA> preLitLum;
+    RwArray<RwTexCoords> texCoords[kRpMaxTexCoordSets];
+    RwArray<RpMorphTarget> morphTargets;
     RpMaterialList matList;
     RpSkin* skin = nullptr; // owned (the skin plug-in's data)
     RwInt32 refCount = 1;
@@ -182,10 +183,10 @@ struct RpSkin
 {
     RwInt32 numBones = 0;
     RwInt32 maxWeightsPerVertex = 4;
-    std::vector<RwUInt8> usedBones;
-    std::vector<RwUInt32> vertexBoneIndices; // four 8-bit indices per vertex, index 0 in the low byte
-    std::vector<RwReal> vertexBoneWeights;    // four per vertex
-    std::vector<RwMatrix> skinToBoneMatrices;
+    RwArray<RwUInt8> usedBones;
+    RwArray<RwUInt32> vertexBoneIndices; // four 8-bit indices per vertex, index 0 in the low byte
+    RwArray<RwReal> vertexBoneWeights;    // four per vertex
+    RwArray<RwMatrix> skinToBoneMatrices;
 };
 
 constexpr RwUInt32 rwID_SKINPLUGIN = 0x116;

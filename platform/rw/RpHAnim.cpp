@@ -75,7 +75,7 @@ RwStream* StreamRead(RwStream* stream, RwInt32 length, void* object, RwInt32 off
 {
     static const char* const who = "HAnim plug-in";
     RwStreamBytes payload;
-    if (!payload.Read(stream, static_cast<RwUInt32>(length)))
+    if (!rwstream::ReadBytes(stream, payload, static_cast<RwUInt32>(length)))
     {
         rwscene::Error(who, "truncated hierarchy data");
         return nullptr;
@@ -193,7 +193,9 @@ RpHAnimHierarchy* RpHAnimHierarchyCreate(RwInt32 numNodes, const RwUInt32* nodeF
         platform::Log(platform::LogLevel::Error, "RpHAnimHierarchyCreate: bad node count %d\n", numNodes);
         return nullptr;
     }
-    RpHAnimHierarchy* hierarchy = new RpHAnimHierarchy();
+    RpHAnimHierarchy* hierarchy = RwReaderNew<RpHAnimHierarchy>();
+    if (hierarchy == nullptr)
+        return nullptr;
     hierarchy->flags = flags;
     hierarchy->numNodes = numNodes;
     hierarchy->nodeInfo.resize(static_cast<size_t>(numNodes));
@@ -243,7 +245,7 @@ RwBool RpHAnimHierarchyDestroy(RpHAnimHierarchy* hierarchy)
             data->hierarchy = nullptr;
     }
     RtAnimInterpolatorDestroy(hierarchy->currentAnim);
-    delete hierarchy;
+    RwReaderDelete(hierarchy);
     return true;
 }
 

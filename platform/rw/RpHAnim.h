@@ -2,6 +2,7 @@
 
 #include "platform/rw/RtAnim.h"
 #include "platform/rw/RwFrame.h"
+#include "platform/rw/RwReaderArena.h"
 
 #include <vector>
 
@@ -40,8 +41,8 @@ struct RpHAnimHierarchy
 {
     RwInt32 flags = 0;
     RwInt32 numNodes = 0;
-    std::vector<RwMatrix> matrices;
-    std::vector<RpHAnimNodeInfo> nodeInfo;
+    RwArray<RwMatrix> matrices;
+    RwArray<RpHAnimNodeInfo> nodeInfo;
     RwFrame* parentFrame = nullptr; // the frame holding the hierarchy
     RpHAnimHierarchy* parentHierarchy = nullptr;
     RtAnimInterpolator* currentAnim = nullptr; // owned

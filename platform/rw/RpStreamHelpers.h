@@ -6,6 +6,7 @@
 
 #include "platform/rw/RwMatrix.h"
 #include "platform/rw/RwStream.h"
+#include "platform/rw/RwStreamState.h"
 
 #include <cstring>
 #include <new>
@@ -18,23 +19,72 @@ namespace rwscene
 {
 void Error(const char* who, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
+// The logged failures of the readers below, each returning false.
+bool ChunkUnreadable(RwUInt32 type, const char* who);
+bool ChunkOfOtherType(RwUInt32 type, RwUInt32 found, const char* who);
+bool StructTruncated(RwUInt32 length, const char* who);
+bool NotAtChunk(RwUInt32 type, const char* who);
+// FinishChunk's skip, or its failure.
+bool SkipToChunkEnd(RwStream* stream, RwUInt32 end, const char* who);
+
 // Reads a chunk header and checks its type; logs "who: ..." on failure.
-bool ReadChunk(RwStream* stream, RwUInt32 type, RwChunkHeaderInfo* info, const char* who);
+inline bool ReadChunk(RwStream* stream, RwUInt32 type, RwChunkHeaderInfo* info, const char* who)
+{
+    if (rwstream::ReadChunkHeader(stream, info) == nullptr)
+        return ChunkUnreadable(type, who);
+    if (info->type != type)
+        return ChunkOfOtherType(type, info->type, who);
+    return true;
+}
+
 // Reads a Struct chunk's payload whole.
-bool ReadStruct(RwStream* stream, RwStreamBytes& payload, RwUInt32* version, const char* who);
+inline bool ReadStruct(RwStream* stream, RwStreamBytes& payload, RwUInt32* version, const char* who)
+{
+    RwChunkHeaderInfo info;
+    if (!ReadChunk(stream, rwID_STRUCT, &info, who))
+        return false;
+    if (!rwstream::ReadBytes(stream, payload, info.length))
+        return StructTruncated(info.length, who);
+    if (version != nullptr)
+        *version = info.version;
+    return true;
+}
+
 // A reader of a whole object starts just past its chunk's header, which the
 // caller found (RwStreamFindChunk) or read; anywhere else it refuses with a
 // logged error. end is where the chunk ends (for FinishChunk); version is the
 // chunk's.
-bool EnterChunk(RwStream* stream, RwUInt32 type, RwUInt32* end, RwUInt32* version, const char* who);
+inline bool EnterChunk(RwStream* stream, RwUInt32 type, RwUInt32* end, RwUInt32* version, const char* who)
+{
+    const RwChunkHeaderInfo* header = rwstream::AtChunkPayload(stream, type);
+    if (header == nullptr)
+        return NotAtChunk(type, who);
+    *end = stream->position + header->length;
+    if (version != nullptr)
+        *version = header->version;
+    return true;
+}
+
 // EnterChunk, then the Struct chunk that opens the payload (version: the Struct's).
-bool EnterChunkWithStruct(RwStream* stream, RwUInt32 type, RwStreamBytes& payload, RwUInt32* version,
-                          RwUInt32* end, const char* who);
+inline bool EnterChunkWithStruct(RwStream* stream, RwUInt32 type, RwStreamBytes& payload, RwUInt32* version,
+                                 RwUInt32* end, const char* who)
+{
+    return EnterChunk(stream, type, end, nullptr, who) && ReadStruct(stream, payload, version, who);
+}
+
 // Reads a chunk header of the given type, then as EnterChunkWithStruct.
-bool ReadChunkWithStruct(RwStream* stream, RwUInt32 type, RwStreamBytes& payload, RwUInt32* version,
-                         RwUInt32* end, const char* who);
+inline bool ReadChunkWithStruct(RwStream* stream, RwUInt32 type, RwStreamBytes& payload, RwUInt32* version,
+                                RwUInt32* end, const char* who)
+{
+    RwChunkHeaderInfo header;
+    return ReadChunk(stream, type, &header, who) && EnterChunkWithStruct(stream, type, payload, version, end, who);
+}
+
 // Skips what is left of a chunk that ends at end (stream position); false when past it.
-bool FinishChunk(RwStream* stream, RwUInt32 end, const char* who);
+inline bool FinishChunk(RwStream* stream, RwUInt32 end, const char* who)
+{
+    return (stream != nullptr && stream->position == end) || SkipToChunkEnd(stream, end, who);
+}
 
 class ByteReader
 {

@@ -58,7 +58,7 @@ RwStream* StreamRead(RwStream* stream, RwInt32 length, void* object, RwInt32 off
 {
     static const char* const who = "User data plug-in";
     RwStreamBytes payload;
-    if (!payload.Read(stream, static_cast<RwUInt32>(length)))
+    if (!rwstream::ReadBytes(stream, payload, static_cast<RwUInt32>(length)))
     {
         rwscene::Error(who, "truncated user data");
         return nullptr;

@@ -240,7 +240,7 @@ const RwBBox* RpWorldGetBBox(const RpWorld* world)
 
 RpWorld* RpWorldForAllMaterials(RpWorld* world, RpMaterialCallBack callBack, void* data)
 {
-    const std::vector<RpMaterial*> materials = world->matList.materials;
+    const auto materials = world->matList.materials;
     for (RpMaterial* material : materials)
         if (callBack(material, data) == nullptr)
             break;
@@ -249,7 +249,7 @@ RpWorld* RpWorldForAllMaterials(RpWorld* world, RpMaterialCallBack callBack, voi
 
 RpWorld* RpWorldForAllWorldSectors(RpWorld* world, RpWorldSectorCallBack callBack, void* data)
 {
-    const std::vector<RpWorldSector*> sectors = world->sectors;
+    const auto sectors = world->sectors;
     for (RpWorldSector* sector : sectors)
         if (callBack(sector, data) == nullptr)
             break;
@@ -401,7 +401,7 @@ RpWorld* RpWorldRemoveLight(RpWorld* world, RpLight* light)
 
 RpWorld* RpWorldForAllLights(RpWorld* world, RpLightCallBack callBack, void* data)
 {
-    const std::vector<RpLight*> lights = world->lights;
+    const auto lights = world->lights;
     for (RpLight* light : lights)
         if (callBack(light, data) == nullptr)
             break;

@@ -4,6 +4,7 @@
 #include "platform/rw/RpGeometry.h"
 #include "platform/rw/RpLight.h"
 #include "platform/rw/RwCamera.h"
+#include "platform/rw/RwReaderArena.h"
 
 #include <span>
 #include <vector>
@@ -52,11 +53,11 @@ struct RpWorldSector
     RpWorld* world = nullptr;
     RwInt32 matListWindowBase = 0; // as stored; polygons hold world material indices
     RwBBox boundingBox{};
-    std::vector<RwV3d> vertices;
-    std::vector<RwV3d> normals;
-    std::vector<RwRGBA> preLitLum;
-    std::vector<RwTexCoords> texCoords[2];
-    std::vector<RpPolygon> polygons;
+    RwArray<RwV3d> vertices;
+    RwArray<RwV3d> normals;
+    RwArray<RwRGBA> preLitLum;
+    RwArray<RwTexCoords> texCoords[2];
+    RwArray<RpPolygon> polygons;
     RwUInt32 revision = 0; // grows when the vertex data changes
     void* backendData = nullptr;
 };
@@ -80,15 +81,15 @@ struct RpWorld
     RwInt32 numTexCoordSets = 0;
     RpMaterialList matList;
     void* rootSector = nullptr;
-    std::vector<RpWorldSector*> sectors; // every leaf, in tree order
-    std::vector<RpPlaneSector*> planeSectors; // owned
+    RwArray<RpWorldSector*> sectors; // every leaf, in tree order
+    RwArray<RpPlaneSector*> planeSectors; // owned
     RwBBox boundingBox{};
     RwV3d origin{};
     RpWorldRenderOrder renderOrder = rpWORLDRENDERFRONT2BACK;
     RpWorldSectorCallBackRender renderCallBack = nullptr;
-    std::vector<RpLight*> lights;
-    std::vector<RwCamera*> cameras;
-    std::vector<RpClump*> clumps;
+    RwArray<RpLight*> lights;
+    RwArray<RwCamera*> cameras;
+    RwArray<RpClump*> clumps;
     bool instanced = false;
 };
 

@@ -291,13 +291,13 @@ bool LeafBytes(const RpWorld* world, const RpWorldSector* sector, std::vector<Rw
         }
     if (world->flags & rpWORLDPRELIT)
     {
-        std::vector<RwRGBA> colours = sector->preLitLum;
+        auto colours = sector->preLitLum;
         colours.resize(n, RwRGBA{255, 255, 255, 255});
         writer.Bytes(colours.data(), n * 4);
     }
     for (RwInt32 set = 0; set < world->numTexCoordSets; ++set)
     {
-        std::vector<RwTexCoords> coords = sector->texCoords[set];
+        auto coords = sector->texCoords[set];
         coords.resize(n, RwTexCoords{0, 0});
         writer.Bytes(coords.data(), n * 8);
     }

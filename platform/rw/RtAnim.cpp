@@ -101,7 +101,7 @@ RtAnimAnimation* RtAnimAnimationStreamRead(RwStream* stream)
     if (!rwscene::EnterChunk(stream, rwID_ANIMANIMATION, &end, nullptr, who))
         return nullptr;
     RwStreamBytes payload;
-    if (!payload.Read(stream, end - RwStreamTell(stream)))
+    if (!rwstream::ReadBytes(stream, payload, end - RwStreamTell(stream)))
     {
         rwscene::Error(who, "truncated animation");
         return nullptr;
@@ -221,7 +221,9 @@ RtAnimInterpolator* RtAnimInterpolatorCreate(RwInt32 numNodes, RwInt32 maxKeyFra
         platform::Log(platform::LogLevel::Error, "RtAnimInterpolatorCreate: bad node count %d\n", numNodes);
         return nullptr;
     }
-    RtAnimInterpolator* interpolator = new RtAnimInterpolator();
+    RtAnimInterpolator* interpolator = RwReaderNew<RtAnimInterpolator>();
+    if (interpolator == nullptr)
+        return nullptr;
     interpolator->numNodes = numNodes;
     interpolator->maxKeyFrameSize = maxKeyFrameSize;
     interpolator->frames.assign(static_cast<size_t>(numNodes), RtAnimInterpFrame{{{0, 0, 0}, 1.0f}, {0, 0, 0}});
@@ -230,7 +232,7 @@ RtAnimInterpolator* RtAnimInterpolatorCreate(RwInt32 numNodes, RwInt32 maxKeyFra
 
 void RtAnimInterpolatorDestroy(RtAnimInterpolator* interpolator)
 {
-    delete interpolator;
+    RwReaderDelete(interpolator);
 }
 
 RwBool RtAnimInterpolatorSetCurrentAnim(RtAnimInterpolator* interpolator, RtAnimAnimation* animation)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/rw/RwMatrix.h"
+#include "platform/rw/RwReaderArena.h"
 
 #include <vector>
 
@@ -76,7 +77,7 @@ struct RtAnimInterpolator
     RwReal currentTime = 0.0f;
     RwInt32 numNodes = 0;
     RwInt32 maxKeyFrameSize = kRpHAnimStdKeyFrameStreamSize;
-    std::vector<RtAnimInterpFrame> frames;
+    RwArray<RtAnimInterpFrame> frames;
     std::vector<std::vector<RwInt32>> nodeKeys; // per node: its keyframes in time order
 };
 

@@ -97,7 +97,7 @@ RwFrame* RwFrameCreate()
         return nullptr;
     RwFrame* frame = new (memory) RwFrame;
     RwMatrixSetIdentity(&frame->modelling);
-    RwMatrixSetIdentity(&frame->ltm);
+    frame->ltm = frame->modelling;
     registry.InitObject(frame);
     return frame;
 }
@@ -297,7 +297,7 @@ void RwObjectHasFrameSetFrame(RwObjectHasFrame* object, RwFrame* frame)
 
 RwFrame* RwFrameForAllObjects(RwFrame* frame, RwObjectCallBack callBack, void* data)
 {
-    const std::vector<RwObjectHasFrame*> objects = frame->objects; // callbacks may detach
+    const auto objects = frame->objects; // callbacks may detach
     for (RwObjectHasFrame* object : objects)
         if (callBack(object, data) == nullptr)
             break;

@@ -2,6 +2,7 @@
 
 #include "platform/rw/RwMatrix.h"
 #include "platform/rw/RwPlugin.h"
+#include "platform/rw/RwReaderArena.h"
 
 #include <vector>
 
@@ -29,7 +30,7 @@ struct RwFrame
     RwFrame* child = nullptr; // first child
     RwFrame* next = nullptr;  // next sibling
     bool ltmDirty = true;
-    std::vector<RwObjectHasFrame*> objects;
+    RwArray<RwObjectHasFrame*> objects;
 };
 
 RwPluginRegistry& RwFramePluginRegistry();

@@ -2,13 +2,14 @@
 
 #include "platform/os/PlatformLog.h"
 #include "platform/rw/RwStream.h"
+#include "platform/rw/RwStreamState.h"
 
 #include <cstring>
 #include <new>
 
 namespace
 {
-constexpr size_t kAlignment = 16;
+constexpr size_t kAlignment = kRwReaderBlockAlignment;
 
 constexpr size_t AlignUp(size_t value)
 {
@@ -57,6 +58,10 @@ RwInt32 RwPluginRegistry::RegisterPlugin(RwInt32 size, RwUInt32 pluginId, RwPlug
     plugin.destructor = destructor;
     plugin.copy = copy;
     m_plugins.push_back(plugin);
+    if (constructor != nullptr)
+        m_constructors.push_back({constructor, plugin.offset, size});
+    if (destructor != nullptr)
+        m_destructors.insert(m_destructors.begin(), Hook{destructor, plugin.offset, size});
     m_totalSize = AlignUp(m_totalSize + static_cast<size_t>(size));
     return plugin.offset;
 }
@@ -86,121 +91,11 @@ RwInt32 RwPluginRegistry::GetPluginOffset(RwUInt32 pluginId) const
     return plugin != nullptr ? plugin->offset : -1;
 }
 
-// An arena is a list of chunks carved front to back, counted by the open
-// scope and by every live object carved from it. The first chunk shares the
-// arena's own allocation.
-struct RwReaderArena
-{
-    struct Chunk
-    {
-        Chunk* next;
-        size_t used;     // bytes from the chunk's start, header included
-        size_t capacity; // likewise
-    };
-    size_t references = 1;
-    Chunk* chunks = nullptr;
-};
-
-namespace
-{
-// A chunk holds a small clump whole; objects larger than a quarter of one are
-// allocated on their own.
-constexpr size_t kArenaChunkBytes = 4096;
-constexpr size_t kArenaLargestObject = kArenaChunkBytes / 4;
-constexpr size_t kArenaHeader = AlignUp(sizeof(RwReaderArena));
-constexpr size_t kChunkHeader = AlignUp(sizeof(RwReaderArena::Chunk));
-
-// Every object block starts with the arena it came from (null: its own
-// allocation); the object follows, aligned.
-constexpr size_t kObjectPrefix = kAlignment;
-static_assert(sizeof(RwReaderArena*) <= kObjectPrefix);
-// Plain operator new: its blocks are aligned enough for every family, and
-// unlike aligned allocation or calloc, the C library serves small ones from
-// its per-thread cache.
-static_assert(__STDCPP_DEFAULT_NEW_ALIGNMENT__ >= kAlignment);
-
-thread_local RwReaderArena* t_openArena = nullptr;
-
-RwReaderArena::Chunk* StartChunk(void* memory, size_t capacity, RwReaderArena::Chunk* next)
-{
-    return new (memory) RwReaderArena::Chunk{next, kChunkHeader, capacity};
-}
-
-RwReaderArena* ArenaCreate()
-{
-    void* memory = ::operator new(kArenaChunkBytes, std::nothrow);
-    if (memory == nullptr)
-        return nullptr;
-    RwReaderArena* arena = new (memory) RwReaderArena();
-    arena->chunks = StartChunk(static_cast<RwUInt8*>(memory) + kArenaHeader, kArenaChunkBytes - kArenaHeader, nullptr);
-    return arena;
-}
-
-void* ArenaCarve(RwReaderArena* arena, size_t bytes)
-{
-    if (bytes > kArenaLargestObject)
-        return nullptr;
-    RwReaderArena::Chunk* chunk = arena->chunks;
-    if (chunk->capacity - chunk->used < bytes)
-    {
-        void* memory = ::operator new(kArenaChunkBytes, std::nothrow);
-        if (memory == nullptr)
-            return nullptr;
-        chunk = arena->chunks = StartChunk(memory, kArenaChunkBytes, arena->chunks);
-    }
-    void* block = reinterpret_cast<RwUInt8*>(chunk) + chunk->used;
-    chunk->used += bytes;
-    ++arena->references;
-    return block;
-}
-
-void ArenaRelease(RwReaderArena* arena)
-{
-    if (--arena->references > 0)
-        return;
-    // Every chunk but the last in the list (the first made) has its own allocation.
-    RwReaderArena::Chunk* chunk = arena->chunks;
-    while (chunk->next != nullptr)
-    {
-        RwReaderArena::Chunk* next = chunk->next;
-        ::operator delete(chunk);
-        chunk = next;
-    }
-    arena->~RwReaderArena();
-    ::operator delete(arena);
-}
-}
-
-RwReaderArenaScope::RwReaderArenaScope()
-{
-    if (t_openArena != nullptr)
-        return;
-    m_arena = ArenaCreate();
-    t_openArena = m_arena;
-}
-
-RwReaderArenaScope::~RwReaderArenaScope()
-{
-    if (m_arena == nullptr)
-        return;
-    t_openArena = nullptr;
-    ArenaRelease(m_arena);
-}
-
 void* RwPluginRegistry::Allocate()
 {
-    const size_t bytes = kObjectPrefix + m_totalSize;
-    RwReaderArena* arena = m_arenaUse == RwArenaUse::whileReading ? t_openArena : nullptr;
-    void* block = arena != nullptr ? ArenaCarve(arena, bytes) : nullptr;
-    if (block == nullptr)
-    {
-        arena = nullptr;
-        block = ::operator new(bytes, std::nothrow);
-        if (block == nullptr)
-            return nullptr;
-    }
-    *static_cast<RwReaderArena**>(block) = arena;
-    void* memory = static_cast<RwUInt8*>(block) + kObjectPrefix;
+    void* memory = RwReaderBlockAllocate(m_totalSize, m_arenaUse == RwArenaUse::whileReading);
+    if (memory == nullptr)
+        return nullptr;
     std::memset(memory, 0, m_totalSize);
     ++m_liveObjects;
     return memory;
@@ -211,25 +106,19 @@ void RwPluginRegistry::Free(void* object)
     if (object == nullptr)
         return;
     --m_liveObjects;
-    void* block = static_cast<RwUInt8*>(object) - kObjectPrefix;
-    if (RwReaderArena* arena = *static_cast<RwReaderArena**>(block))
-        ArenaRelease(arena);
-    else
-        ::operator delete(block);
+    RwReaderBlockFree(object);
 }
 
 void RwPluginRegistry::InitObject(void* object)
 {
-    for (const Plugin& plugin : m_plugins)
-        if (plugin.constructor != nullptr)
-            plugin.constructor(object, plugin.offset, plugin.size);
+    for (const Hook& hook : m_constructors)
+        hook.function(object, hook.offset, hook.size);
 }
 
 void RwPluginRegistry::DeInitObject(void* object)
 {
-    for (auto it = m_plugins.rbegin(); it != m_plugins.rend(); ++it)
-        if (it->destructor != nullptr)
-            it->destructor(object, it->offset, it->size);
+    for (const Hook& hook : m_destructors)
+        hook.function(object, hook.offset, hook.size);
 }
 
 void RwPluginRegistry::CopyObject(void* dst, const void* src)
@@ -244,6 +133,8 @@ bool RwPluginRegistry::Reset()
     if (m_liveObjects > 0)
         return false;
     m_plugins.clear();
+    m_constructors.clear();
+    m_destructors.clear();
     m_totalSize = m_baseSize;
     return true;
 }
@@ -251,7 +142,7 @@ bool RwPluginRegistry::Reset()
 bool RwPluginRegistry::ReadExtension(RwStream* stream, void* object) const
 {
     RwChunkHeaderInfo extension;
-    if (RwStreamReadChunkHeaderInfo(stream, &extension) == nullptr)
+    if (rwstream::ReadChunkHeader(stream, &extension) == nullptr)
         return false;
     if (extension.type != rwID_EXTENSION)
     {
@@ -263,7 +154,7 @@ bool RwPluginRegistry::ReadExtension(RwStream* stream, void* object) const
     while (left > 0)
     {
         RwChunkHeaderInfo sub;
-        if (left < kRwChunkHeaderSize || RwStreamReadChunkHeaderInfo(stream, &sub) == nullptr)
+        if (left < kRwChunkHeaderSize || rwstream::ReadChunkHeader(stream, &sub) == nullptr)
         {
             platform::Log(platform::LogLevel::Error, "%s: damaged extension chunk\n", m_family.c_str());
             return false;
@@ -283,14 +174,14 @@ bool RwPluginRegistry::ReadExtension(RwStream* stream, void* object) const
                 return false;
             continue;
         }
-        const RwUInt32 start = RwStreamTell(stream);
+        const RwUInt32 start = stream->position;
         if (plugin->read(stream, static_cast<RwInt32>(sub.length), object, plugin->offset, plugin->size) == nullptr)
         {
             platform::Log(platform::LogLevel::Error, "%s: plug-in 0x%x failed to read its data\n", m_family.c_str(),
                           sub.type);
             return false;
         }
-        const RwUInt32 used = RwStreamTell(stream) - start;
+        const RwUInt32 used = stream->position - start;
         if (used > sub.length)
         {
             platform::Log(platform::LogLevel::Error, "%s: plug-in 0x%x read past its data\n", m_family.c_str(),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/rw/RwReaderArena.h"
 #include "platform/rw/RwTypes.h"
 
 #include <cstddef>
@@ -86,6 +87,15 @@ private:
         RwPluginDataChunkWriteCallBack write;
         RwPluginDataChunkGetSizeCallBack getSize;
     };
+    // A constructor or destructor with its block, kept apart so that making
+    // and freeing an object walks only the plug-ins that have one.
+    struct Hook
+    {
+        RwPluginObjectConstructor function;
+        RwInt32 offset;
+        RwInt32 size;
+    };
+
     const Plugin* Find(RwUInt32 id) const;
 
     std::string m_family;
@@ -94,25 +104,6 @@ private:
     size_t m_totalSize;
     int m_liveObjects = 0;
     std::vector<Plugin> m_plugins;
-};
-
-struct RwReaderArena;
-
-// While one lives on a thread, the objects that scene readers create (of the
-// families that allow it) are carved from one arena: a small clump's frames,
-// atomic, geometry and materials cost one allocation instead of one each, and
-// sit together in memory. Each object still lives and dies on its own (a
-// geometry may outlive its clump); the arena's memory goes back when its
-// last object is freed, or at the scope's end when none was made. Nested
-// scopes join the outermost one. Not for objects shared across threads.
-class RwReaderArenaScope
-{
-public:
-    RwReaderArenaScope();
-    ~RwReaderArenaScope();
-    RwReaderArenaScope(const RwReaderArenaScope&) = delete;
-    RwReaderArenaScope& operator=(const RwReaderArenaScope&) = delete;
-
-private:
-    RwReaderArena* m_arena = nullptr; // null when joining an outer scope
+    std::vector<Hook> m_constructors; // in registration order
+    std::vector<Hook> m_destructors;  // in reverse registration order
 };

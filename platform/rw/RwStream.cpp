@@ -1,4 +1,5 @@
 #include "platform/rw/RwStream.h"
+#include "platform/rw/RwStreamState.h"
 
 #include "platform/os/FileFinish.h"
 #include "platform/os/PlatformLog.h"
@@ -12,22 +13,6 @@
 #include <sys/stat.h>
 
 static_assert(std::endian::native == std::endian::little, "stream data is little-endian and read in place");
-
-struct RwStream
-{
-    RwStreamType type = rwNASTREAM;
-    RwStreamAccessType access = rwNASTREAMACCESS;
-    RwUInt32 position = 0;
-    int64_t size = -1; // readable bytes at open, -1 unknown
-    std::unique_ptr<RwFile> file;
-    const RwUInt8* memoryRead = nullptr;
-    std::vector<RwUInt8> memoryWrite;
-    RwStreamCustom custom{};
-    // The chunk header read last and where its payload starts.
-    RwChunkHeaderInfo lastHeader{};
-    RwUInt32 lastPayloadStart = 0;
-    bool hasLastHeader = false;
-};
 
 namespace
 {
@@ -298,35 +283,17 @@ bool RwStreamReadBytes(RwStream* stream, std::vector<RwUInt8>& out, RwUInt32 len
     return true;
 }
 
-namespace
-{
-bool IsMemoryRead(const RwStream* stream)
-{
-    return stream != nullptr && stream->type == rwSTREAMMEMORY && stream->access == rwSTREAMREAD;
-}
-}
-
 bool RwStreamBytes::Read(RwStream* stream, RwUInt32 length)
 {
-    m_data = nullptr;
-    m_size = 0;
-    if (IsMemoryRead(stream))
-    {
-        if (int64_t(length) > stream->size - stream->position)
-            return false;
-        if (length > 0)
-            m_data = stream->memoryRead + stream->position;
-        m_size = length;
-        stream->position += length;
-        return true;
-    }
+    if (rwstream::IsMemoryRead(stream))
+        return rwstream::ReadBytesInPlace(stream, *this, length);
+    Lend(nullptr, 0);
     if (!m_copy)
         m_copy.emplace();
     std::vector<RwUInt8>& bytes = m_copy->Get();
     if (!RwStreamReadBytes(stream, bytes, length))
         return false;
-    m_data = bytes.data();
-    m_size = bytes.size();
+    Lend(bytes.data(), bytes.size());
     return true;
 }
 
@@ -465,60 +432,64 @@ void RwVersionFromLibraryStamp(RwUInt32 stamp, RwUInt32* version, RwUInt32* buil
 
 RwStream* RwStreamReadChunkHeaderInfo(RwStream* stream, RwChunkHeaderInfo* info)
 {
-    RwUInt32 type = 0;
-    RwUInt32 length = 0;
-    RwUInt32 stamp = 0;
-    // Headers are most of what a small object's reader reads: a memory
-    // stream's are taken straight from its block, word by word.
-    if (IsMemoryRead(stream) && stream->size - stream->position >= int64_t(kRwChunkHeaderSize))
+    return rwstream::ReadChunkHeader(stream, info);
+}
+
+RwStream* rwstream::ReadChunkHeaderChecked(RwStream* stream, RwChunkHeaderInfo* info)
+{
+    RwUInt32 words[3];
+    if (rwstream::IsMemoryRead(stream) && stream->size - stream->position >= int64_t(kRwChunkHeaderSize))
     {
-        const RwUInt8* at = stream->memoryRead + stream->position;
-        std::memcpy(&type, at, 4);
-        std::memcpy(&length, at + 4, 4);
-        std::memcpy(&stamp, at + 8, 4);
+        std::memcpy(words, stream->memoryRead + stream->position, sizeof(words));
         stream->position += kRwChunkHeaderSize;
     }
-    else
-    {
-        RwUInt32 words[3];
-        if (RwStreamRead(stream, words, sizeof(words)) != sizeof(words))
-            return nullptr;
-        type = words[0];
-        length = words[1];
-        stamp = words[2];
-    }
-    RwChunkHeaderInfo header;
-    header.type = type;
-    header.length = length;
-    RwVersionFromLibraryStamp(stamp, &header.version, &header.buildNum);
-    header.isComplex = type != rwID_STRUCT && type != rwID_STRING;
-    if (header.version < kRwOldestReadableVersion || header.version > kRwNewestReadableVersion)
-    {
-        platform::Log(platform::LogLevel::Error, "RwStream: chunk 0x%x has unsupported version 0x%x\n", type,
-                      header.version);
+    else if (RwStreamRead(stream, words, sizeof(words)) != sizeof(words))
         return nullptr;
+    const RwUInt32 type = words[0];
+    const RwUInt32 length = words[1];
+    // A stream's chunks nearly all carry one library stamp: each new one is
+    // unpacked and checked once.
+    if (!stream->hasCheckedStamp || words[2] != stream->checkedStamp)
+    {
+        RwUInt32 version = 0;
+        RwUInt32 build = 0;
+        RwVersionFromLibraryStamp(words[2], &version, &build);
+        if (version < kRwOldestReadableVersion || version > kRwNewestReadableVersion)
+        {
+            platform::Log(platform::LogLevel::Error, "RwStream: chunk 0x%x has unsupported version 0x%x\n", type,
+                          version);
+            return nullptr;
+        }
+        stream->checkedStamp = words[2];
+        stream->checkedVersion = version;
+        stream->checkedBuild = build;
+        stream->hasCheckedStamp = true;
     }
-    const int64_t remaining = RwStreamRemaining(stream);
-    if (remaining >= 0 && length > remaining)
+    if (stream->size >= 0 && int64_t(length) > stream->size - int64_t(stream->position))
     {
         platform::Log(platform::LogLevel::Error, "RwStream: chunk 0x%x claims %u bytes, only %lld left\n", type,
-                      length, static_cast<long long>(remaining));
+                      length, static_cast<long long>(RwStreamRemaining(stream)));
         return nullptr;
     }
-    *info = header;
-    stream->lastHeader = header;
+    RwChunkHeaderInfo& header = stream->lastHeader;
+    header.type = type;
+    header.length = length;
+    header.version = stream->checkedVersion;
+    header.buildNum = stream->checkedBuild;
+    header.isComplex = type != rwID_STRUCT && type != rwID_STRING;
     stream->lastPayloadStart = stream->position;
     stream->hasLastHeader = true;
+    *info = header;
     return stream;
 }
 
 RwBool RwStreamAtChunkPayload(const RwStream* stream, RwUInt32 type, RwChunkHeaderInfo* info)
 {
-    if (stream == nullptr || !stream->hasLastHeader || stream->lastHeader.type != type ||
-        stream->lastPayloadStart != stream->position)
+    const RwChunkHeaderInfo* header = rwstream::AtChunkPayload(stream, type);
+    if (header == nullptr)
         return false;
     if (info != nullptr)
-        *info = stream->lastHeader;
+        *info = *header;
     return true;
 }
 

@@ -153,6 +153,13 @@ public:
     bool Read(RwStream* stream, RwUInt32 length);
     const RwUInt8* Data() const { return m_data; }
     size_t Size() const { return m_size; }
+    // Points at bytes someone else keeps alive (the kit's readers lend a
+    // memory stream's block).
+    void Lend(const RwUInt8* data, size_t size)
+    {
+        m_data = data;
+        m_size = size;
+    }
 
 private:
     const RwUInt8* m_data = nullptr;

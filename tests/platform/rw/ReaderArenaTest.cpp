@@ -39,7 +39,7 @@ TEST(ReaderArenaTest, ReadObjectsOutliveTheirClumpAndEachOther)
     RpClump* clump = ReadFoundChunk(bytes, rwID_CLUMP, RpClumpStreamRead);
     ASSERT_NE(clump, nullptr);
     RpGeometry* geometry = clump->atomics[0]->geometry;
-    const std::vector<RwV3d> verts = geometry->morphTargets[0].verts;
+    const std::vector<RwV3d> verts(geometry->morphTargets[0].verts.begin(), geometry->morphTargets[0].verts.end());
     // A clone shares the geometry; a frame taken out of the tree stays the caller's.
     RpClump* clone = RpClumpClone(clump);
     ASSERT_NE(clone, nullptr);
@@ -152,6 +152,54 @@ TEST(ReaderArenaTest, WorldSectorsReadTogetherAreFreedWithTheWorld)
     RpWorldDestroy(copy);
     EXPECT_EQ(RpWorldSectorPluginRegistry().LiveObjects() + RpWorldPluginRegistry().LiveObjects(), before);
 }
+
+TEST(ReaderArenaTest, ArraysGrownAfterTheReadMoveToTheHeapAndKeepTheirValues)
+{
+    RwArray<int> grown;
+    RwArray<int> kept;
+    {
+        RwReaderArenaScope scope;
+        for (int i = 0; i < 8; ++i)
+        {
+            grown.push_back(i);
+            kept.push_back(-i);
+        }
+    }
+    // Past the arena's largest block: the rest of the growth is the heap's.
+    for (int i = 8; i < 5000; ++i)
+        grown.push_back(i);
+    RwArray<int> copy = kept;
+    kept.clear();
+    kept.shrink_to_fit();
+    ASSERT_EQ(grown.size(), 5000u);
+    for (int i = 0; i < 5000; ++i)
+        ASSERT_EQ(grown[static_cast<size_t>(i)], i);
+    ASSERT_EQ(copy.size(), 8u);
+    EXPECT_EQ(copy[7], -7);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+
+// Blocks carved from one arena must still look like separate allocations to
+// the address sanitizer, or the sanitizer build would miss an overrun of a
+// read array or a use of a freed one.
+TEST(ReaderArenaTest, TheSanitizerSeesOverrunsAndFreedBlocks)
+{
+    RwReaderArenaScope scope;
+    auto* first = static_cast<RwUInt8*>(RwReaderBlockAllocate(24));
+    auto* second = static_cast<RwUInt8*>(RwReaderBlockAllocate(24));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_FALSE(__asan_address_is_poisoned(first + 23));
+    EXPECT_TRUE(__asan_address_is_poisoned(first + 32)); // past the rounded block
+    EXPECT_TRUE(__asan_address_is_poisoned(second + 40));
+    RwReaderBlockFree(first);
+    EXPECT_TRUE(__asan_address_is_poisoned(first));
+    EXPECT_FALSE(__asan_address_is_poisoned(second));
+    RwReaderBlockFree(second);
+}
+#endif
 
 TEST(RwSmallVectorTest, GrowsPastItsInlineRoomKeepingOrder)
 {
