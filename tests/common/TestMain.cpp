@@ -10,7 +10,7 @@ int main(int argc, char** argv)
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     setenv("PURRWOOF_HEADLESS", "1", 0);
     // Mesa's software renderer draws the tests' small windows on the calling
-    // thread: its worker threads would cost a fifth more CPU time and change
+    // thread: its worker threads would cost a quarter more CPU time and change
     // no pixel.
     setenv("LP_NUM_THREADS", "0", 0);
     testing::InitGoogleTest(&argc, argv);
