@@ -77,38 +77,6 @@ function(pw_link_whole target)
   target_link_libraries(${target} PRIVATE ${closure})
 endfunction()
 
-# The test framework's header and the standard headers most test files use,
-# precompiled once for all test programs (the compiler flags of a build are
-# the same for all of them): each batch of test files then loads them in a
-# fraction of the time it takes to parse them. The macros a program defines
-# (PW_TEST_SOURCE_DIR, ...) do not appear in these headers, so the one header
-# serves every program.
-function(pw_test_headers_once)
-  if(TARGET pw_test_headers)
-    return()
-  endif()
-  add_library(pw_test_headers OBJECT ${CMAKE_SOURCE_DIR}/tests/common/TestHeaders.cpp)
-  target_compile_options(pw_test_headers PRIVATE ${PURRWOOF_WARNINGS})
-  if(PURRWOOF_UNITY_TESTS)
-    target_compile_options(pw_test_headers PRIVATE -Wno-subobject-linkage)
-  endif()
-  # Every test program takes the window library's flags through the engine.
-  target_link_libraries(pw_test_headers PRIVATE GTest::gtest GTest::gmock PkgConfig::SDL2)
-  target_precompile_headers(pw_test_headers PRIVATE
-    <gtest/gtest.h> <algorithm> <cmath> <cstdlib> <cstring> <filesystem> <fstream>
-    <functional> <memory> <string> <vector>)
-  pw_ccache_accepts_pch(pw_test_headers)
-endfunction()
-
-# ccache compiles a file that uses a precompiled header again every time
-# unless told that the header's macros and time stamps do not matter.
-function(pw_ccache_accepts_pch target)
-  if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
-    set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER
-      "${CMAKE_COMMAND};-E;env;CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime;${CMAKE_CXX_COMPILER_LAUNCHER}")
-  endif()
-endfunction()
-
 # pw_add_test(<target> DEPS lib... [SOURCES file...] [SHARDS n] [COST c])
 # One test program per tests/ folder, made of every .cpp in it, registered
 # with CTest as one test; it runs headless (tests/common/TestMain.cpp).
@@ -131,11 +99,6 @@ function(pw_add_test target)
     target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   endif()
   target_link_libraries(${target} PRIVATE GTest::gtest GTest::gmock ${ARG_EXTERNAL})
-  if(PURRWOOF_TEST_PCH)
-    pw_test_headers_once()
-    target_precompile_headers(${target} REUSE_FROM pw_test_headers)
-    pw_ccache_accepts_pch(${target})
-  endif()
   target_compile_definitions(${target} PRIVATE
     PW_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
     PW_SOURCE_ROOT="${CMAKE_SOURCE_DIR}"
