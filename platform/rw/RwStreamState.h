@@ -31,6 +31,8 @@ struct RwStream
     RwUInt32 checkedStamp = 0;
     RwUInt32 checkedVersion = 0;
     RwUInt32 checkedBuild = 0;
+    // A memory read stream with a checked stamp: headers are taken inline.
+    bool headersInPlace = false;
 };
 
 namespace rwstream
@@ -43,31 +45,26 @@ inline bool IsMemoryRead(const RwStream* stream)
 // The whole header read: any stream, a new library stamp, the errors.
 RwStream* ReadChunkHeaderChecked(RwStream* stream, RwChunkHeaderInfo* info);
 
-// RwStreamReadChunkHeaderInfo: from a memory block with the stamp already
-// checked, the header is taken in place.
+// RwStreamReadChunkHeaderInfo: from a memory block, a header with the stamp
+// already checked is taken in place.
 inline RwStream* ReadChunkHeader(RwStream* stream, RwChunkHeaderInfo* info)
 {
-    if (IsMemoryRead(stream) && stream->hasCheckedStamp)
+    if (stream != nullptr && stream->headersInPlace)
     {
         const int64_t left = stream->size - int64_t(stream->position) - int64_t(kRwChunkHeaderSize);
+        RwUInt32 words[3] = {};
         if (left >= 0)
-        {
-            RwUInt32 words[3];
             std::memcpy(words, stream->memoryRead + stream->position, sizeof(words));
-            if (words[2] == stream->checkedStamp && int64_t(words[1]) <= left)
-            {
-                stream->position += kRwChunkHeaderSize;
-                RwChunkHeaderInfo& header = stream->lastHeader;
-                header.type = words[0];
-                header.length = words[1];
-                header.version = stream->checkedVersion;
-                header.buildNum = stream->checkedBuild;
-                header.isComplex = words[0] != rwID_STRUCT && words[0] != rwID_STRING;
-                stream->lastPayloadStart = stream->position;
-                stream->hasLastHeader = true;
-                *info = header;
-                return stream;
-            }
+        if (left >= 0 && words[2] == stream->checkedStamp && int64_t(words[1]) <= left)
+        {
+            stream->position += kRwChunkHeaderSize;
+            const RwChunkHeaderInfo header{words[0], words[1], stream->checkedVersion, stream->checkedBuild,
+                                           words[0] != rwID_STRUCT && words[0] != rwID_STRING};
+            stream->lastHeader = header;
+            stream->lastPayloadStart = stream->position;
+            stream->hasLastHeader = true;
+            *info = header;
+            return stream;
         }
     }
     return ReadChunkHeaderChecked(stream, info);
