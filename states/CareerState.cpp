@@ -6,12 +6,14 @@
 #include "framework/NDSInputMapperPW.h"
 #include "framework/SwitchManager.h"
 #include "framework/gui/Button.h"
+#include "framework/gui/GraphicsManager.h"
 #include "framework/gui/HudParts.h"
 #include "framework/gui/NDSMessageBox.h"
 #include "framework/gui/NDSTextBox.h"
 #include "framework/gui/PcMenuBar.h"
 #include "framework/gui/Sprite.h"
 #include "framework/text/NDSTextManager.h"
+#include "graphics/TextDisplay.h"
 #include "pet/Pet.h"
 #include "pet/PetBehaviour.h"
 #include "states/base/InfoBox.h"
@@ -20,11 +22,7 @@ PW_REGISTER_CLASS(GameStateRegistry, GameState, CareerState)
 
 namespace
 {
-constexpr int kScreenWidth = 1024;
-constexpr int kScreenHeight = 768;
 constexpr int kDaysPerWeek = 7;
-// The title stands at the top of its full-screen box.
-constexpr int kTop = 4;
 
 std::string Text(const char* key)
 {
@@ -69,7 +67,9 @@ void CareerState::InitState()
     m_exitBox->RegisterListener(this);
     m_exitBox->visible = false;
 
-    m_titleText = MakeTextBox(kScreenWidth, kScreenHeight, kCentred, kTop, 1.0f);
+    // The title stands at the top of its full-screen box.
+    m_titleText = MakeTextBox(GraphicsManager::kScreenWidth, GraphicsManager::kScreenHeight, kTextAlignCentre,
+                              kTextAlignBottom, 1.0f);
     m_titleText->SetOrigin(0, kTitleY);
     m_titleText->SetText(Text("GameSlots").c_str());
 

@@ -48,7 +48,6 @@ public:
     static constexpr int kCloseButtonX = 992;
     static constexpr int kCloseButtonY = 742;
     static constexpr int kTitleY = 16;
-    static constexpr int kCentred = 2;
 
     CareerState();
     ~CareerState() override;

@@ -7,8 +7,10 @@
 #include "framework/NDSInputMapperPW.h"
 #include "framework/SwitchManager.h"
 #include "framework/gui/Button.h"
+#include "framework/gui/GraphicsManager.h"
 #include "framework/gui/HudParts.h"
 #include "framework/gui/NDSTextBox.h"
+#include "graphics/TextDisplay.h"
 #include "pet/GameData.h"
 #include "states/base/FrontEndFrame.h"
 #include "states/base/SceneXml.h"
@@ -20,9 +22,6 @@ PW_REGISTER_CLASS(GameStateRegistry, GameState, KeyboardState)
 namespace
 {
 constexpr int kGroupCount = 3;
-constexpr int kKeyboardScreenWidth = 1024;
-constexpr int kCentred = 2;
-constexpr int kMiddle = 3;
 // Far outside the screen; keeps a wild value in the file from overflowing
 // when it is scaled.
 constexpr int kMaxGridValue = 1 << 16;
@@ -64,7 +63,7 @@ void KeyboardState::InitState()
         m_okButton->Disable();
 
     // The typed name, which the pictures do not show.
-    m_nameText = MakeTextBox(kKeyboardScreenWidth, kNameHeight, kCentred, kMiddle, 1.0f);
+    m_nameText = MakeTextBox(GraphicsManager::kScreenWidth, kNameHeight, kTextAlignCentre, kTextAlignTop, 1.0f);
     m_nameText->SetOrigin(0, kNameY);
 
     LoadSceneXml(kKeyboardFile);

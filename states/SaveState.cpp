@@ -23,8 +23,6 @@ constexpr int kResultHeight = 256;
 constexpr int kResultAlignment = 2;
 constexpr int kResultX = 0;
 constexpr int kResultY = 600;
-constexpr int kSaveScreenWidth = 1024;
-constexpr int kSaveScreenHeight = 768;
 constexpr int kShadeDepth = 0;
 }
 
@@ -118,6 +116,7 @@ void SaveState::RenderState()
     m_resultText->SetFont("sharp12");
     m_resultText->Render();
     RenderOverlay();
-    GraphicsManager::Instance()->DrawRect(NDSIntRect(0, 0, kSaveScreenWidth, kSaveScreenHeight), kShadeDepth,
+    GraphicsManager::Instance()->DrawRect(NDSIntRect(0, 0, GraphicsManager::kScreenWidth, GraphicsManager::kScreenHeight),
+                                          kShadeDepth,
                                           Color(0.0f, 0.0f, 0.0f, m_dimLevel / kAlphaLevels));
 }

@@ -5,13 +5,13 @@
 #include "framework/gui/Button.h"
 #include "framework/gui/NDSTextBox.h"
 #include "framework/gui/Sprite.h"
+#include "graphics/TextDisplay.h"
 #include "graphics/TextureManager.h"
 
 namespace
 {
 constexpr int kTextWidth = 512;
 constexpr int kTextHeight = 128;
-constexpr int kCentred = 2;
 constexpr int kTextDrop = 8;
 constexpr int kBoxWidth = 512;
 constexpr int kBoxHeight = 52;
@@ -28,8 +28,8 @@ const NDSIntRect kHitRect(-476, 0, 672, 128);
 FadeBox::FadeBox(int x, int y, const char* text) : m_x(x), m_y(y)
 {
     m_text = std::make_unique<NDSTextBox>(kTextWidth, kTextHeight);
-    m_text->horizontalAlignment = kCentred;
-    m_text->verticalAlignment = kCentred;
+    m_text->horizontalAlignment = kTextAlignCentre;
+    m_text->verticalAlignment = kTextAlignCentre;
     m_text->SetText(text != nullptr ? text : "");
 
     Texture* box = TextureManager::Instance()->GetTexture(kBoxPicture, nullptr, false);
@@ -109,7 +109,7 @@ void FadeBox::Open(const char* text)
 {
     if (m_state == kHidden || m_state == kSlidingOut)
         m_state = kSlidingIn;
-    m_text->horizontalAlignment = kCentred;
+    m_text->horizontalAlignment = kTextAlignCentre;
     m_text->SetText(text != nullptr ? text : "");
 }
 

@@ -31,7 +31,6 @@ constexpr int kIconFrames = 4;
 constexpr int kMenuButtonFrames = 3;
 constexpr int kTabWidth = 64;
 constexpr int kTabHeight = 1024;
-constexpr int kMenuCentred = 2;
 constexpr int kTextOffsetY = 16;
 constexpr const char* kEntryFont = "sharp16";
 // The tab: a touch at the left edge pulls the bar open, one right of it
@@ -89,7 +88,7 @@ MenuBar::MenuBar(const char* descriptionText, const char* iconPicture, int count
             auto text = std::make_unique<NDSTextBox>(kPanelWidth, kPanelHeight);
             if (hasFont)
                 text->SetFont(kEntryFont);
-            text->horizontalAlignment = kMenuCentred;
+            text->horizontalAlignment = kTextAlignCentre;
             text->SetText(NDSTextManager::Instance()->GetText(textKeys[i].c_str()).c_str(), 0, kTextOffsetY);
             m_entryTexts.push_back(std::move(text));
         }

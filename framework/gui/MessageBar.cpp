@@ -3,6 +3,7 @@
 #include "framework/gui/HudParts.h"
 #include "framework/gui/NDSTextBox.h"
 #include "framework/gui/Sprite.h"
+#include "graphics/TextDisplay.h"
 
 namespace
 {
@@ -13,7 +14,6 @@ constexpr int kMessagePanelY = 92;
 constexpr int kLineWidth = 324;
 constexpr int kLineHeight = 584;
 constexpr int kLineIndent = 16;
-constexpr int kMessageCentred = 2;
 // Where the panel stands when fully out, and how far it travels.
 constexpr int kTravel = 512;
 constexpr int kHiddenX = 480;
@@ -33,7 +33,7 @@ MessageBar::MessageBar(const char* title, const char* body, bool startClosed, in
         m_lines[i]->SetPosition(kMessagePanelX + kLineIndent, kMessagePanelY, depth);
         m_lines[i]->SetText("");
     }
-    m_lines[0]->horizontalAlignment = kMessageCentred;
+    m_lines[0]->horizontalAlignment = kTextAlignCentre;
     m_slide = startClosed ? 0.0f : 1.0f;
     m_state = startClosed ? kClosed : kOpen;
     Layout();

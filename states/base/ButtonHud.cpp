@@ -8,6 +8,7 @@
 #include "framework/gui/HudParts.h"
 #include "framework/gui/NDSTextBox.h"
 #include "framework/gui/Sprite.h"
+#include "graphics/TextDisplay.h"
 #include "pet/GameData.h"
 #include "pet/PetBehaviour.h"
 
@@ -28,8 +29,6 @@ constexpr int kIconWithout = 1;
 constexpr int kTreatAreaWidth = 155;
 constexpr int kTreatAreaHeight = 81;
 
-constexpr int kCentred = 2;
-constexpr int kMiddle = 4;
 constexpr float kTreatTextScale = 1.3f;
 constexpr float kMoneyTextScale = 1.1f;
 }
@@ -42,9 +41,9 @@ ButtonHud::ButtonHud(bool isDog)
                                        2, kIconSize, kIconSize);
     m_treatHighlight = MakeTextureSprite(kHighlightPicture, NDSIntRect(0, 0, 64, 64), false);
     m_moneyCounter = MakeTextureSprite(kMoneyPicture, NDSIntRect(0, 0, 256, 64), false);
-    m_treatText = MakeTextBox(64, 64, kCentred, kMiddle, kTreatTextScale);
+    m_treatText = MakeTextBox(64, 64, kTextAlignCentre, kTextAlignBottom, kTreatTextScale);
     m_treatText->SetText("3");
-    m_moneyText = MakeTextBox(96, 64, kCentred, kMiddle, kMoneyTextScale);
+    m_moneyText = MakeTextBox(96, 64, kTextAlignCentre, kTextAlignBottom, kMoneyTextScale);
     m_moneyText->SetText("10");
     PlaceParts();
 

@@ -2,6 +2,7 @@
 
 #include "framework/NDSImage.h"
 #include "framework/gui/Button.h"
+#include "framework/gui/GraphicsManager.h"
 #include "framework/gui/NDSTextBox.h"
 #include "framework/gui/Sprite.h"
 #include "framework/text/NDSTextManager.h"
@@ -9,8 +10,6 @@
 
 namespace
 {
-constexpr int kScreenWidth = 1024;
-constexpr int kScreenHeight = 768;
 constexpr int kOkFrames = 3;
 constexpr int kOkFrameSize = 64;
 const NDSIntRect kOkHitRect(0, 0, 52, 53);
@@ -19,7 +18,7 @@ const NDSIntRect kOkHitRect(0, 0, 52, 53);
 FrontEndFrame::FrontEndFrame(const char* titleKey, int straplineDepth)
     : m_lowerBand(kStraplinePicture, 0, kLowerY, straplineDepth)
     , m_upperBand(kStraplinePicture, 0, kUpperY, straplineDepth)
-    , m_title(std::make_unique<NDSTextBox>(kScreenWidth, kScreenHeight))
+    , m_title(std::make_unique<NDSTextBox>(GraphicsManager::kScreenWidth, GraphicsManager::kScreenHeight))
 {
     m_title->horizontalAlignment = kTitleAlignment;
     m_title->SetOrigin(kTitleX, kTitleY);

@@ -14,6 +14,7 @@
 #include "framework/gui/Sprite.h"
 #include "framework/gui/Strapline.h"
 #include "framework/text/NDSTextManager.h"
+#include "graphics/TextDisplay.h"
 #include "pet/GameData.h"
 
 #include <cstdio>
@@ -38,11 +39,6 @@ constexpr int kBackAnchor = 32;
 constexpr int kOkAnchorX = 64;
 // The header's middle, through which the screen stays reachable.
 const NDSIntRect kHeaderGap(318, 0, 629, 48);
-
-constexpr int kLeft = 0;
-constexpr int kRight = 1;
-constexpr int kInfoCentred = 2;
-constexpr int kInfoMiddle = 4;
 
 constexpr const char* kTitleColour = "<color 51 230 228>";
 constexpr const char* kColourEnd = "</color>";
@@ -137,17 +133,17 @@ void InfoBox::BuildParts()
     m_okButton->RegisterListener(this);
     m_okButton->Disable();
 
-    m_continue = MakeTextBox(256, 64, kRight, kInfoMiddle, 0.914f);
+    m_continue = MakeTextBox(256, 64, kTextAlignRight, kTextAlignBottom, 0.914f);
     m_continue->SetText(NDSTextManager::Instance()->FormatText("Continue").c_str());
-    m_title = MakeTextBox(1024, 64, kLeft, kInfoMiddle, 0.743f);
+    m_title = MakeTextBox(1024, 64, kTextAlignLeft, kTextAlignBottom, 0.743f);
     m_title->clip.w = 944;
     m_title->clip.h = 256;
-    m_body = MakeTextBox(1024, 256, kLeft, NDSTextBox::kDefaultVerticalAlignment, 0.743f);
+    m_body = MakeTextBox(1024, 256, kTextAlignLeft, NDSTextBox::kDefaultVerticalAlignment, 0.743f);
     m_body->clip.w = 984;
-    m_clock = MakeTextBox(128, 64, kInfoCentred, kInfoMiddle, 1.0f);
-    m_dayName = MakeTextBox(64, 64, kInfoCentred, kInfoMiddle, 0.78f);
-    m_weekLabel = MakeTextBox(64, 64, kLeft, kInfoMiddle, 0.52f);
-    m_weekNumber = MakeTextBox(64, 64, kRight, kInfoMiddle, 1.0f);
+    m_clock = MakeTextBox(128, 64, kTextAlignCentre, kTextAlignBottom, 1.0f);
+    m_dayName = MakeTextBox(64, 64, kTextAlignCentre, kTextAlignBottom, 0.78f);
+    m_weekLabel = MakeTextBox(64, 64, kTextAlignLeft, kTextAlignBottom, 0.52f);
+    m_weekNumber = MakeTextBox(64, 64, kTextAlignRight, kTextAlignBottom, 1.0f);
     PlaceParts();
 }
 

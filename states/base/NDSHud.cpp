@@ -28,7 +28,6 @@ constexpr int kHudIconSize = 64;
 constexpr int kIconFrames = 3;
 constexpr int kTextWidth = 256;
 constexpr int kTextHeight = 64;
-constexpr int kHudCentred = 2;
 constexpr const char* kFont = "sharp12";
 
 // The gauge rises with the square of the charge time: full after about 1.06 s.
@@ -54,7 +53,7 @@ NDSHud::NDSHud(BaseState* owner, int depthOffset) : m_owner(owner), m_depthOffse
                                                       2, kGaugeWidth, kGaugeHeight));
     m_icon = std::make_unique<ImageSprite>(m_barImage.get(), NDSIntRect(0, kHudIconSize, kIconFrames * kHudIconSize, kHudIconSize),
                                            kIconFrames, kHudIconSize, kHudIconSize);
-    m_text = MakeTextBox(kTextWidth, kTextHeight, kHudCentred, NDSTextBox::kDefaultVerticalAlignment, 1.0f);
+    m_text = MakeTextBox(kTextWidth, kTextHeight, kTextAlignCentre, NDSTextBox::kDefaultVerticalAlignment, 1.0f);
     if (TextDisplay::Instance()->FindFont(kFont) != nullptr)
         m_text->SetFont(kFont);
     PlaceParts();

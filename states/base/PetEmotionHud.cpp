@@ -6,6 +6,7 @@
 #include "framework/gui/HudParts.h"
 #include "framework/gui/NDSTextBox.h"
 #include "framework/gui/Sprite.h"
+#include "graphics/TextDisplay.h"
 #include "pet/GameData.h"
 #include "pet/PetBehaviour.h"
 
@@ -27,7 +28,6 @@ constexpr int kHiddenSymbolHitHeight = 40;
 // The portrait's head rises above the header and lets touches through.
 constexpr int kPortraitHitTop = 86;
 
-constexpr int kEmotionMiddle = 4;
 constexpr float kNameScale = 0.65f;
 
 constexpr int kFrameNeutral = 0;
@@ -59,7 +59,7 @@ PetEmotionHud::PetEmotionHud(std::string petName, int baseDepth)
     m_portrait = MakeOwnedImageSprite(PortraitPath(m_breed),
                                       NDSIntRect(0, 0, kPortraitFrames * kPortraitWidth, kPortraitHeight),
                                       kPortraitFrames, kPortraitWidth, kPortraitHeight);
-    m_name = MakeTextBox(256, 64, NDSTextBox::kDefaultHorizontalAlignment, kEmotionMiddle, kNameScale);
+    m_name = MakeTextBox(256, 64, NDSTextBox::kDefaultHorizontalAlignment, kTextAlignBottom, kNameScale);
     m_name->SetText(m_petName.c_str());
     PlaceParts();
 }

@@ -3,6 +3,7 @@
 #include "core/Debug.h"
 #include "core/XmlNode.h"
 #include "core/XmlParser.h"
+#include "framework/gui/GraphicsManager.h"
 #include "graphics/TextureManager.h"
 #include "states/base/SceneXml.h"
 
@@ -11,8 +12,6 @@
 
 namespace
 {
-constexpr int kEntryScreenWidth = 1024;
-constexpr int kEntryScreenHeight = 768;
 
 // The part of a character's picture that scenery can cover, around the
 // point it stands on.
@@ -40,8 +39,8 @@ bool Overlaps(const SpriteListEntry& entry, const CharacterBox& box, int x, int 
 
 bool SpriteListEntry::IsOnScreen(int x, int y) const
 {
-    return !(static_cast<long long>(x) + width < 0 || static_cast<long long>(y) + height < 0 || x > kEntryScreenWidth ||
-             y > kEntryScreenHeight);
+    return !(static_cast<long long>(x) + width < 0 || static_cast<long long>(y) + height < 0 ||
+             x > GraphicsManager::kScreenWidth || y > GraphicsManager::kScreenHeight);
 }
 
 bool SpriteListEntry::HidesPet(int x, int y) const

@@ -35,8 +35,6 @@ constexpr int kPanelHitWidth = 224;
 constexpr int kOpenHitHeight = 206;
 constexpr int kClosedHitHeight = 48;
 
-constexpr int kStatisticsRight = 1;
-constexpr int kStatisticsMiddle = 4;
 constexpr float kLabelScale = 0.51f;
 constexpr float kValueScale = 0.71f;
 constexpr const char* kStatisticsFont = "sharp12";
@@ -102,10 +100,10 @@ void StatisticsHud::BuildRows()
         row.gauge = std::make_unique<Gauge>(
             new ImageSprite(m_fills.get(), NDSIntRect(0, kFillRowHeight * i, kFillWidth, kFillRowHeight), 2,
                             kFillWidth, kFillHeight));
-        row.label = MakeTextBox(128, 16, NDSTextBox::kDefaultHorizontalAlignment, kStatisticsMiddle, kLabelScale);
+        row.label = MakeTextBox(128, 16, NDSTextBox::kDefaultHorizontalAlignment, kTextAlignBottom, kLabelScale);
         row.label->SetText(BarName(i).c_str());
         UseRowFont(*row.label);
-        row.value = MakeTextBox(64, 16, kStatisticsRight, kStatisticsMiddle, kValueScale);
+        row.value = MakeTextBox(64, 16, kTextAlignRight, kTextAlignBottom, kValueScale);
         UseRowFont(*row.value);
     }
 }

@@ -1,6 +1,7 @@
 #include "states/base/StatsBars.h"
 
 #include "framework/NDSUtil.h"
+#include "framework/gui/GraphicsManager.h"
 #include "framework/gui/NDSTextBox.h"
 #include "framework/gui/Sprite.h"
 #include "framework/text/NDSTextManager.h"
@@ -29,14 +30,12 @@ constexpr int kNameWidth = 128;
 constexpr int kValueWidth = 32;
 constexpr int kBarTextHeight = 32;
 constexpr float kFollow = 0.125f;
-constexpr int kBarScreenWidth = 1024;
-constexpr int kBarScreenHeight = 768;
 
 // A text of a bar: laid out over the whole screen from its origin.
 std::unique_ptr<NDSTextBox> MakeText(int width, int x, int y, const std::string& text)
 {
     auto box = std::make_unique<NDSTextBox>(width, kBarTextHeight);
-    box->clip = NDSIntRect(0, 0, kBarScreenWidth, kBarScreenHeight);
+    box->clip = NDSIntRect(0, 0, GraphicsManager::kScreenWidth, GraphicsManager::kScreenHeight);
     box->SetScale(kTextScale, kTextScale);
     box->SetPosition(x, y, 0);
     box->SetText(text.c_str());
