@@ -5,17 +5,8 @@
 #include "platform/rw/RwStreamState.h"
 
 #include <cstring>
-#include <new>
 
-namespace
-{
-constexpr size_t kAlignment = kRwReaderBlockAlignment;
-
-constexpr size_t AlignUp(size_t value)
-{
-    return (value + kAlignment - 1) & ~(kAlignment - 1);
-}
-}
+using rwarena::AlignUp;
 
 RwPluginRegistry::RwPluginRegistry(const char* familyName, size_t objectSize, RwArenaUse arenaUse)
     : m_family(familyName), m_arenaUse(arenaUse), m_baseSize(AlignUp(objectSize)), m_totalSize(AlignUp(objectSize))

@@ -90,7 +90,9 @@ constexpr bool kInlineCarving = true;
 
 extern thread_local constinit Arena* t_openArena;
 
-void* AllocateElsewhere(size_t total, bool fromArena) noexcept;
+// The blocks the inline paths leave: a full chunk, a large block, the heap,
+// the sanitizer build.
+void* AllocateElsewhere(size_t bytes, bool fromArena) noexcept;
 void FreeElsewhere(void* block) noexcept;
 void Release(Arena* arena) noexcept;
 }

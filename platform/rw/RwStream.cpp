@@ -464,7 +464,6 @@ RwStream* rwstream::ReadChunkHeaderChecked(RwStream* stream, RwChunkHeaderInfo* 
         stream->checkedVersion = version;
         stream->checkedBuild = build;
         stream->hasCheckedStamp = true;
-        stream->headersInPlace = rwstream::IsMemoryRead(stream);
     }
     if (stream->size >= 0 && int64_t(length) > stream->size - int64_t(stream->position))
     {
@@ -472,16 +471,7 @@ RwStream* rwstream::ReadChunkHeaderChecked(RwStream* stream, RwChunkHeaderInfo* 
                       length, static_cast<long long>(RwStreamRemaining(stream)));
         return nullptr;
     }
-    RwChunkHeaderInfo& header = stream->lastHeader;
-    header.type = type;
-    header.length = length;
-    header.version = stream->checkedVersion;
-    header.buildNum = stream->checkedBuild;
-    header.isComplex = type != rwID_STRUCT && type != rwID_STRING;
-    stream->lastPayloadStart = stream->position;
-    stream->hasLastHeader = true;
-    *info = header;
-    return stream;
+    return rwstream::RecordChunkHeader(stream, type, length, info);
 }
 
 RwBool RwStreamAtChunkPayload(const RwStream* stream, RwUInt32 type, RwChunkHeaderInfo* info)

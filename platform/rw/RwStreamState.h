@@ -31,8 +31,6 @@ struct RwStream
     RwUInt32 checkedStamp = 0;
     RwUInt32 checkedVersion = 0;
     RwUInt32 checkedBuild = 0;
-    // A memory read stream with a checked stamp: headers are taken inline.
-    bool headersInPlace = false;
 };
 
 namespace rwstream
@@ -45,26 +43,35 @@ inline bool IsMemoryRead(const RwStream* stream)
 // The whole header read: any stream, a new library stamp, the errors.
 RwStream* ReadChunkHeaderChecked(RwStream* stream, RwChunkHeaderInfo* info);
 
+// A header found good becomes the stream's last one (RwStreamAtChunkPayload)
+// and the caller's.
+inline RwStream* RecordChunkHeader(RwStream* stream, RwUInt32 type, RwUInt32 length, RwChunkHeaderInfo* info)
+{
+    const RwChunkHeaderInfo header{type, length, stream->checkedVersion, stream->checkedBuild,
+                                   type != rwID_STRUCT && type != rwID_STRING};
+    stream->lastHeader = header;
+    stream->lastPayloadStart = stream->position;
+    stream->hasLastHeader = true;
+    *info = header;
+    return stream;
+}
+
 // RwStreamReadChunkHeaderInfo: from a memory block, a header with the stamp
 // already checked is taken in place.
 inline RwStream* ReadChunkHeader(RwStream* stream, RwChunkHeaderInfo* info)
 {
-    if (stream != nullptr && stream->headersInPlace)
+    if (IsMemoryRead(stream) && stream->hasCheckedStamp)
     {
         const int64_t left = stream->size - int64_t(stream->position) - int64_t(kRwChunkHeaderSize);
-        RwUInt32 words[3] = {};
         if (left >= 0)
-            std::memcpy(words, stream->memoryRead + stream->position, sizeof(words));
-        if (left >= 0 && words[2] == stream->checkedStamp && int64_t(words[1]) <= left)
         {
-            stream->position += kRwChunkHeaderSize;
-            const RwChunkHeaderInfo header{words[0], words[1], stream->checkedVersion, stream->checkedBuild,
-                                           words[0] != rwID_STRUCT && words[0] != rwID_STRING};
-            stream->lastHeader = header;
-            stream->lastPayloadStart = stream->position;
-            stream->hasLastHeader = true;
-            *info = header;
-            return stream;
+            RwUInt32 words[3];
+            std::memcpy(words, stream->memoryRead + stream->position, sizeof(words));
+            if (words[2] == stream->checkedStamp && int64_t(words[1]) <= left)
+            {
+                stream->position += kRwChunkHeaderSize;
+                return RecordChunkHeader(stream, words[0], words[1], info);
+            }
         }
     }
     return ReadChunkHeaderChecked(stream, info);
