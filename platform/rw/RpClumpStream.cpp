@@ -68,12 +68,15 @@ bool ReadFrameList(RwStream* stream, ClumpBuild& build)
         return false;
     }
     build.frames.reserve(static_cast<size_t>(numFrames));
+    RwSmallVector<RwFrame*, 32> lastChild; // of each frame so far
+    lastChild.reserve(static_cast<size_t>(numFrames));
     for (RwInt32 i = 0; i < numFrames; ++i)
     {
         RwFrame* frame = RwFrameCreate();
         if (frame == nullptr)
             return false;
         build.frames.push_back(frame);
+        lastChild.push_back(nullptr);
         rwscene::ReadFrameMatrix(reader, frame->modelling);
         RwInt32 parent = -1;
         RwUInt32 flags = 0;
@@ -86,7 +89,11 @@ bool ReadFrameList(RwStream* stream, ClumpBuild& build)
             return false;
         }
         if (parent >= 0)
-            RwFrameAddChild(build.frames[static_cast<size_t>(parent)], frame);
+        {
+            const auto at = static_cast<size_t>(parent);
+            RwFrameLinkNewChild(build.frames[at], lastChild[at], frame);
+            lastChild[at] = frame;
+        }
     }
     // New frames are dirty and hold no objects yet: nothing to tell them.
     for (RwFrame* frame : build.frames)

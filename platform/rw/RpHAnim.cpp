@@ -169,6 +169,23 @@ bool Attach()
 
 const bool g_attached = Attach();
 
+// Gives each node still without a frame the first frame below and including
+// frame, depth first, that carries its id (as FindFrameById would); returns
+// how many nodes are still without one, and stops when none is.
+size_t AttachNodesBelow(RwFrame* frame, RpHAnimHierarchy* hierarchy, size_t missing)
+{
+    const RwInt32 id = RpHAnimFrameGetID(frame);
+    for (RpHAnimNodeInfo& node : hierarchy->nodeInfo)
+        if (node.pFrame == nullptr && node.nodeID == id)
+        {
+            node.pFrame = frame;
+            --missing;
+        }
+    for (RwFrame* child = frame->child; child != nullptr && missing > 0; child = child->next)
+        missing = AttachNodesBelow(child, hierarchy, missing);
+    return missing;
+}
+
 RwFrame* FindFrameById(RwFrame* frame, RwInt32 id)
 {
     if (RpHAnimFrameGetID(frame) == id)
@@ -269,8 +286,10 @@ RwBool RpHAnimHierarchyAttach(RpHAnimHierarchy* hierarchy)
 {
     if (hierarchy->parentFrame == nullptr)
         return false;
+    // One walk of the tree for all nodes rather than a search per node.
     for (RpHAnimNodeInfo& node : hierarchy->nodeInfo)
-        node.pFrame = FindFrameById(hierarchy->parentFrame, node.nodeID);
+        node.pFrame = nullptr;
+    AttachNodesBelow(hierarchy->parentFrame, hierarchy, hierarchy->nodeInfo.size());
     return true;
 }
 

@@ -37,16 +37,35 @@ inline bool ReadChunk(RwStream* stream, RwUInt32 type, RwChunkHeaderInfo* info, 
     return true;
 }
 
+// The same when only the payload's length is wanted.
+inline bool ReadChunkLength(RwStream* stream, RwUInt32 type, RwUInt32& length, const char* who)
+{
+    RwUInt32 found = 0;
+    if (!rwstream::ReadChunkTypeAndLength(stream, found, length))
+        return ChunkUnreadable(type, who);
+    if (found != type)
+        return ChunkOfOtherType(type, found, who);
+    return true;
+}
+
 // Reads a Struct chunk's payload whole.
 inline bool ReadStruct(RwStream* stream, RwStreamBytes& payload, RwUInt32* version, const char* who)
 {
-    RwChunkHeaderInfo info;
-    if (!ReadChunk(stream, rwID_STRUCT, &info, who))
-        return false;
-    if (!rwstream::ReadBytes(stream, payload, info.length))
-        return StructTruncated(info.length, who);
     if (version != nullptr)
+    {
+        RwChunkHeaderInfo info;
+        if (!ReadChunk(stream, rwID_STRUCT, &info, who))
+            return false;
+        if (!rwstream::ReadBytes(stream, payload, info.length))
+            return StructTruncated(info.length, who);
         *version = info.version;
+        return true;
+    }
+    RwUInt32 length = 0;
+    if (!ReadChunkLength(stream, rwID_STRUCT, length, who))
+        return false;
+    if (!rwstream::ReadBytes(stream, payload, length))
+        return StructTruncated(length, who);
     return true;
 }
 
@@ -56,12 +75,12 @@ inline bool ReadStruct(RwStream* stream, RwStreamBytes& payload, RwUInt32* versi
 // chunk's.
 inline bool EnterChunk(RwStream* stream, RwUInt32 type, RwUInt32* end, RwUInt32* version, const char* who)
 {
-    const RwChunkHeaderInfo* header = rwstream::AtChunkPayload(stream, type);
-    if (header == nullptr)
+    RwUInt32 length = 0;
+    if (!rwstream::AtChunkPayload(stream, type, length))
         return NotAtChunk(type, who);
-    *end = stream->position + header->length;
+    *end = stream->position + length;
     if (version != nullptr)
-        *version = header->version;
+        *version = stream->checkedVersion;
     return true;
 }
 
@@ -76,8 +95,11 @@ inline bool EnterChunkWithStruct(RwStream* stream, RwUInt32 type, RwStreamBytes&
 inline bool ReadChunkWithStruct(RwStream* stream, RwUInt32 type, RwStreamBytes& payload, RwUInt32* version,
                                 RwUInt32* end, const char* who)
 {
-    RwChunkHeaderInfo header;
-    return ReadChunk(stream, type, &header, who) && EnterChunkWithStruct(stream, type, payload, version, end, who);
+    RwUInt32 length = 0;
+    if (!ReadChunkLength(stream, type, length, who))
+        return false;
+    *end = stream->position + length;
+    return ReadStruct(stream, payload, version, who);
 }
 
 // Skips what is left of a chunk that ends at end (stream position); false when past it.
@@ -104,6 +126,18 @@ public:
         std::memcpy(out, m_data + m_pos, bytes);
         m_pos += bytes;
         return true;
+    }
+    // The next bytes in place (null, and the reader failed, when too few are left).
+    const RwUInt8* Take(size_t bytes)
+    {
+        if (!Has(bytes))
+        {
+            Fail();
+            return nullptr;
+        }
+        const RwUInt8* at = m_data + m_pos;
+        m_pos += bytes;
+        return at;
     }
     bool U32(RwUInt32& v) { return Bytes(&v, 4); }
     bool I32(RwInt32& v) { return Bytes(&v, 4); }
@@ -181,7 +215,7 @@ void DestroyObject(RwPluginRegistry& registry, T* object);
 template <class T>
 T* rwscene::CreateObject(RwPluginRegistry& registry)
 {
-    void* memory = registry.Allocate();
+    void* memory = registry.AllocateObject();
     if (memory == nullptr)
         return nullptr;
     T* object = new (memory) T();

@@ -92,12 +92,15 @@ RwFrame* CloneRecursive(RwFrame* source)
 RwFrame* RwFrameCreate()
 {
     RwPluginRegistry& registry = RwFramePluginRegistry();
-    void* memory = registry.Allocate();
+    // Every member is set here: the matrices below, the rest by their initialisers.
+    void* memory = registry.AllocateObject();
     if (memory == nullptr)
         return nullptr;
     RwFrame* frame = new (memory) RwFrame;
+    // Both set alike rather than one copied from the other: the copy would
+    // load rows that were just stored as narrower words, and wait for them.
     RwMatrixSetIdentity(&frame->modelling);
-    frame->ltm = frame->modelling;
+    RwMatrixSetIdentity(&frame->ltm);
     registry.InitObject(frame);
     return frame;
 }
@@ -154,6 +157,15 @@ RwFrame* RwFrameAddChild(RwFrame* parent, RwFrame* child)
     *link = child;
     RwFrameUpdateObjects(child);
     return parent;
+}
+
+void RwFrameLinkNewChild(RwFrame* parent, RwFrame* lastChild, RwFrame* child)
+{
+    child->parent = parent;
+    if (lastChild == nullptr)
+        parent->child = child;
+    else
+        lastChild->next = child;
 }
 
 RwFrame* RwFrameRemoveChild(RwFrame* child)

@@ -49,6 +49,11 @@ RwBool RwFrameDestroyHierarchy(RwFrame* frame);
 RwFrame* RwFrameCloneHierarchy(RwFrame* root);
 
 RwFrame* RwFrameAddChild(RwFrame* parent, RwFrame* child); // detaches child from any old parent first
+// For readers building a tree in order: links child, just made (no parent,
+// children or objects), after lastChild, parent's last child (null when it
+// has none yet). No cycle is possible and nothing needs telling, so unlike
+// RwFrameAddChild it walks nothing.
+void RwFrameLinkNewChild(RwFrame* parent, RwFrame* lastChild, RwFrame* child);
 RwFrame* RwFrameRemoveChild(RwFrame* child);
 RwFrame* RwFrameGetParent(const RwFrame* frame);
 RwFrame* RwFrameGetRoot(RwFrame* frame);

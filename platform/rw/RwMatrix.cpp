@@ -1,6 +1,7 @@
 #include "platform/rw/RwMatrix.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -112,7 +113,20 @@ bool RwMatrixDestroy(RwMatrix* matrix)
 
 RwMatrix* RwMatrixSetIdentity(RwMatrix* matrix)
 {
-    *matrix = Identity();
+    // Whole 16-byte rows from one stored identity: frames and skeletons copy
+    // a matrix just set, and a copy that loads rows stored as narrower words
+    // waits for those stores to retire.
+    static constexpr RwMatrix kIdentity{{1, 0, 0},
+                                        rwMATRIXTYPEORTHONORMAL | rwMATRIXINTERNALIDENTITY,
+                                        {0, 1, 0},
+                                        0,
+                                        {0, 0, 1},
+                                        0,
+                                        {0, 0, 0},
+                                        0};
+    const RwMatrix* identity = &kIdentity;
+    asm("" : "+r"(identity)); // keep the row copies: built from immediates they would be narrower stores again
+    std::memcpy(matrix, identity, sizeof(RwMatrix));
     return matrix;
 }
 

@@ -92,6 +92,16 @@ void* RwPluginRegistry::Allocate()
     return memory;
 }
 
+void* RwPluginRegistry::AllocateObject()
+{
+    auto* memory = static_cast<RwUInt8*>(RwReaderBlockAllocate(m_totalSize, m_arenaUse == RwArenaUse::whileReading));
+    if (memory == nullptr)
+        return nullptr;
+    std::memset(memory + m_baseSize, 0, m_totalSize - m_baseSize);
+    ++m_liveObjects;
+    return memory;
+}
+
 void RwPluginRegistry::Free(void* object)
 {
     if (object == nullptr)
@@ -132,54 +142,55 @@ bool RwPluginRegistry::Reset()
 
 bool RwPluginRegistry::ReadExtension(RwStream* stream, void* object) const
 {
-    RwChunkHeaderInfo extension;
-    if (rwstream::ReadChunkHeader(stream, &extension) == nullptr)
+    RwUInt32 type = 0;
+    RwUInt32 left = 0;
+    if (!rwstream::ReadChunkTypeAndLength(stream, type, left))
         return false;
-    if (extension.type != rwID_EXTENSION)
+    if (type != rwID_EXTENSION)
     {
         platform::Log(platform::LogLevel::Error, "%s: expected an extension chunk, found 0x%x\n", m_family.c_str(),
-                      extension.type);
+                      type);
         return false;
     }
-    RwUInt32 left = extension.length;
     while (left > 0)
     {
-        RwChunkHeaderInfo sub;
-        if (left < kRwChunkHeaderSize || rwstream::ReadChunkHeader(stream, &sub) == nullptr)
+        RwUInt32 subType = 0;
+        RwUInt32 subLength = 0;
+        if (left < kRwChunkHeaderSize || !rwstream::ReadChunkTypeAndLength(stream, subType, subLength))
         {
             platform::Log(platform::LogLevel::Error, "%s: damaged extension chunk\n", m_family.c_str());
             return false;
         }
         left -= kRwChunkHeaderSize;
-        if (sub.length > left)
+        if (subLength > left)
         {
             platform::Log(platform::LogLevel::Error, "%s: extension 0x%x overruns its parent (%u > %u)\n",
-                          m_family.c_str(), sub.type, sub.length, left);
+                          m_family.c_str(), subType, subLength, left);
             return false;
         }
-        left -= sub.length;
-        const Plugin* plugin = Find(sub.type);
+        left -= subLength;
+        const Plugin* plugin = Find(subType);
         if (plugin == nullptr || plugin->read == nullptr)
         {
-            if (RwStreamSkip(stream, sub.length) == nullptr)
+            if (RwStreamSkip(stream, subLength) == nullptr)
                 return false;
             continue;
         }
         const RwUInt32 start = stream->position;
-        if (plugin->read(stream, static_cast<RwInt32>(sub.length), object, plugin->offset, plugin->size) == nullptr)
+        if (plugin->read(stream, static_cast<RwInt32>(subLength), object, plugin->offset, plugin->size) == nullptr)
         {
             platform::Log(platform::LogLevel::Error, "%s: plug-in 0x%x failed to read its data\n", m_family.c_str(),
-                          sub.type);
+                          subType);
             return false;
         }
         const RwUInt32 used = stream->position - start;
-        if (used > sub.length)
+        if (used > subLength)
         {
             platform::Log(platform::LogLevel::Error, "%s: plug-in 0x%x read past its data\n", m_family.c_str(),
-                          sub.type);
+                          subType);
             return false;
         }
-        if (used < sub.length && RwStreamSkip(stream, sub.length - used) == nullptr)
+        if (used < subLength && RwStreamSkip(stream, subLength - used) == nullptr)
             return false;
     }
     return true;

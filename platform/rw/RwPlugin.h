@@ -55,6 +55,11 @@ public:
     // Raw memory for one object with every registered block (zeroed), and
     // its release. Construct the family's struct in it with placement new.
     void* Allocate();
+    // The same with only the plug-in blocks zeroed, for a caller that
+    // constructs the family's struct whole in it at once (value-initialised,
+    // or with every member initialised): zeroing it here too would write it
+    // twice.
+    void* AllocateObject();
     void Free(void* object);
     void InitObject(void* object);   // runs the plug-in constructors in registration order
     void DeInitObject(void* object); // destructors in reverse order

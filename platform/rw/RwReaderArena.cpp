@@ -60,9 +60,49 @@ Chunk* StartChunk(void* memory, size_t capacity, Chunk* next)
     return chunk;
 }
 
+// The last released arena's block, kept for the next read on the thread:
+// reading one small object after another then costs no heap call at all.
+// Freed when the thread ends.
+struct SpareBlock
+{
+    void* memory = nullptr;
+    ~SpareBlock()
+    {
+        if (memory == nullptr)
+            return;
+        Unpoison(memory, kChunkBytes);
+        ::operator delete(memory);
+    }
+};
+thread_local SpareBlock t_spare;
+
+void* TakeArenaBlock()
+{
+    void* memory = t_spare.memory;
+    if (memory == nullptr)
+        return ::operator new(kChunkBytes, std::nothrow);
+    t_spare.memory = nullptr;
+    Unpoison(memory, kChunkBytes);
+    return memory;
+}
+
+// The block goes back poisoned whole: a pointer kept into a freed read is
+// still caught until the next read carves it again.
+void GiveBackArenaBlock(void* memory)
+{
+    if (t_spare.memory != nullptr)
+    {
+        Unpoison(memory, kChunkBytes);
+        ::operator delete(memory);
+        return;
+    }
+    Poison(memory, kChunkBytes);
+    t_spare.memory = memory;
+}
+
 Arena* ArenaCreate()
 {
-    void* memory = ::operator new(kChunkBytes, std::nothrow);
+    void* memory = TakeArenaBlock();
     if (memory == nullptr)
         return nullptr;
     Arena* arena = new (memory) Arena();
@@ -102,9 +142,8 @@ void rwarena::Release(Arena* arena) noexcept
         ::operator delete(chunk);
         chunk = next;
     }
-    Unpoison(chunk, chunk->capacity);
     arena->~Arena();
-    ::operator delete(arena);
+    GiveBackArenaBlock(arena);
 }
 
 void* rwarena::AllocateElsewhere(size_t bytes, bool fromArena) noexcept

@@ -476,11 +476,12 @@ RwStream* rwstream::ReadChunkHeaderChecked(RwStream* stream, RwChunkHeaderInfo* 
 
 RwBool RwStreamAtChunkPayload(const RwStream* stream, RwUInt32 type, RwChunkHeaderInfo* info)
 {
-    const RwChunkHeaderInfo* header = rwstream::AtChunkPayload(stream, type);
-    if (header == nullptr)
+    RwUInt32 length = 0;
+    if (!rwstream::AtChunkPayload(stream, type, length))
         return false;
     if (info != nullptr)
-        *info = *header;
+        *info = RwChunkHeaderInfo{type, length, stream->checkedVersion, stream->checkedBuild,
+                                  type != rwID_STRUCT && type != rwID_STRING};
     return true;
 }
 

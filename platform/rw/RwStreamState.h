@@ -22,8 +22,11 @@ struct RwStream
     const RwUInt8* memoryRead = nullptr;
     std::vector<RwUInt8> memoryWrite;
     RwStreamCustom custom{};
-    // The chunk header read last and where its payload starts.
-    RwChunkHeaderInfo lastHeader{};
+    // The type and length of the chunk header read last and where its
+    // payload starts. Its version is checkedVersion: every header read makes
+    // its own stamp the checked one.
+    RwUInt32 lastType = 0;
+    RwUInt32 lastLength = 0;
     RwUInt32 lastPayloadStart = 0;
     bool hasLastHeader = false;
     // The library stamp last unpacked and found readable.
@@ -43,48 +46,90 @@ inline bool IsMemoryRead(const RwStream* stream)
 // The whole header read: any stream, a new library stamp, the errors.
 RwStream* ReadChunkHeaderChecked(RwStream* stream, RwChunkHeaderInfo* info);
 
-// A header found good becomes the stream's last one (RwStreamAtChunkPayload)
-// and the caller's.
-inline RwStream* RecordChunkHeader(RwStream* stream, RwUInt32 type, RwUInt32 length, RwChunkHeaderInfo* info)
+// A header found good becomes the stream's last one (RwStreamAtChunkPayload).
+inline void RecordLastHeader(RwStream* stream, RwUInt32 type, RwUInt32 length)
 {
-    const RwChunkHeaderInfo header{type, length, stream->checkedVersion, stream->checkedBuild,
-                                   type != rwID_STRUCT && type != rwID_STRING};
-    stream->lastHeader = header;
+    stream->lastType = type;
+    stream->lastLength = length;
     stream->lastPayloadStart = stream->position;
     stream->hasLastHeader = true;
-    *info = header;
+}
+
+// ... and the caller's.
+inline RwStream* RecordChunkHeader(RwStream* stream, RwUInt32 type, RwUInt32 length, RwChunkHeaderInfo* info)
+{
+    RecordLastHeader(stream, type, length);
+    info->type = type;
+    info->length = length;
+    info->version = stream->checkedVersion;
+    info->buildNum = stream->checkedBuild;
+    info->isComplex = type != rwID_STRUCT && type != rwID_STRING;
     return stream;
 }
 
-// RwStreamReadChunkHeaderInfo: from a memory block, a header with the stamp
-// already checked is taken in place.
+// From a memory block, a header with the stamp already checked is taken in
+// place; false sends the caller to the whole read.
+inline bool TakeCheckedHeader(RwStream* stream, RwUInt32& type, RwUInt32& length)
+{
+    if (!IsMemoryRead(stream) || !stream->hasCheckedStamp)
+        return false;
+    const int64_t left = stream->size - int64_t(stream->position) - int64_t(kRwChunkHeaderSize);
+    if (left < 0)
+        return false;
+    const RwUInt8* at = stream->memoryRead + stream->position;
+    RwUInt32 stamp = 0;
+    std::memcpy(&type, at, sizeof(type));
+    std::memcpy(&length, at + 4, sizeof(length));
+    std::memcpy(&stamp, at + 8, sizeof(stamp));
+    if (stamp != stream->checkedStamp || int64_t(length) > left)
+        return false;
+    stream->position += kRwChunkHeaderSize;
+    RecordLastHeader(stream, type, length);
+    return true;
+}
+
+// RwStreamReadChunkHeaderInfo.
 inline RwStream* ReadChunkHeader(RwStream* stream, RwChunkHeaderInfo* info)
 {
-    if (IsMemoryRead(stream) && stream->hasCheckedStamp)
+    RwUInt32 type = 0;
+    RwUInt32 length = 0;
+    if (TakeCheckedHeader(stream, type, length))
     {
-        const int64_t left = stream->size - int64_t(stream->position) - int64_t(kRwChunkHeaderSize);
-        if (left >= 0)
-        {
-            RwUInt32 words[3];
-            std::memcpy(words, stream->memoryRead + stream->position, sizeof(words));
-            if (words[2] == stream->checkedStamp && int64_t(words[1]) <= left)
-            {
-                stream->position += kRwChunkHeaderSize;
-                return RecordChunkHeader(stream, words[0], words[1], info);
-            }
-        }
+        info->type = type;
+        info->length = length;
+        info->version = stream->checkedVersion;
+        info->buildNum = stream->checkedBuild;
+        info->isComplex = type != rwID_STRUCT && type != rwID_STRING;
+        return stream;
     }
     return ReadChunkHeaderChecked(stream, info);
 }
 
-// RwStreamAtChunkPayload: the stream stands just past the last header read,
-// of the given type.
-inline const RwChunkHeaderInfo* AtChunkPayload(const RwStream* stream, RwUInt32 type)
+// The type and length of the next header only. The readers' hot paths take
+// these: a header handed back through a struct in memory is stored as one
+// wide write, and reading one field back from it at once waits for that
+// store to retire instead of taking the value straight from it.
+inline bool ReadChunkTypeAndLength(RwStream* stream, RwUInt32& type, RwUInt32& length)
 {
-    if (stream == nullptr || !stream->hasLastHeader || stream->lastHeader.type != type ||
+    if (TakeCheckedHeader(stream, type, length))
+        return true;
+    RwChunkHeaderInfo info;
+    if (ReadChunkHeaderChecked(stream, &info) == nullptr)
+        return false;
+    type = info.type;
+    length = info.length;
+    return true;
+}
+
+// RwStreamAtChunkPayload: the stream stands just past the last header read,
+// of the given type; length is its payload's.
+inline bool AtChunkPayload(const RwStream* stream, RwUInt32 type, RwUInt32& length)
+{
+    if (stream == nullptr || !stream->hasLastHeader || stream->lastType != type ||
         stream->lastPayloadStart != stream->position)
-        return nullptr;
-    return &stream->lastHeader;
+        return false;
+    length = stream->lastLength;
+    return true;
 }
 
 // RwStreamBytes::Read for a memory stream: the payload stays in the block.

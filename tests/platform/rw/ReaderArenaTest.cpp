@@ -199,6 +199,23 @@ TEST(ReaderArenaTest, TheSanitizerSeesOverrunsAndFreedBlocks)
     EXPECT_FALSE(__asan_address_is_poisoned(second));
     RwReaderBlockFree(second);
 }
+
+// A released read's block waits for the next read on the thread; until that
+// read carves it again, a pointer kept into the old objects is still caught.
+TEST(ReaderArenaTest, AReleasedReadStaysPoisonedUntilTheNextReadTakesItsBlock)
+{
+    std::vector<RwUInt8> bytes = BodyBytes();
+    RpClump* clump = ReadFoundChunk(bytes, rwID_CLUMP, RpClumpStreamRead);
+    ASSERT_NE(clump, nullptr);
+    RwFrame* root = RpClumpGetFrame(clump);
+    RpClumpDestroy(clump);
+    EXPECT_TRUE(__asan_address_is_poisoned(root));
+
+    RpClump* next = ReadFoundChunk(bytes, rwID_CLUMP, RpClumpStreamRead);
+    ASSERT_NE(next, nullptr);
+    EXPECT_STREQ(RwFrameGetName(RpClumpGetFrame(next)->child), "Hips");
+    RpClumpDestroy(next);
+}
 #endif
 
 TEST(RwSmallVectorTest, GrowsPastItsInlineRoomKeepingOrder)

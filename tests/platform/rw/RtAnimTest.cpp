@@ -235,6 +235,39 @@ TEST(RpHAnimTest, PushAndPopPlaceTheSkeleton)
     RtAnimAnimationDestroy(walk);
 }
 
+// Each node takes the first frame with its id in a depth-first walk from the
+// hierarchy's frame; an id no frame carries leaves its node without one, and
+// attaching again forgets frames that no longer carry the id.
+TEST(RpHAnimTest, AttachFindsTheFirstFrameDepthFirstForEachId)
+{
+    RwFrame* root = RwFrameCreate();
+    RwFrame* a = RwFrameCreate();
+    RwFrame* aChild = RwFrameCreate();
+    RwFrame* b = RwFrameCreate();
+    RwFrameAddChild(root, a);
+    RwFrameAddChild(a, aChild);
+    RwFrameAddChild(root, b);
+    RpHAnimFrameSetID(root, 10);
+    RpHAnimFrameSetID(a, 20);
+    RpHAnimFrameSetID(aChild, 30); // found below a before its sibling b
+    RpHAnimFrameSetID(b, 30);
+    const RwInt32 ids[] = {30, 10, 40, 20, 30};
+    RpHAnimHierarchy* hierarchy = RpHAnimHierarchyCreate(5, nullptr, ids, 0, kRpHAnimStdKeyFrameStreamSize);
+    ASSERT_NE(hierarchy, nullptr);
+    RpHAnimFrameSetHierarchy(root, hierarchy);
+    ASSERT_TRUE(RpHAnimHierarchyAttach(hierarchy));
+    const RwFrame* expected[] = {aChild, root, nullptr, a, aChild};
+    for (size_t i = 0; i < 5; ++i)
+        EXPECT_EQ(hierarchy->nodeInfo[i].pFrame, expected[i]) << i;
+
+    RpHAnimFrameSetID(aChild, -1);
+    ASSERT_TRUE(RpHAnimHierarchyAttach(hierarchy));
+    EXPECT_EQ(hierarchy->nodeInfo[0].pFrame, b);
+    EXPECT_EQ(hierarchy->nodeInfo[4].pFrame, b);
+    EXPECT_EQ(hierarchy->nodeInfo[2].pFrame, nullptr);
+    RwFrameDestroyHierarchy(root);
+}
+
 TEST(RpHAnimTest, SkinningBindPoseAndATurnedBone)
 {
     RpClump* body = RtSampleBuildBody(nullptr);
