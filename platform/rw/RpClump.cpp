@@ -101,7 +101,9 @@ bool AttachNames()
         return true;
     g_nameOffset =
         RwFrameRegisterPlugin(sizeof(FrameName), rwID_NODENAMEPLUGIN, nullptr, NameDestruct, NameCopy);
-    return g_nameOffset >= 0 && RwFrameRegisterPluginStream(rwID_NODENAMEPLUGIN, NameRead, NameWrite, NameSize) >= 0;
+    // Only a long name's heap copy needs freeing.
+    return g_nameOffset >= 0 && RwFramePluginRegistry().SetDestructorIdleWhileNull(rwID_NODENAMEPLUGIN) &&
+           RwFrameRegisterPluginStream(rwID_NODENAMEPLUGIN, NameRead, NameWrite, NameSize) >= 0;
 }
 
 const bool g_namesAttached = AttachNames();

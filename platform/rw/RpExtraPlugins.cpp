@@ -66,7 +66,10 @@ RwInt32 AttachStoredData(RwPluginRegistry& registry, RwUInt32 pluginId)
         return existing;
     const RwInt32 offset = registry.RegisterPlugin(sizeof(StoredData*), pluginId, nullptr, Destruct, Copy);
     if (offset >= 0)
+    {
+        registry.SetDestructorIdleWhileNull(pluginId);
         registry.RegisterPluginStream(pluginId, Read, Write, Size);
+    }
     return offset;
 }
 

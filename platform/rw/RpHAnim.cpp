@@ -11,10 +11,11 @@ namespace
 constexpr RwInt32 kHAnimStreamVersion = 0x100;
 constexpr RwInt32 kMaxNodes = 4096;
 
+// The hierarchy first: a frame without one needs no destructor call.
 struct HAnimFrameData
 {
-    RwInt32 id;
     RpHAnimHierarchy* hierarchy; // owned when hierarchy->parentFrame is this frame
+    RwInt32 id;
 };
 
 RwInt32 g_offset = -1;
@@ -28,7 +29,7 @@ HAnimFrameData* Data(const RwFrame* frame)
 
 void* Construct(void* object, RwInt32 offset, RwInt32)
 {
-    *RWPLUGINOFFSET(HAnimFrameData, object, offset) = {-1, nullptr};
+    *RWPLUGINOFFSET(HAnimFrameData, object, offset) = {nullptr, -1};
     return object;
 }
 
@@ -164,6 +165,7 @@ bool Attach()
     g_offset = RwFrameRegisterPlugin(sizeof(HAnimFrameData), rwID_HANIMPLUGIN, Construct, Destruct, Copy);
     if (g_offset < 0)
         return false;
+    RwFramePluginRegistry().SetDestructorIdleWhileNull(rwID_HANIMPLUGIN);
     return RwFrameRegisterPluginStream(rwID_HANIMPLUGIN, StreamRead, StreamWrite, StreamSize) >= 0;
 }
 

@@ -155,7 +155,10 @@ RwInt32 Attach(RwPluginRegistry& registry)
     const RwInt32 offset =
         registry.RegisterPlugin(sizeof(RpUserDataList*), rwID_USERDATAPLUGIN, nullptr, Destruct, Copy);
     if (offset >= 0)
+    {
+        registry.SetDestructorIdleWhileNull(rwID_USERDATAPLUGIN);
         registry.RegisterPluginStream(rwID_USERDATAPLUGIN, StreamRead, StreamWrite, StreamSize);
+    }
     return offset;
 }
 

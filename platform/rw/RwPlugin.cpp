@@ -50,9 +50,9 @@ RwInt32 RwPluginRegistry::RegisterPlugin(RwInt32 size, RwUInt32 pluginId, RwPlug
     plugin.copy = copy;
     m_plugins.push_back(plugin);
     if (constructor != nullptr)
-        m_constructors.push_back({constructor, plugin.offset, size});
+        m_constructors.push_back({constructor, plugin.offset, size, pluginId});
     if (destructor != nullptr)
-        m_destructors.insert(m_destructors.begin(), Hook{destructor, plugin.offset, size});
+        m_destructors.insert(m_destructors.begin(), Hook{destructor, plugin.offset, size, pluginId});
     m_totalSize = AlignUp(m_totalSize + static_cast<size_t>(size));
     return plugin.offset;
 }
@@ -74,6 +74,17 @@ RwInt32 RwPluginRegistry::RegisterPluginStream(RwUInt32 pluginId, RwPluginDataCh
     platform::Log(platform::LogLevel::Error, "%s plug-in 0x%x: stream registered before the plug-in\n",
                   m_family.c_str(), pluginId);
     return -1;
+}
+
+bool RwPluginRegistry::SetDestructorIdleWhileNull(RwUInt32 pluginId)
+{
+    const Plugin* plugin = Find(pluginId);
+    if (plugin == nullptr || plugin->destructor == nullptr || plugin->size < RwInt32(sizeof(void*)))
+        return false;
+    for (Hook& hook : m_destructors)
+        if (hook.pluginId == pluginId)
+            hook.idleWhileNull = true;
+    return true;
 }
 
 RwInt32 RwPluginRegistry::GetPluginOffset(RwUInt32 pluginId) const
@@ -119,7 +130,16 @@ void RwPluginRegistry::InitObject(void* object)
 void RwPluginRegistry::DeInitObject(void* object)
 {
     for (const Hook& hook : m_destructors)
+    {
+        if (hook.idleWhileNull)
+        {
+            void* pointer = nullptr;
+            std::memcpy(&pointer, static_cast<const RwUInt8*>(object) + hook.offset, sizeof(pointer));
+            if (pointer == nullptr)
+                continue;
+        }
         hook.function(object, hook.offset, hook.size);
+    }
 }
 
 void RwPluginRegistry::CopyObject(void* dst, const void* src)

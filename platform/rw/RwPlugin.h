@@ -49,6 +49,12 @@ public:
                            RwPluginObjectDestructor destructor, RwPluginObjectCopy copy);
     RwInt32 RegisterPluginStream(RwUInt32 pluginId, RwPluginDataChunkReadCallBack read,
                                  RwPluginDataChunkWriteCallBack write, RwPluginDataChunkGetSizeCallBack getSize);
+    // A plug-in whose block starts with a pointer, and whose destructor has
+    // nothing to do while that pointer is null, says so here: objects that
+    // never got one skip the call (most frames, atomics and materials carry
+    // no user data, for one). False for an unknown plug-in, one without a
+    // destructor, or a block too small for a pointer.
+    bool SetDestructorIdleWhileNull(RwUInt32 pluginId);
     RwInt32 GetPluginOffset(RwUInt32 pluginId) const;
     bool IsPluginAttached(RwUInt32 pluginId) const { return GetPluginOffset(pluginId) >= 0; }
 
@@ -99,6 +105,8 @@ private:
         RwPluginObjectConstructor function;
         RwInt32 offset;
         RwInt32 size;
+        RwUInt32 pluginId; // blocks of size 0 share their offset with the next one
+        bool idleWhileNull = false; // destructors only
     };
 
     const Plugin* Find(RwUInt32 id) const;

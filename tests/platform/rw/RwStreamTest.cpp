@@ -423,3 +423,49 @@ TEST(RwPluginTest, FramePluginsAreConstructedCopiedAndDestroyed)
     EXPECT_EQ(constructed, 2);
     EXPECT_EQ(destroyed, 2);
 }
+
+// A destructor marked idle while its pointer is null runs only for objects
+// whose block holds one; plug-ins that cannot be marked say so.
+TEST(RwPluginTest, DestructorsIdleWhileNullRunOnlyForObjectsThatHoldAPointer)
+{
+    static std::vector<int> freed;
+    freed.clear();
+    RwPluginRegistry registry("TestObject", sizeof(TestObject));
+    // A block of size 0 shares its offset with the next plug-in's, yet its
+    // destructor always runs.
+    ASSERT_GE(registry.RegisterPlugin(0, 0x0100, nullptr,
+                                      [](void* object, RwInt32, RwInt32) -> void* {
+                                          freed.push_back(0);
+                                          return object;
+                                      },
+                                      nullptr),
+              0);
+    const RwInt32 owned = registry.RegisterPlugin(
+        sizeof(int*), 0x0101, nullptr,
+        [](void* object, RwInt32 offset, RwInt32) -> void* {
+            int*& slot = *RWPLUGINOFFSET(int*, object, offset);
+            freed.push_back(slot != nullptr ? *slot : -1);
+            delete slot;
+            slot = nullptr;
+            return object;
+        },
+        nullptr);
+    ASSERT_GE(owned, 0);
+    ASSERT_GE(registry.RegisterPlugin(sizeof(int*), 0x0102, nullptr, nullptr, nullptr), 0);
+    ASSERT_GE(registry.RegisterPlugin(2, 0x0103, nullptr,
+                                      [](void* object, RwInt32, RwInt32) -> void* { return object; }, nullptr),
+              0);
+    EXPECT_TRUE(registry.SetDestructorIdleWhileNull(0x0101));
+    EXPECT_FALSE(registry.SetDestructorIdleWhileNull(0x0102)); // no destructor
+    EXPECT_FALSE(registry.SetDestructorIdleWhileNull(0x0103)); // too small for a pointer
+    EXPECT_FALSE(registry.SetDestructorIdleWhileNull(0x0999)); // unknown
+
+    void* bare = registry.Allocate();
+    void* holding = registry.Allocate();
+    *RWPLUGINOFFSET(int*, holding, owned) = new int(7);
+    registry.DeInitObject(bare);
+    registry.DeInitObject(holding);
+    EXPECT_EQ(freed, (std::vector<int>{0, 7, 0}));
+    registry.Free(bare);
+    registry.Free(holding);
+}
