@@ -79,8 +79,19 @@ RwStream* NameRead(RwStream* stream, RwInt32 length, void* object, RwInt32 offse
     RwStreamBytes bytes;
     if (!rwstream::ReadBytes(stream, bytes, static_cast<RwUInt32>(length)))
         return nullptr;
+    // A stored name ends at a NUL or at the chunk's end. Bone names are
+    // short: one pass measures and copies them into the frame's own room.
     const char* text = reinterpret_cast<const char*>(bytes.Data());
-    SetName(NameSlot(object, offset), text, bytes.Size() > 0 ? strnlen(text, bytes.Size()) : 0);
+    const size_t size = bytes.Size();
+    FrameName& name = NameSlot(object, offset);
+    ClearName(name);
+    size_t n = 0;
+    for (; n < size && n + 1 < kInlineNameCapacity && text[n] != '\0'; ++n)
+        name.text[n] = text[n];
+    if (n + 1 == kInlineNameCapacity && n < size && text[n] != '\0')
+        SetName(name, text, strnlen(text, size));
+    else
+        name.text[n] = '\0';
     return stream;
 }
 

@@ -11,11 +11,16 @@ namespace
 constexpr RwInt32 kHAnimStreamVersion = 0x100;
 constexpr RwInt32 kMaxNodes = 4096;
 
-// The hierarchy first: a frame without one needs no destructor call.
+// The hierarchy first: a frame without one needs no destructor call. The id
+// is kept inverted, so the zeroed block of a new frame reads as -1 (none)
+// without a constructor call per frame.
 struct HAnimFrameData
 {
     RpHAnimHierarchy* hierarchy; // owned when hierarchy->parentFrame is this frame
-    RwInt32 id;
+    RwInt32 invertedId;
+
+    RwInt32 Id() const { return ~invertedId; }
+    void SetId(RwInt32 id) { invertedId = ~id; }
 };
 
 RwInt32 g_offset = -1;
@@ -25,12 +30,6 @@ HAnimFrameData* Data(const RwFrame* frame)
     if (g_offset < 0)
         return nullptr;
     return RWPLUGINOFFSET(HAnimFrameData, const_cast<RwFrame*>(frame), g_offset);
-}
-
-void* Construct(void* object, RwInt32 offset, RwInt32)
-{
-    *RWPLUGINOFFSET(HAnimFrameData, object, offset) = {nullptr, -1};
-    return object;
 }
 
 void* Destruct(void* object, RwInt32 offset, RwInt32)
@@ -51,7 +50,7 @@ void* Copy(void* dst, const void* src, RwInt32 offset, RwInt32)
 {
     const HAnimFrameData* from = RWPLUGINOFFSETCONST(HAnimFrameData, src, offset);
     HAnimFrameData* to = RWPLUGINOFFSET(HAnimFrameData, dst, offset);
-    to->id = from->id;
+    to->invertedId = from->invertedId;
     to->hierarchy = nullptr;
     // A copied frame tree gets its own hierarchy, attached by its owner later.
     if (from->hierarchy != nullptr && from->hierarchy->parentFrame == src)
@@ -94,7 +93,7 @@ RwStream* StreamRead(RwStream* stream, RwInt32 length, void* object, RwInt32 off
         return nullptr;
     }
     HAnimFrameData* data = RWPLUGINOFFSET(HAnimFrameData, object, offset);
-    data->id = id;
+    data->SetId(id);
     if (numNodes == 0)
         return stream;
     RwInt32 flags = 0;
@@ -129,7 +128,7 @@ RwInt32 StreamSize(const void* object, RwInt32 offset, RwInt32)
 {
     const HAnimFrameData* data = RWPLUGINOFFSETCONST(HAnimFrameData, object, offset);
     const bool owns = data->hierarchy != nullptr && data->hierarchy->parentFrame == object;
-    if (data->id < 0 && !owns)
+    if (data->Id() < 0 && !owns)
         return 0;
     return 12 + (owns ? 8 + 12 * data->hierarchy->numNodes : 0);
 }
@@ -140,7 +139,7 @@ RwStream* StreamWrite(RwStream* stream, RwInt32, const void* object, RwInt32 off
     const bool owns = data->hierarchy != nullptr && data->hierarchy->parentFrame == object;
     rwscene::ByteWriter writer;
     writer.I32(kHAnimStreamVersion);
-    writer.I32(data->id);
+    writer.I32(data->Id());
     writer.I32(owns ? data->hierarchy->numNodes : 0);
     if (owns)
     {
@@ -162,7 +161,7 @@ bool Attach()
 {
     if (g_offset >= 0)
         return true;
-    g_offset = RwFrameRegisterPlugin(sizeof(HAnimFrameData), rwID_HANIMPLUGIN, Construct, Destruct, Copy);
+    g_offset = RwFrameRegisterPlugin(sizeof(HAnimFrameData), rwID_HANIMPLUGIN, nullptr, Destruct, Copy);
     if (g_offset < 0)
         return false;
     RwFramePluginRegistry().SetDestructorIdleWhileNull(rwID_HANIMPLUGIN);
@@ -401,14 +400,14 @@ RwBool RpHAnimFrameSetID(RwFrame* frame, RwInt32 id)
     HAnimFrameData* data = Data(frame);
     if (data == nullptr)
         return false;
-    data->id = id;
+    data->SetId(id);
     return true;
 }
 
 RwInt32 RpHAnimFrameGetID(const RwFrame* frame)
 {
     const HAnimFrameData* data = Data(frame);
-    return data != nullptr ? data->id : -1;
+    return data != nullptr ? data->Id() : -1;
 }
 
 RwBool RpHAnimFrameSetHierarchy(RwFrame* frame, RpHAnimHierarchy* hierarchy)

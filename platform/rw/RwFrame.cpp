@@ -97,10 +97,8 @@ RwFrame* RwFrameCreate()
     if (memory == nullptr)
         return nullptr;
     RwFrame* frame = new (memory) RwFrame;
-    // Both set alike rather than one copied from the other: the copy would
-    // load rows that were just stored as narrower words, and wait for them.
-    RwMatrixSetIdentity(&frame->modelling);
-    RwMatrixSetIdentity(&frame->ltm);
+    frame->modelling = kRwIdentityMatrix;
+    frame->ltm = kRwIdentityMatrix;
     registry.InitObject(frame);
     return frame;
 }

@@ -111,20 +111,17 @@ bool RwMatrixDestroy(RwMatrix* matrix)
     return true;
 }
 
+const RwMatrix kRwIdentityMatrix{{1, 0, 0}, rwMATRIXTYPEORTHONORMAL | rwMATRIXINTERNALIDENTITY,
+                                 {0, 1, 0}, 0,
+                                 {0, 0, 1}, 0,
+                                 {0, 0, 0}, 0};
+
 RwMatrix* RwMatrixSetIdentity(RwMatrix* matrix)
 {
-    // Whole 16-byte rows from one stored identity: frames and skeletons copy
+    // Whole 16-byte rows from the stored identity: frames and skeletons copy
     // a matrix just set, and a copy that loads rows stored as narrower words
     // waits for those stores to retire.
-    static constexpr RwMatrix kIdentity{{1, 0, 0},
-                                        rwMATRIXTYPEORTHONORMAL | rwMATRIXINTERNALIDENTITY,
-                                        {0, 1, 0},
-                                        0,
-                                        {0, 0, 1},
-                                        0,
-                                        {0, 0, 0},
-                                        0};
-    const RwMatrix* identity = &kIdentity;
+    const RwMatrix* identity = &kRwIdentityMatrix;
     asm("" : "+r"(identity)); // keep the row copies: built from immediates they would be narrower stores again
     std::memcpy(matrix, identity, sizeof(RwMatrix));
     return matrix;

@@ -27,6 +27,10 @@ enum RwMatrixFlag : RwUInt32
     rwMATRIXINTERNALIDENTITY = 0x20000,
 };
 
+// The identity, kept in memory: a copy of it moves whole 16-byte rows (see
+// RwMatrixSetIdentity).
+extern const RwMatrix kRwIdentityMatrix;
+
 RwMatrix* RwMatrixCreate();
 bool RwMatrixDestroy(RwMatrix* matrix);
 RwMatrix* RwMatrixSetIdentity(RwMatrix* matrix);

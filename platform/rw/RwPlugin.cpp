@@ -121,7 +121,7 @@ void RwPluginRegistry::Free(void* object)
     RwReaderBlockFree(object);
 }
 
-void RwPluginRegistry::InitObject(void* object)
+void RwPluginRegistry::RunConstructors(void* object)
 {
     for (const Hook& hook : m_constructors)
         hook.function(object, hook.offset, hook.size);

@@ -67,7 +67,12 @@ public:
     // twice.
     void* AllocateObject();
     void Free(void* object);
-    void InitObject(void* object);   // runs the plug-in constructors in registration order
+    // Runs the plug-in constructors in registration order (most families have none).
+    void InitObject(void* object)
+    {
+        if (!m_constructors.empty())
+            RunConstructors(object);
+    }
     void DeInitObject(void* object); // destructors in reverse order
     void CopyObject(void* dst, const void* src);
 
@@ -110,6 +115,7 @@ private:
     };
 
     const Plugin* Find(RwUInt32 id) const;
+    void RunConstructors(void* object);
 
     std::string m_family;
     RwArenaUse m_arenaUse;
