@@ -85,10 +85,16 @@ RwStream* NameRead(RwStream* stream, RwInt32 length, void* object, RwInt32 offse
     const size_t size = bytes.Size();
     FrameName& name = NameSlot(object, offset);
     ClearName(name);
+    const size_t limit = std::min(size, kInlineNameCapacity - 1);
     size_t n = 0;
-    for (; n < size && n + 1 < kInlineNameCapacity && text[n] != '\0'; ++n)
-        name.text[n] = text[n];
-    if (n + 1 == kInlineNameCapacity && n < size && text[n] != '\0')
+    for (; n < limit; ++n)
+    {
+        const char c = text[n];
+        if (c == '\0')
+            break;
+        name.text[n] = c;
+    }
+    if (n == kInlineNameCapacity - 1 && n < size && text[n] != '\0')
         SetName(name, text, strnlen(text, size));
     else
         name.text[n] = '\0';

@@ -84,9 +84,15 @@ RwStream* StreamRead(RwStream* stream, RwInt32 length, void* object, RwInt32 off
     RwInt32 version = 0;
     RwInt32 id = -1;
     RwInt32 numNodes = 0;
-    reader.I32(version);
-    reader.I32(id);
-    reader.I32(numNodes);
+    // Every frame of a skeleton has these three; most have nothing more.
+    if (const RwUInt8* head = reader.Take(12))
+    {
+        std::memcpy(&version, head, 4);
+        std::memcpy(&id, head + 4, 4);
+        std::memcpy(&numNodes, head + 8, 4);
+    }
+    else
+        reader.I32(version); // for the message, when there is one
     if (!reader.Ok() || version != kHAnimStreamVersion)
     {
         rwscene::Error(who, "unsupported hierarchy data (version 0x%x)", version);
