@@ -11,6 +11,11 @@
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
+#include <utility>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
 
 static_assert(std::endian::native == std::endian::little, "stream data is little-endian and read in place");
 
@@ -51,6 +56,56 @@ public:
 private:
     FILE* m_file;
 };
+
+// The last closed stream object waits, cleared, for the next open on its
+// thread: reading many small objects one stream after another then costs no
+// heap call per stream. Under the address sanitizer it waits poisoned, so a
+// use of a closed stream is still caught.
+struct SpareStream
+{
+    RwStream* stream = nullptr;
+    ~SpareStream()
+    {
+        if (stream == nullptr)
+            return;
+        Unpoison(stream);
+        delete stream;
+    }
+    static void Poison([[maybe_unused]] RwStream* stream)
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        ASAN_POISON_MEMORY_REGION(stream, sizeof(RwStream));
+#endif
+    }
+    static void Unpoison([[maybe_unused]] RwStream* stream)
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        ASAN_UNPOISON_MEMORY_REGION(stream, sizeof(RwStream));
+#endif
+    }
+};
+thread_local SpareStream t_spareStream;
+
+std::unique_ptr<RwStream> NewStream()
+{
+    RwStream* spare = std::exchange(t_spareStream.stream, nullptr);
+    if (spare == nullptr)
+        return std::make_unique<RwStream>();
+    SpareStream::Unpoison(spare);
+    return std::unique_ptr<RwStream>(spare);
+}
+
+void DeleteStream(RwStream* stream)
+{
+    if (t_spareStream.stream != nullptr)
+    {
+        delete stream;
+        return;
+    }
+    *stream = RwStream{}; // its file, buffers and state go now
+    SpareStream::Poison(stream);
+    t_spareStream.stream = stream;
+}
 
 RwFileOpenHook g_openHook = nullptr;
 RwFileExistsHook g_existsHook = nullptr;
@@ -132,7 +187,7 @@ RwStream* RwStreamOpen(RwStreamType type, RwStreamAccessType access, const void*
         platform::Log(platform::LogLevel::Error, "RwStreamOpen: invalid access type %d\n", access);
         return nullptr;
     }
-    auto stream = std::make_unique<RwStream>();
+    std::unique_ptr<RwStream> stream = NewStream();
     stream->type = type;
     stream->access = access;
     switch (type)
@@ -203,7 +258,7 @@ RwBool RwStreamClose(RwStream* stream, void* data)
         if (memory->start != nullptr && !stream->memoryWrite.empty())
             std::memcpy(memory->start, stream->memoryWrite.data(), stream->memoryWrite.size());
     }
-    delete stream;
+    DeleteStream(stream);
     return result;
 }
 

@@ -13,6 +13,10 @@
 #include <string>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace
 {
 // Stream bytes built by hand, as the format describes them.
@@ -468,4 +472,47 @@ TEST(RwPluginTest, DestructorsIdleWhileNullRunOnlyForObjectsThatHoldAPointer)
     EXPECT_EQ(freed, (std::vector<int>{0, 7, 0}));
     registry.Free(bare);
     registry.Free(holding);
+}
+
+// A closed stream's object may serve the next open: each stream starts from
+// nothing of the one before (position, last header, stamp, written bytes),
+// and under the sanitizer a closed stream stays out of bounds.
+TEST(RwStreamTest, StreamsOpenedOneAfterAnotherStartAfresh)
+{
+    Bytes first;
+    first.Header(rwID_STRUCT, 4, 0x1C02FFFF).U32(7);
+    RwMemory memory;
+    RwStream* stream = OpenRead(first.data, memory);
+    ASSERT_NE(stream, nullptr);
+    RwChunkHeaderInfo info;
+    ASSERT_NE(RwStreamReadChunkHeaderInfo(stream, &info), nullptr);
+    ASSERT_TRUE(RwStreamAtChunkPayload(stream, rwID_STRUCT, nullptr));
+    RwStreamClose(stream, nullptr);
+#if defined(__SANITIZE_ADDRESS__)
+    EXPECT_TRUE(__asan_address_is_poisoned(stream));
+#endif
+
+    Bytes second;
+    second.Header(rwID_STRUCT, 0, 0x1803FFFF);
+    stream = OpenRead(second.data, memory);
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(RwStreamTell(stream), 0u);
+    EXPECT_FALSE(RwStreamAtChunkPayload(stream, rwID_STRUCT, nullptr)); // nothing read yet
+    ASSERT_NE(RwStreamReadChunkHeaderInfo(stream, &info), nullptr);
+    EXPECT_EQ(info.version, 0x36003u); // its own stamp, not the last stream's
+    RwStreamClose(stream, nullptr);
+
+    RwStream* out = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMWRITE, nullptr);
+    ASSERT_NE(out, nullptr);
+    const RwUInt32 word = 0x01020304;
+    ASSERT_NE(RwStreamWrite(out, &word, 4), nullptr);
+    RwMemory written{};
+    RwStreamClose(out, &written);
+    EXPECT_EQ(written.length, 4u);
+    RwFree(written.start);
+    out = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMWRITE, nullptr);
+    ASSERT_NE(out, nullptr);
+    RwStreamClose(out, &written);
+    EXPECT_EQ(written.length, 0u); // nothing of the last stream's bytes
+    RwFree(written.start);
 }
