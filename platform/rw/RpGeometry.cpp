@@ -6,11 +6,38 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <type_traits>
 
 namespace
 {
 constexpr RwInt32 kMaxVertices = 65536;
 constexpr RwInt32 kMaxMorphTargets = 256;
+
+// A byte reader over a payload that also knows where it stands in it.
+struct PayloadReader : rwscene::ByteReader
+{
+    explicit PayloadReader(const RwStreamBytes& payload)
+        : rwscene::ByteReader(payload), end(payload.Data() + payload.Size())
+    {
+    }
+    const RwUInt8* Here() const { return end - Left(); }
+    const RwUInt8* end;
+};
+
+// Replaces array with the next count items of the reader (which must hold
+// them), stored as they are kept: the array is made at its size once and
+// the bytes copied over it in one piece.
+template <class T>
+void TakeItems(PayloadReader& reader, RwArray<T>& array, size_t count)
+{
+    static_assert(std::is_trivially_copyable_v<T>);
+    array = RwArray<T>(count);
+    reader.Bytes(array.data(), count * sizeof(T));
+}
 
 RwInt32 TexCoordSetsFromFlags(RwUInt32 flags)
 {
@@ -37,6 +64,60 @@ void SizeVertexData(RpGeometry* geometry)
     }
 }
 
+// A skin-to-bone matrix is stored as 4 x 4 floats, rows right, up, at, pos,
+// which is a matrix's own layout; the last column is not kept, and a read
+// matrix carries no flags.
+static_assert(sizeof(RwMatrix) == 64 && offsetof(RwMatrix, up) == 16 && offsetof(RwMatrix, at) == 32 &&
+              offsetof(RwMatrix, pos) == 48);
+
+void ClearLastColumns(RwArray<RwMatrix>& matrices)
+{
+    for (RwMatrix& m : matrices)
+    {
+        m.flags = 0;
+        m.pad1 = 0;
+        m.pad2 = 0;
+        m.pad3 = 0;
+    }
+}
+
+// Triangles are stored as (v0 << 16 | v1, v2 << 16 | material). Taking
+// them notes the highest vertex index and the highest material index (a
+// negative one above any), so that one comparison each tells later whether
+// all are in range.
+struct TriangleIndexRanges
+{
+    RwUInt32 highestVertex = 0;
+    RwUInt32 highestMaterial = 0;
+};
+
+TriangleIndexRanges TakeTriangles(PayloadReader& reader, RwArray<RpTriangle>& triangles, size_t count)
+{
+    triangles = RwArray<RpTriangle>(count);
+    const RwUInt8* from = reader.Here();
+    reader.Skip(count * 8);
+    TriangleIndexRanges ranges;
+    for (RpTriangle& triangle : triangles)
+    {
+        RwUInt32 words[2];
+        std::memcpy(words, from, sizeof(words));
+        from += sizeof(words);
+        const RwUInt16 v0 = static_cast<RwUInt16>(words[0] >> 16);
+        const RwUInt16 v1 = static_cast<RwUInt16>(words[0] & 0xFFFF);
+        const RwUInt16 v2 = static_cast<RwUInt16>(words[1] >> 16);
+        const RwInt16 material = static_cast<RwInt16>(words[1] & 0xFFFF);
+        triangle = RpTriangle{{v0, v1, v2}, material};
+        ranges.highestVertex = std::max(ranges.highestVertex, RwUInt32(std::max(std::max(v0, v1), v2)));
+        ranges.highestMaterial = std::max(ranges.highestMaterial, static_cast<RwUInt32>(RwInt32(material)));
+    }
+    return ranges;
+}
+
+struct SkinDeleter
+{
+    void operator()(RpSkin* skin) const { RpSkinDestroy(skin); }
+};
+
 // Skin plug-in stream: counts, used bones, indices, weights, matrices and
 // the (empty) split data.
 RwStream* SkinRead(RwStream* stream, RwInt32 length, void* object, RwInt32, RwInt32)
@@ -49,47 +130,61 @@ RwStream* SkinRead(RwStream* stream, RwInt32 length, void* object, RwInt32, RwIn
         rwscene::Error(who, "truncated skin data");
         return nullptr;
     }
-    rwscene::ByteReader reader(payload);
+    PayloadReader reader(payload);
     RwUInt8 counts[4] = {};
     reader.Bytes(counts, 4);
     const RwInt32 numBones = counts[0];
-    const RwInt32 numUsed = counts[1];
+    const size_t numUsed = counts[1];
     const RwInt32 maxWeights = counts[2];
     const size_t n = static_cast<size_t>(geometry->numVertices);
-    std::unique_ptr<RpSkin, decltype(&RpSkinDestroy)> skin(RwReaderNew<RpSkin>(), RpSkinDestroy);
-    if (skin == nullptr)
-        return nullptr;
-    skin->numBones = numBones;
-    skin->maxWeightsPerVertex = maxWeights == 0 ? 4 : maxWeights;
-    skin->usedBones.resize(static_cast<size_t>(numUsed));
-    skin->vertexBoneIndices.resize(n);
-    skin->vertexBoneWeights.resize(n * 4);
-    reader.Bytes(skin->usedBones.data(), skin->usedBones.size());
-    reader.Bytes(skin->vertexBoneIndices.data(), n * 4);
-    reader.Bytes(skin->vertexBoneWeights.data(), n * 16);
     // Older streams put a 4-byte marker before each matrix when the weight count is unset.
-    const bool marker = maxWeights == 0 && reader.Has(size_t(numBones) * 68);
-    skin->skinToBoneMatrices.resize(static_cast<size_t>(numBones));
-    for (RwMatrix& matrix : skin->skinToBoneMatrices)
-    {
-        if (marker)
-            reader.Skip(4);
-        rwscene::ReadMatrix4x4(reader, matrix);
-    }
-    if (!reader.Ok())
+    const size_t vertexBytes = numUsed + n * 20;
+    const bool marker =
+        maxWeights == 0 && reader.Has(vertexBytes) && reader.Left() - vertexBytes >= size_t(numBones) * 68;
+    const size_t matrixStride = marker ? 68 : 64;
+    if (!reader.Ok() || !reader.Has(vertexBytes + size_t(numBones) * matrixStride))
     {
         rwscene::Error(who, "skin data shorter than its counts need");
         return nullptr;
     }
-    for (size_t v = 0; v < n; ++v)
-        for (int k = 0; k < 4; ++k)
-            if (skin->vertexBoneWeights[v * 4 + k] > 0.0f &&
-                static_cast<RwInt32>((skin->vertexBoneIndices[v] >> (8 * k)) & 0xFF) >= numBones)
+    // Every bone index with weight must name a bone: one pass over all the
+    // index bytes finds the common case, where none is out of range at all.
+    const RwUInt8* indices = reader.Here() + numUsed;
+    const RwUInt8* weights = indices + n * 4;
+    RwUInt8 highestIndex = 0;
+    for (size_t i = 0; i < n * 4; ++i)
+        highestIndex = std::max(highestIndex, indices[i]);
+    if (highestIndex >= numBones)
+        for (size_t i = 0; i < n * 4; ++i)
+        {
+            RwReal weight;
+            std::memcpy(&weight, weights + i * 4, 4);
+            if (weight > 0.0f && indices[i] >= numBones)
             {
-                rwscene::Error(who, "vertex %zu uses bone %u of %d", v, (skin->vertexBoneIndices[v] >> (8 * k)) & 0xFF,
-                               numBones);
+                rwscene::Error(who, "vertex %zu uses bone %u of %d", i / 4, unsigned(indices[i]), numBones);
                 return nullptr;
             }
+        }
+    std::unique_ptr<RpSkin, SkinDeleter> skin(RwReaderNew<RpSkin>());
+    if (skin == nullptr)
+        return nullptr;
+    skin->numBones = numBones;
+    skin->maxWeightsPerVertex = maxWeights == 0 ? 4 : maxWeights;
+    TakeItems(reader, skin->usedBones, numUsed);
+    TakeItems(reader, skin->vertexBoneIndices, n);
+    TakeItems(reader, skin->vertexBoneWeights, n * 4);
+    if (marker)
+    {
+        skin->skinToBoneMatrices.resize(size_t(numBones));
+        for (RwMatrix& matrix : skin->skinToBoneMatrices)
+        {
+            reader.Skip(4);
+            reader.Bytes(&matrix, sizeof(matrix));
+        }
+    }
+    else
+        TakeItems(reader, skin->skinToBoneMatrices, size_t(numBones));
+    ClearLastColumns(skin->skinToBoneMatrices);
     RpSkinDestroy(geometry->skin);
     geometry->skin = skin.release();
     return stream;
@@ -184,15 +279,36 @@ RwInt32 RpGeometryGetPluginOffset(RwUInt32 pluginId)
 
 namespace
 {
-RpGeometry* NewGeometry(RwInt32 numVertices, RwInt32 numTriangles, RwUInt32 format, RwInt32 numMorphTargets)
+// A geometry in its registry's memory. The memory comes zeroed and every
+// member has its initialiser, so the object is default-initialised: being
+// value-initialised would clear its few hundred bytes once more.
+RpGeometry* CreateGeometryObject()
+{
+    RwPluginRegistry& registry = RpGeometryPluginRegistry();
+    void* memory = registry.Allocate();
+    if (memory == nullptr)
+        return nullptr;
+    RpGeometry* geometry = new (memory) RpGeometry;
+    registry.InitObject(geometry);
+    return geometry;
+}
+
+bool CountsFit(RwInt32 numVertices, RwInt32 numTriangles)
 {
     if (numVertices < 0 || numVertices > kMaxVertices || numTriangles < 0 || numTriangles > (1 << 24))
     {
         platform::Log(platform::LogLevel::Error, "RpGeometryCreate: bad counts (%d vertices, %d triangles)\n",
                       numVertices, numTriangles);
-        return nullptr;
+        return false;
     }
-    RpGeometry* geometry = rwscene::CreateObject<RpGeometry>(RpGeometryPluginRegistry());
+    return true;
+}
+
+RpGeometry* NewGeometry(RwInt32 numVertices, RwInt32 numTriangles, RwUInt32 format, RwInt32 numMorphTargets)
+{
+    if (!CountsFit(numVertices, numTriangles))
+        return nullptr;
+    RpGeometry* geometry = CreateGeometryObject();
     if (geometry == nullptr)
         return nullptr;
     geometry->flags = format & (rpGEOMETRYFLAGSMASK | rpGEOMETRYNATIVE);
@@ -405,22 +521,19 @@ RpGeometry* RpGeometryStreamRead(RwStream* stream)
     RwUInt32 end = 0;
     if (!rwscene::EnterChunkWithStruct(stream, rwID_GEOMETRY, payload, &version, &end, who))
         return nullptr;
-    rwscene::ByteReader reader(payload);
-    RwUInt32 format = 0;
-    RwInt32 numTriangles = 0;
-    RwInt32 numVertices = 0;
-    RwInt32 numMorphTargets = 0;
-    reader.U32(format);
-    reader.I32(numTriangles);
-    reader.I32(numVertices);
-    reader.I32(numMorphTargets);
-    if (version < 0x34000)
-        reader.Skip(12);
-    if (!reader.Ok())
+    PayloadReader reader(payload);
+    // format, triangle count, vertex count, morph target count; streams
+    // before 3.4 add the surface properties.
+    RwInt32 counts[4];
+    if (!reader.Bytes(counts, sizeof(counts)) || (version < 0x34000 && !reader.Skip(12)))
     {
         rwscene::Error(who, "geometry struct too short");
         return nullptr;
     }
+    const RwUInt32 format = static_cast<RwUInt32>(counts[0]);
+    const RwInt32 numTriangles = counts[1];
+    const RwInt32 numVertices = counts[2];
+    const RwInt32 numMorphTargets = counts[3];
     if (format & rpGEOMETRYNATIVE)
     {
         rwscene::Error(who, "pre-instanced geometry for another platform is not supported");
@@ -441,25 +554,22 @@ RpGeometry* RpGeometryStreamRead(RwStream* stream)
         rwscene::Error(who, "vertex data shorter than its counts need");
         return nullptr;
     }
-    // Every array is sized for the format already (its coordinate sets are sets).
-    RpGeometry* geometry = NewGeometry(numVertices, numTriangles, format, numMorphTargets);
+    if (!CountsFit(numVertices, numTriangles))
+        return nullptr;
+    // Each array is made once, straight from its bytes (the format's
+    // coordinate sets are sets).
+    RpGeometry* geometry = CreateGeometryObject();
     if (geometry == nullptr)
         return nullptr;
+    geometry->flags = format & (rpGEOMETRYFLAGSMASK | rpGEOMETRYNATIVE);
+    geometry->numTexCoordSets = sets;
+    geometry->numVertices = numVertices;
     if (format & rpGEOMETRYPRELIT)
-        reader.Bytes(geometry->preLitLum.data(), n * 4);
+        TakeItems(reader, geometry->preLitLum, n);
     for (RwInt32 set = 0; set < sets; ++set)
-        reader.Bytes(geometry->texCoords[set].data(), n * 8);
-    for (RpTriangle& triangle : geometry->triangles)
-    {
-        RwUInt32 first = 0;
-        RwUInt32 second = 0;
-        reader.U32(first);
-        reader.U32(second);
-        triangle.vertIndex[0] = static_cast<RwUInt16>(first >> 16);
-        triangle.vertIndex[1] = static_cast<RwUInt16>(first & 0xFFFF);
-        triangle.vertIndex[2] = static_cast<RwUInt16>(second >> 16);
-        triangle.matIndex = static_cast<RwInt16>(second & 0xFFFF);
-    }
+        TakeItems(reader, geometry->texCoords[set], n);
+    const TriangleIndexRanges ranges = TakeTriangles(reader, geometry->triangles, size_t(numTriangles));
+    geometry->morphTargets.resize(static_cast<size_t>(numMorphTargets));
     bool ok = true;
     for (RpMorphTarget& target : geometry->morphTargets)
     {
@@ -473,13 +583,16 @@ RpGeometry* RpGeometryStreamRead(RwStream* stream)
             ok = false;
             break;
         }
+        // Positions are always there (zero when not stored), normals when
+        // stored or the format asks for them.
         if (hasVertices)
-            reader.Bytes(target.verts.data(), n * 12);
+            TakeItems(reader, target.verts, n);
+        else
+            target.verts.assign(n, RwV3d{0, 0, 0});
         if (hasNormals)
-        {
-            target.normals.resize(n);
-            reader.Bytes(target.normals.data(), n * 12);
-        }
+            TakeItems(reader, target.normals, n);
+        else if (format & rpGEOMETRYNORMALS)
+            target.normals.assign(n, RwV3d{0, 0, 0});
     }
     if (!ok || !reader.Ok())
     {
@@ -493,19 +606,21 @@ RpGeometry* RpGeometryStreamRead(RwStream* stream)
         return nullptr;
     }
     // A geometry without materials (the kit writes such) keeps index 0 on
-    // every triangle; lookups of it find no material.
+    // every triangle; lookups of it find no material. Only when some index
+    // is out of range is the first triangle with one looked for.
     const RwInt32 materialIndices = std::max(RpGeometryGetNumMaterials(geometry), 1);
-    for (const RpTriangle& triangle : geometry->triangles)
-    {
-        if (triangle.vertIndex[0] >= numVertices || triangle.vertIndex[1] >= numVertices ||
-            triangle.vertIndex[2] >= numVertices || triangle.matIndex < 0 || triangle.matIndex >= materialIndices)
-        {
-            rwscene::Error(who, "triangle (%u, %u, %u) material %d out of range", triangle.vertIndex[0],
-                           triangle.vertIndex[1], triangle.vertIndex[2], triangle.matIndex);
-            RpGeometryDestroy(geometry);
-            return nullptr;
-        }
-    }
+    const bool outOfRange =
+        ranges.highestVertex >= RwUInt32(numVertices) || ranges.highestMaterial >= RwUInt32(materialIndices);
+    if (outOfRange)
+        for (const RpTriangle& triangle : geometry->triangles)
+            if (triangle.vertIndex[0] >= numVertices || triangle.vertIndex[1] >= numVertices ||
+                triangle.vertIndex[2] >= numVertices || triangle.matIndex < 0 || triangle.matIndex >= materialIndices)
+            {
+                rwscene::Error(who, "triangle (%u, %u, %u) material %d out of range", triangle.vertIndex[0],
+                               triangle.vertIndex[1], triangle.vertIndex[2], triangle.matIndex);
+                RpGeometryDestroy(geometry);
+                return nullptr;
+            }
     if (!RpGeometryPluginRegistry().ReadExtension(stream, geometry) || !rwscene::FinishChunk(stream, end, who))
     {
         RpGeometryDestroy(geometry);

@@ -2,6 +2,8 @@
 #include "platform/rw/RpStreamHelpers.h"
 #include "platform/rw/RwTexture.h"
 
+#include <cstring>
+
 RwPluginRegistry& RpMaterialPluginRegistry()
 {
     static RwPluginRegistry registry("RpMaterial", sizeof(RpMaterial), RwArenaUse::whileReading);
@@ -93,37 +95,29 @@ const RwSurfaceProperties* RpMaterialGetSurfaceProperties(const RpMaterial* mate
     return &material->surfaceProps;
 }
 
-// Material chunk: Struct {flags, colour RGBA, unused, textured, ambient,
-// specular, diffuse}, the texture chunk when textured, Extension.
-RpMaterial* RpMaterialStreamRead(RwStream* stream)
+namespace
+{
+// The material chunk's payload, from just past its header; end is where the
+// chunk ends.
+RpMaterial* ReadMaterialPayload(RwStream* stream, RwUInt32 end)
 {
     static const char* const who = "RpMaterialStreamRead";
     RwStreamBytes payload;
-    RwUInt32 version = 0;
-    RwUInt32 end = 0;
-    if (!rwscene::EnterChunkWithStruct(stream, rwID_MATERIAL, payload, &version, &end, who))
+    if (!rwscene::ReadStruct(stream, payload, nullptr, who))
         return nullptr;
-    rwscene::ByteReader reader(payload);
-    RwInt32 flags = 0;
-    RwRGBA color{};
-    RwInt32 unused = 0;
-    RwInt32 textured = 0;
-    RwSurfaceProperties surface{1.0f, 1.0f, 1.0f};
-    reader.I32(flags);
-    reader.Bytes(&color, 4);
-    reader.I32(unused);
-    reader.I32(textured);
-    if (reader.Has(12))
-    {
-        reader.F32(surface.ambient);
-        reader.F32(surface.specular);
-        reader.F32(surface.diffuse);
-    }
-    if (!reader.Ok())
+    // flags, colour, unused, textured, and (from 3.x on) the surface properties.
+    if (payload.Size() < 16)
     {
         rwscene::Error(who, "material struct too short");
         return nullptr;
     }
+    RwRGBA color{};
+    RwInt32 textured = 0;
+    RwSurfaceProperties surface{1.0f, 1.0f, 1.0f};
+    std::memcpy(&color, payload.Data() + 4, 4);
+    std::memcpy(&textured, payload.Data() + 12, 4);
+    if (payload.Size() >= 28)
+        std::memcpy(&surface, payload.Data() + 16, 12);
     RpMaterial* material = RpMaterialCreate();
     if (material == nullptr)
         return nullptr;
@@ -152,6 +146,18 @@ RpMaterial* RpMaterialStreamRead(RwStream* stream)
         return nullptr;
     }
     return material;
+}
+static_assert(sizeof(RwRGBA) == 4 && sizeof(RwSurfaceProperties) == 12);
+}
+
+// Material chunk: Struct {flags, colour RGBA, unused, textured, ambient,
+// specular, diffuse}, the texture chunk when textured, Extension.
+RpMaterial* RpMaterialStreamRead(RwStream* stream)
+{
+    RwUInt32 end = 0;
+    if (!rwscene::EnterChunk(stream, rwID_MATERIAL, &end, nullptr, "RpMaterialStreamRead"))
+        return nullptr;
+    return ReadMaterialPayload(stream, end);
 }
 
 RwUInt32 RpMaterialStreamGetSize(const RpMaterial* material)
@@ -184,7 +190,8 @@ const RpMaterial* RpMaterialStreamWrite(const RpMaterial* material, RwStream* st
 
 RpMaterialList::~RpMaterialList()
 {
-    Clear();
+    for (RpMaterial* material : materials)
+        RpMaterialDestroy(material);
 }
 
 RwInt32 RpMaterialList::Append(RpMaterial* material)
@@ -213,22 +220,27 @@ void RpMaterialList::Clear()
 bool RpMaterialListStreamRead(RwStream* stream, RpMaterialList& list)
 {
     static const char* const who = "RpMaterialListStreamRead";
-    RwStreamBytes payload;
-    RwUInt32 end = 0;
-    if (!rwscene::ReadChunkWithStruct(stream, rwID_MATLIST, payload, nullptr, &end, who))
+    RwChunkHeaderInfo header;
+    if (!rwscene::ReadChunk(stream, rwID_MATLIST, &header, who))
         return false;
-    rwscene::ByteReader reader(payload);
+    const RwUInt32 end = stream->position + header.length;
+    RwStreamBytes payload;
+    if (!rwscene::ReadStruct(stream, payload, nullptr, who))
+        return false;
     RwInt32 count = 0;
-    if (!reader.I32(count) || !reader.Count(count, 4))
+    if (payload.Size() >= 4)
+        std::memcpy(&count, payload.Data(), 4);
+    if (payload.Size() < 4 || count < 0 || size_t(count) > (payload.Size() - 4) / 4)
     {
         rwscene::Error(who, "bad material count %d", count);
         return false;
     }
+    const RwUInt8* entries = payload.Data() + 4;
     list.materials.reserve(list.materials.size() + static_cast<size_t>(count));
     for (RwInt32 i = 0; i < count; ++i)
     {
         RwInt32 index = -1;
-        reader.I32(index);
+        std::memcpy(&index, entries + size_t(i) * 4, 4);
         if (index >= 0)
         {
             if (index >= static_cast<RwInt32>(list.materials.size()))
@@ -239,13 +251,13 @@ bool RpMaterialListStreamRead(RwStream* stream, RpMaterialList& list)
             list.Append(list.materials[static_cast<size_t>(index)]);
             continue;
         }
-        RwChunkHeaderInfo header;
-        RpMaterial* material =
-            rwscene::ReadChunk(stream, rwID_MATERIAL, &header, who) ? RpMaterialStreamRead(stream) : nullptr;
+        RwChunkHeaderInfo materialHeader;
+        if (!rwscene::ReadChunk(stream, rwID_MATERIAL, &materialHeader, who))
+            return false;
+        RpMaterial* material = ReadMaterialPayload(stream, stream->position + materialHeader.length);
         if (material == nullptr)
             return false;
-        list.Append(material);
-        RpMaterialDestroy(material); // the list holds the reference now
+        list.materials.push_back(material); // the list takes the read's reference
     }
     return rwscene::FinishChunk(stream, end, who);
 }

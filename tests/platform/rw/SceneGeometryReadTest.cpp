@@ -1,0 +1,371 @@
+#include "RwSceneTestSupport.h"
+
+#include "platform/rw/RpGeometry.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace
+{
+struct GeometryTriangle
+{
+    RwUInt16 v0, v1, v2;
+    RwInt16 material;
+};
+
+// A geometry chunk of four vertices, built field by field.
+struct GeometryChunkSpec
+{
+    RwUInt32 format = rpGEOMETRYPOSITIONS | rpGEOMETRYTEXTURED | rpGEOMETRYNORMALS;
+    std::vector<GeometryTriangle> triangles{{0, 1, 2, 0}, {2, 1, 3, 1}};
+    bool storesVertices = true;
+    bool storesNormals = true;
+    int materials = 2;
+    // The skin plug-in's payload, or none.
+    std::function<void(FixtureBytes&)> skin;
+};
+
+constexpr int kGeometryVertices = 4;
+
+std::vector<RwUInt8> GeometryChunk(const GeometryChunkSpec& spec)
+{
+    FixtureBytes f;
+    f.Chunk(rwID_GEOMETRY, [&spec](FixtureBytes& g) {
+        g.Chunk(rwID_STRUCT, [&spec](FixtureBytes& s) {
+            s.U32(spec.format).I32(static_cast<RwInt32>(spec.triangles.size())).I32(kGeometryVertices).I32(1);
+            if (spec.format & rpGEOMETRYTEXTURED)
+                for (int v = 0; v < kGeometryVertices; ++v)
+                    s.F32(0.25f * v).F32(1.0f - 0.25f * v);
+            for (const GeometryTriangle& t : spec.triangles)
+                s.U32((RwUInt32(t.v0) << 16) | t.v1).U32((RwUInt32(t.v2) << 16) | RwUInt16(t.material));
+            s.F32(0.5f).F32(0.5f).F32(0).F32(1).I32(spec.storesVertices ? 1 : 0).I32(spec.storesNormals ? 1 : 0);
+            if (spec.storesVertices)
+                for (int v = 0; v < kGeometryVertices; ++v)
+                    s.F32(float(v)).F32(float(v % 2)).F32(-float(v));
+            if (spec.storesNormals)
+                for (int v = 0; v < kGeometryVertices; ++v)
+                    s.F32(0).F32(v % 2 ? -1.0f : 1.0f).F32(0);
+        });
+        g.Chunk(rwID_MATLIST, [&spec](FixtureBytes& m) {
+            m.Chunk(rwID_STRUCT, [&spec](FixtureBytes& s) {
+                s.I32(spec.materials);
+                for (int i = 0; i < spec.materials; ++i)
+                    s.I32(-1);
+            });
+            for (int i = 0; i < spec.materials; ++i)
+                m.Chunk(rwID_MATERIAL, [i](FixtureBytes& mat) {
+                    mat.Chunk(rwID_STRUCT, [i](FixtureBytes& s) {
+                        s.I32(0).U8(RwUInt8(10 * i)).U8(20).U8(30).U8(255).I32(0).I32(0);
+                        s.F32(0.2f).F32(0.3f).F32(0.4f);
+                    });
+                    mat.Chunk(rwID_EXTENSION, [](FixtureBytes&) {});
+                });
+        });
+        g.Chunk(rwID_EXTENSION, [&spec](FixtureBytes& e) {
+            if (spec.skin)
+                e.Chunk(rwID_SKINPLUGIN, spec.skin);
+        });
+    });
+    return f.bytes;
+}
+
+RpGeometry* ReadGeometry(std::vector<RwUInt8>& bytes)
+{
+    return ReadFoundChunk(bytes, rwID_GEOMETRY, RpGeometryStreamRead);
+}
+
+// The 4 x 4 form of a skin-to-bone matrix translating by (x, 0, 0), its
+// last column as the stream holds it.
+void SkinMatrix(FixtureBytes& k, float x)
+{
+    k.F32(1).F32(0).F32(0).F32(0).F32(0).F32(1).F32(0).F32(0);
+    k.F32(0).F32(0).F32(1).F32(0).F32(x).F32(0).F32(0).F32(1);
+}
+
+// A skin of two bones; every vertex has bone 1 at weight 1 in its first
+// slot, and indices[v] in its last slot at weight lastWeight.
+std::function<void(FixtureBytes&)> SkinPayload(std::array<RwUInt8, 4> lastIndices, float lastWeight, bool markers = false)
+{
+    return [lastIndices, lastWeight, markers](FixtureBytes& k) {
+        k.U8(2).U8(2).U8(markers ? 0 : 2).U8(0).U8(0).U8(1);
+        for (RwUInt8 last : lastIndices)
+            k.U8(1).U8(0).U8(0).U8(last);
+        for (int v = 0; v < kGeometryVertices; ++v)
+            k.F32(1).F32(0).F32(0).F32(lastWeight);
+        for (float x : {0.0f, -2.0f})
+        {
+            if (markers)
+                k.U32(0xDEADBEEF);
+            SkinMatrix(k, x);
+        }
+        k.U32(0).U32(0).U32(0);
+    };
+}
+}
+
+TEST(SceneGeometryReadTest, ReadsEveryArrayOfAGeometry)
+{
+    GeometryChunkSpec spec;
+    spec.skin = SkinPayload({0, 1, 0, 1}, 0.0f);
+    std::vector<RwUInt8> bytes = GeometryChunk(spec);
+    RpGeometry* geometry = ReadGeometry(bytes);
+    ASSERT_NE(geometry, nullptr);
+    EXPECT_FALSE(geometry->locked);
+    ASSERT_EQ(RpGeometryGetNumVertices(geometry), kGeometryVertices);
+    ASSERT_EQ(RpGeometryGetNumTriangles(geometry), 2);
+    const RpTriangle& second = geometry->triangles[1];
+    EXPECT_EQ(second.vertIndex[0], 2);
+    EXPECT_EQ(second.vertIndex[1], 1);
+    EXPECT_EQ(second.vertIndex[2], 3);
+    EXPECT_EQ(second.matIndex, 1);
+    ASSERT_EQ(geometry->numTexCoordSets, 1);
+    EXPECT_FLOAT_EQ(RpGeometryGetVertexTexCoords(geometry, 1)[3].u, 0.75f);
+    EXPECT_FLOAT_EQ(RpGeometryGetVertexTexCoords(geometry, 1)[3].v, 0.25f);
+    for (int set = 1; set < kRpMaxTexCoordSets; ++set)
+        EXPECT_TRUE(geometry->texCoords[set].empty()) << set;
+    EXPECT_TRUE(geometry->preLitLum.empty());
+    RpMorphTarget* target = RpGeometryGetMorphTarget(geometry, 0);
+    ASSERT_EQ(target->verts.size(), 4u);
+    EXPECT_FLOAT_EQ(target->verts[3].x, 3.0f);
+    EXPECT_FLOAT_EQ(target->verts[3].z, -3.0f);
+    ASSERT_EQ(target->normals.size(), 4u);
+    EXPECT_FLOAT_EQ(target->normals[1].y, -1.0f);
+    EXPECT_FLOAT_EQ(target->boundingSphere.radius, 1.0f);
+    ASSERT_EQ(RpGeometryGetNumMaterials(geometry), 2);
+    EXPECT_EQ(RpGeometryGetMaterial(geometry, 1)->color.red, 10);
+    EXPECT_EQ(RpGeometryGetMaterial(geometry, 1)->refCount, 1);
+    EXPECT_FLOAT_EQ(RpGeometryGetMaterial(geometry, 0)->surfaceProps.diffuse, 0.4f);
+
+    const RpSkin* skin = RpSkinGeometryGetSkin(geometry);
+    ASSERT_NE(skin, nullptr);
+    EXPECT_EQ(RpSkinGetNumBones(skin), 2);
+    EXPECT_EQ(skin->maxWeightsPerVertex, 2);
+    EXPECT_EQ(skin->usedBones, (RwArray<RwUInt8>{0, 1}));
+    ASSERT_EQ(skin->vertexBoneIndices.size(), 4u);
+    EXPECT_EQ(RpSkinGetVertexBoneIndices(skin)[3], 0x01000001u);
+    ASSERT_EQ(skin->vertexBoneWeights.size(), 16u);
+    EXPECT_FLOAT_EQ(RpSkinGetVertexBoneWeights(skin)[4], 1.0f);
+    ASSERT_EQ(skin->skinToBoneMatrices.size(), 2u);
+    const RwMatrix& matrix = RpSkinGetSkinToBoneMatrices(skin)[1];
+    EXPECT_FLOAT_EQ(matrix.pos.x, -2.0f);
+    EXPECT_FLOAT_EQ(matrix.at.z, 1.0f);
+    // The stored last column (0, 0, 0, 1) is not kept, and a read matrix has no flags.
+    EXPECT_EQ(matrix.flags, 0u);
+    EXPECT_EQ(matrix.pad3, 0u);
+    RpGeometryDestroy(geometry);
+}
+
+TEST(SceneGeometryReadTest, MissingMorphTargetArraysFollowTheFormat)
+{
+    struct Case
+    {
+        const char* name;
+        RwUInt32 format;
+        bool storesVertices;
+        bool storesNormals;
+        size_t normals;
+    };
+    const Case cases[] = {
+        {"normals asked for, not stored", rpGEOMETRYPOSITIONS | rpGEOMETRYNORMALS, true, false, 4},
+        {"normals stored, not asked for", rpGEOMETRYPOSITIONS, true, true, 4},
+        {"neither", rpGEOMETRYPOSITIONS, true, false, 0},
+        {"no positions stored", rpGEOMETRYNORMALS, false, true, 4},
+    };
+    for (const Case& c : cases)
+    {
+        GeometryChunkSpec spec;
+        spec.format = c.format;
+        spec.storesVertices = c.storesVertices;
+        spec.storesNormals = c.storesNormals;
+        std::vector<RwUInt8> bytes = GeometryChunk(spec);
+        RpGeometry* geometry = ReadGeometry(bytes);
+        ASSERT_NE(geometry, nullptr) << c.name;
+        EXPECT_EQ(geometry->numTexCoordSets, 0) << c.name;
+        const RpMorphTarget& target = geometry->morphTargets[0];
+        // Positions are there either way, zero when not stored.
+        ASSERT_EQ(target.verts.size(), 4u) << c.name;
+        EXPECT_FLOAT_EQ(target.verts[2].x, c.storesVertices ? 2.0f : 0.0f) << c.name;
+        ASSERT_EQ(target.normals.size(), c.normals) << c.name;
+        if (c.normals > 0)
+        {
+            EXPECT_FLOAT_EQ(target.normals[0].y, c.storesNormals ? 1.0f : 0.0f) << c.name;
+        }
+        RpGeometryDestroy(geometry);
+    }
+}
+
+TEST(SceneGeometryReadTest, RefusesTrianglesOutOfRangeWhereverTheIndexIs)
+{
+    struct Case
+    {
+        const char* name;
+        GeometryTriangle triangle;
+        int materials;
+        bool reads;
+    };
+    const Case cases[] = {
+        {"in range", {3, 2, 1, 1}, 2, true},
+        {"first vertex", {4, 2, 1, 0}, 2, false},
+        {"second vertex", {0, 4, 1, 0}, 2, false},
+        {"third vertex", {0, 1, 0xFFFF, 0}, 2, false},
+        {"negative material", {0, 1, 2, -1}, 2, false},
+        {"material past the list", {0, 1, 2, 2}, 2, false},
+        {"material 0 of an empty list", {0, 1, 2, 0}, 0, true},
+        {"material 1 of an empty list", {0, 1, 2, 1}, 0, false},
+    };
+    for (const Case& c : cases)
+    {
+        GeometryChunkSpec spec;
+        spec.materials = c.materials;
+        // The bad triangle sits among good ones, so every slot is looked at.
+        spec.triangles = {{0, 1, 2, 0}, {1, 2, 3, 0}, c.triangle, {3, 2, 1, 0}};
+        std::vector<RwUInt8> bytes = GeometryChunk(spec);
+        RpGeometry* geometry = ReadGeometry(bytes);
+        EXPECT_EQ(geometry != nullptr, c.reads) << c.name;
+        if (geometry != nullptr)
+        {
+            EXPECT_EQ(geometry->triangles[2].matIndex, c.triangle.material) << c.name;
+            RpGeometryDestroy(geometry);
+        }
+    }
+}
+
+TEST(SceneGeometryReadTest, SkinBoneIndicesNeedABoneOnlyWhereWeighted)
+{
+    struct Case
+    {
+        const char* name;
+        std::array<RwUInt8, 4> lastIndices;
+        float lastWeight;
+        bool reads;
+    };
+    const Case cases[] = {
+        {"indices past the bones, no weight", {0, 7, 255, 2}, 0.0f, true},
+        {"index past the bones, weighted", {0, 1, 0, 2}, 0.5f, false},
+        {"highest index weighted", {0, 1, 255, 1}, 0.5f, false},
+        {"all in range, weighted", {0, 1, 1, 0}, 0.5f, true},
+    };
+    for (const Case& c : cases)
+    {
+        GeometryChunkSpec spec;
+        spec.skin = SkinPayload(c.lastIndices, c.lastWeight);
+        std::vector<RwUInt8> bytes = GeometryChunk(spec);
+        RpGeometry* geometry = ReadGeometry(bytes);
+        EXPECT_EQ(geometry != nullptr, c.reads) << c.name;
+        if (geometry != nullptr)
+        {
+            ASSERT_NE(geometry->skin, nullptr) << c.name;
+            EXPECT_EQ(geometry->skin->vertexBoneIndices[1] >> 24, c.lastIndices[1]) << c.name;
+        }
+        RpGeometryDestroy(geometry);
+    }
+}
+
+TEST(SceneGeometryReadTest, ReadsOlderSkinsWithAMarkerBeforeEachMatrix)
+{
+    GeometryChunkSpec spec;
+    spec.skin = SkinPayload({0, 0, 0, 0}, 0.0f, true);
+    std::vector<RwUInt8> bytes = GeometryChunk(spec);
+    RpGeometry* geometry = ReadGeometry(bytes);
+    ASSERT_NE(geometry, nullptr);
+    const RpSkin* skin = geometry->skin;
+    ASSERT_NE(skin, nullptr);
+    EXPECT_EQ(skin->maxWeightsPerVertex, 4);
+    ASSERT_EQ(skin->skinToBoneMatrices.size(), 2u);
+    EXPECT_FLOAT_EQ(skin->skinToBoneMatrices[0].right.x, 1.0f);
+    EXPECT_FLOAT_EQ(skin->skinToBoneMatrices[1].pos.x, -2.0f);
+    EXPECT_FLOAT_EQ(skin->skinToBoneMatrices[1].up.y, 1.0f);
+    EXPECT_EQ(skin->skinToBoneMatrices[1].pad3, 0u);
+    RpGeometryDestroy(geometry);
+}
+
+TEST(SceneGeometryReadTest, RefusesSkinDataShorterThanItsCounts)
+{
+    // Each cut drops the tail from the given byte on: in the counts, the
+    // indices, the weights, the last matrix.
+    for (size_t keep : {size_t(3), size_t(10), size_t(40), size_t(6 + 16 + 64 + 100)})
+    {
+        GeometryChunkSpec spec;
+        spec.skin = [keep](FixtureBytes& k) {
+            FixtureBytes whole;
+            SkinPayload({0, 0, 0, 0}, 0.0f)(whole);
+            k.Raw(whole.bytes.data(), std::min(keep, whole.bytes.size()));
+        };
+        std::vector<RwUInt8> bytes = GeometryChunk(spec);
+        RpGeometry* geometry = ReadGeometry(bytes);
+        EXPECT_EQ(geometry, nullptr) << keep;
+        RpGeometryDestroy(geometry);
+    }
+}
+
+TEST(SceneGeometryReadTest, MaterialListsShareRepeatedEntriesAndRefuseBadOnes)
+{
+    auto list = [](std::function<void(FixtureBytes&)> entries, int materials, int structBytes = 28) {
+        FixtureBytes f;
+        f.Chunk(rwID_MATLIST, [&](FixtureBytes& m) {
+            m.Chunk(rwID_STRUCT, entries);
+            for (int i = 0; i < materials; ++i)
+                m.Chunk(rwID_MATERIAL, [structBytes](FixtureBytes& mat) {
+                    mat.Chunk(rwID_STRUCT, [structBytes](FixtureBytes& s) {
+                        FixtureBytes whole;
+                        whole.I32(0).U8(1).U8(2).U8(3).U8(4).I32(0).I32(0).F32(0.5f).F32(0.6f).F32(0.7f);
+                        s.Raw(whole.bytes.data(), size_t(structBytes));
+                    });
+                    mat.Chunk(rwID_EXTENSION, [](FixtureBytes&) {});
+                });
+        });
+        return f.bytes;
+    };
+    auto read = [](std::vector<RwUInt8>& bytes, RpMaterialList& materials) {
+        RwMemory memory;
+        RwStream* stream = OpenBytes(bytes, memory);
+        const bool ok = RpMaterialListStreamRead(stream, materials);
+        RwStreamClose(stream, nullptr);
+        return ok;
+    };
+
+    {
+        std::vector<RwUInt8> bytes = list([](FixtureBytes& s) { s.I32(3).I32(-1).I32(0).I32(-1); }, 2);
+        RpMaterialList materials;
+        ASSERT_TRUE(read(bytes, materials));
+        ASSERT_EQ(materials.materials.size(), 3u);
+        EXPECT_EQ(materials.materials[1], materials.materials[0]);
+        EXPECT_NE(materials.materials[2], materials.materials[0]);
+        EXPECT_EQ(materials.materials[0]->refCount, 2);
+        EXPECT_EQ(materials.materials[2]->refCount, 1);
+        EXPECT_EQ(materials.materials[2]->color.alpha, 4);
+        EXPECT_FLOAT_EQ(materials.materials[2]->surfaceProps.specular, 0.6f);
+    }
+    {
+        // A struct without the surface properties keeps the defaults.
+        std::vector<RwUInt8> bytes = list([](FixtureBytes& s) { s.I32(1).I32(-1); }, 1, 16);
+        RpMaterialList materials;
+        ASSERT_TRUE(read(bytes, materials));
+        ASSERT_EQ(materials.materials.size(), 1u);
+        EXPECT_EQ(materials.materials[0]->color.blue, 3);
+        EXPECT_FLOAT_EQ(materials.materials[0]->surfaceProps.ambient, 1.0f);
+    }
+    struct Bad
+    {
+        const char* name;
+        std::vector<RwUInt8> bytes;
+    };
+    Bad bad[] = {
+        {"repeat of a later entry", list([](FixtureBytes& s) { s.I32(2).I32(1).I32(-1); }, 1)},
+        {"count past the entries", list([](FixtureBytes& s) { s.I32(3).I32(-1).I32(-1); }, 2)},
+        {"negative count", list([](FixtureBytes& s) { s.I32(-1); }, 0)},
+        {"no count", list([](FixtureBytes&) {}, 0)},
+        {"material struct too short", list([](FixtureBytes& s) { s.I32(1).I32(-1); }, 1, 12)},
+        {"material missing", list([](FixtureBytes& s) { s.I32(2).I32(-1).I32(-1); }, 1)},
+    };
+    for (Bad& b : bad)
+    {
+        RpMaterialList materials;
+        EXPECT_FALSE(read(b.bytes, materials)) << b.name;
+    }
+}
