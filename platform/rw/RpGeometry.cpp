@@ -18,21 +18,11 @@ constexpr RwInt32 kMaxVertices = 65536;
 constexpr RwInt32 kMaxMorphTargets = 256;
 
 // A byte reader over a payload that also knows where it stands in it.
-struct PayloadReader : rwscene::ByteReader
-{
-    explicit PayloadReader(const RwStreamBytes& payload)
-        : rwscene::ByteReader(payload), end(payload.Data() + payload.Size())
-    {
-    }
-    const RwUInt8* Here() const { return end - Left(); }
-    const RwUInt8* end;
-};
-
 // Replaces array with the next count items of the reader (which must hold
 // them), stored as they are kept: the array is made at its size once and
 // the bytes copied over it in one piece.
 template <class T>
-void TakeItems(PayloadReader& reader, RwArray<T>& array, size_t count)
+void TakeItems(rwscene::ByteReader& reader, RwArray<T>& array, size_t count)
 {
     static_assert(std::is_trivially_copyable_v<T>);
     array = RwArray<T>(count);
@@ -91,7 +81,7 @@ struct TriangleIndexRanges
     RwUInt32 highestMaterial = 0;
 };
 
-TriangleIndexRanges TakeTriangles(PayloadReader& reader, RwArray<RpTriangle>& triangles, size_t count)
+TriangleIndexRanges TakeTriangles(rwscene::ByteReader& reader, RwArray<RpTriangle>& triangles, size_t count)
 {
     triangles = RwArray<RpTriangle>(count);
     const RwUInt8* from = reader.Here();
@@ -130,7 +120,7 @@ RwStream* SkinRead(RwStream* stream, RwInt32 length, void* object, RwInt32, RwIn
         rwscene::Error(who, "truncated skin data");
         return nullptr;
     }
-    PayloadReader reader(payload);
+    rwscene::ByteReader reader(payload);
     RwUInt8 counts[4] = {};
     reader.Bytes(counts, 4);
     const RwInt32 numBones = counts[0];
@@ -282,17 +272,6 @@ namespace
 // A geometry in its registry's memory. The memory comes zeroed and every
 // member has its initialiser, so the object is default-initialised: being
 // value-initialised would clear its few hundred bytes once more.
-RpGeometry* CreateGeometryObject()
-{
-    RwPluginRegistry& registry = RpGeometryPluginRegistry();
-    void* memory = registry.Allocate();
-    if (memory == nullptr)
-        return nullptr;
-    RpGeometry* geometry = new (memory) RpGeometry;
-    registry.InitObject(geometry);
-    return geometry;
-}
-
 bool CountsFit(RwInt32 numVertices, RwInt32 numTriangles)
 {
     if (numVertices < 0 || numVertices > kMaxVertices || numTriangles < 0 || numTriangles > (1 << 24))
@@ -308,7 +287,7 @@ RpGeometry* NewGeometry(RwInt32 numVertices, RwInt32 numTriangles, RwUInt32 form
 {
     if (!CountsFit(numVertices, numTriangles))
         return nullptr;
-    RpGeometry* geometry = CreateGeometryObject();
+    RpGeometry* geometry = rwscene::CreateObject<RpGeometry>(RpGeometryPluginRegistry());
     if (geometry == nullptr)
         return nullptr;
     geometry->flags = format & (rpGEOMETRYFLAGSMASK | rpGEOMETRYNATIVE);
@@ -521,7 +500,7 @@ RpGeometry* RpGeometryStreamRead(RwStream* stream)
     RwUInt32 end = 0;
     if (!rwscene::EnterChunkWithStruct(stream, rwID_GEOMETRY, payload, &version, &end, who))
         return nullptr;
-    PayloadReader reader(payload);
+    rwscene::ByteReader reader(payload);
     // format, triangle count, vertex count, morph target count; streams
     // before 3.4 add the surface properties.
     RwInt32 counts[4];
@@ -558,7 +537,7 @@ RpGeometry* RpGeometryStreamRead(RwStream* stream)
         return nullptr;
     // Each array is made once, straight from its bytes (the format's
     // coordinate sets are sets).
-    RpGeometry* geometry = CreateGeometryObject();
+    RpGeometry* geometry = rwscene::CreateObject<RpGeometry>(RpGeometryPluginRegistry());
     if (geometry == nullptr)
         return nullptr;
     geometry->flags = format & (rpGEOMETRYFLAGSMASK | rpGEOMETRYNATIVE);

@@ -96,19 +96,6 @@ void WriteFrameMatrix(ByteWriter& writer, const RwMatrix& m)
     writer.V3d(m.pos);
 }
 
-void ReadMatrix4x4(ByteReader& reader, RwMatrix& m)
-{
-    RwReal values[16];
-    if (!reader.Bytes(values, sizeof(values)))
-    {
-        RwMatrixSetIdentity(&m);
-        return;
-    }
-    // The last column (0, 0, 0, 1) is not kept.
-    m = RwMatrix{{values[0], values[1], values[2]}, 0,          {values[4], values[5], values[6]}, 0,
-                 {values[8], values[9], values[10]}, 0,         {values[12], values[13], values[14]}, 0};
-}
-
 void WriteMatrix4x4(ByteWriter& writer, const RwMatrix& m)
 {
     writer.V3d(m.right);

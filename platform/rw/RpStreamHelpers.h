@@ -127,6 +127,8 @@ public:
         m_pos += bytes;
         return true;
     }
+    // Where the reader stands in its bytes.
+    const RwUInt8* Here() const { return m_data + m_pos; }
     // The next bytes in place (null, and the reader failed, when too few are left).
     const RwUInt8* Take(size_t bytes)
     {
@@ -200,7 +202,6 @@ bool WriteBytes(RwStream* stream, const ByteWriter& writer);
 void ReadFrameMatrix(ByteReader& reader, RwMatrix& m);
 void WriteFrameMatrix(ByteWriter& writer, const RwMatrix& m);
 // 4 x 4 float form (skin-to-bone matrices): rows right, up, at, pos with a last column 0, 0, 0, 1.
-void ReadMatrix4x4(ByteReader& reader, RwMatrix& m);
 void WriteMatrix4x4(ByteWriter& writer, const RwMatrix& m);
 
 // Objects with plug-in data live in their registry's memory.

@@ -12,17 +12,17 @@
 
 namespace
 {
-class Bytes
+class ImageBytes
 {
 public:
-    Bytes& U8(RwUInt8 v)
+    ImageBytes& U8(RwUInt8 v)
     {
         data.push_back(v);
         return *this;
     }
-    Bytes& U16(RwUInt16 v) { return U8(static_cast<RwUInt8>(v)).U8(static_cast<RwUInt8>(v >> 8)); }
-    Bytes& U32(RwUInt32 v) { return U16(static_cast<RwUInt16>(v)).U16(static_cast<RwUInt16>(v >> 16)); }
-    Bytes& Fill(size_t n, RwUInt8 v = 0)
+    ImageBytes& U16(RwUInt16 v) { return U8(static_cast<RwUInt8>(v)).U8(static_cast<RwUInt8>(v >> 8)); }
+    ImageBytes& U32(RwUInt32 v) { return U16(static_cast<RwUInt16>(v)).U16(static_cast<RwUInt16>(v >> 16)); }
+    ImageBytes& Fill(size_t n, RwUInt8 v = 0)
     {
         data.insert(data.end(), n, v);
         return *this;
@@ -31,10 +31,10 @@ public:
 };
 
 // A bitmap file written from the format description: headers, palette, rows.
-Bytes BmpHeader(int32_t width, int32_t height, RwUInt16 bits, RwUInt32 paletteEntries, RwUInt32 pixelBytes)
+ImageBytes BmpHeader(int32_t width, int32_t height, RwUInt16 bits, RwUInt32 paletteEntries, RwUInt32 pixelBytes)
 {
     const RwUInt32 offset = 54 + paletteEntries * 4;
-    Bytes b;
+    ImageBytes b;
     b.U8('B').U8('M').U32(offset + pixelBytes).U32(0).U32(offset);
     b.U32(40).U32(static_cast<RwUInt32>(width)).U32(static_cast<RwUInt32>(height)).U16(1).U16(bits).U32(0);
     b.U32(pixelBytes).U32(0).U32(0).U32(paletteEntries).U32(0);
@@ -56,7 +56,7 @@ bool Same(const RwRGBA& a, const RwRGBA& b)
 TEST(RwImageBmpTest, ReadsHandWrittenFilesOfEachKind)
 {
     // 8-bit, bottom row first, rows padded to 4 bytes (3 pixels + 1).
-    Bytes pal8 = BmpHeader(3, 2, 8, 3, 8);
+    ImageBytes pal8 = BmpHeader(3, 2, 8, 3, 8);
     pal8.U32(0x000000FF).U32(0x0000FF00).U32(0x00FF0000); // blue, green, red (B, G, R, 0)
     pal8.U8(0).U8(1).U8(2).U8(0xEE);                      // bottom row
     pal8.U8(2).U8(2).U8(1).U8(0xEE);                      // top row
@@ -69,7 +69,7 @@ TEST(RwImageBmpTest, ReadsHandWrittenFilesOfEachKind)
     RwImageDestroy(image);
 
     // 4-bit: the high nibble is the left pixel.
-    Bytes pal4 = BmpHeader(3, 1, 4, 2, 4);
+    ImageBytes pal4 = BmpHeader(3, 1, 4, 2, 4);
     pal4.U32(0x00000000).U32(0x00FFFFFF);
     pal4.U8(0x10).U8(0x10).U16(0);
     image = RwImageDecodeBMP(pal4.data.data(), pal4.data.size());
@@ -82,7 +82,7 @@ TEST(RwImageBmpTest, ReadsHandWrittenFilesOfEachKind)
     RwImageDestroy(image);
 
     // 32-bit top-down (negative height) with alpha.
-    Bytes rgba = BmpHeader(1, -2, 32, 0, 8);
+    ImageBytes rgba = BmpHeader(1, -2, 32, 0, 8);
     rgba.U8(1).U8(2).U8(3).U8(4).U8(5).U8(6).U8(7).U8(8);
     image = RwImageDecodeBMP(rgba.data.data(), rgba.data.size());
     ASSERT_NE(image, nullptr);
@@ -91,7 +91,7 @@ TEST(RwImageBmpTest, ReadsHandWrittenFilesOfEachKind)
     RwImageDestroy(image);
 
     // 24-bit with padding: 2 pixels take 6 bytes, padded to 8.
-    Bytes rgb = BmpHeader(2, 1, 24, 0, 8);
+    ImageBytes rgb = BmpHeader(2, 1, 24, 0, 8);
     rgb.U8(10).U8(20).U8(30).U8(40).U8(50).U8(60).U16(0);
     image = RwImageDecodeBMP(rgb.data.data(), rgb.data.size());
     ASSERT_NE(image, nullptr);
@@ -104,26 +104,26 @@ TEST(RwImageBmpTest, DamagedFilesAreRefused)
     struct Case
     {
         const char* what;
-        Bytes bytes;
+        ImageBytes bytes;
     };
     std::vector<Case> cases;
-    Bytes truncated = BmpHeader(4, 4, 24, 0, 48);
+    ImageBytes truncated = BmpHeader(4, 4, 24, 0, 48);
     truncated.Fill(47);
     cases.push_back({"pixels cut short", truncated});
-    Bytes huge = BmpHeader(0x7FFFFFF, 1, 24, 0, 16);
+    ImageBytes huge = BmpHeader(0x7FFFFFF, 1, 24, 0, 16);
     huge.Fill(16);
     cases.push_back({"huge width", huge});
-    Bytes badPalette = BmpHeader(1, 1, 8, 300, 4);
+    ImageBytes badPalette = BmpHeader(1, 1, 8, 300, 4);
     badPalette.Fill(4);
     cases.push_back({"palette running into the pixels", badPalette});
-    Bytes rle = BmpHeader(1, 1, 8, 0, 4);
+    ImageBytes rle = BmpHeader(1, 1, 8, 0, 4);
     rle.data[30] = 1; // run-length compression
     rle.Fill(1024 + 4);
     cases.push_back({"compressed", rle});
-    Bytes notBmp;
+    ImageBytes notBmp;
     notBmp.Fill(60, 'X');
     cases.push_back({"not a bitmap", notBmp});
-    Bytes minHeight = BmpHeader(1, INT32_MIN, 24, 0, 4);
+    ImageBytes minHeight = BmpHeader(1, INT32_MIN, 24, 0, 4);
     minHeight.Fill(4);
     cases.push_back({"height of INT32_MIN", minHeight});
     for (Case& c : cases)
@@ -179,7 +179,7 @@ TEST(RwImageBmpTest, WriterAndReaderRoundTripThroughThePath)
 TEST(RwImageDdsTest, DecodesCompressedAndUncompressedLevels)
 {
     auto header = [](RwUInt32 width, RwUInt32 height, RwUInt32 mips, RwUInt32 fourCC, RwUInt32 bits) {
-        Bytes b;
+        ImageBytes b;
         b.U8('D').U8('D').U8('S').U8(' ').U32(124).U32(0x1007 | (mips > 1 ? 0x20000 : 0)).U32(height).U32(width);
         b.U32(0).U32(0).U32(mips).Fill(44);
         b.U32(32).U32(fourCC != 0 ? 0x4 : 0x41).U32(fourCC).U32(bits);
@@ -188,7 +188,7 @@ TEST(RwImageDdsTest, DecodesCompressedAndUncompressedLevels)
         return b;
     };
     // DXT1: colour 0 pure red, colour 1 pure blue; indices 0,1,2,3 along the first row.
-    Bytes dxt1 = header(4, 4, 1, 0x31545844, 0);
+    ImageBytes dxt1 = header(4, 4, 1, 0x31545844, 0);
     dxt1.U16(0xF800).U16(0x001F).U8(0xE4).U8(0).U8(0).U8(0);
     std::vector<RwImage*> levels;
     RwUInt32 fourCC = 0;
@@ -202,7 +202,7 @@ TEST(RwImageDdsTest, DecodesCompressedAndUncompressedLevels)
     RwImageDestroy(levels[0]);
 
     // DXT5: alpha 255 and 0 interpolated; pixel 1 takes alpha index 1 (= 0).
-    Bytes dxt5 = header(4, 4, 1, 0x35545844, 0);
+    ImageBytes dxt5 = header(4, 4, 1, 0x35545844, 0);
     dxt5.U8(255).U8(0).U8(0x08).U8(0).U8(0).U8(0).U8(0).U8(0);
     dxt5.U16(0xFFFF).U16(0xFFFF).U32(0);
     ASSERT_TRUE(RwImageDecodeDDS(dxt5.data.data(), dxt5.data.size(), levels, nullptr));
@@ -212,7 +212,7 @@ TEST(RwImageDdsTest, DecodesCompressedAndUncompressedLevels)
     RwImageDestroy(levels[0]);
 
     // 32-bit BGRA with two mip levels.
-    Bytes raw = header(2, 1, 2, 0, 32);
+    ImageBytes raw = header(2, 1, 2, 0, 32);
     raw.U32(0x80112233).U32(0xFF445566).U32(0x01020304);
     ASSERT_TRUE(RwImageDecodeDDS(raw.data.data(), raw.data.size(), levels, &fourCC));
     ASSERT_EQ(levels.size(), 2u);
@@ -223,13 +223,13 @@ TEST(RwImageDdsTest, DecodesCompressedAndUncompressedLevels)
         RwImageDestroy(image);
 
     // Damaged: pixel data cut short, unknown compression, a huge size.
-    Bytes cut = header(8, 8, 1, 0x31545844, 0);
+    ImageBytes cut = header(8, 8, 1, 0x31545844, 0);
     cut.Fill(8);
     EXPECT_FALSE(RwImageDecodeDDS(cut.data.data(), cut.data.size(), levels, nullptr));
-    Bytes unknown = header(4, 4, 1, 0x30315844, 0);
+    ImageBytes unknown = header(4, 4, 1, 0x30315844, 0);
     unknown.Fill(16);
     EXPECT_FALSE(RwImageDecodeDDS(unknown.data.data(), unknown.data.size(), levels, nullptr));
-    Bytes huge = header(0x100000, 0x100000, 1, 0x31545844, 0);
+    ImageBytes huge = header(0x100000, 0x100000, 1, 0x31545844, 0);
     EXPECT_FALSE(RwImageDecodeDDS(huge.data.data(), huge.data.size(), levels, nullptr));
     EXPECT_TRUE(levels.empty());
 }
