@@ -204,7 +204,8 @@ void WriteFrameMatrix(ByteWriter& writer, const RwMatrix& m);
 // 4 x 4 float form (skin-to-bone matrices): rows right, up, at, pos with a last column 0, 0, 0, 1.
 void WriteMatrix4x4(ByteWriter& writer, const RwMatrix& m);
 
-// Objects with plug-in data live in their registry's memory.
+// Objects with plug-in data live in their registry's memory. T's members
+// must all have initialisers (CreateObject does not clear its own part).
 template <class T>
 T* CreateObject(RwPluginRegistry& registry);
 template <class T>
@@ -216,10 +217,13 @@ void DestroyObject(RwPluginRegistry& registry, T* object);
 template <class T>
 T* rwscene::CreateObject(RwPluginRegistry& registry)
 {
+    // Every member of the families made here has its initialiser, so the
+    // object is made whole without clearing it first (value-initialising
+    // would clear the larger ones with a slow string store).
     void* memory = registry.AllocateObject();
     if (memory == nullptr)
         return nullptr;
-    T* object = new (memory) T();
+    T* object = new (memory) T;
     registry.InitObject(object);
     return object;
 }

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <sys/stat.h>
 #include <utility>
@@ -102,7 +103,10 @@ void DeleteStream(RwStream* stream)
         delete stream;
         return;
     }
-    *stream = RwStream{}; // its file, buffers and state go now
+    // Its file, buffers and state go now. Made anew in place: assigning a
+    // fresh stream would clear a whole temporary first.
+    stream->~RwStream();
+    new (stream) RwStream;
     SpareStream::Poison(stream);
     t_spareStream.stream = stream;
 }
