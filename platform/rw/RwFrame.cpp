@@ -123,13 +123,33 @@ RwBool RwFrameDestroy(RwFrame* frame)
     return true;
 }
 
+namespace
+{
+// Frees the frame and everything below it, children first. Only the top
+// frame of the walk needs unlinking: the rest go with their parents.
+void DestroySubtree(RwFrame* frame, RwPluginRegistry& registry)
+{
+    for (RwFrame* child = frame->child; child != nullptr;)
+    {
+        RwFrame* next = child->next;
+        DestroySubtree(child, registry);
+        child = next;
+    }
+    for (RwObjectHasFrame* object : frame->objects)
+        object->frame = nullptr;
+    registry.DeInitObject(frame);
+    frame->~RwFrame();
+    registry.Free(frame);
+}
+}
+
 RwBool RwFrameDestroyHierarchy(RwFrame* frame)
 {
     if (frame == nullptr)
         return false;
-    while (frame->child != nullptr)
-        RwFrameDestroyHierarchy(frame->child);
-    return RwFrameDestroy(frame);
+    Unlink(frame);
+    DestroySubtree(frame, RwFramePluginRegistry());
+    return true;
 }
 
 RwFrame* RwFrameCloneHierarchy(RwFrame* root)

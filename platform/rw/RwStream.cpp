@@ -523,6 +523,7 @@ RwStream* rwstream::ReadChunkHeaderChecked(RwStream* stream, RwChunkHeaderInfo* 
         stream->checkedVersion = version;
         stream->checkedBuild = build;
         stream->hasCheckedStamp = true;
+        stream->takesHeadersInPlace = rwstream::IsMemoryRead(stream);
     }
     if (stream->size >= 0 && int64_t(length) > stream->size - int64_t(stream->position))
     {

@@ -31,6 +31,10 @@ struct RwStream
     bool hasLastHeader = false;
     // The library stamp last unpacked and found readable.
     bool hasCheckedStamp = false;
+    // A memory stream being read whose stamp is checked: the next headers
+    // with that stamp are taken in place. Tested once per header instead of
+    // the stream's kind, access and stamp.
+    bool takesHeadersInPlace = false;
     RwUInt32 checkedStamp = 0;
     RwUInt32 checkedVersion = 0;
     RwUInt32 checkedBuild = 0;
@@ -71,7 +75,7 @@ inline RwStream* RecordChunkHeader(RwStream* stream, RwUInt32 type, RwUInt32 len
 // place; false sends the caller to the whole read.
 inline bool TakeCheckedHeader(RwStream* stream, RwUInt32& type, RwUInt32& length)
 {
-    if (!IsMemoryRead(stream) || !stream->hasCheckedStamp)
+    if (stream == nullptr || !stream->takesHeadersInPlace)
         return false;
     const int64_t left = stream->size - int64_t(stream->position) - int64_t(kRwChunkHeaderSize);
     if (left < 0)
