@@ -103,6 +103,24 @@ void* RwPluginRegistry::Allocate()
     return memory;
 }
 
+void* RwPluginRegistry::AllocateObject()
+{
+    auto* memory = static_cast<RwUInt8*>(RwReaderBlockAllocate(m_totalSize, m_arenaUse == RwArenaUse::whileReading));
+    if (memory == nullptr)
+        return nullptr;
+    std::memset(memory + m_baseSize, 0, m_totalSize - m_baseSize);
+    ++m_liveObjects;
+    return memory;
+}
+
+void RwPluginRegistry::Free(void* object)
+{
+    if (object == nullptr)
+        return;
+    --m_liveObjects;
+    RwReaderBlockFree(object);
+}
+
 void RwPluginRegistry::RunConstructors(void* object)
 {
     for (const Hook& hook : m_constructors)

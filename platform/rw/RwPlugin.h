@@ -4,7 +4,6 @@
 #include "platform/rw/RwTypes.h"
 
 #include <cstddef>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -63,26 +62,11 @@ public:
     // its release. Construct the family's struct in it with placement new.
     void* Allocate();
     // The same with only the plug-in blocks zeroed, for a caller that
-    // constructs the family's struct whole in it (every member with its
-    // initialiser): zeroing it here too would write it twice. Inline with
-    // Free, as every object a reader makes passes through both.
-    void* AllocateObject()
-    {
-        auto* memory =
-            static_cast<RwUInt8*>(RwReaderBlockAllocate(m_totalSize, m_arenaUse == RwArenaUse::whileReading));
-        if (memory == nullptr)
-            return nullptr;
-        std::memset(memory + m_baseSize, 0, m_totalSize - m_baseSize);
-        ++m_liveObjects;
-        return memory;
-    }
-    void Free(void* object)
-    {
-        if (object == nullptr)
-            return;
-        --m_liveObjects;
-        RwReaderBlockFree(object);
-    }
+    // constructs the family's struct whole in it at once (value-initialised,
+    // or with every member initialised): zeroing it here too would write it
+    // twice.
+    void* AllocateObject();
+    void Free(void* object);
     // Runs the plug-in constructors in registration order (most families have none).
     void InitObject(void* object)
     {
