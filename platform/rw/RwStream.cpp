@@ -540,8 +540,7 @@ RwBool RwStreamAtChunkPayload(const RwStream* stream, RwUInt32 type, RwChunkHead
     if (!rwstream::AtChunkPayload(stream, type, length))
         return false;
     if (info != nullptr)
-        *info = RwChunkHeaderInfo{type, length, stream->checkedVersion, stream->checkedBuild,
-                                  type != rwID_STRUCT && type != rwID_STRING};
+        rwstream::FillHeaderInfo(stream, type, length, info);
     return true;
 }
 

@@ -59,15 +59,21 @@ inline void RecordLastHeader(RwStream* stream, RwUInt32 type, RwUInt32 length)
     stream->hasLastHeader = true;
 }
 
-// ... and the caller's.
-inline RwStream* RecordChunkHeader(RwStream* stream, RwUInt32 type, RwUInt32 length, RwChunkHeaderInfo* info)
+// The caller's copy of a header just read (its stamp is the checked one).
+inline void FillHeaderInfo(const RwStream* stream, RwUInt32 type, RwUInt32 length, RwChunkHeaderInfo* info)
 {
-    RecordLastHeader(stream, type, length);
     info->type = type;
     info->length = length;
     info->version = stream->checkedVersion;
     info->buildNum = stream->checkedBuild;
     info->isComplex = type != rwID_STRUCT && type != rwID_STRING;
+}
+
+// Both: the stream's record and the caller's copy.
+inline RwStream* RecordChunkHeader(RwStream* stream, RwUInt32 type, RwUInt32 length, RwChunkHeaderInfo* info)
+{
+    RecordLastHeader(stream, type, length);
+    FillHeaderInfo(stream, type, length, info);
     return stream;
 }
 
@@ -99,11 +105,7 @@ inline RwStream* ReadChunkHeader(RwStream* stream, RwChunkHeaderInfo* info)
     RwUInt32 length = 0;
     if (TakeCheckedHeader(stream, type, length))
     {
-        info->type = type;
-        info->length = length;
-        info->version = stream->checkedVersion;
-        info->buildNum = stream->checkedBuild;
-        info->isComplex = type != rwID_STRUCT && type != rwID_STRING;
+        FillHeaderInfo(stream, type, length, info);
         return stream;
     }
     return ReadChunkHeaderChecked(stream, info);
