@@ -548,10 +548,13 @@ RpGeometry* RpGeometryStreamRead(RwStream* stream)
     for (RwInt32 set = 0; set < sets; ++set)
         TakeItems(reader, geometry->texCoords[set], n);
     const TriangleIndexRanges ranges = TakeTriangles(reader, geometry->triangles, size_t(numTriangles));
-    geometry->morphTargets.resize(static_cast<size_t>(numMorphTargets));
+    // Targets are added as they are read (most geometries have one):
+    // resizing would build them all through the general growth path first.
+    geometry->morphTargets.reserve(static_cast<size_t>(numMorphTargets));
     bool ok = true;
-    for (RpMorphTarget& target : geometry->morphTargets)
+    for (RwInt32 t = 0; t < numMorphTargets; ++t)
     {
+        RpMorphTarget& target = geometry->morphTargets.emplace_back();
         RwInt32 hasVertices = 0;
         RwInt32 hasNormals = 0;
         reader.Bytes(&target.boundingSphere, 16);

@@ -26,6 +26,9 @@ struct GeometryChunkSpec
     bool storesVertices = true;
     bool storesNormals = true;
     int materials = 2;
+    // Morph targets, the last one cut short (half its positions, no normals) when asked.
+    int morphTargets = 1;
+    bool cutLastTarget = false;
     // The skin plug-in's payload, or none.
     std::function<void(FixtureBytes&)> skin;
 };
@@ -37,19 +40,26 @@ std::vector<RwUInt8> GeometryChunk(const GeometryChunkSpec& spec)
     FixtureBytes f;
     f.Chunk(rwID_GEOMETRY, [&spec](FixtureBytes& g) {
         g.Chunk(rwID_STRUCT, [&spec](FixtureBytes& s) {
-            s.U32(spec.format).I32(static_cast<RwInt32>(spec.triangles.size())).I32(kGeometryVertices).I32(1);
+            s.U32(spec.format)
+                .I32(static_cast<RwInt32>(spec.triangles.size()))
+                .I32(kGeometryVertices)
+                .I32(spec.morphTargets);
             if (spec.format & rpGEOMETRYTEXTURED)
                 for (int v = 0; v < kGeometryVertices; ++v)
                     s.F32(0.25f * v).F32(1.0f - 0.25f * v);
             for (const GeometryTriangle& t : spec.triangles)
                 s.U32((RwUInt32(t.v0) << 16) | t.v1).U32((RwUInt32(t.v2) << 16) | RwUInt16(t.material));
-            s.F32(0.5f).F32(0.5f).F32(0).F32(1).I32(spec.storesVertices ? 1 : 0).I32(spec.storesNormals ? 1 : 0);
-            if (spec.storesVertices)
-                for (int v = 0; v < kGeometryVertices; ++v)
-                    s.F32(float(v)).F32(float(v % 2)).F32(-float(v));
-            if (spec.storesNormals)
-                for (int v = 0; v < kGeometryVertices; ++v)
-                    s.F32(0).F32(v % 2 ? -1.0f : 1.0f).F32(0);
+            for (int t = 0; t < spec.morphTargets; ++t)
+            {
+                const bool cut = spec.cutLastTarget && t == spec.morphTargets - 1;
+                s.F32(0.5f).F32(0.5f).F32(0).F32(1).I32(spec.storesVertices ? 1 : 0).I32(spec.storesNormals ? 1 : 0);
+                if (spec.storesVertices)
+                    for (int v = 0; v < (cut ? kGeometryVertices / 2 : kGeometryVertices); ++v)
+                        s.F32(float(v) + 10.0f * float(t)).F32(float(v % 2)).F32(-float(v));
+                if (spec.storesNormals && !cut)
+                    for (int v = 0; v < kGeometryVertices; ++v)
+                        s.F32(0).F32(v % 2 ? -1.0f : 1.0f).F32(0);
+            }
         });
         g.Chunk(rwID_MATLIST, [&spec](FixtureBytes& m) {
             m.Chunk(rwID_STRUCT, [&spec](FixtureBytes& s) {
@@ -196,6 +206,34 @@ TEST(SceneGeometryReadTest, MissingMorphTargetArraysFollowTheFormat)
             EXPECT_FLOAT_EQ(target.normals[0].y, c.storesNormals ? 1.0f : 0.0f) << c.name;
         }
         RpGeometryDestroy(geometry);
+    }
+}
+
+TEST(SceneGeometryReadTest, ReadsEveryMorphTargetAndRefusesOneCutShort)
+{
+    GeometryChunkSpec spec;
+    spec.morphTargets = 3;
+    std::vector<RwUInt8> bytes = GeometryChunk(spec);
+    RpGeometry* geometry = ReadGeometry(bytes);
+    ASSERT_NE(geometry, nullptr);
+    ASSERT_EQ(RpGeometryGetNumMorphTargets(geometry), 3);
+    for (RwInt32 t = 0; t < 3; ++t)
+    {
+        const RpMorphTarget* target = RpGeometryGetMorphTarget(geometry, t);
+        ASSERT_EQ(target->verts.size(), 4u) << t;
+        EXPECT_FLOAT_EQ(target->verts[3].x, 3.0f + 10.0f * float(t)) << t;
+        EXPECT_FLOAT_EQ(target->boundingSphere.radius, 1.0f) << t;
+        ASSERT_EQ(target->normals.size(), 4u) << t;
+        EXPECT_FLOAT_EQ(target->normals[1].y, -1.0f) << t;
+    }
+    RpGeometryDestroy(geometry);
+
+    for (int targets : {1, 2, 3})
+    {
+        spec.morphTargets = targets;
+        spec.cutLastTarget = true;
+        bytes = GeometryChunk(spec);
+        EXPECT_EQ(ReadGeometry(bytes), nullptr) << targets;
     }
 }
 
