@@ -17,7 +17,6 @@ namespace
 constexpr RwInt32 kMaxVertices = 65536;
 constexpr RwInt32 kMaxMorphTargets = 256;
 
-// A byte reader over a payload that also knows where it stands in it.
 // Replaces array with the next count items of the reader (which must hold
 // them), stored as they are kept: the array is made at its size once and
 // the bytes copied over it in one piece.
@@ -84,8 +83,7 @@ struct TriangleIndexRanges
 TriangleIndexRanges TakeTriangles(rwscene::ByteReader& reader, RwArray<RpTriangle>& triangles, size_t count)
 {
     triangles = RwArray<RpTriangle>(count);
-    const RwUInt8* from = reader.Here();
-    reader.Skip(count * 8);
+    const RwUInt8* from = reader.Take(count * 8);
     TriangleIndexRanges ranges;
     for (RpTriangle& triangle : triangles)
     {
@@ -269,9 +267,7 @@ RwInt32 RpGeometryGetPluginOffset(RwUInt32 pluginId)
 
 namespace
 {
-// A geometry in its registry's memory. The memory comes zeroed and every
-// member has its initialiser, so the object is default-initialised: being
-// value-initialised would clear its few hundred bytes once more.
+// Whether a geometry can have these counts; the refusal is logged.
 bool CountsFit(RwInt32 numVertices, RwInt32 numTriangles)
 {
     if (numVertices < 0 || numVertices > kMaxVertices || numTriangles < 0 || numTriangles > (1 << 24))

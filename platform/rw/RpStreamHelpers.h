@@ -51,21 +51,13 @@ inline bool ReadChunkLength(RwStream* stream, RwUInt32 type, RwUInt32& length, c
 // Reads a Struct chunk's payload whole.
 inline bool ReadStruct(RwStream* stream, RwStreamBytes& payload, RwUInt32* version, const char* who)
 {
-    if (version != nullptr)
-    {
-        RwChunkHeaderInfo info;
-        if (!ReadChunk(stream, rwID_STRUCT, &info, who))
-            return false;
-        if (!rwstream::ReadBytes(stream, payload, info.length))
-            return StructTruncated(info.length, who);
-        *version = info.version;
-        return true;
-    }
     RwUInt32 length = 0;
     if (!ReadChunkLength(stream, rwID_STRUCT, length, who))
         return false;
     if (!rwstream::ReadBytes(stream, payload, length))
         return StructTruncated(length, who);
+    if (version != nullptr)
+        *version = stream->checkedVersion; // the header's: every header read checks its own stamp
     return true;
 }
 

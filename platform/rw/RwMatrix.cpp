@@ -3,6 +3,11 @@
 #include <cmath>
 #include <cstring>
 
+const RwMatrix kRwIdentityMatrix{{1, 0, 0}, rwMATRIXTYPEORTHONORMAL | rwMATRIXINTERNALIDENTITY,
+                                 {0, 1, 0}, 0,
+                                 {0, 0, 1}, 0,
+                                 {0, 0, 0}, 0};
+
 namespace
 {
 constexpr RwReal kDegreesToRadians = 3.14159265358979f / 180.0f;
@@ -19,12 +24,9 @@ RwV3d TransformPoint(const RwV3d& v, const RwMatrix& m)
     return {r.x + m.pos.x, r.y + m.pos.y, r.z + m.pos.z};
 }
 
-// Built from whole 16-byte rows: stores of single floats into a matrix that is
-// then copied as rows stall the copy, and frames set identities by the dozen.
 RwMatrix Identity()
 {
-    constexpr RwUInt32 kFlags = rwMATRIXTYPEORTHONORMAL | rwMATRIXINTERNALIDENTITY;
-    return RwMatrix{{1, 0, 0}, kFlags, {0, 1, 0}, 0, {0, 0, 1}, 0, {0, 0, 0}, 0};
+    return kRwIdentityMatrix;
 }
 
 RwMatrix Product(const RwMatrix& a, const RwMatrix& b)
@@ -110,11 +112,6 @@ bool RwMatrixDestroy(RwMatrix* matrix)
     delete matrix;
     return true;
 }
-
-const RwMatrix kRwIdentityMatrix{{1, 0, 0}, rwMATRIXTYPEORTHONORMAL | rwMATRIXINTERNALIDENTITY,
-                                 {0, 1, 0}, 0,
-                                 {0, 0, 1}, 0,
-                                 {0, 0, 0}, 0};
 
 RwMatrix* RwMatrixSetIdentity(RwMatrix* matrix)
 {

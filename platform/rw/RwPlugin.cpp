@@ -95,11 +95,9 @@ RwInt32 RwPluginRegistry::GetPluginOffset(RwUInt32 pluginId) const
 
 void* RwPluginRegistry::Allocate()
 {
-    void* memory = RwReaderBlockAllocate(m_totalSize, m_arenaUse == RwArenaUse::whileReading);
-    if (memory == nullptr)
-        return nullptr;
-    std::memset(memory, 0, m_totalSize);
-    ++m_liveObjects;
+    void* memory = AllocateObject();
+    if (memory != nullptr)
+        std::memset(memory, 0, m_baseSize);
     return memory;
 }
 

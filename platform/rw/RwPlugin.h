@@ -62,9 +62,8 @@ public:
     // its release. Construct the family's struct in it with placement new.
     void* Allocate();
     // The same with only the plug-in blocks zeroed, for a caller that
-    // constructs the family's struct whole in it at once (value-initialised,
-    // or with every member initialised): zeroing it here too would write it
-    // twice.
+    // constructs the family's struct whole in it (every member with its
+    // initialiser): zeroing it here too would write it twice.
     void* AllocateObject();
     void Free(void* object);
     // Runs the plug-in constructors in registration order (most families have none).
