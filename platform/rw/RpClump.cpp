@@ -74,31 +74,23 @@ void* NameCopy(void* dst, const void* src, RwInt32 offset, RwInt32)
     return dst;
 }
 
-RwStream* NameRead(RwStream* stream, RwInt32 length, void* object, RwInt32 offset, RwInt32)
+bool NameRead(const RwUInt8* data, RwUInt32 length, void* object, RwInt32 offset, RwInt32)
 {
-    RwStreamBytes bytes;
-    if (!rwstream::ReadBytes(stream, bytes, static_cast<RwUInt32>(length)))
-        return nullptr;
     // A stored name ends at a NUL or at the chunk's end. Bone names are
-    // short: one pass measures and copies them into the frame's own room.
-    const char* text = reinterpret_cast<const char*>(bytes.Data());
-    const size_t size = bytes.Size();
+    // short: the bytes go into the frame's own room as they are, ended with
+    // a NUL of ours, which leaves the text before the first NUL, if any.
+    const char* text = reinterpret_cast<const char*>(data);
     FrameName& name = NameSlot(object, offset);
     ClearName(name);
-    const size_t limit = std::min(size, kInlineNameCapacity - 1);
-    size_t n = 0;
-    for (; n < limit; ++n)
+    if (length < kInlineNameCapacity)
     {
-        const char c = text[n];
-        if (c == '\0')
-            break;
-        name.text[n] = c;
+        if (length > 0)
+            std::memcpy(name.text, text, length);
+        name.text[length] = '\0';
+        return true;
     }
-    if (n == kInlineNameCapacity - 1 && n < size && text[n] != '\0')
-        SetName(name, text, strnlen(text, size));
-    else
-        name.text[n] = '\0';
-    return stream;
+    SetName(name, text, strnlen(text, length));
+    return true;
 }
 
 RwInt32 NameSize(const void* object, RwInt32 offset, RwInt32)
@@ -120,7 +112,7 @@ bool AttachNames()
         RwFrameRegisterPlugin(sizeof(FrameName), rwID_NODENAMEPLUGIN, nullptr, NameDestruct, NameCopy);
     // Only a long name's heap copy needs freeing.
     return g_nameOffset >= 0 && RwFramePluginRegistry().SetDestructorIdleWhileNull(rwID_NODENAMEPLUGIN) &&
-           RwFrameRegisterPluginStream(rwID_NODENAMEPLUGIN, NameRead, NameWrite, NameSize) >= 0;
+           RwFramePluginRegistry().RegisterPluginStreamBytes(rwID_NODENAMEPLUGIN, NameRead, NameWrite, NameSize) >= 0;
 }
 
 const bool g_namesAttached = AttachNames();

@@ -96,8 +96,9 @@ bool ReadFrameList(RwStream* stream, ClumpBuild& build)
         }
     }
     // New frames are dirty and hold no objects yet: nothing to tell them.
+    const RwPluginRegistry& registry = RwFramePluginRegistry();
     for (RwFrame* frame : build.frames)
-        if (!RwFramePluginRegistry().ReadExtension(stream, frame))
+        if (!registry.ReadExtension(stream, frame))
             return false;
     return rwscene::FinishChunk(stream, end, kWho);
 }

@@ -57,23 +57,45 @@ RwInt32 RwPluginRegistry::RegisterPlugin(RwInt32 size, RwUInt32 pluginId, RwPlug
     return plugin.offset;
 }
 
-RwInt32 RwPluginRegistry::RegisterPluginStream(RwUInt32 pluginId, RwPluginDataChunkReadCallBack read,
-                                               RwPluginDataChunkWriteCallBack write,
-                                               RwPluginDataChunkGetSizeCallBack getSize)
+RwPluginRegistry::Plugin* RwPluginRegistry::SetStream(RwUInt32 pluginId, RwPluginDataChunkWriteCallBack write,
+                                                      RwPluginDataChunkGetSizeCallBack getSize)
 {
     for (Plugin& plugin : m_plugins)
     {
         if (plugin.id == pluginId)
         {
-            plugin.read = read;
+            plugin.read = nullptr;
+            plugin.readBytes = nullptr;
             plugin.write = write;
             plugin.getSize = getSize;
-            return plugin.offset;
+            return &plugin;
         }
     }
     platform::Log(platform::LogLevel::Error, "%s plug-in 0x%x: stream registered before the plug-in\n",
                   m_family.c_str(), pluginId);
-    return -1;
+    return nullptr;
+}
+
+RwInt32 RwPluginRegistry::RegisterPluginStream(RwUInt32 pluginId, RwPluginDataChunkReadCallBack read,
+                                               RwPluginDataChunkWriteCallBack write,
+                                               RwPluginDataChunkGetSizeCallBack getSize)
+{
+    Plugin* plugin = SetStream(pluginId, write, getSize);
+    if (plugin == nullptr)
+        return -1;
+    plugin->read = read;
+    return plugin->offset;
+}
+
+RwInt32 RwPluginRegistry::RegisterPluginStreamBytes(RwUInt32 pluginId, RwPluginDataChunkReadBytesCallBack read,
+                                                    RwPluginDataChunkWriteCallBack write,
+                                                    RwPluginDataChunkGetSizeCallBack getSize)
+{
+    Plugin* plugin = SetStream(pluginId, write, getSize);
+    if (plugin == nullptr)
+        return -1;
+    plugin->readBytes = read;
+    return plugin->offset;
 }
 
 bool RwPluginRegistry::SetDestructorIdleWhileNull(RwUInt32 pluginId)
@@ -188,6 +210,23 @@ bool RwPluginRegistry::ReadExtension(RwStream* stream, void* object) const
         }
         left -= subLength;
         const Plugin* plugin = Find(subType);
+        if (plugin != nullptr && plugin->readBytes != nullptr)
+        {
+            RwStreamBytes payload;
+            if (!rwstream::ReadBytes(stream, payload, subLength))
+            {
+                platform::Log(platform::LogLevel::Error, "%s: plug-in 0x%x data cut short\n", m_family.c_str(),
+                              subType);
+                return false;
+            }
+            if (!plugin->readBytes(payload.Data(), subLength, object, plugin->offset, plugin->size))
+            {
+                platform::Log(platform::LogLevel::Error, "%s: plug-in 0x%x failed to read its data\n",
+                              m_family.c_str(), subType);
+                return false;
+            }
+            continue;
+        }
         if (plugin == nullptr || plugin->read == nullptr)
         {
             if (RwStreamSkip(stream, subLength) == nullptr)

@@ -22,6 +22,12 @@ using RwPluginDataChunkReadCallBack = RwStream* (*)(RwStream* stream, RwInt32 le
                                                     RwInt32 size);
 using RwPluginDataChunkWriteCallBack = RwStream* (*)(RwStream* stream, RwInt32 length, const void* object,
                                                      RwInt32 offset, RwInt32 size);
+// A reader of a plug-in whose data is read whole: it gets the sub-chunk's
+// payload (in place when the stream reads a memory block) and returns false,
+// having logged why, when the data is bad. Most frames carry two or three
+// such sub-chunks; this spares each the stream handling.
+using RwPluginDataChunkReadBytesCallBack = bool (*)(const RwUInt8* data, RwUInt32 length, void* object,
+                                                    RwInt32 offset, RwInt32 size);
 // size: payload bytes the plug-in writes for this object; 0 or less writes no sub-chunk.
 using RwPluginDataChunkGetSizeCallBack = RwInt32 (*)(const void* object, RwInt32 offset, RwInt32 size);
 
@@ -49,6 +55,9 @@ public:
                            RwPluginObjectDestructor destructor, RwPluginObjectCopy copy);
     RwInt32 RegisterPluginStream(RwUInt32 pluginId, RwPluginDataChunkReadCallBack read,
                                  RwPluginDataChunkWriteCallBack write, RwPluginDataChunkGetSizeCallBack getSize);
+    // The same with a reader of the whole payload (either reader replaces the other).
+    RwInt32 RegisterPluginStreamBytes(RwUInt32 pluginId, RwPluginDataChunkReadBytesCallBack read,
+                                      RwPluginDataChunkWriteCallBack write, RwPluginDataChunkGetSizeCallBack getSize);
     // A plug-in whose block starts with a pointer, and whose destructor has
     // nothing to do while that pointer is null, says so here: objects that
     // never got one skip the call (most frames, atomics and materials carry
@@ -99,6 +108,7 @@ private:
         RwPluginObjectDestructor destructor;
         RwPluginObjectCopy copy;
         RwPluginDataChunkReadCallBack read;
+        RwPluginDataChunkReadBytesCallBack readBytes;
         RwPluginDataChunkWriteCallBack write;
         RwPluginDataChunkGetSizeCallBack getSize;
     };
@@ -114,6 +124,7 @@ private:
     };
 
     const Plugin* Find(RwUInt32 id) const;
+    Plugin* SetStream(RwUInt32 pluginId, RwPluginDataChunkWriteCallBack write, RwPluginDataChunkGetSizeCallBack getSize);
     void RunConstructors(void* object);
 
     std::string m_family;

@@ -22,13 +22,14 @@ struct RwStream
     const RwUInt8* memoryRead = nullptr;
     std::vector<RwUInt8> memoryWrite;
     RwStreamCustom custom{};
-    // The type and length of the chunk header read last and where its
-    // payload starts. Its version is checkedVersion: every header read makes
-    // its own stamp the checked one.
+    // Where the payload of the chunk header read last starts (-1: none yet),
+    // and its type and length. A memory block being read still holds the
+    // header just before that payload, so the headers taken in place record
+    // only where it is. Its version is checkedVersion: every header read
+    // makes its own stamp the checked one.
+    int64_t lastPayloadStart = -1;
     RwUInt32 lastType = 0;
     RwUInt32 lastLength = 0;
-    RwUInt32 lastPayloadStart = 0;
-    bool hasLastHeader = false;
     // The library stamp last unpacked and found readable.
     bool hasCheckedStamp = false;
     // A memory stream being read whose stamp is checked: the next headers
@@ -57,7 +58,6 @@ inline void RecordLastHeader(RwStream* stream, RwUInt32 type, RwUInt32 length)
     stream->lastType = type;
     stream->lastLength = length;
     stream->lastPayloadStart = stream->position;
-    stream->hasLastHeader = true;
 }
 
 // The caller's copy of a header just read (its stamp is the checked one).
@@ -95,7 +95,7 @@ inline bool TakeCheckedHeader(RwStream* stream, RwUInt32& type, RwUInt32& length
     if (stamp != stream->checkedStamp || int64_t(length) > left)
         return false;
     stream->position += kRwChunkHeaderSize;
-    RecordLastHeader(stream, type, length);
+    stream->lastPayloadStart = stream->position;
     return true;
 }
 
@@ -132,11 +132,17 @@ inline bool ReadChunkTypeAndLength(RwStream* stream, RwUInt32& type, RwUInt32& l
 // of the given type; length is its payload's.
 inline bool AtChunkPayload(const RwStream* stream, RwUInt32 type, RwUInt32& length)
 {
-    if (stream == nullptr || !stream->hasLastHeader || stream->lastType != type ||
-        stream->lastPayloadStart != stream->position)
+    if (stream == nullptr || stream->lastPayloadStart != int64_t(stream->position))
         return false;
+    RwUInt32 lastType = stream->lastType;
     length = stream->lastLength;
-    return true;
+    if (IsMemoryRead(stream))
+    {
+        const RwUInt8* header = stream->memoryRead + stream->position - kRwChunkHeaderSize;
+        std::memcpy(&lastType, header, sizeof(lastType));
+        std::memcpy(&length, header + 4, sizeof(length));
+    }
+    return lastType == type;
 }
 
 // RwStreamBytes::Read for a memory stream: the payload stays in the block.

@@ -474,6 +474,86 @@ TEST(RwPluginTest, DestructorsIdleWhileNullRunOnlyForObjectsThatHoldAPointer)
     registry.Free(holding);
 }
 
+// A plug-in read whole gets exactly its sub-chunk's bytes from a memory
+// block (in place) and from any other stream (copied); its refusal, and
+// bytes missing from a stream, fail the extension.
+TEST(RwPluginTest, WholePayloadReadersGetTheirBytesFromEveryKindOfStream)
+{
+    struct Seen
+    {
+        RwUInt8 bytes[8];
+        RwUInt32 length;
+    };
+    RwPluginRegistry registry("TestObject", sizeof(TestObject));
+    const RwInt32 offset = registry.RegisterPlugin(sizeof(Seen), 0x0200, nullptr, nullptr, nullptr);
+    ASSERT_GE(offset, 0);
+    const RwPluginDataChunkReadBytesCallBack keep = [](const RwUInt8* data, RwUInt32 length, void* object,
+                                                       RwInt32 offset, RwInt32) -> bool {
+        Seen* seen = RWPLUGINOFFSET(Seen, object, offset);
+        if (length > sizeof(seen->bytes) || (length > 0 && data[0] == 0xFF))
+            return false;
+        if (length > 0)
+            std::memcpy(seen->bytes, data, length);
+        seen->length = length;
+        return true;
+    };
+    ASSERT_EQ(registry.RegisterPluginStreamBytes(0x0200, keep, nullptr, nullptr), offset);
+    EXPECT_EQ(registry.RegisterPluginStreamBytes(0x0999, keep, nullptr, nullptr), -1); // not registered
+
+    struct Source
+    {
+        std::vector<RwUInt8> bytes;
+        size_t at = 0;
+    };
+    // memory: in place; custom: through the stream's own reads.
+    const auto read = [&registry](std::vector<RwUInt8> bytes, bool memory, void* object) {
+        RwMemory block{bytes.data(), static_cast<RwUInt32>(bytes.size())};
+        Source source{bytes};
+        RwStreamCustom custom{};
+        custom.data = &source;
+        custom.sfnread = [](void* data, void* buffer, RwUInt32 length) -> RwUInt32 {
+            Source* s = static_cast<Source*>(data);
+            const size_t n = std::min<size_t>(length, s->bytes.size() - s->at);
+            std::memcpy(buffer, s->bytes.data() + s->at, n);
+            s->at += n;
+            return static_cast<RwUInt32>(n);
+        };
+        RwStream* stream = memory ? RwStreamOpen(rwSTREAMMEMORY, rwSTREAMREAD, &block)
+                                  : RwStreamOpen(rwSTREAMCUSTOM, rwSTREAMREAD, &custom);
+        const bool ok = registry.ReadExtension(stream, object);
+        RwStreamClose(stream, nullptr);
+        return ok;
+    };
+    for (const bool memory : {true, false})
+    {
+        SCOPED_TRACE(memory ? "memory" : "custom");
+        void* object = registry.Allocate();
+        Bytes good;
+        good.Header(rwID_EXTENSION, 12 + 5 + 12).Header(0x0200, 5).U32(0x44332211);
+        good.data.push_back(0x55);
+        good.Header(0x0300, 0); // another plug-in's, skipped
+        ASSERT_TRUE(read(good.data, memory, object));
+        const Seen* seen = RWPLUGINOFFSET(Seen, object, offset);
+        EXPECT_EQ(seen->length, 5u);
+        EXPECT_EQ(std::vector<RwUInt8>(seen->bytes, seen->bytes + 5), (std::vector<RwUInt8>{0x11, 0x22, 0x33, 0x44, 0x55}));
+
+        Bytes empty;
+        empty.Header(rwID_EXTENSION, 12).Header(0x0200, 0);
+        ASSERT_TRUE(read(empty.data, memory, object));
+        EXPECT_EQ(seen->length, 0u);
+
+        Bytes refused;
+        refused.Header(rwID_EXTENSION, 16).Header(0x0200, 4).U32(0xFF);
+        EXPECT_FALSE(read(refused.data, memory, object));
+
+        // The stream ends inside the payload that the headers announce.
+        Bytes cut;
+        cut.Header(rwID_EXTENSION, 20).Header(0x0200, 8).U32(0x01);
+        EXPECT_FALSE(read(cut.data, memory, object));
+        registry.Free(object);
+    }
+}
+
 // A closed stream's object may serve the next open: each stream starts from
 // nothing of the one before (position, last header, stamp, written bytes),
 // and under the sanitizer a closed stream stays out of bounds.
