@@ -309,16 +309,10 @@ void RwObjectHasFrameSetFrame(RwObjectHasFrame* object, RwFrame* frame)
     if (object->frame == frame)
         return;
     if (object->frame != nullptr)
-    {
-        auto& list = object->frame->objects;
-        list.erase(std::remove(list.begin(), list.end(), object), list.end());
-    }
+        object->frame->objects.remove(object);
     object->frame = frame;
     if (frame != nullptr)
     {
-        // A clump's frame usually holds an atomic too: room for both at once.
-        if (frame->objects.capacity() == 0)
-            frame->objects.reserve(2);
         frame->objects.push_back(object);
         if (object->sync != nullptr)
             object->sync(object);
@@ -327,7 +321,9 @@ void RwObjectHasFrameSetFrame(RwObjectHasFrame* object, RwFrame* frame)
 
 RwFrame* RwFrameForAllObjects(RwFrame* frame, RwObjectCallBack callBack, void* data)
 {
-    const auto objects = frame->objects; // callbacks may detach
+    RwSmallVector<RwObjectHasFrame*, 8> objects; // callbacks may detach
+    for (RwObjectHasFrame* object : frame->objects)
+        objects.push_back(object);
     for (RwObjectHasFrame* object : objects)
         if (callBack(object, data) == nullptr)
             break;

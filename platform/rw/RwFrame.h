@@ -3,6 +3,7 @@
 #include "platform/rw/RwMatrix.h"
 #include "platform/rw/RwPlugin.h"
 #include "platform/rw/RwReaderArena.h"
+#include "platform/rw/RwSmallVector.h"
 
 #include <vector>
 
@@ -30,7 +31,7 @@ struct RwFrame
     RwFrame* child = nullptr; // first child
     RwFrame* next = nullptr;  // next sibling
     bool ltmDirty = true;
-    RwArray<RwObjectHasFrame*> objects;
+    RwSmallVector<RwObjectHasFrame*, 2> objects;
 };
 
 RwPluginRegistry& RwFramePluginRegistry();

@@ -128,7 +128,19 @@ void* RwPluginRegistry::AllocateObject()
     auto* memory = static_cast<RwUInt8*>(RwReaderBlockAllocate(m_totalSize, m_arenaUse == RwArenaUse::whileReading));
     if (memory == nullptr)
         return nullptr;
-    std::memset(memory + m_baseSize, 0, m_totalSize - m_baseSize);
+    // Plug-in blocks are a few dozen bytes, a multiple of the alignment:
+    // two overlapping fixed-size clears cost less than a call to memset.
+    RwUInt8* blocks = memory + m_baseSize;
+    const size_t bytes = m_totalSize - m_baseSize;
+    if (bytes >= 32 && bytes <= 64)
+    {
+        std::memset(blocks, 0, 32);
+        std::memset(blocks + bytes - 32, 0, 32);
+    }
+    else if (bytes == 16)
+        std::memset(blocks, 0, 16);
+    else
+        std::memset(blocks, 0, bytes);
     ++m_liveObjects;
     return memory;
 }

@@ -8,7 +8,8 @@
 // A growing array of plain values that keeps its first N in place and goes to
 // the heap only beyond them. The scene readers and destroy functions keep
 // short lists (a clump's frames, its root frames) for the length of one call;
-// with this they cost no allocation at all.
+// with this they cost no allocation at all, and so does the list of objects
+// on a frame (rarely more than an atomic or two).
 template <class T, size_t N>
 class RwSmallVector
 {
@@ -40,6 +41,8 @@ public:
     const T* begin() const { return m_data; }
     const T* end() const { return m_data + m_size; }
     bool contains(const T& value) const { return std::find(begin(), end(), value) != end(); }
+    // Drops every value equal to value; the rest keep their order.
+    void remove(const T& value) { m_size = static_cast<size_t>(std::remove(begin(), end(), value) - begin()); }
 
 private:
     void Grow(size_t capacity)

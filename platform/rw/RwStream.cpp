@@ -523,7 +523,9 @@ RwStream* rwstream::ReadChunkHeaderChecked(RwStream* stream, RwChunkHeaderInfo* 
         stream->checkedVersion = version;
         stream->checkedBuild = build;
         stream->hasCheckedStamp = true;
-        stream->takesHeadersInPlace = rwstream::IsMemoryRead(stream);
+        stream->inPlaceHeaderLimit = rwstream::IsMemoryRead(stream)
+                                         ? stream->size - int64_t(kRwChunkHeaderSize)
+                                         : rwstream::kNoHeadersInPlace;
     }
     if (stream->size >= 0 && int64_t(length) > stream->size - int64_t(stream->position))
     {

@@ -32,11 +32,12 @@ struct RwStream
     RwUInt32 lastLength = 0;
     // The library stamp last unpacked and found readable.
     bool hasCheckedStamp = false;
-    // A memory stream being read whose stamp is checked: the next headers
-    // with that stamp are taken in place. Derived from the fields above, and
-    // kept because one test per header instead of three measured 4 to 5 %
-    // of a small clump's read.
-    bool takesHeadersInPlace = false;
+    // A memory stream being read whose stamp is checked takes the next
+    // headers with that stamp in place, from positions up to this one (the
+    // block's size less a header); other streams keep a limit below every
+    // position. Derived from the fields above, and kept because one test per
+    // header instead of three measured 4 to 5 % of a small clump's read.
+    int64_t inPlaceHeaderLimit = INT64_MIN / 2; // rwstream::kNoHeadersInPlace
     RwUInt32 checkedStamp = 0;
     RwUInt32 checkedVersion = 0;
     RwUInt32 checkedBuild = 0;
@@ -44,6 +45,8 @@ struct RwStream
 
 namespace rwstream
 {
+constexpr int64_t kNoHeadersInPlace = INT64_MIN / 2;
+
 inline bool IsMemoryRead(const RwStream* stream)
 {
     return stream != nullptr && stream->type == rwSTREAMMEMORY && stream->access == rwSTREAMREAD;
@@ -82,9 +85,9 @@ inline RwStream* RecordChunkHeader(RwStream* stream, RwUInt32 type, RwUInt32 len
 // place; false sends the caller to the whole read.
 inline bool TakeCheckedHeader(RwStream* stream, RwUInt32& type, RwUInt32& length)
 {
-    if (stream == nullptr || !stream->takesHeadersInPlace)
+    if (stream == nullptr)
         return false;
-    const int64_t left = stream->size - int64_t(stream->position) - int64_t(kRwChunkHeaderSize);
+    const int64_t left = stream->inPlaceHeaderLimit - int64_t(stream->position);
     if (left < 0)
         return false;
     const RwUInt8* at = stream->memoryRead + stream->position;
