@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace
 {
 void ExpectV3d(const RwV3d& v, float x, float y, float z)
@@ -198,6 +200,53 @@ TEST(RwFrameTest, ObjectsAreToldOfChangesAndDestroyDetaches)
     EXPECT_EQ(counter.link.frame, nullptr);
     EXPECT_EQ(RwFrameGetChild(parent), nullptr);
     RwFrameDestroy(parent);
+}
+
+// A frame holds any number of objects (past the few it keeps in place), in
+// the order they came, and a callback may detach objects while they are
+// being visited.
+TEST(RwFrameTest, FramesKeepManyObjectsInOrderAndCallbacksMayDetachThem)
+{
+    RwObjectHasFrame links[5];
+    RwFrame* frame = RwFrameCreate();
+    for (RwObjectHasFrame& link : links)
+        RwObjectHasFrameSetFrame(&link, frame);
+    const auto visited = [frame](RwObjectCallBack callBack) {
+        std::vector<RwObjectHasFrame*> seen;
+        struct Visit
+        {
+            std::vector<RwObjectHasFrame*>* seen;
+            RwObjectCallBack then;
+        } visit{&seen, callBack};
+        RwFrameForAllObjects(
+            frame,
+            [](RwObjectHasFrame* object, void* data) -> RwObjectHasFrame* {
+                auto* v = static_cast<Visit*>(data);
+                v->seen->push_back(object);
+                return v->then != nullptr ? v->then(object, nullptr) : object;
+            },
+            &visit);
+        return seen;
+    };
+    EXPECT_EQ(visited(nullptr), (std::vector<RwObjectHasFrame*>{&links[0], &links[1], &links[2], &links[3], &links[4]}));
+
+    RwObjectHasFrameSetFrame(&links[1], nullptr);
+    RwObjectHasFrameSetFrame(&links[3], frame); // already there: stays where it was
+    EXPECT_EQ(visited(nullptr), (std::vector<RwObjectHasFrame*>{&links[0], &links[2], &links[3], &links[4]}));
+
+    // Every object detaches itself when visited: all are still visited once.
+    const auto detach = [](RwObjectHasFrame* object, void*) -> RwObjectHasFrame* {
+        RwObjectHasFrameSetFrame(object, nullptr);
+        return object;
+    };
+    EXPECT_EQ(visited(detach), (std::vector<RwObjectHasFrame*>{&links[0], &links[2], &links[3], &links[4]}));
+    EXPECT_TRUE(visited(nullptr).empty());
+    for (const RwObjectHasFrame& link : links)
+        EXPECT_EQ(link.frame, nullptr);
+
+    RwObjectHasFrameSetFrame(&links[0], frame);
+    RwFrameDestroy(frame);
+    EXPECT_EQ(links[0].frame, nullptr);
 }
 
 TEST(RwFrameTest, RefusesCyclesAndClonesHierarchies)
