@@ -68,26 +68,6 @@ bool WriteBytes(RwStream* stream, const ByteWriter& writer)
 }
 
 // A stored matrix is a general one: no identity or orthonormal flags.
-void ReadFrameMatrix(ByteReader& reader, RwMatrix& m)
-{
-    // Row by row into place: rows copied to a local first and read back as
-    // a matrix wait for the copy's stores to retire.
-    const RwUInt8* rows = reader.Take(4 * sizeof(RwV3d));
-    if (rows == nullptr)
-    {
-        RwMatrixSetIdentity(&m);
-        return;
-    }
-    std::memcpy(&m.right, rows, sizeof(RwV3d));
-    std::memcpy(&m.up, rows + 12, sizeof(RwV3d));
-    std::memcpy(&m.at, rows + 24, sizeof(RwV3d));
-    std::memcpy(&m.pos, rows + 36, sizeof(RwV3d));
-    m.flags = 0;
-    m.pad1 = 0;
-    m.pad2 = 0;
-    m.pad3 = 0;
-}
-
 void WriteFrameMatrix(ByteWriter& writer, const RwMatrix& m)
 {
     writer.V3d(m.right);
