@@ -353,6 +353,17 @@ bool AttachInIdOrder(RpHAnimHierarchy* hierarchy)
     return true;
 }
 
+// RpHAnimHierarchyAttach for a hierarchy with a frame.
+void AttachBelowParentFrame(RpHAnimHierarchy* hierarchy)
+{
+    if (AttachInIdOrder(hierarchy))
+        return;
+    // One walk of the tree for all nodes rather than a search per node.
+    for (RpHAnimNodeInfo& node : hierarchy->nodeInfo)
+        node.pFrame = nullptr;
+    AttachNodesBelow(hierarchy->parentFrame, hierarchy, hierarchy->nodeInfo.size());
+}
+
 RwFrame* FindFrameById(RwFrame* frame, RwInt32 id)
 {
     if (RpHAnimFrameGetID(frame) == id)
@@ -445,12 +456,7 @@ RwBool RpHAnimHierarchyAttach(RpHAnimHierarchy* hierarchy)
 {
     if (hierarchy->parentFrame == nullptr)
         return false;
-    if (AttachInIdOrder(hierarchy))
-        return true;
-    // One walk of the tree for all nodes rather than a search per node.
-    for (RpHAnimNodeInfo& node : hierarchy->nodeInfo)
-        node.pFrame = nullptr;
-    AttachNodesBelow(hierarchy->parentFrame, hierarchy, hierarchy->nodeInfo.size());
+    AttachBelowParentFrame(hierarchy);
     return true;
 }
 
@@ -463,7 +469,7 @@ void RpHAnimFramesAttachHierarchies(RwFrame* const* frames, size_t count)
     {
         RpHAnimHierarchy* hierarchy = RWPLUGINOFFSET(HAnimFrameData, *frames, offset)->hierarchy;
         if (hierarchy != nullptr && hierarchy->parentFrame == *frames)
-            RpHAnimHierarchyAttach(hierarchy);
+            AttachBelowParentFrame(hierarchy);
     }
 }
 
