@@ -280,10 +280,7 @@ RpClump* RpClumpStreamRead(RwStream* stream)
     if (!rwscene::FinishChunk(stream, end, kWho))
         return nullptr;
     // The hierarchy finds its frames now that the whole tree exists.
-    for (RwFrame* frame : build.frames)
-        if (RpHAnimHierarchy* hierarchy = RpHAnimFrameGetHierarchy(frame))
-            if (hierarchy->parentFrame == frame)
-                RpHAnimHierarchyAttach(hierarchy);
+    RpHAnimFramesAttachHierarchies(build.frames.begin(), build.frames.size());
     return build.Release();
 }
 

@@ -5,6 +5,9 @@
 #include "platform/rw/RpStreamHelpers.h"
 
 #include <algorithm>
+#include <cstring>
+#include <new>
+#include <type_traits>
 
 namespace
 {
@@ -32,17 +35,81 @@ HAnimFrameData* Data(const RwFrame* frame)
     return RWPLUGINOFFSET(HAnimFrameData, const_cast<RwFrame*>(frame), g_offset);
 }
 
+// The hierarchy's block: the hierarchy, its nodes, its matrices, then its
+// interpolator (with the interpolator's poses), each part 16-byte aligned.
+struct HierarchyLayout
+{
+    size_t nodes;
+    size_t matrices;
+    size_t interpolator;
+    size_t total;
+};
+
+HierarchyLayout LayoutFor(RwInt32 numNodes)
+{
+    using rwarena::AlignUp;
+    const size_t count = static_cast<size_t>(numNodes);
+    HierarchyLayout layout;
+    layout.nodes = AlignUp(sizeof(RpHAnimHierarchy));
+    layout.matrices = AlignUp(layout.nodes + count * sizeof(RpHAnimNodeInfo));
+    layout.interpolator = AlignUp(layout.matrices + count * sizeof(RwMatrix));
+    layout.total = layout.interpolator + RtAnimInterpolatorBytes(numNodes);
+    return layout;
+}
+
+// A hierarchy of numNodes (1 .. kMaxNodes) nodes with identity matrices and
+// an interpolator at rest; the nodes are left for the caller to fill (all
+// of nodeID, nodeIndex, flags and pFrame). Null when memory is exhausted.
+RpHAnimHierarchy* NewHierarchy(RwInt32 numNodes, RwInt32 flags, RwInt32 maxKeyFrameSize)
+{
+    const HierarchyLayout layout = LayoutFor(numNodes);
+    auto* block = static_cast<unsigned char*>(RwReaderBlockAllocate(layout.total));
+    if (block == nullptr)
+        return nullptr;
+    const size_t count = static_cast<size_t>(numNodes);
+    auto* matrices = reinterpret_cast<RwMatrix*>(block + layout.matrices);
+    // The identity's four rows held in registers, four whole-row stores per
+    // node: copying kRwIdentityMatrix itself reloads it for every node, and
+    // a local copy of it is split into single fields.
+    using Row = float __attribute__((vector_size(16)));
+    Row right, up, at, pos;
+    const auto* identity = reinterpret_cast<const unsigned char*>(&kRwIdentityMatrix);
+    std::memcpy(&right, identity, 16);
+    std::memcpy(&up, identity + 16, 16);
+    std::memcpy(&at, identity + 32, 16);
+    std::memcpy(&pos, identity + 48, 16);
+    for (size_t i = 0; i < count; ++i)
+    {
+        auto* matrix = reinterpret_cast<unsigned char*>(&matrices[i]);
+        std::memcpy(matrix, &right, 16);
+        std::memcpy(matrix + 16, &up, 16);
+        std::memcpy(matrix + 32, &at, 16);
+        std::memcpy(matrix + 48, &pos, 16);
+    }
+    return new (block) RpHAnimHierarchy{
+        .flags = flags,
+        .numNodes = numNodes,
+        .matrices = {matrices, count},
+        .nodeInfo = {reinterpret_cast<RpHAnimNodeInfo*>(block + layout.nodes), count},
+        .currentAnim = RtAnimInterpolatorBuild(block + layout.interpolator, numNodes, maxKeyFrameSize),
+    };
+}
+
+// The interpolator lives in the hierarchy's block; the rest needs no ending.
+void FreeHierarchy(RpHAnimHierarchy* hierarchy)
+{
+    static_assert(std::is_trivially_destructible_v<RpHAnimHierarchy>);
+    hierarchy->currentAnim->~RtAnimInterpolator();
+    RwReaderBlockFree(hierarchy);
+}
+
 void* Destruct(void* object, RwInt32 offset, RwInt32)
 {
     HAnimFrameData* data = RWPLUGINOFFSET(HAnimFrameData, object, offset);
-    if (data->hierarchy != nullptr && data->hierarchy->parentFrame == object)
-    {
-        RpHAnimHierarchy* hierarchy = data->hierarchy;
-        data->hierarchy = nullptr;
-        hierarchy->parentFrame = nullptr;
-        RpHAnimHierarchyDestroy(hierarchy);
-    }
+    RpHAnimHierarchy* hierarchy = data->hierarchy;
     data->hierarchy = nullptr;
+    if (hierarchy != nullptr && hierarchy->parentFrame == object)
+        FreeHierarchy(hierarchy);
     return object;
 }
 
@@ -70,64 +137,103 @@ void* Copy(void* dst, const void* src, RwInt32 offset, RwInt32)
 }
 
 // Stream: version, id, node count; with nodes: flags, keyframe size, then
-// per node {id, index, flags}.
-RwStream* StreamRead(RwStream* stream, RwInt32 length, void* object, RwInt32 offset, RwInt32)
+// per node {id, index, flags}. The record is size bytes at data, already
+// taken from the stream; the stream back, or null when the record is refused.
+[[gnu::noinline]] RwStream* ReadRecord(RwStream* stream, const RwUInt8* data, RwUInt32 size, void* object,
+                                       RwInt32 offset)
 {
     static const char* const who = "HAnim plug-in";
-    RwStreamBytes payload;
-    if (!rwstream::ReadBytes(stream, payload, static_cast<RwUInt32>(length)))
+    RwInt32 version = 0;
+    // Every frame of a skeleton has these three; most have nothing more.
+    if (size < 12)
     {
-        rwscene::Error(who, "truncated hierarchy data");
+        if (size >= 4)
+            std::memcpy(&version, data, 4); // for the message
+        rwscene::Error(who, "unsupported hierarchy data (version 0x%x)", version);
         return nullptr;
     }
-    rwscene::ByteReader reader(payload);
-    RwInt32 version = 0;
     RwInt32 id = -1;
     RwInt32 numNodes = 0;
-    // Every frame of a skeleton has these three; most have nothing more.
-    if (const RwUInt8* head = reader.Take(12))
-    {
-        std::memcpy(&version, head, 4);
-        std::memcpy(&id, head + 4, 4);
-        std::memcpy(&numNodes, head + 8, 4);
-    }
-    else
-        reader.I32(version); // for the message, when there is one
-    if (!reader.Ok() || version != kHAnimStreamVersion)
+    std::memcpy(&version, data, 4);
+    std::memcpy(&id, data + 4, 4);
+    std::memcpy(&numNodes, data + 8, 4);
+    if (version != kHAnimStreamVersion)
     {
         rwscene::Error(who, "unsupported hierarchy data (version 0x%x)", version);
         return nullptr;
     }
-    HAnimFrameData* data = RWPLUGINOFFSET(HAnimFrameData, object, offset);
-    data->SetId(id);
+    HAnimFrameData* frameData = RWPLUGINOFFSET(HAnimFrameData, object, offset);
+    frameData->SetId(id);
     if (numNodes == 0)
         return stream;
-    RwInt32 flags = 0;
-    RwInt32 keyFrameSize = 0;
-    reader.I32(flags);
-    reader.I32(keyFrameSize);
-    if (numNodes < 0 || numNodes > kMaxNodes || !reader.Count(numNodes, 12))
+    // Flags and keyframe size, then the nodes, must all be there.
+    if (numNodes < 0 || numNodes > kMaxNodes || size < 20 || (size - 20) / 12 < static_cast<RwUInt32>(numNodes))
     {
         rwscene::Error(who, "bad node count %d", numNodes);
         return nullptr;
     }
-    RpHAnimHierarchy* hierarchy =
-        RpHAnimHierarchyCreate(numNodes, nullptr, nullptr, flags & ~rpHANIMHIERARCHYNOMATRICES,
-                               keyFrameSize > 0 ? keyFrameSize : kRpHAnimStdKeyFrameStreamSize);
+    RwInt32 flags = 0;
+    RwInt32 keyFrameSize = 0;
+    std::memcpy(&flags, data + 12, 4);
+    std::memcpy(&keyFrameSize, data + 16, 4);
+    RpHAnimHierarchy* hierarchy = NewHierarchy(numNodes, flags & ~rpHANIMHIERARCHYNOMATRICES,
+                                               keyFrameSize > 0 ? keyFrameSize : kRpHAnimStdKeyFrameStreamSize);
     if (hierarchy == nullptr)
         return nullptr;
     // The stored index is the node's place, which the node keeps anyway.
-    for (RpHAnimNodeInfo& node : hierarchy->nodeInfo)
+    const RwUInt8* at = data + 20;
+    RpHAnimNodeInfo* node = hierarchy->nodeInfo.data();
+    for (RwInt32 i = 0; i < numNodes; ++i, ++node, at += 12)
     {
-        RwInt32 index = 0;
-        reader.I32(node.nodeID);
-        reader.I32(index);
-        reader.I32(node.flags);
+        std::memcpy(&node->nodeID, at, 4);
+        node->nodeIndex = i;
+        std::memcpy(&node->flags, at + 8, 4);
+        node->pFrame = nullptr;
     }
-    if (data->hierarchy != nullptr && data->hierarchy->parentFrame == object)
-        RpHAnimHierarchyDestroy(data->hierarchy);
-    RpHAnimFrameSetHierarchy(static_cast<RwFrame*>(object), hierarchy);
+    if (frameData->hierarchy != nullptr && frameData->hierarchy->parentFrame == object)
+        RpHAnimHierarchyDestroy(frameData->hierarchy);
+    frameData->hierarchy = hierarchy;
+    hierarchy->parentFrame = static_cast<RwFrame*>(object);
     return stream;
+}
+
+// Any stream but a memory block being read, and a block too short.
+[[gnu::noinline]] RwStream* ReadRecordCopied(RwStream* stream, RwUInt32 length, void* object, RwInt32 offset)
+{
+    RwStreamBytes payload;
+    if (!rwstream::ReadBytes(stream, payload, length))
+    {
+        rwscene::Error("HAnim plug-in", "truncated hierarchy data");
+        return nullptr;
+    }
+    return ReadRecord(stream, payload.Data(), static_cast<RwUInt32>(payload.Size()), object, offset);
+}
+
+// A memory block's record is read where it lies. Most frames of a skeleton
+// carry only an id (version, id, no nodes): taken here, and any other record
+// by ReadRecord.
+RwStream* StreamRead(RwStream* stream, RwInt32 length, void* object, RwInt32 offset, RwInt32)
+{
+    const RwUInt32 bytes = static_cast<RwUInt32>(length);
+    if (!rwstream::IsMemoryRead(stream) || int64_t(bytes) > stream->size - int64_t(stream->position))
+        return ReadRecordCopied(stream, bytes, object, offset);
+    const RwUInt8* data = stream->memoryRead + stream->position;
+    stream->position += bytes;
+    if (bytes >= 12)
+    {
+        RwInt32 version = 0;
+        RwInt32 id = 0;
+        RwInt32 numNodes = 0;
+        std::memcpy(&version, data, 4);
+        std::memcpy(&id, data + 4, 4);
+        std::memcpy(&numNodes, data + 8, 4);
+        if (version == kHAnimStreamVersion && numNodes == 0)
+        {
+            RWPLUGINOFFSET(HAnimFrameData, object, offset)->SetId(id);
+            return stream;
+        }
+    }
+    return ReadRecord(stream, data, bytes, object, offset);
 }
 
 RwInt32 StreamSize(const void* object, RwInt32 offset, RwInt32)
@@ -193,6 +299,71 @@ size_t AttachNodesBelow(RwFrame* frame, RpHAnimHierarchy* hierarchy, size_t miss
     return missing;
 }
 
+// Attaching in one walk with the node ids strictly increasing, as writers
+// store them: a frame whose id is below the next node's is either a later
+// frame with an earlier node's id or one no node has, and is passed over; a
+// frame with the next node's id is that node's. Only a frame with a larger
+// id, which may be a later node's first, needs the general walk. The order
+// is checked as nodes are reached, and the rest's at the end, so the walk
+// counts only once every pair is checked. False sends the caller to the
+// general walk, with the nodes partly set.
+bool AttachInIdOrder(RpHAnimHierarchy* hierarchy)
+{
+    RpHAnimNodeInfo* node = hierarchy->nodeInfo.begin();
+    RpHAnimNodeInfo* const end = hierarchy->nodeInfo.end();
+    if (g_offset < 0 || node == end)
+        return false;
+    const RwInt32 offset = g_offset;
+    RwFrame* const top = hierarchy->parentFrame;
+    RwFrame* frame = top;
+    RwInt32 wanted = node->nodeID;
+    for (;;)
+    {
+        const RwInt32 id = RWPLUGINOFFSET(HAnimFrameData, frame, offset)->Id();
+        if (id == wanted)
+        {
+            node->pFrame = frame;
+            if (++node == end)
+                return true;
+            if (node->nodeID <= wanted)
+                return false;
+            wanted = node->nodeID;
+        }
+        else if (id > wanted)
+            return false;
+        // The next frame depth first, staying below top.
+        if (frame->child != nullptr)
+            frame = frame->child;
+        else
+        {
+            while (frame != top && frame->next == nullptr)
+                frame = frame->parent;
+            if (frame == top)
+                break;
+            frame = frame->next;
+        }
+    }
+    // No frame for the rest: their order still decides whether the frames
+    // passed over belonged to none of them.
+    for (const RpHAnimNodeInfo* later = node + 1; later < end; ++later)
+        if (later->nodeID <= later[-1].nodeID)
+            return false;
+    for (; node != end; ++node)
+        node->pFrame = nullptr;
+    return true;
+}
+
+// RpHAnimHierarchyAttach for a hierarchy with a frame.
+void AttachBelowParentFrame(RpHAnimHierarchy* hierarchy)
+{
+    if (AttachInIdOrder(hierarchy))
+        return;
+    // One walk of the tree for all nodes rather than a search per node.
+    for (RpHAnimNodeInfo& node : hierarchy->nodeInfo)
+        node.pFrame = nullptr;
+    AttachNodesBelow(hierarchy->parentFrame, hierarchy, hierarchy->nodeInfo.size());
+}
+
 RwFrame* FindFrameById(RwFrame* frame, RwInt32 id)
 {
     if (RpHAnimFrameGetID(frame) == id)
@@ -217,12 +388,9 @@ RpHAnimHierarchy* RpHAnimHierarchyCreate(RwInt32 numNodes, const RwUInt32* nodeF
         platform::Log(platform::LogLevel::Error, "RpHAnimHierarchyCreate: bad node count %d\n", numNodes);
         return nullptr;
     }
-    RpHAnimHierarchy* hierarchy = RwReaderNew<RpHAnimHierarchy>();
+    RpHAnimHierarchy* hierarchy = NewHierarchy(numNodes, flags, maxKeyFrameSize);
     if (hierarchy == nullptr)
         return nullptr;
-    hierarchy->flags = flags;
-    hierarchy->numNodes = numNodes;
-    hierarchy->nodeInfo.resize(static_cast<size_t>(numNodes));
     for (RwInt32 i = 0; i < numNodes; ++i)
     {
         RpHAnimNodeInfo& node = hierarchy->nodeInfo[static_cast<size_t>(i)];
@@ -231,10 +399,6 @@ RpHAnimHierarchy* RpHAnimHierarchyCreate(RwInt32 numNodes, const RwUInt32* nodeF
         node.flags = nodeFlags != nullptr ? static_cast<RwInt32>(nodeFlags[i]) : 0;
         node.pFrame = nullptr;
     }
-    RwMatrix identity;
-    RwMatrixSetIdentity(&identity);
-    hierarchy->matrices.assign(static_cast<size_t>(numNodes), identity);
-    hierarchy->currentAnim = RtAnimInterpolatorCreate(numNodes, maxKeyFrameSize);
     return hierarchy;
 }
 
@@ -268,8 +432,7 @@ RwBool RpHAnimHierarchyDestroy(RpHAnimHierarchy* hierarchy)
         if (data != nullptr && data->hierarchy == hierarchy)
             data->hierarchy = nullptr;
     }
-    RtAnimInterpolatorDestroy(hierarchy->currentAnim);
-    RwReaderDelete(hierarchy);
+    FreeHierarchy(hierarchy);
     return true;
 }
 
@@ -293,11 +456,21 @@ RwBool RpHAnimHierarchyAttach(RpHAnimHierarchy* hierarchy)
 {
     if (hierarchy->parentFrame == nullptr)
         return false;
-    // One walk of the tree for all nodes rather than a search per node.
-    for (RpHAnimNodeInfo& node : hierarchy->nodeInfo)
-        node.pFrame = nullptr;
-    AttachNodesBelow(hierarchy->parentFrame, hierarchy, hierarchy->nodeInfo.size());
+    AttachBelowParentFrame(hierarchy);
     return true;
+}
+
+void RpHAnimFramesAttachHierarchies(RwFrame* const* frames, size_t count)
+{
+    if (g_offset < 0)
+        return;
+    const RwInt32 offset = g_offset;
+    for (RwFrame* const* end = frames + count; frames != end; ++frames)
+    {
+        RpHAnimHierarchy* hierarchy = RWPLUGINOFFSET(HAnimFrameData, *frames, offset)->hierarchy;
+        if (hierarchy != nullptr && hierarchy->parentFrame == *frames)
+            AttachBelowParentFrame(hierarchy);
+    }
 }
 
 RwBool RpHAnimHierarchyAttachFrameIndex(RpHAnimHierarchy* hierarchy, RwInt32 nodeIndex)

@@ -36,13 +36,14 @@ struct RpHAnimNodeInfo
 // A skeleton: nodes stored depth first, one matrix per node, and the
 // interpolator whose pose UpdateMatrices turns into matrices. The matrices
 // are world matrices, or relative to the hierarchy's frame with the
-// local-space flag.
+// local-space flag. The hierarchy, its nodes, matrices and interpolator are
+// one block, made and freed together.
 struct RpHAnimHierarchy
 {
     RwInt32 flags = 0;
     RwInt32 numNodes = 0;
-    RwArray<RwMatrix> matrices;
-    RwArray<RpHAnimNodeInfo> nodeInfo;
+    RtNodeArray<RwMatrix> matrices;
+    RtNodeArray<RpHAnimNodeInfo> nodeInfo;
     RwFrame* parentFrame = nullptr; // the frame holding the hierarchy
     RpHAnimHierarchy* parentHierarchy = nullptr;
     RtAnimInterpolator* currentAnim = nullptr; // owned
@@ -61,6 +62,9 @@ RwInt32 RpHAnimHierarchyGetFlags(const RpHAnimHierarchy* hierarchy);
 RwMatrix* RpHAnimHierarchyGetMatrixArray(RpHAnimHierarchy* hierarchy);
 // Finds every node's frame by its id among the frames below the parent frame.
 RwBool RpHAnimHierarchyAttach(RpHAnimHierarchy* hierarchy);
+// After a read, once the whole frame tree exists: attaches every hierarchy
+// held by one of the frames (as RpHAnimHierarchyAttach).
+void RpHAnimFramesAttachHierarchies(RwFrame* const* frames, size_t count);
 RwBool RpHAnimHierarchyAttachFrameIndex(RpHAnimHierarchy* hierarchy, RwInt32 nodeIndex);
 RwBool RpHAnimHierarchyDetach(RpHAnimHierarchy* hierarchy);
 RwInt32 RpHAnimIDGetIndex(const RpHAnimHierarchy* hierarchy, RwInt32 id); // -1 when absent

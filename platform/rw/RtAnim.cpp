@@ -214,6 +214,19 @@ RwBool RtAnimAnimationWrite(const RtAnimAnimation* animation, const RwChar* file
     return ok;
 }
 
+RtAnimInterpolator* RtAnimInterpolatorBuild(void* memory, RwInt32 numNodes, RwInt32 maxKeyFrameSize)
+{
+    auto* poses = reinterpret_cast<RtAnimInterpFrame*>(static_cast<unsigned char*>(memory) +
+                                                       rwarena::AlignUp(sizeof(RtAnimInterpolator)));
+    // Every node starts at rest: no rotation, no translation.
+    for (RwInt32 i = 0; i < numNodes; ++i)
+        new (&poses[i]) RtAnimInterpFrame{{{0, 0, 0}, 1.0f}, {0, 0, 0}};
+    return new (memory) RtAnimInterpolator{.numNodes = numNodes,
+                                           .maxKeyFrameSize = maxKeyFrameSize,
+                                           .frames = {poses, static_cast<size_t>(numNodes)},
+                                           .nodeKeys = {}};
+}
+
 RtAnimInterpolator* RtAnimInterpolatorCreate(RwInt32 numNodes, RwInt32 maxKeyFrameSize)
 {
     if (numNodes < 0 || numNodes > 4096)
@@ -221,13 +234,8 @@ RtAnimInterpolator* RtAnimInterpolatorCreate(RwInt32 numNodes, RwInt32 maxKeyFra
         platform::Log(platform::LogLevel::Error, "RtAnimInterpolatorCreate: bad node count %d\n", numNodes);
         return nullptr;
     }
-    RtAnimInterpolator* interpolator = RwReaderNew<RtAnimInterpolator>();
-    if (interpolator == nullptr)
-        return nullptr;
-    interpolator->numNodes = numNodes;
-    interpolator->maxKeyFrameSize = maxKeyFrameSize;
-    interpolator->frames.assign(static_cast<size_t>(numNodes), RtAnimInterpFrame{{{0, 0, 0}, 1.0f}, {0, 0, 0}});
-    return interpolator;
+    void* block = RwReaderBlockAllocate(RtAnimInterpolatorBytes(numNodes));
+    return block != nullptr ? RtAnimInterpolatorBuild(block, numNodes, maxKeyFrameSize) : nullptr;
 }
 
 void RtAnimInterpolatorDestroy(RtAnimInterpolator* interpolator)

@@ -68,6 +68,35 @@ struct RtAnimInterpFrame
     RwV3d t;
 };
 
+// One element per node, in memory its owner allocated together with itself
+// (an interpolator and its poses, a skeleton and its nodes and matrices are
+// one block each): indexed and walked like the kit's other arrays, never
+// resized. Not copyable, as it does not own what it points at.
+template <class T>
+class RtNodeArray
+{
+public:
+    RtNodeArray() = default;
+    RtNodeArray(T* data, size_t size) : m_data(data), m_size(size) {}
+    RtNodeArray(const RtNodeArray&) = delete;
+    RtNodeArray& operator=(const RtNodeArray&) = delete;
+
+    size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    T* data() { return m_data; }
+    const T* data() const { return m_data; }
+    T& operator[](size_t i) { return m_data[i]; }
+    const T& operator[](size_t i) const { return m_data[i]; }
+    T* begin() { return m_data; }
+    T* end() { return m_data + m_size; }
+    const T* begin() const { return m_data; }
+    const T* end() const { return m_data + m_size; }
+
+private:
+    T* m_data = nullptr;
+    size_t m_size = 0;
+};
+
 // Plays an animation for numNodes nodes: SetCurrentTime interpolates every
 // node between the keyframes around the time (slerp of rotations, lerp of
 // translations); Blend and AddTogether combine two interpolators' poses.
@@ -77,12 +106,23 @@ struct RtAnimInterpolator
     RwReal currentTime = 0.0f;
     RwInt32 numNodes = 0;
     RwInt32 maxKeyFrameSize = kRpHAnimStdKeyFrameStreamSize;
-    RwArray<RtAnimInterpFrame> frames;
+    RtNodeArray<RtAnimInterpFrame> frames; // in the interpolator's own block
     std::vector<std::vector<RwInt32>> nodeKeys; // per node: its keyframes in time order
 };
 
+// The interpolator and its poses are one block.
 RtAnimInterpolator* RtAnimInterpolatorCreate(RwInt32 numNodes, RwInt32 maxKeyFrameSize);
 void RtAnimInterpolatorDestroy(RtAnimInterpolator* interpolator);
+// For an owner that keeps an interpolator inside its own block (a skeleton
+// does): the bytes it takes for numNodes nodes (0 .. 4096), and building it
+// at memory, aligned to kRwReaderBlockAlignment. The owner ends it with
+// ~RtAnimInterpolator and frees its block itself; RtAnimInterpolatorDestroy
+// is only for interpolators from RtAnimInterpolatorCreate.
+inline size_t RtAnimInterpolatorBytes(RwInt32 numNodes)
+{
+    return rwarena::AlignUp(sizeof(RtAnimInterpolator)) + static_cast<size_t>(numNodes) * sizeof(RtAnimInterpFrame);
+}
+RtAnimInterpolator* RtAnimInterpolatorBuild(void* memory, RwInt32 numNodes, RwInt32 maxKeyFrameSize);
 // Fails (logged) when the animation has more nodes than the interpolator.
 RwBool RtAnimInterpolatorSetCurrentAnim(RtAnimInterpolator* interpolator, RtAnimAnimation* animation);
 RtAnimAnimation* RtAnimInterpolatorGetCurrentAnim(const RtAnimInterpolator* interpolator);

@@ -1,13 +1,19 @@
 #include "RwSceneTestSupport.h"
+#include "RwTempFolder.h"
 
+#include "platform/os/PlatformLog.h"
 #include "platform/rw/RpClump.h"
 #include "platform/rw/RpHAnim.h"
 #include "platform/rw/RtAnim.h"
 #include "platform/rw/RtSampleScene.h"
+#include "platform/rw/RwReaderArena.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <optional>
+#include <string>
 
 namespace
 {
@@ -266,6 +272,333 @@ TEST(RpHAnimTest, AttachFindsTheFirstFrameDepthFirstForEachId)
     EXPECT_EQ(hierarchy->nodeInfo[4].pFrame, b);
     EXPECT_EQ(hierarchy->nodeInfo[2].pFrame, nullptr);
     RwFrameDestroyHierarchy(root);
+}
+
+// The same rule through both walks: node ids in strictly increasing order
+// are attached in one pass over the frames, any other order (or a frame
+// whose id is above the next node's) goes through the general walk. Tree:
+// root 10 { a 20 { aChild 30 }, b (no id) { bChild 40 }, c 50 }.
+TEST(RpHAnimTest, AttachTableAgreesWithTheFirstFrameRule)
+{
+    RwFrame* root = RwFrameCreate();
+    RwFrame* a = RwFrameCreate();
+    RwFrame* aChild = RwFrameCreate();
+    RwFrame* b = RwFrameCreate();
+    RwFrame* bChild = RwFrameCreate();
+    RwFrame* c = RwFrameCreate();
+    RwFrameAddChild(root, a);
+    RwFrameAddChild(a, aChild);
+    RwFrameAddChild(root, b);
+    RwFrameAddChild(b, bChild);
+    RwFrameAddChild(root, c);
+    RpHAnimFrameSetID(root, 10);
+    RpHAnimFrameSetID(a, 20);
+    RpHAnimFrameSetID(aChild, 30);
+    RpHAnimFrameSetID(bChild, 40);
+    RpHAnimFrameSetID(c, 50);
+    const struct
+    {
+        const char* what;
+        RwFrame* top;
+        std::vector<RwInt32> ids;
+        std::vector<RwFrame*> expected;
+    } cases[] = {
+        {"increasing, every frame in order (b has no id)", root, {10, 20, 30, 40, 50}, {root, a, aChild, bChild, c}},
+        {"increasing, frames without a node passed over", root, {20, 30, 50}, {a, aChild, c}},
+        {"increasing, the last id on no frame", root, {10, 20, 30, 40, 60}, {root, a, aChild, bChild, nullptr}},
+        {"increasing, a frame above the next id: general walk", root, {10, 15, 20}, {root, nullptr, a}},
+        {"increasing, a missing id before found ones: general walk", root, {10, 25, 30}, {root, nullptr, aChild}},
+        {"out of order", root, {10, 50, 20}, {root, c, a}},
+        {"out of order, found only at the end of the walk", root, {50, 10}, {c, root}},
+        {"out of order after a node that no frame has", root, {10, 60, 20}, {root, nullptr, a}},
+        {"a repeated id takes the same frame", root, {10, 10, 20}, {root, root, a}},
+        {"one node", root, {40}, {bChild}},
+        {"below a frame: its siblings are outside", a, {20, 30, 50}, {a, aChild, nullptr}},
+        {"below a frame without an id", b, {40}, {bChild}},
+        {"a leaf", aChild, {30}, {aChild}},
+        {"the last leaf, with an id no frame has", c, {50, 60}, {c, nullptr}},
+    };
+    for (const auto& t : cases)
+    {
+        RpHAnimHierarchy* hierarchy = RpHAnimHierarchyCreate(static_cast<RwInt32>(t.ids.size()), nullptr,
+                                                             t.ids.data(), 0, kRpHAnimStdKeyFrameStreamSize);
+        ASSERT_NE(hierarchy, nullptr) << t.what;
+        RpHAnimFrameSetHierarchy(t.top, hierarchy);
+        // Whatever an earlier attach left is replaced.
+        for (RpHAnimNodeInfo& node : hierarchy->nodeInfo)
+            node.pFrame = root;
+        ASSERT_TRUE(RpHAnimHierarchyAttach(hierarchy)) << t.what;
+        for (size_t i = 0; i < t.ids.size(); ++i)
+            EXPECT_EQ(hierarchy->nodeInfo[i].pFrame, t.expected[i]) << t.what << ", node " << i;
+        RpHAnimHierarchyDestroy(hierarchy);
+        EXPECT_EQ(RpHAnimFrameGetHierarchy(t.top), nullptr) << t.what;
+    }
+
+    // Attaching again after the frames changed: a node whose frame lost its
+    // id is left without one, in either walk.
+    const RwInt32 ordered[] = {10, 20, 30, 40, 50};
+    const RwInt32 unordered[] = {50, 40, 30, 20, 10};
+    for (const RwInt32* ids : {ordered, unordered})
+    {
+        RpHAnimHierarchy* hierarchy = RpHAnimHierarchyCreate(5, nullptr, ids, 0, kRpHAnimStdKeyFrameStreamSize);
+        RpHAnimFrameSetHierarchy(root, hierarchy);
+        ASSERT_TRUE(RpHAnimHierarchyAttach(hierarchy));
+        EXPECT_EQ(hierarchy->nodeInfo[ids == ordered ? 4 : 0].pFrame, c);
+        RpHAnimFrameSetID(c, -1);
+        ASSERT_TRUE(RpHAnimHierarchyAttach(hierarchy));
+        EXPECT_EQ(hierarchy->nodeInfo[ids == ordered ? 4 : 0].pFrame, nullptr);
+        EXPECT_EQ(hierarchy->nodeInfo[2].pFrame, aChild);
+        RpHAnimFrameSetID(c, 50);
+        RpHAnimHierarchyDestroy(hierarchy);
+    }
+    // Without a frame to start from there is nothing to attach to.
+    RpHAnimHierarchy* loose = RpHAnimHierarchyCreate(2, nullptr, nullptr, 0, kRpHAnimStdKeyFrameStreamSize);
+    EXPECT_FALSE(RpHAnimHierarchyAttach(loose));
+    RpHAnimHierarchyDestroy(loose);
+    RwFrameDestroyHierarchy(root);
+}
+
+// A new hierarchy's nodes, matrices and interpolator share one block: each
+// part starts as documented and writing one leaves the others alone, from
+// the reader arena, from the heap, and at sizes past an arena's largest block.
+TEST(RpHAnimTest, CreatedHierarchyPartsStartAsDocumentedAndStayApart)
+{
+    const struct
+    {
+        RwInt32 numNodes;
+        bool inArena;
+    } cases[] = {{1, false}, {5, false}, {5, true}, {64, true}, {4096, false}};
+    for (const auto& t : cases)
+    {
+        std::optional<RwReaderArenaScope> arena;
+        if (t.inArena)
+            arena.emplace();
+        std::vector<RwUInt32> flags(static_cast<size_t>(t.numNodes));
+        std::vector<RwInt32> ids(static_cast<size_t>(t.numNodes));
+        for (RwInt32 i = 0; i < t.numNodes; ++i)
+        {
+            flags[static_cast<size_t>(i)] = static_cast<RwUInt32>(i % 4);
+            ids[static_cast<size_t>(i)] = 1000 - i;
+        }
+        RpHAnimHierarchy* given = RpHAnimHierarchyCreate(t.numNodes, flags.data(), ids.data(), 0x1000, 48);
+        RpHAnimHierarchy* counted = RpHAnimHierarchyCreate(t.numNodes, nullptr, nullptr, 0, 36);
+        ASSERT_NE(given, nullptr) << t.numNodes;
+        ASSERT_NE(counted, nullptr) << t.numNodes;
+        EXPECT_EQ(given->flags, 0x1000);
+        EXPECT_EQ(given->numNodes, t.numNodes);
+        ASSERT_EQ(given->nodeInfo.size(), static_cast<size_t>(t.numNodes));
+        ASSERT_EQ(given->matrices.size(), static_cast<size_t>(t.numNodes));
+        ASSERT_NE(given->currentAnim, nullptr);
+        EXPECT_EQ(given->currentAnim->numNodes, t.numNodes);
+        EXPECT_EQ(given->currentAnim->maxKeyFrameSize, 48);
+        EXPECT_EQ(counted->currentAnim->maxKeyFrameSize, 36);
+        ASSERT_EQ(given->currentAnim->frames.size(), static_cast<size_t>(t.numNodes));
+        EXPECT_EQ(given->parentFrame, nullptr);
+        EXPECT_EQ(given->parentHierarchy, nullptr);
+        for (RwInt32 i = 0; i < t.numNodes; ++i)
+        {
+            const size_t n = static_cast<size_t>(i);
+            EXPECT_EQ(given->nodeInfo[n].nodeID, 1000 - i);
+            EXPECT_EQ(given->nodeInfo[n].nodeIndex, i);
+            EXPECT_EQ(given->nodeInfo[n].flags, i % 4);
+            EXPECT_EQ(given->nodeInfo[n].pFrame, nullptr);
+            EXPECT_EQ(counted->nodeInfo[n].nodeID, i);
+            EXPECT_EQ(counted->nodeInfo[n].flags, 0);
+            EXPECT_EQ(0, std::memcmp(&given->matrices[n], &kRwIdentityMatrix, sizeof(RwMatrix))) << i;
+            const RtAnimInterpFrame& pose = given->currentAnim->frames[n];
+            EXPECT_EQ(pose.q.real, 1.0f);
+            EXPECT_EQ(pose.q.imag.x, 0.0f);
+            EXPECT_EQ(pose.t.z, 0.0f);
+        }
+        // Every part written whole: the others keep their values.
+        RwMatrix filled;
+        std::memset(&filled, 0x5A, sizeof(filled));
+        for (RwMatrix& matrix : given->matrices)
+            matrix = filled;
+        const RtAnimInterpFrame& last = given->currentAnim->frames[static_cast<size_t>(t.numNodes - 1)];
+        EXPECT_EQ(last.q.real, 1.0f);
+        EXPECT_EQ(given->nodeInfo[static_cast<size_t>(t.numNodes - 1)].nodeID, 1001 - t.numNodes);
+        for (RtAnimInterpFrame& pose : given->currentAnim->frames)
+            pose = {{{1, 2, 3}, 4}, {5, 6, 7}};
+        EXPECT_EQ(0, std::memcmp(&given->matrices[static_cast<size_t>(t.numNodes - 1)], &filled, sizeof(RwMatrix)));
+        EXPECT_EQ(given->currentAnim->numNodes, t.numNodes);
+        RpHAnimHierarchyDestroy(given);
+        RpHAnimHierarchyDestroy(counted);
+    }
+    for (RwInt32 bad : {0, -1, 4097})
+        EXPECT_EQ(RpHAnimHierarchyCreate(bad, nullptr, nullptr, 0, 36), nullptr) << bad;
+
+    // A lone interpolator is a block of its own.
+    for (RwInt32 numNodes : {0, 3, 200})
+    {
+        RtAnimInterpolator* interpolator = RtAnimInterpolatorCreate(numNodes, 36);
+        ASSERT_NE(interpolator, nullptr) << numNodes;
+        ASSERT_EQ(interpolator->frames.size(), static_cast<size_t>(numNodes));
+        EXPECT_EQ(RtAnimInterpolatorGetInterpFrame(interpolator, numNodes), nullptr);
+        if (numNodes > 0)
+        {
+            EXPECT_EQ(RtAnimInterpolatorGetInterpFrame(interpolator, numNodes - 1)->q.real, 1.0f);
+        }
+        RtAnimInterpolatorDestroy(interpolator);
+    }
+    EXPECT_EQ(RtAnimInterpolatorCreate(4097, 36), nullptr);
+}
+
+namespace
+{
+std::string g_hanimLog;
+
+void CaptureHAnimLog(platform::LogLevel level, const char* text)
+{
+    if (level == platform::LogLevel::Error)
+        g_hanimLog += text;
+}
+
+// Two frames (the second below the first); the first carries the record
+// under test, the second an id-only record (id 8).
+std::vector<RwUInt8> ClumpWithHAnimRecord(const std::vector<RwUInt8>& record)
+{
+    FixtureBytes f;
+    f.Chunk(rwID_CLUMP, [&record](FixtureBytes& c) {
+        c.Chunk(rwID_STRUCT, [](FixtureBytes& s) { s.I32(0).I32(0).I32(0); });
+        c.Chunk(rwID_FRAMELIST, [&record](FixtureBytes& l) {
+            l.Chunk(rwID_STRUCT, [](FixtureBytes& s) {
+                s.I32(2);
+                for (RwInt32 parent : {-1, 0})
+                    s.F32(1).F32(0).F32(0).F32(0).F32(1).F32(0).F32(0).F32(0).F32(1).F32(0).F32(0).F32(0).I32(parent).U32(0);
+            });
+            l.Chunk(rwID_EXTENSION, [&record](FixtureBytes& e) {
+                e.Chunk(rwID_HANIMPLUGIN, [&record](FixtureBytes& h) { h.Raw(record.data(), record.size()); });
+            });
+            l.Chunk(rwID_EXTENSION, [](FixtureBytes& e) {
+                e.Chunk(rwID_HANIMPLUGIN, [](FixtureBytes& h) { h.I32(0x100).I32(8).I32(0); });
+            });
+        });
+        c.Chunk(rwID_GEOMETRYLIST, [](FixtureBytes& l) { l.Chunk(rwID_STRUCT, [](FixtureBytes& s) { s.I32(0); }); });
+    });
+    return f.bytes;
+}
+
+// The clump read from memory (the record read in place) or from a file (the
+// record copied out first).
+RpClump* ReadClumpFrom(std::vector<RwUInt8>& bytes, bool fromFile)
+{
+    if (!fromFile)
+        return ReadFoundChunk(bytes, rwID_CLUMP, RpClumpStreamRead);
+    const RwTempFolder folder;
+    const std::string path = (folder.Path() / "record.dff").string();
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr)
+        return nullptr;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    std::fclose(file);
+    if (!written)
+        return nullptr;
+    RwStream* stream = RwStreamOpen(rwSTREAMFILENAME, rwSTREAMREAD, path.c_str());
+    if (stream == nullptr)
+        return nullptr;
+    RpClump* clump = RwStreamFindChunk(stream, rwID_CLUMP, nullptr, nullptr) ? RpClumpStreamRead(stream) : nullptr;
+    RwStreamClose(stream, nullptr);
+    return clump;
+}
+}
+
+// The frame record: version, id, node count; with nodes: flags, keyframe
+// size and {id, index, flags} per node. Id-only records, hierarchies and
+// damaged records read alike from memory and from a file.
+TEST(RpHAnimTest, FrameRecordTable)
+{
+    struct Node
+    {
+        RwInt32 id;
+        RwInt32 flags;
+    };
+    const struct
+    {
+        const char* what;
+        std::vector<RwInt32> words;
+        const char* error; // null: read
+        RwInt32 id;
+        RwInt32 flags;
+        RwInt32 keyFrameSize;
+        std::vector<Node> nodes;
+    } cases[] = {
+        {"id only", {0x100, 7, 0}, nullptr, 7, 0, 0, {}},
+        {"id only, bytes after it", {0x100, 7, 0, 99}, nullptr, 7, 0, 0, {}},
+        {"no id", {0x100, -1, 0}, nullptr, -1, 0, 0, {}},
+        {"two nodes, no-matrices flag dropped, keyframe size 0 standard",
+         {0x100, 7, 2, 0x1000 | rpHANIMHIERARCHYNOMATRICES, 0, 7, 5, 0, 8, 9, 1},
+         nullptr, 7, 0x1000, 36, {{7, 0}, {8, 1}}},
+        {"one node, its own keyframe size, bytes after it", {0x100, 7, 1, 0, 48, 7, 0, 3, 1234}, nullptr, 7, 0, 48,
+         {{7, 3}}},
+        {"another version", {0x101, 7, 0}, "unsupported hierarchy data (version 0x101)", 0, 0, 0, {}},
+        {"another version with nodes", {0x200, 7, 1, 0, 36, 7, 0, 0}, "unsupported hierarchy data (version 0x200)", 0,
+         0, 0, {}},
+        {"no node count", {0x100, 7}, "unsupported hierarchy data (version 0x100)", 0, 0, 0, {}},
+        {"only a version", {0x100}, "unsupported hierarchy data (version 0x100)", 0, 0, 0, {}},
+        {"empty", {}, "unsupported hierarchy data (version 0x0)", 0, 0, 0, {}},
+        {"negative node count", {0x100, 7, -1, 0, 36}, "bad node count -1", 0, 0, 0, {}},
+        {"too many nodes", {0x100, 7, 4097, 0, 36}, "bad node count 4097", 0, 0, 0, {}},
+        {"a node short", {0x100, 7, 2, 0, 36, 7, 0, 0}, "bad node count 2", 0, 0, 0, {}},
+        {"no keyframe size", {0x100, 7, 1, 0}, "bad node count 1", 0, 0, 0, {}},
+        {"nothing after the count", {0x100, 7, 1}, "bad node count 1", 0, 0, 0, {}},
+    };
+    platform::SetLogHook(&CaptureHAnimLog);
+    for (const auto& t : cases)
+        for (bool fromFile : {false, true})
+        {
+            const std::string where = std::string(t.what) + (fromFile ? " (file)" : " (memory)");
+            std::vector<RwUInt8> record(t.words.size() * 4);
+            if (!record.empty())
+                std::memcpy(record.data(), t.words.data(), record.size());
+            std::vector<RwUInt8> bytes = ClumpWithHAnimRecord(record);
+            g_hanimLog.clear();
+            RpClump* clump = ReadClumpFrom(bytes, fromFile);
+            if (t.error != nullptr)
+            {
+                EXPECT_EQ(clump, nullptr) << where;
+                EXPECT_NE(g_hanimLog.find(std::string("HAnim plug-in: ") + t.error + "\n"), std::string::npos)
+                    << where << ": " << g_hanimLog;
+                if (clump != nullptr)
+                    RpClumpDestroy(clump);
+                continue;
+            }
+            ASSERT_NE(clump, nullptr) << where << ": " << g_hanimLog;
+            EXPECT_EQ(g_hanimLog, "") << where;
+            RwFrame* root = RpClumpGetFrame(clump);
+            EXPECT_EQ(RpHAnimFrameGetID(root), t.id) << where;
+            EXPECT_EQ(RpHAnimFrameGetID(root->child), 8) << where;
+            EXPECT_EQ(RpHAnimFrameGetHierarchy(root->child), nullptr) << where;
+            RpHAnimHierarchy* hierarchy = RpHAnimFrameGetHierarchy(root);
+            if (t.nodes.empty())
+            {
+                EXPECT_EQ(hierarchy, nullptr) << where;
+            }
+            else
+            {
+                ASSERT_NE(hierarchy, nullptr) << where;
+                EXPECT_EQ(hierarchy->parentFrame, root) << where;
+                EXPECT_EQ(hierarchy->flags, t.flags) << where;
+                EXPECT_EQ(hierarchy->currentAnim->maxKeyFrameSize, t.keyFrameSize) << where;
+                ASSERT_EQ(hierarchy->numNodes, static_cast<RwInt32>(t.nodes.size())) << where;
+                for (size_t i = 0; i < t.nodes.size(); ++i)
+                {
+                    EXPECT_EQ(hierarchy->nodeInfo[i].nodeID, t.nodes[i].id) << where << ", node " << i;
+                    EXPECT_EQ(hierarchy->nodeInfo[i].nodeIndex, static_cast<RwInt32>(i)) << where;
+                    EXPECT_EQ(hierarchy->nodeInfo[i].flags, t.nodes[i].flags) << where;
+                    EXPECT_EQ(0, std::memcmp(&hierarchy->matrices[i], &kRwIdentityMatrix, sizeof(RwMatrix))) << where;
+                }
+                // Attached once the whole tree was read: node 7 is the root,
+                // node 8 the frame read after it.
+                EXPECT_EQ(hierarchy->nodeInfo[0].pFrame, root) << where;
+                if (t.nodes.size() > 1)
+                {
+                    EXPECT_EQ(hierarchy->nodeInfo[1].pFrame, root->child) << where;
+                }
+            }
+            RpClumpDestroy(clump);
+        }
+    platform::SetLogHook(nullptr);
 }
 
 TEST(RpHAnimTest, SkinningBindPoseAndATurnedBone)
