@@ -137,10 +137,9 @@ void* Copy(void* dst, const void* src, RwInt32 offset, RwInt32)
 }
 
 // Stream: version, id, node count; with nodes: flags, keyframe size, then
-// per node {id, index, flags}. The record is size bytes at data, already
-// taken from the stream; the stream back, or null when the record is refused.
-[[gnu::noinline]] RwStream* ReadRecord(RwStream* stream, const RwUInt8* data, RwUInt32 size, void* object,
-                                       RwInt32 offset)
+// per node {id, index, flags}. The record is size bytes at data; false when
+// it is refused.
+[[gnu::noinline]] bool ReadRecord(const RwUInt8* data, RwUInt32 size, void* object, RwInt32 offset)
 {
     static const char* const who = "HAnim plug-in";
     RwInt32 version = 0;
@@ -150,7 +149,7 @@ void* Copy(void* dst, const void* src, RwInt32 offset, RwInt32)
         if (size >= 4)
             std::memcpy(&version, data, 4); // for the message
         rwscene::Error(who, "unsupported hierarchy data (version 0x%x)", version);
-        return nullptr;
+        return false;
     }
     RwInt32 id = -1;
     RwInt32 numNodes = 0;
@@ -160,17 +159,17 @@ void* Copy(void* dst, const void* src, RwInt32 offset, RwInt32)
     if (version != kHAnimStreamVersion)
     {
         rwscene::Error(who, "unsupported hierarchy data (version 0x%x)", version);
-        return nullptr;
+        return false;
     }
     HAnimFrameData* frameData = RWPLUGINOFFSET(HAnimFrameData, object, offset);
     frameData->SetId(id);
     if (numNodes == 0)
-        return stream;
+        return true;
     // Flags and keyframe size, then the nodes, must all be there.
     if (numNodes < 0 || numNodes > kMaxNodes || size < 20 || (size - 20) / 12 < static_cast<RwUInt32>(numNodes))
     {
         rwscene::Error(who, "bad node count %d", numNodes);
-        return nullptr;
+        return false;
     }
     RwInt32 flags = 0;
     RwInt32 keyFrameSize = 0;
@@ -179,7 +178,7 @@ void* Copy(void* dst, const void* src, RwInt32 offset, RwInt32)
     RpHAnimHierarchy* hierarchy = NewHierarchy(numNodes, flags & ~rpHANIMHIERARCHYNOMATRICES,
                                                keyFrameSize > 0 ? keyFrameSize : kRpHAnimStdKeyFrameStreamSize);
     if (hierarchy == nullptr)
-        return nullptr;
+        return false;
     // The stored index is the node's place, which the node keeps anyway.
     const RwUInt8* at = data + 20;
     RpHAnimNodeInfo* node = hierarchy->nodeInfo.data();
@@ -194,32 +193,14 @@ void* Copy(void* dst, const void* src, RwInt32 offset, RwInt32)
         RpHAnimHierarchyDestroy(frameData->hierarchy);
     frameData->hierarchy = hierarchy;
     hierarchy->parentFrame = static_cast<RwFrame*>(object);
-    return stream;
+    return true;
 }
 
-// Any stream but a memory block being read, and a block too short.
-[[gnu::noinline]] RwStream* ReadRecordCopied(RwStream* stream, RwUInt32 length, void* object, RwInt32 offset)
+// Most frames of a skeleton carry only an id (version, id, no nodes): taken
+// here, and any other record by ReadRecord.
+bool StreamRead(const RwUInt8* data, RwUInt32 length, void* object, RwInt32 offset, RwInt32)
 {
-    RwStreamBytes payload;
-    if (!rwstream::ReadBytes(stream, payload, length))
-    {
-        rwscene::Error("HAnim plug-in", "truncated hierarchy data");
-        return nullptr;
-    }
-    return ReadRecord(stream, payload.Data(), static_cast<RwUInt32>(payload.Size()), object, offset);
-}
-
-// A memory block's record is read where it lies. Most frames of a skeleton
-// carry only an id (version, id, no nodes): taken here, and any other record
-// by ReadRecord.
-RwStream* StreamRead(RwStream* stream, RwInt32 length, void* object, RwInt32 offset, RwInt32)
-{
-    const RwUInt32 bytes = static_cast<RwUInt32>(length);
-    if (!rwstream::IsMemoryRead(stream) || int64_t(bytes) > stream->size - int64_t(stream->position))
-        return ReadRecordCopied(stream, bytes, object, offset);
-    const RwUInt8* data = stream->memoryRead + stream->position;
-    stream->position += bytes;
-    if (bytes >= 12)
+    if (length >= 12)
     {
         RwInt32 version = 0;
         RwInt32 id = 0;
@@ -230,10 +211,10 @@ RwStream* StreamRead(RwStream* stream, RwInt32 length, void* object, RwInt32 off
         if (version == kHAnimStreamVersion && numNodes == 0)
         {
             RWPLUGINOFFSET(HAnimFrameData, object, offset)->SetId(id);
-            return stream;
+            return true;
         }
     }
-    return ReadRecord(stream, data, bytes, object, offset);
+    return ReadRecord(data, length, object, offset);
 }
 
 RwInt32 StreamSize(const void* object, RwInt32 offset, RwInt32)
@@ -277,7 +258,7 @@ bool Attach()
     if (g_offset < 0)
         return false;
     RwFramePluginRegistry().SetDestructorIdleWhileNull(rwID_HANIMPLUGIN);
-    return RwFrameRegisterPluginStream(rwID_HANIMPLUGIN, StreamRead, StreamWrite, StreamSize) >= 0;
+    return RwFramePluginRegistry().RegisterPluginStreamBytes(rwID_HANIMPLUGIN, StreamRead, StreamWrite, StreamSize) >= 0;
 }
 
 const bool g_attached = Attach();
