@@ -192,6 +192,19 @@ bool RwPluginRegistry::Reset()
     return true;
 }
 
+bool RwPluginRegistry::ReadBytesCopied(RwStream* stream, const Plugin& plugin, RwUInt32 length, void* object,
+                                       bool& read) const
+{
+    RwStreamBytes payload;
+    if (!rwstream::ReadBytes(stream, payload, length))
+    {
+        platform::Log(platform::LogLevel::Error, "%s: plug-in 0x%x data cut short\n", m_family.c_str(), plugin.id);
+        return false;
+    }
+    read = plugin.readBytes(payload.Data(), length, object, plugin.offset, plugin.size);
+    return true;
+}
+
 bool RwPluginRegistry::ReadExtension(RwStream* stream, void* object) const
 {
     RwUInt32 type = 0;
@@ -224,14 +237,17 @@ bool RwPluginRegistry::ReadExtension(RwStream* stream, void* object) const
         const Plugin* plugin = Find(subType);
         if (plugin != nullptr && plugin->readBytes != nullptr)
         {
-            RwStreamBytes payload;
-            if (!rwstream::ReadBytes(stream, payload, subLength))
+            // A memory block's payload is handed over where it lies.
+            bool read = false;
+            if (rwstream::IsMemoryRead(stream) && int64_t(subLength) <= stream->size - int64_t(stream->position))
             {
-                platform::Log(platform::LogLevel::Error, "%s: plug-in 0x%x data cut short\n", m_family.c_str(),
-                              subType);
-                return false;
+                const RwUInt8* data = stream->memoryRead + stream->position;
+                stream->position += subLength;
+                read = plugin->readBytes(data, subLength, object, plugin->offset, plugin->size);
             }
-            if (!plugin->readBytes(payload.Data(), subLength, object, plugin->offset, plugin->size))
+            else if (!ReadBytesCopied(stream, *plugin, subLength, object, read))
+                return false;
+            if (!read)
             {
                 platform::Log(platform::LogLevel::Error, "%s: plug-in 0x%x failed to read its data\n",
                               m_family.c_str(), subType);

@@ -126,6 +126,10 @@ private:
     const Plugin* Find(RwUInt32 id) const;
     Plugin* SetStream(RwUInt32 pluginId, RwPluginDataChunkWriteCallBack write, RwPluginDataChunkGetSizeCallBack getSize);
     void RunConstructors(void* object);
+    // A whole-payload reader's data from a stream other than a memory block
+    // (copied); false when the stream is short, read: the reader's answer.
+    [[gnu::noinline]] bool ReadBytesCopied(RwStream* stream, const Plugin& plugin, RwUInt32 length, void* object,
+                                           bool& read) const;
 
     std::string m_family;
     RwArenaUse m_arenaUse;
