@@ -2,6 +2,7 @@
 #include "platform/rw/RpStreamHelpers.h"
 #include "platform/rw/RwTexture.h"
 
+#include <cstdint>
 #include <cstring>
 
 RwPluginRegistry& RpMaterialPluginRegistry()
@@ -148,6 +149,93 @@ RpMaterial* ReadMaterialPayload(RwStream* stream, RwUInt32 end)
     return material;
 }
 static_assert(sizeof(RwRGBA) == 4 && sizeof(RwSurfaceProperties) == 12);
+
+// Most materials are plain: a 28-byte struct, no texture and no plug-in
+// data, so the chunk is always the same 64 bytes of headers and payload.
+// From a memory block whose stamp is checked, such a material is taken in
+// one step: one look at its three headers instead of a read of each and of
+// an extension with nothing in it, leaving the stream as those reads would
+// (past the chunk, the empty extension's header the last one read).
+constexpr RwUInt32 kPlainStructBytes = 28;
+constexpr RwUInt32 kPlainMaterialPayload = kRwChunkHeaderSize + kPlainStructBytes + kRwChunkHeaderSize;
+constexpr RwUInt32 kPlainMaterialBytes = kRwChunkHeaderSize + kPlainMaterialPayload;
+
+constexpr uint64_t TypeAndLength(RwUInt32 type, RwUInt32 length)
+{
+    return uint64_t(type) | (uint64_t(length) << 32);
+}
+
+// The bytes from the stream's position to the end of its memory block when
+// it takes headers in place (its limit is the block's size less a header);
+// negative for every other stream.
+int64_t InPlaceBytesLeft(const RwStream* stream)
+{
+    return stream->inPlaceHeaderLimit + int64_t(kRwChunkHeaderSize) - int64_t(stream->position);
+}
+
+// The plain material at the stream's position, or null (nothing read) when
+// the next chunk is anything else.
+RpMaterial* TakePlainMaterial(RwStream* stream)
+{
+    if (InPlaceBytesLeft(stream) < int64_t(kPlainMaterialBytes))
+        return nullptr;
+    // Words: material header 0-2, struct header 3-5, struct 6-12 {flags,
+    // colour, unused, textured, surface properties}, extension header 13-15.
+    const RwUInt8* at = stream->memoryRead + stream->position;
+    uint64_t material;
+    uint64_t structHeader;
+    uint64_t extension;
+    RwUInt32 stamps[3];
+    RwUInt32 textured;
+    std::memcpy(&material, at, 8);
+    std::memcpy(&stamps[0], at + 8, 4);
+    std::memcpy(&structHeader, at + 12, 8);
+    std::memcpy(&stamps[1], at + 20, 4);
+    std::memcpy(&textured, at + 36, 4);
+    std::memcpy(&extension, at + 52, 8);
+    std::memcpy(&stamps[2], at + 60, 4);
+    const RwUInt32 stamp = stream->checkedStamp;
+    if (material != TypeAndLength(rwID_MATERIAL, kPlainMaterialPayload) ||
+        structHeader != TypeAndLength(rwID_STRUCT, kPlainStructBytes) || extension != TypeAndLength(rwID_EXTENSION, 0) ||
+        textured != 0 || ((stamps[0] ^ stamp) | (stamps[1] ^ stamp) | (stamps[2] ^ stamp)) != 0)
+        return nullptr;
+    RpMaterial* read = RpMaterialCreate();
+    if (read == nullptr)
+        return nullptr;
+    std::memcpy(&read->color, at + 28, 4);
+    std::memcpy(&read->surfaceProps, at + 40, 12);
+    stream->position += kPlainMaterialBytes;
+    stream->lastPayloadStart = stream->position; // the header is just before it
+    return read;
+}
+
+// A material list's header and its struct's, with the struct's payload,
+// taken together from a memory block whose stamp is checked, leaving the
+// stream as reading them one by one would. False (nothing read) when they
+// are not both there with that stamp; the one-by-one read says why.
+bool TakeListHeaders(RwStream* stream, RwUInt32& end, RwStreamBytes& payload)
+{
+    constexpr int64_t kHeaders = 2 * kRwChunkHeaderSize;
+    const int64_t left = InPlaceBytesLeft(stream);
+    if (left < kHeaders)
+        return false;
+    const RwUInt8* at = stream->memoryRead + stream->position;
+    RwUInt32 words[6];
+    std::memcpy(words, at, sizeof(words));
+    // Bytes after each header.
+    const int64_t afterList = left - int64_t(kRwChunkHeaderSize);
+    const int64_t afterStruct = afterList - int64_t(kRwChunkHeaderSize);
+    const RwUInt32 stamp = stream->checkedStamp;
+    if (words[0] != rwID_MATLIST || words[3] != rwID_STRUCT || ((words[2] ^ stamp) | (words[5] ^ stamp)) != 0 ||
+        int64_t(words[1]) > afterList || int64_t(words[4]) > afterStruct)
+        return false;
+    end = stream->position + kRwChunkHeaderSize + words[1];
+    stream->position += kHeaders;
+    stream->lastPayloadStart = stream->position; // the header is just before it
+    payload.Lend(words[4] > 0 ? at + kHeaders : nullptr, words[4]);
+    stream->position += words[4];
+    return true;
+}
 }
 
 // Material chunk: Struct {flags, colour RGBA, unused, textured, ambient,
@@ -220,13 +308,17 @@ void RpMaterialList::Clear()
 bool RpMaterialListStreamRead(RwStream* stream, RpMaterialList& list)
 {
     static const char* const who = "RpMaterialListStreamRead";
-    RwChunkHeaderInfo header;
-    if (!rwscene::ReadChunk(stream, rwID_MATLIST, &header, who))
-        return false;
-    const RwUInt32 end = stream->position + header.length;
+    RwUInt32 end = 0;
     RwStreamBytes payload;
-    if (!rwscene::ReadStruct(stream, payload, nullptr, who))
-        return false;
+    if (!TakeListHeaders(stream, end, payload))
+    {
+        RwUInt32 length = 0;
+        if (!rwscene::ReadChunkLength(stream, rwID_MATLIST, length, who))
+            return false;
+        end = stream->position + length;
+        if (!rwscene::ReadStruct(stream, payload, nullptr, who))
+            return false;
+    }
     RwInt32 count = 0;
     if (payload.Size() >= 4)
         std::memcpy(&count, payload.Data(), 4);
@@ -251,12 +343,16 @@ bool RpMaterialListStreamRead(RwStream* stream, RpMaterialList& list)
             list.Append(list.materials[static_cast<size_t>(index)]);
             continue;
         }
-        RwChunkHeaderInfo materialHeader;
-        if (!rwscene::ReadChunk(stream, rwID_MATERIAL, &materialHeader, who))
-            return false;
-        RpMaterial* material = ReadMaterialPayload(stream, stream->position + materialHeader.length);
+        RpMaterial* material = TakePlainMaterial(stream);
         if (material == nullptr)
-            return false;
+        {
+            RwUInt32 length = 0;
+            if (!rwscene::ReadChunkLength(stream, rwID_MATERIAL, length, who))
+                return false;
+            material = ReadMaterialPayload(stream, stream->position + length);
+            if (material == nullptr)
+                return false;
+        }
         list.materials.push_back(material); // the list takes the read's reference
     }
     return rwscene::FinishChunk(stream, end, who);

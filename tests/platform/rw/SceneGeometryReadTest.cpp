@@ -407,3 +407,222 @@ TEST(SceneGeometryReadTest, MaterialListsShareRepeatedEntriesAndRefuseBadOnes)
         EXPECT_FALSE(read(b.bytes, materials)) << b.name;
     }
 }
+
+// Plain materials (a 28-byte struct, no texture, an empty extension) are
+// taken in one step; every other material, before or after one, is read
+// chunk by chunk. Both leave the stream where a chunk-by-chunk read would.
+TEST(SceneGeometryReadTest, PlainAndOtherMaterialsReadAlikeInAnyOrder)
+{
+    using Body = std::function<void(FixtureBytes&, int)>;
+    auto structOf = [](FixtureBytes& mat, int i, int bytes, RwInt32 textured) {
+        mat.Chunk(rwID_STRUCT, [=](FixtureBytes& s) {
+            FixtureBytes whole;
+            whole.I32(0).U8(RwUInt8(40 + i)).U8(50).U8(60).U8(70).I32(0).I32(textured);
+            whole.F32(0.1f * float(i + 1)).F32(0.25f).F32(0.75f);
+            s.Raw(whole.bytes.data(), size_t(bytes));
+        });
+    };
+    const Body plain = [&](FixtureBytes& mat, int i) {
+        structOf(mat, i, 28, 0);
+        mat.Chunk(rwID_EXTENSION, [](FixtureBytes&) {});
+    };
+    struct Case
+    {
+        const char* name;
+        Body body;
+        bool surface;            // the struct holds the surface properties
+        bool endsEmptyExtension; // the material's last header is its empty extension's
+        bool olderStructStamp = false;
+    };
+    const Case cases[] = {
+        {"plain", plain, true, true},
+        {"plain, its struct stamped by an older library", plain, true, true, true},
+        {"textured, the texture not found",
+         [&](FixtureBytes& mat, int i) {
+             structOf(mat, i, 28, 1);
+             mat.Chunk(rwID_TEXTURE, [](FixtureBytes& t) {
+                 t.Chunk(rwID_STRUCT, [](FixtureBytes& s) { s.U32(0x1106); });
+                 t.String("no such texture");
+                 t.String("");
+                 t.Chunk(rwID_EXTENSION, [](FixtureBytes&) {});
+             });
+             mat.Chunk(rwID_EXTENSION, [](FixtureBytes&) {});
+         },
+         true, true},
+        {"plug-in data nobody reads",
+         [&](FixtureBytes& mat, int i) {
+             structOf(mat, i, 28, 0);
+             mat.Chunk(rwID_EXTENSION, [](FixtureBytes& e) { e.Chunk(0x7F0u, [](FixtureBytes& d) { d.U32(7); }); });
+         },
+         true, false},
+        {"struct without surface properties",
+         [&](FixtureBytes& mat, int i) {
+             structOf(mat, i, 16, 0);
+             mat.Chunk(rwID_EXTENSION, [](FixtureBytes&) {});
+         },
+         false, true},
+        {"struct of 24 bytes in a chunk of a plain one's size",
+         [&](FixtureBytes& mat, int i) {
+             structOf(mat, i, 24, 0);
+             mat.Chunk(rwID_EXTENSION, [](FixtureBytes&) {});
+             mat.U32(0);
+         },
+         false, false},
+        {"bytes past the extension",
+         [&](FixtureBytes& mat, int i) {
+             plain(mat, i);
+             mat.U32(0);
+         },
+         true, false},
+    };
+    for (const Case& c : cases)
+        for (int caseAt = 0; caseAt < 2; ++caseAt) // the case's material first or second, a plain one beside it
+        {
+            const std::string name = std::string(c.name) + (caseAt == 0 ? ", first" : ", second");
+            size_t caseMaterialAt = 0;
+            FixtureBytes f;
+            f.Chunk(rwID_MATLIST, [&](FixtureBytes& m) {
+                m.Chunk(rwID_STRUCT, [](FixtureBytes& s) { s.I32(2).I32(-1).I32(-1); });
+                for (int i = 0; i < 2; ++i)
+                {
+                    if (i == caseAt)
+                        caseMaterialAt = m.bytes.size();
+                    m.Chunk(rwID_MATERIAL, [&](FixtureBytes& mat) { (i == caseAt ? c.body : plain)(mat, i); });
+                }
+            });
+            if (c.olderStructStamp)
+            {
+                // The stamp of the struct header just inside the material's.
+                const RwUInt32 older = RwLibraryStampFromVersion(0x36003, 0xFFFF);
+                std::memcpy(f.bytes.data() + caseMaterialAt + 20, &older, 4);
+            }
+            RwMemory memory;
+            RwStream* stream = OpenBytes(f.bytes, memory);
+            RpMaterialList list;
+            ASSERT_TRUE(RpMaterialListStreamRead(stream, list)) << name;
+            EXPECT_EQ(RwStreamTell(stream), f.bytes.size()) << name;
+            RwChunkHeaderInfo last{};
+            const bool endsEmptyExtension = caseAt == 0 || c.endsEmptyExtension;
+            EXPECT_EQ(RwStreamAtChunkPayload(stream, rwID_EXTENSION, &last) != 0, endsEmptyExtension) << name;
+            if (endsEmptyExtension)
+            {
+                EXPECT_EQ(last.length, 0u) << name;
+            }
+            RwStreamClose(stream, nullptr);
+            ASSERT_EQ(list.materials.size(), 2u) << name;
+            for (int i = 0; i < 2; ++i)
+            {
+                const RpMaterial* material = list.materials[size_t(i)];
+                const bool surface = i != caseAt || c.surface;
+                EXPECT_EQ(material->color.red, 40 + i) << name;
+                EXPECT_EQ(material->color.alpha, 70) << name;
+                EXPECT_EQ(material->texture, nullptr) << name;
+                EXPECT_EQ(material->refCount, 1) << name;
+                EXPECT_FLOAT_EQ(material->surfaceProps.ambient, surface ? 0.1f * float(i + 1) : 1.0f) << name;
+                EXPECT_FLOAT_EQ(material->surfaceProps.diffuse, surface ? 0.75f : 1.0f) << name;
+            }
+        }
+}
+
+TEST(SceneGeometryReadTest, RefusesDamagedMaterialsWhereAPlainOneWouldBe)
+{
+    // Each list has one entry; the material chunk's bytes are given whole.
+    auto listOf = [](std::function<void(FixtureBytes&)> material) {
+        FixtureBytes f;
+        f.Chunk(rwID_MATLIST, [&](FixtureBytes& m) {
+            m.Chunk(rwID_STRUCT, [](FixtureBytes& s) { s.I32(1).I32(-1); });
+            material(m);
+        });
+        return f.bytes;
+    };
+    auto plainBody = [](FixtureBytes& mat) {
+        mat.Chunk(rwID_STRUCT, [](FixtureBytes& s) { s.I32(0).U32(0xFFFFFFFF).I32(0).I32(0).F32(1).F32(1).F32(1); });
+        mat.Chunk(rwID_EXTENSION, [](FixtureBytes&) {});
+    };
+    struct Bad
+    {
+        const char* name;
+        std::vector<RwUInt8> bytes;
+    };
+    std::vector<RwUInt8> cut = listOf([&](FixtureBytes& m) { m.Chunk(rwID_MATERIAL, plainBody); });
+    cut.resize(cut.size() - 4);
+    {
+        // The list's own length kept whole, so only the material runs short.
+        const RwUInt32 length = static_cast<RwUInt32>(cut.size() - 12);
+        std::memcpy(cut.data() + 4, &length, 4);
+    }
+    Bad bad[] = {
+        {"another chunk where the material is", listOf([&](FixtureBytes& m) { m.Chunk(rwID_TEXTURE, plainBody); })},
+        {"material cut short", cut},
+        {"extension missing", listOf([](FixtureBytes& m) {
+             m.Chunk(rwID_MATERIAL, [](FixtureBytes& mat) {
+                 mat.Chunk(rwID_STRUCT, [](FixtureBytes& s) { s.I32(0).I32(0).I32(0).I32(0).F32(1).F32(1).F32(1); });
+                 mat.Chunk(rwID_STRUCT, [](FixtureBytes&) {});
+             });
+         })},
+    };
+    for (Bad& b : bad)
+    {
+        RwMemory memory;
+        RwStream* stream = OpenBytes(b.bytes, memory);
+        RpMaterialList list;
+        EXPECT_FALSE(RpMaterialListStreamRead(stream, list)) << b.name;
+        RwStreamClose(stream, nullptr);
+    }
+}
+
+// Once a stream's stamp is checked, a material list's header and its
+// struct's are taken together; a header with another stamp or a length
+// past the bytes there sends the read through each header alone, which
+// reads the first and refuses the second as before.
+TEST(SceneGeometryReadTest, MaterialListHeadersReadAlikeTakenTogetherOrAlone)
+{
+    struct Case
+    {
+        const char* name;
+        size_t patchAt; // a word of the list's two headers, set to value (none when 0)
+        RwUInt32 value;
+        bool reads;
+    };
+    const RwUInt32 older = RwLibraryStampFromVersion(0x36003, 0xFFFF);
+    const Case cases[] = {
+        {"as written", 0, 0, true},
+        {"list stamped by an older library", 8, older, true},
+        {"struct stamped by an older library", 20, older, true},
+        {"list longer than the stream", 4, 0x10000, false},
+        {"struct longer than the stream", 16, 0x10000, false},
+        {"struct longer than the list", 16, 4 + 4 + 12, false},
+        {"another chunk than a list", 0, rwID_STRUCT, false},
+    };
+    for (const Case& c : cases)
+    {
+        FixtureBytes f;
+        // A chunk read first makes the stream's stamp a checked one.
+        f.Chunk(rwID_STRUCT, [](FixtureBytes&) {});
+        const size_t listAt = f.bytes.size();
+        f.Chunk(rwID_MATLIST, [](FixtureBytes& m) {
+            m.Chunk(rwID_STRUCT, [](FixtureBytes& s) { s.I32(2).I32(-1).I32(0); });
+            m.Chunk(rwID_MATERIAL, [](FixtureBytes& mat) {
+                mat.Chunk(rwID_STRUCT, [](FixtureBytes& s) { s.I32(0).U32(0x01020304).I32(0).I32(0).F32(1).F32(1).F32(1); });
+                mat.Chunk(rwID_EXTENSION, [](FixtureBytes&) {});
+            });
+        });
+        if (c.value != 0)
+            std::memcpy(f.bytes.data() + listAt + c.patchAt, &c.value, 4);
+        RwMemory memory;
+        RwStream* stream = OpenBytes(f.bytes, memory);
+        RwChunkHeaderInfo first{};
+        ASSERT_NE(RwStreamReadChunkHeaderInfo(stream, &first), nullptr) << c.name;
+        RpMaterialList list;
+        EXPECT_EQ(RpMaterialListStreamRead(stream, list), c.reads) << c.name;
+        if (c.reads)
+        {
+            EXPECT_EQ(RwStreamTell(stream), f.bytes.size()) << c.name;
+            ASSERT_EQ(list.materials.size(), 2u) << c.name;
+            EXPECT_EQ(list.materials[1], list.materials[0]) << c.name;
+            EXPECT_EQ(list.materials[0]->refCount, 2) << c.name;
+            EXPECT_EQ(list.materials[0]->color.green, 3) << c.name;
+        }
+        RwStreamClose(stream, nullptr);
+    }
+}
