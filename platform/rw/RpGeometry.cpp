@@ -12,6 +12,10 @@
 #include <memory>
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace
 {
 constexpr RwInt32 kMaxVertices = 65536;
@@ -19,9 +23,11 @@ constexpr RwInt32 kMaxMorphTargets = 256;
 
 // Replaces array with the next count items of the reader (which must hold
 // them), stored as they are kept: the array is made at its size once and
-// the bytes copied over it in one piece.
+// the bytes copied over it in one piece. Inline everywhere: a small
+// object's arrays are a few dozen bytes, and the call cost about as much as
+// the copy.
 template <class T>
-void TakeItems(rwscene::ByteReader& reader, RwArray<T>& array, size_t count)
+inline __attribute__((always_inline)) void TakeItems(rwscene::ByteReader& reader, RwArray<T>& array, size_t count)
 {
     static_assert(std::is_trivially_copyable_v<T>);
     array = RwArray<T>(count);
@@ -101,6 +107,32 @@ TriangleIndexRanges TakeTriangles(rwscene::ByteReader& reader, RwArray<RpTriangl
     return ranges;
 }
 
+// The highest of count bytes (0 for none).
+RwUInt8 HighestByte(const RwUInt8* bytes, size_t count)
+{
+    RwUInt8 highest = 0;
+    size_t i = 0;
+#if defined(__SSE2__)
+    // Sixteen at a time; the last sixteen may overlap ones already seen.
+    if (count >= 16)
+    {
+        __m128i lanes = _mm_setzero_si128();
+        for (; i + 16 <= count; i += 16)
+            lanes = _mm_max_epu8(lanes, _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i)));
+        if (i < count)
+            lanes = _mm_max_epu8(lanes, _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + count - 16)));
+        lanes = _mm_max_epu8(lanes, _mm_srli_si128(lanes, 8));
+        lanes = _mm_max_epu8(lanes, _mm_srli_si128(lanes, 4));
+        lanes = _mm_max_epu8(lanes, _mm_srli_si128(lanes, 2));
+        lanes = _mm_max_epu8(lanes, _mm_srli_si128(lanes, 1));
+        return static_cast<RwUInt8>(_mm_cvtsi128_si32(lanes));
+    }
+#endif
+    for (; i < count; ++i)
+        highest = std::max(highest, bytes[i]);
+    return highest;
+}
+
 struct SkinDeleter
 {
     void operator()(RpSkin* skin) const { RpSkinDestroy(skin); }
@@ -139,10 +171,7 @@ RwStream* SkinRead(RwStream* stream, RwInt32 length, void* object, RwInt32, RwIn
     // index bytes finds the common case, where none is out of range at all.
     const RwUInt8* indices = reader.Here() + numUsed;
     const RwUInt8* weights = indices + n * 4;
-    RwUInt8 highestIndex = 0;
-    for (size_t i = 0; i < n * 4; ++i)
-        highestIndex = std::max(highestIndex, indices[i]);
-    if (highestIndex >= numBones)
+    if (HighestByte(indices, n * 4) >= numBones)
         for (size_t i = 0; i < n * 4; ++i)
         {
             RwReal weight;
@@ -158,7 +187,9 @@ RwStream* SkinRead(RwStream* stream, RwInt32 length, void* object, RwInt32, RwIn
         return nullptr;
     skin->numBones = numBones;
     skin->maxWeightsPerVertex = maxWeights == 0 ? 4 : maxWeights;
-    TakeItems(reader, skin->usedBones, numUsed);
+    // At most 255 used bones: copied one by one, not cleared first.
+    skin->usedBones.assign(reader.Here(), reader.Here() + numUsed);
+    reader.Skip(numUsed);
     TakeItems(reader, skin->vertexBoneIndices, n);
     TakeItems(reader, skin->vertexBoneWeights, n * 4);
     if (marker)

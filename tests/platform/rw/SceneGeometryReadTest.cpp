@@ -18,7 +18,9 @@ struct GeometryTriangle
     RwInt16 material;
 };
 
-// A geometry chunk of four vertices, built field by field.
+constexpr int kGeometryVertices = 4;
+
+// A geometry chunk (of four vertices unless asked), built field by field.
 struct GeometryChunkSpec
 {
     RwUInt32 format = rpGEOMETRYPOSITIONS | rpGEOMETRYTEXTURED | rpGEOMETRYNORMALS;
@@ -31,9 +33,8 @@ struct GeometryChunkSpec
     bool cutLastTarget = false;
     // The skin plug-in's payload, or none.
     std::function<void(FixtureBytes&)> skin;
+    int vertices = kGeometryVertices;
 };
-
-constexpr int kGeometryVertices = 4;
 
 std::vector<RwUInt8> GeometryChunk(const GeometryChunkSpec& spec)
 {
@@ -42,10 +43,10 @@ std::vector<RwUInt8> GeometryChunk(const GeometryChunkSpec& spec)
         g.Chunk(rwID_STRUCT, [&spec](FixtureBytes& s) {
             s.U32(spec.format)
                 .I32(static_cast<RwInt32>(spec.triangles.size()))
-                .I32(kGeometryVertices)
+                .I32(spec.vertices)
                 .I32(spec.morphTargets);
             if (spec.format & rpGEOMETRYTEXTURED)
-                for (int v = 0; v < kGeometryVertices; ++v)
+                for (int v = 0; v < spec.vertices; ++v)
                     s.F32(0.25f * v).F32(1.0f - 0.25f * v);
             for (const GeometryTriangle& t : spec.triangles)
                 s.U32((RwUInt32(t.v0) << 16) | t.v1).U32((RwUInt32(t.v2) << 16) | RwUInt16(t.material));
@@ -54,10 +55,10 @@ std::vector<RwUInt8> GeometryChunk(const GeometryChunkSpec& spec)
                 const bool cut = spec.cutLastTarget && t == spec.morphTargets - 1;
                 s.F32(0.5f).F32(0.5f).F32(0).F32(1).I32(spec.storesVertices ? 1 : 0).I32(spec.storesNormals ? 1 : 0);
                 if (spec.storesVertices)
-                    for (int v = 0; v < (cut ? kGeometryVertices / 2 : kGeometryVertices); ++v)
+                    for (int v = 0; v < (cut ? spec.vertices / 2 : spec.vertices); ++v)
                         s.F32(float(v) + 10.0f * float(t)).F32(float(v % 2)).F32(-float(v));
                 if (spec.storesNormals && !cut)
-                    for (int v = 0; v < kGeometryVertices; ++v)
+                    for (int v = 0; v < spec.vertices; ++v)
                         s.F32(0).F32(v % 2 ? -1.0f : 1.0f).F32(0);
             }
         });
@@ -624,5 +625,49 @@ TEST(SceneGeometryReadTest, MaterialListHeadersReadAlikeTakenTogetherOrAlone)
             EXPECT_EQ(list.materials[0]->color.green, 3) << c.name;
         }
         RwStreamClose(stream, nullptr);
+    }
+}
+
+// The check that every weighted bone index names a bone looks at the index
+// bytes sixteen at a time (the last sixteen overlapping) and at fewer than
+// sixteen one by one: an index past the bones is found wherever it is.
+TEST(SceneGeometryReadTest, SkinIndexPastTheBonesIsFoundForAnyVertexCount)
+{
+    // Two bones; every vertex has bone 1 at weight 1 first, and the given
+    // bone at the given weight in the given slot of the given vertex.
+    auto skin = [](int vertices, int at, RwUInt8 bone, float weight) {
+        return [=](FixtureBytes& k) {
+            k.U8(2).U8(2).U8(4).U8(0).U8(0).U8(1);
+            for (int i = 0; i < vertices * 4; ++i)
+                k.U8(i == at ? bone : (i % 4 == 0 ? 1 : 0));
+            for (int i = 0; i < vertices * 4; ++i)
+                k.F32(i == at ? weight : (i % 4 == 0 ? 1.0f : 0.0f));
+            SkinMatrix(k, 0.0f);
+            SkinMatrix(k, -2.0f);
+            k.U32(0).U32(0).U32(0);
+        };
+    };
+    for (int vertices : {1, 3, 4, 5, 8, 9})
+    {
+        GeometryChunkSpec spec;
+        spec.vertices = vertices;
+        spec.triangles = {{0, 0, 0, 0}};
+        for (int at = 1; at < vertices * 4; at += (at % 4 == 3 ? 2 : 1))
+        {
+            const std::string name = std::to_string(vertices) + " vertices, slot " + std::to_string(at);
+            spec.skin = skin(vertices, at, 200, 0.5f);
+            std::vector<RwUInt8> bytes = GeometryChunk(spec);
+            EXPECT_EQ(ReadGeometry(bytes), nullptr) << name;
+            // Unweighted, the same index is left alone.
+            spec.skin = skin(vertices, at, 200, 0.0f);
+            bytes = GeometryChunk(spec);
+            RpGeometry* geometry = ReadGeometry(bytes);
+            ASSERT_NE(geometry, nullptr) << name;
+            ASSERT_NE(geometry->skin, nullptr) << name;
+            ASSERT_EQ(geometry->skin->vertexBoneIndices.size(), size_t(vertices)) << name;
+            EXPECT_EQ((geometry->skin->vertexBoneIndices[size_t(at / 4)] >> (8 * (at % 4))) & 0xFF, 200u) << name;
+            EXPECT_EQ(geometry->skin->usedBones, (RwArray<RwUInt8>{0, 1})) << name;
+            RpGeometryDestroy(geometry);
+        }
     }
 }
