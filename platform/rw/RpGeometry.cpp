@@ -86,24 +86,55 @@ struct TriangleIndexRanges
     RwUInt32 highestMaterial = 0;
 };
 
+// A triangle's halfwords come as (v1, v0, material, v2): swapping each pair
+// puts them in place.
+void TakeTriangle(const RwUInt8* from, RpTriangle& triangle, RwUInt16& highestVertex, RwUInt16& highestMaterial)
+{
+    RwUInt32 words[2];
+    std::memcpy(words, from, sizeof(words));
+    const RwUInt16 v0 = static_cast<RwUInt16>(words[0] >> 16);
+    const RwUInt16 v1 = static_cast<RwUInt16>(words[0] & 0xFFFF);
+    const RwUInt16 v2 = static_cast<RwUInt16>(words[1] >> 16);
+    const RwUInt16 material = static_cast<RwUInt16>(words[1] & 0xFFFF);
+    triangle = RpTriangle{{v0, v1, v2}, static_cast<RwInt16>(material)};
+    highestVertex = std::max(highestVertex, std::max(std::max(v0, v1), v2));
+    highestMaterial = std::max(highestMaterial, material);
+}
+
 TriangleIndexRanges TakeTriangles(rwscene::ByteReader& reader, RwArray<RpTriangle>& triangles, size_t count)
 {
+    static_assert(sizeof(RpTriangle) == 8 && offsetof(RpTriangle, matIndex) == 6);
     triangles = RwArray<RpTriangle>(count);
     const RwUInt8* from = reader.Take(count * 8);
-    TriangleIndexRanges ranges;
-    for (RpTriangle& triangle : triangles)
+    RpTriangle* to = triangles.data();
+    // The highest of each index as stored, 16 bits unsigned: a negative
+    // material is 0x8000 or more.
+    RwUInt16 highestVertex = 0;
+    RwUInt16 highestMaterial = 0;
+    size_t i = 0;
+#if defined(__SSE2__)
+    // Two triangles at a time, the pairs swapped by one shuffle per half.
+    // SSE2 compares halfwords signed only, so the running maximum is kept
+    // with the top bit flipped.
+    const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000));
+    __m128i highest = flip;
+    for (; i + 2 <= count; i += 2)
     {
-        RwUInt32 words[2];
-        std::memcpy(words, from, sizeof(words));
-        from += sizeof(words);
-        const RwUInt16 v0 = static_cast<RwUInt16>(words[0] >> 16);
-        const RwUInt16 v1 = static_cast<RwUInt16>(words[0] & 0xFFFF);
-        const RwUInt16 v2 = static_cast<RwUInt16>(words[1] >> 16);
-        const RwInt16 material = static_cast<RwInt16>(words[1] & 0xFFFF);
-        triangle = RpTriangle{{v0, v1, v2}, material};
-        ranges.highestVertex = std::max(ranges.highestVertex, RwUInt32(std::max(std::max(v0, v1), v2)));
-        ranges.highestMaterial = std::max(ranges.highestMaterial, static_cast<RwUInt32>(RwInt32(material)));
+        __m128i pair = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i * 8));
+        pair = _mm_shufflehi_epi16(_mm_shufflelo_epi16(pair, _MM_SHUFFLE(2, 3, 0, 1)), _MM_SHUFFLE(2, 3, 0, 1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), pair);
+        highest = _mm_max_epi16(highest, _mm_xor_si128(pair, flip));
     }
+    RwUInt16 lanes[8];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), _mm_xor_si128(highest, flip));
+    highestVertex = std::max({lanes[0], lanes[1], lanes[2], lanes[4], lanes[5], lanes[6]});
+    highestMaterial = std::max(lanes[3], lanes[7]);
+#endif
+    for (; i < count; ++i)
+        TakeTriangle(from + i * 8, to[i], highestVertex, highestMaterial);
+    TriangleIndexRanges ranges;
+    ranges.highestVertex = highestVertex;
+    ranges.highestMaterial = static_cast<RwUInt32>(RwInt32(static_cast<RwInt16>(highestMaterial)));
     return ranges;
 }
 

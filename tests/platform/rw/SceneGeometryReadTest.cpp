@@ -671,3 +671,54 @@ TEST(SceneGeometryReadTest, SkinIndexPastTheBonesIsFoundForAnyVertexCount)
         }
     }
 }
+
+// Triangles are taken two at a time with one left over for odd counts: an
+// index out of range is found in either triangle of a pair and in the last
+// one alone, and indices with the top bit set count as high, not negative.
+TEST(SceneGeometryReadTest, TakesTrianglesOfEveryCountAndFindsAnyIndexOutOfRange)
+{
+    struct Bad
+    {
+        const char* name;
+        GeometryTriangle triangle;
+    };
+    const Bad bad[] = {
+        {"first vertex 4", {4, 1, 2, 0}},
+        {"second vertex 0x8000", {0, 0x8000, 2, 0}},
+        {"third vertex 0xFFFF", {0, 1, 0xFFFF, 1}},
+        {"material -1", {0, 1, 2, -1}},
+        {"material 2 of 2", {0, 1, 2, 2}},
+        {"material 0x7FFF", {0, 1, 2, 0x7FFF}},
+    };
+    for (size_t count = 1; count <= 5; ++count)
+    {
+        // Every triangle distinct, using the highest vertex and material somewhere.
+        std::vector<GeometryTriangle> good;
+        for (size_t t = 0; t < count; ++t)
+            good.push_back({RwUInt16(t % 4), RwUInt16((t + 1) % 4), RwUInt16((t + 3) % 4), RwInt16(t % 2)});
+        GeometryChunkSpec spec;
+        spec.triangles = good;
+        std::vector<RwUInt8> bytes = GeometryChunk(spec);
+        RpGeometry* geometry = ReadGeometry(bytes);
+        ASSERT_NE(geometry, nullptr) << count;
+        ASSERT_EQ(geometry->triangles.size(), count);
+        for (size_t t = 0; t < count; ++t)
+        {
+            const RpTriangle& read = geometry->triangles[t];
+            EXPECT_EQ(read.vertIndex[0], good[t].v0) << count << " " << t;
+            EXPECT_EQ(read.vertIndex[1], good[t].v1) << count << " " << t;
+            EXPECT_EQ(read.vertIndex[2], good[t].v2) << count << " " << t;
+            EXPECT_EQ(read.matIndex, good[t].material) << count << " " << t;
+        }
+        RpGeometryDestroy(geometry);
+
+        for (size_t at = 0; at < count; ++at)
+            for (const Bad& b : bad)
+            {
+                spec.triangles = good;
+                spec.triangles[at] = b.triangle;
+                bytes = GeometryChunk(spec);
+                EXPECT_EQ(ReadGeometry(bytes), nullptr) << b.name << ", triangle " << at << " of " << count;
+            }
+    }
+}
