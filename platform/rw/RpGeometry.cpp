@@ -22,15 +22,15 @@ constexpr RwInt32 kMaxVertices = 65536;
 constexpr RwInt32 kMaxMorphTargets = 256;
 
 // Replaces array with the next count items of the reader (which must hold
-// them), stored as they are kept: the array is made at its size once and
-// the bytes copied over it in one piece. Inline everywhere: a small
-// object's arrays are a few dozen bytes, and the call cost about as much as
-// the copy.
+// them), stored as they are kept: the array is made at its size once,
+// uninitialised, and the bytes copied over it in one piece. Inline
+// everywhere: a small object's arrays are a few dozen bytes, and the call
+// cost about as much as the copy.
 template <class T>
 inline __attribute__((always_inline)) void TakeItems(rwscene::ByteReader& reader, RwArray<T>& array, size_t count)
 {
     static_assert(std::is_trivially_copyable_v<T>);
-    array = RwArray<T>(count);
+    array = RwArrayUninitialized<T>(count);
     reader.Bytes(array.data(), count * sizeof(T));
 }
 
@@ -104,7 +104,7 @@ void TakeTriangle(const RwUInt8* from, RpTriangle& triangle, RwUInt16& highestVe
 TriangleIndexRanges TakeTriangles(rwscene::ByteReader& reader, RwArray<RpTriangle>& triangles, size_t count)
 {
     static_assert(sizeof(RpTriangle) == 8 && offsetof(RpTriangle, matIndex) == 6);
-    triangles = RwArray<RpTriangle>(count);
+    triangles = RwArrayUninitialized<RpTriangle>(count);
     const RwUInt8* from = reader.Take(count * 8);
     RpTriangle* to = triangles.data();
     // The highest of each index as stored, 16 bits unsigned: a negative

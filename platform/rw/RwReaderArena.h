@@ -1,7 +1,10 @@
 #pragma once
 
+#include <compare>
 #include <cstddef>
+#include <iterator>
 #include <new>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -135,6 +138,12 @@ inline void RwReaderBlockFree(void* memory) noexcept
     FreeElsewhere(block);
 }
 
+// What an element of an array made by RwArrayUninitialized is made from:
+// nothing, the element keeps the bytes it was allocated with.
+struct RwUninitialized
+{
+};
+
 // The allocator of the arrays that read objects own: std::vector with it is
 // the kit's RwArray.
 template <class T>
@@ -159,6 +168,11 @@ struct RwReaderAllocator
     }
     void deallocate(T* block, size_t) noexcept { RwReaderBlockFree(block); }
     template <class U>
+    void construct(U*, RwUninitialized) noexcept
+    {
+        static_assert(std::is_trivially_copyable_v<U>);
+    }
+    template <class U>
     bool operator==(const RwReaderAllocator<U>&) const noexcept
     {
         return true;
@@ -167,6 +181,42 @@ struct RwReaderAllocator
 
 template <class T>
 using RwArray = std::vector<T, RwReaderAllocator<T>>;
+
+// A range of count RwUninitialized values, for a vector's range constructor.
+struct RwUninitializedCount
+{
+    using iterator_category = std::random_access_iterator_tag;
+    using value_type = RwUninitialized;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const RwUninitialized*;
+    using reference = RwUninitialized;
+
+    size_t at = 0;
+
+    RwUninitialized operator*() const { return {}; }
+    RwUninitialized operator[](difference_type) const { return {}; }
+    RwUninitializedCount& operator++() { return ++at, *this; }
+    RwUninitializedCount operator++(int) { return {at++}; }
+    RwUninitializedCount& operator--() { return --at, *this; }
+    RwUninitializedCount operator--(int) { return {at--}; }
+    RwUninitializedCount& operator+=(difference_type n) { return at += size_t(n), *this; }
+    RwUninitializedCount& operator-=(difference_type n) { return at -= size_t(n), *this; }
+    RwUninitializedCount operator+(difference_type n) const { return {at + size_t(n)}; }
+    RwUninitializedCount operator-(difference_type n) const { return {at - size_t(n)}; }
+    difference_type operator-(RwUninitializedCount other) const { return difference_type(at - other.at); }
+    auto operator<=>(const RwUninitializedCount&) const = default;
+};
+
+// An array of count elements left as allocated, for one about to be
+// overwritten whole (a read copies its bytes over it): an array sized the
+// usual way would clear them first, a loop or a memset call per array,
+// which for a small object's arrays costs as much as the copy.
+template <class T>
+RwArray<T> RwArrayUninitialized(size_t count)
+{
+    static_assert(std::is_trivially_copyable_v<T>);
+    return RwArray<T>(RwUninitializedCount{0}, RwUninitializedCount{count});
+}
 
 // A single object from the open arena (or the heap), and its end.
 template <class T, class... Args>

@@ -178,6 +178,42 @@ TEST(ReaderArenaTest, ArraysGrownAfterTheReadMoveToTheHeapAndKeepTheirValues)
     EXPECT_EQ(copy[7], -7);
 }
 
+// An array made uninitialised for a read to copy over has its size and
+// capacity and then behaves as any other: filled, copied, grown onto the
+// heap after its arena went; the sanitizer build checks every access is
+// inside the block. Large ones come from the heap from the start.
+TEST(ReaderArenaTest, ArraysMadeUninitialisedHaveTheirSizeAndGrowAsAnyOther)
+{
+    RwArray<RwV3d> small;
+    RwArray<RwUInt8> large;
+    RwArray<RwV3d> none;
+    {
+        RwReaderArenaScope scope;
+        small = RwArrayUninitialized<RwV3d>(5);
+        large = RwArrayUninitialized<RwUInt8>(5000);
+        none = RwArrayUninitialized<RwV3d>(0);
+    }
+    ASSERT_EQ(small.size(), 5u);
+    EXPECT_EQ(small.capacity(), 5u);
+    ASSERT_EQ(large.size(), 5000u);
+    EXPECT_TRUE(none.empty());
+    for (size_t i = 0; i < small.size(); ++i)
+        small[i] = RwV3d{float(i), -float(i), 2.0f * float(i)};
+    for (size_t i = 0; i < large.size(); ++i)
+        large[i] = static_cast<RwUInt8>(i * 7);
+    const RwArray<RwV3d> copy = small;
+    for (int i = 0; i < 100; ++i)
+        small.push_back(RwV3d{0, 0, float(i)});
+    ASSERT_EQ(small.size(), 105u);
+    for (size_t i = 0; i < 5; ++i)
+    {
+        EXPECT_EQ(small[i].x, float(i));
+        EXPECT_EQ(copy[i].z, 2.0f * float(i));
+    }
+    EXPECT_EQ(small[104].z, 99.0f);
+    EXPECT_EQ(large[4999], static_cast<RwUInt8>(4999 * 7));
+}
+
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
 
