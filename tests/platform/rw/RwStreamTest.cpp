@@ -39,6 +39,28 @@ RwStream* OpenRead(std::vector<RwUInt8>& bytes, RwMemory& memory)
     return RwStreamOpen(rwSTREAMMEMORY, rwSTREAMREAD, &memory);
 }
 
+// Bytes behind a custom stream, read through its read callback.
+struct CustomSource
+{
+    std::vector<RwUInt8> bytes;
+    size_t at = 0;
+    bool closed = false;
+
+    RwStreamCustom Reader()
+    {
+        RwStreamCustom custom{};
+        custom.data = this;
+        custom.sfnread = [](void* data, void* buffer, RwUInt32 length) -> RwUInt32 {
+            auto* s = static_cast<CustomSource*>(data);
+            const size_t n = std::min<size_t>(length, s->bytes.size() - s->at);
+            std::memcpy(buffer, s->bytes.data() + s->at, n);
+            s->at += n;
+            return static_cast<RwUInt32>(n);
+        };
+        return custom;
+    }
+};
+
 }
 
 TEST(RwStreamTest, LibraryStampPacksAndUnpacks)
@@ -184,30 +206,17 @@ TEST(RwStreamTest, ClosingAFileThatTheDiskRefusedFails)
 
 TEST(RwStreamTest, CustomStreamsCallTheirCallbacks)
 {
-    struct Source
-    {
-        std::vector<RwUInt8> bytes;
-        size_t at = 0;
-        bool closed = false;
-    } source;
+    CustomSource source;
     Bytes b;
     b.Header(0x55, 4).U32(7).Header(rwID_TEXDICTIONARY, 0);
     source.bytes = b.data;
-    RwStreamCustom custom{};
-    custom.data = &source;
+    RwStreamCustom custom = source.Reader();
     custom.sfnclose = [](void* data) -> RwBool {
-        static_cast<Source*>(data)->closed = true;
+        static_cast<CustomSource*>(data)->closed = true;
         return true;
     };
-    custom.sfnread = [](void* data, void* buffer, RwUInt32 length) -> RwUInt32 {
-        Source* s = static_cast<Source*>(data);
-        const size_t n = std::min<size_t>(length, s->bytes.size() - s->at);
-        std::memcpy(buffer, s->bytes.data() + s->at, n);
-        s->at += n;
-        return static_cast<RwUInt32>(n);
-    };
     custom.sfnskip = [](void* data, RwUInt32 offset) -> RwBool {
-        Source* s = static_cast<Source*>(data);
+        auto* s = static_cast<CustomSource*>(data);
         if (s->at + offset > s->bytes.size())
             return false;
         s->at += offset;
@@ -500,24 +509,11 @@ TEST(RwPluginTest, WholePayloadReadersGetTheirBytesFromEveryKindOfStream)
     ASSERT_EQ(registry.RegisterPluginStreamBytes(0x0200, keep, nullptr, nullptr), offset);
     EXPECT_EQ(registry.RegisterPluginStreamBytes(0x0999, keep, nullptr, nullptr), -1); // not registered
 
-    struct Source
-    {
-        std::vector<RwUInt8> bytes;
-        size_t at = 0;
-    };
     // memory: in place; custom: through the stream's own reads.
     const auto read = [&registry](std::vector<RwUInt8> bytes, bool memory, void* object) {
         RwMemory block{bytes.data(), static_cast<RwUInt32>(bytes.size())};
-        Source source{bytes};
-        RwStreamCustom custom{};
-        custom.data = &source;
-        custom.sfnread = [](void* data, void* buffer, RwUInt32 length) -> RwUInt32 {
-            Source* s = static_cast<Source*>(data);
-            const size_t n = std::min<size_t>(length, s->bytes.size() - s->at);
-            std::memcpy(buffer, s->bytes.data() + s->at, n);
-            s->at += n;
-            return static_cast<RwUInt32>(n);
-        };
+        CustomSource source{bytes};
+        RwStreamCustom custom = source.Reader();
         RwStream* stream = memory ? RwStreamOpen(rwSTREAMMEMORY, rwSTREAMREAD, &block)
                                   : RwStreamOpen(rwSTREAMCUSTOM, rwSTREAMREAD, &custom);
         const bool ok = registry.ReadExtension(stream, object);
