@@ -195,7 +195,7 @@ RwBool RpWorldDestroy(RpWorld* world)
     while (!world->clumps.empty())
         RpWorldRemoveClump(world, world->clumps.back());
     for (RpPlaneSector* plane : world->planeSectors)
-        delete plane;
+        RwReaderDelete(plane);
     world->planeSectors.clear();
     world->rootSector = nullptr;
     for (RpWorldSector* sector : world->sectors)

@@ -82,7 +82,7 @@ struct RpWorld
     RpMaterialList matList;
     void* rootSector = nullptr;
     RwArray<RpWorldSector*> sectors; // every leaf, in tree order
-    RwArray<RpPlaneSector*> planeSectors; // owned
+    RwArray<RpPlaneSector*> planeSectors; // owned, each made with RwReaderNew
     RwBBox boundingBox{};
     RwV3d origin{};
     RpWorldRenderOrder renderOrder = rpWORLDRENDERFRONT2BACK;

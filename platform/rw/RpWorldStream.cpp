@@ -3,6 +3,7 @@
 #include "platform/rw/RpWorld.h"
 
 #include <algorithm>
+#include <cstring>
 
 // World chunk: Struct {root is a leaf, inverse origin, [surface properties
 // before 3.4], triangle count, vertex count, plane sector count, leaf count,
@@ -32,11 +33,9 @@ struct WorldBuild
 
 RpWorldSector* NewLeaf(RpWorld* world)
 {
-    void* memory = RpWorldSectorPluginRegistry().Allocate();
-    if (memory == nullptr)
+    RpWorldSector* sector = rwscene::CreateObject<RpWorldSector>(RpWorldSectorPluginRegistry());
+    if (sector == nullptr)
         return nullptr;
-    RpWorldSector* sector = new (memory) RpWorldSector();
-    RpWorldSectorPluginRegistry().InitObject(sector);
     sector->world = world;
     world->sectors.push_back(sector);
     return sector;
@@ -74,37 +73,42 @@ void* ReadLeaf(RwStream* stream, WorldBuild& build)
     RpWorldSector* sector = NewLeaf(world);
     if (sector == nullptr)
         return nullptr;
+    // Every array is made at its size without clearing it, and filled from
+    // the bytes (counted above) in one pass.
     const size_t n = static_cast<size_t>(numVertices);
     sector->matListWindowBase = base;
     sector->boundingBox = box;
-    sector->vertices.resize(n);
+    sector->vertices = RwArrayUninitialized<RwV3d>(n);
     reader.Bytes(sector->vertices.data(), n * 12);
     if (flags & rpWORLDNORMALS)
     {
-        sector->normals.resize(n);
+        sector->normals = RwArrayUninitialized<RwV3d>(n);
+        const RwUInt8* packed = reader.Take(n * 4);
         for (RwV3d& normal : sector->normals)
         {
-            RwInt8 packed[4] = {};
-            reader.Bytes(packed, 4);
-            normal = {packed[0] / 128.0f, packed[1] / 128.0f, packed[2] / 128.0f};
+            normal = {static_cast<RwInt8>(packed[0]) / 128.0f, static_cast<RwInt8>(packed[1]) / 128.0f,
+                      static_cast<RwInt8>(packed[2]) / 128.0f};
+            packed += 4;
         }
     }
     if (flags & rpWORLDPRELIT)
     {
-        sector->preLitLum.resize(n);
+        sector->preLitLum = RwArrayUninitialized<RwRGBA>(n);
         reader.Bytes(sector->preLitLum.data(), n * 4);
     }
     for (RwInt32 set = 0; set < build.texCoordSets; ++set)
     {
-        sector->texCoords[set].resize(n);
+        sector->texCoords[set] = RwArrayUninitialized<RwTexCoords>(n);
         reader.Bytes(sector->texCoords[set].data(), n * 8);
     }
-    sector->polygons.resize(static_cast<size_t>(numTriangles));
+    sector->polygons = RwArrayUninitialized<RpPolygon>(static_cast<size_t>(numTriangles));
     const RwInt32 numMaterials = RpWorldGetNumMaterials(world);
+    const RwUInt8* stored = reader.Take(static_cast<size_t>(numTriangles) * 8);
     for (RpPolygon& polygon : sector->polygons)
     {
-        RwUInt16 words[4] = {};
-        reader.Bytes(words, 8);
+        RwUInt16 words[4];
+        std::memcpy(words, stored, sizeof(words));
+        stored += sizeof(words);
         const RwInt32 material = base + words[0];
         if (material >= numMaterials || words[1] >= n || words[2] >= n || words[3] >= n)
         {
@@ -129,7 +133,9 @@ void* ReadPlane(RwStream* stream, WorldBuild& build, int depth)
     if (!rwscene::ReadChunkWithStruct(stream, rwID_PLANESECT, payload, nullptr, &end, kWho))
         return nullptr;
     rwscene::ByteReader reader(payload);
-    auto plane = new RpPlaneSector();
+    auto plane = RwReaderNew<RpPlaneSector>();
+    if (plane == nullptr)
+        return nullptr;
     build.world->planeSectors.push_back(plane);
     RwInt32 leftIsLeaf = 0;
     RwInt32 rightIsLeaf = 0;

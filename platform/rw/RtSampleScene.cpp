@@ -253,7 +253,7 @@ RpWorld* RtSampleBuildWorld(const char* textureName)
     left->polygons.resize(2);
     left->boundingBox = {{0, 0, 10}, {-10, 0, -10}};
     right->boundingBox = {{10, 0, 10}, {0, 0, -10}};
-    auto plane = new RpPlaneSector();
+    auto plane = RwReaderNew<RpPlaneSector>();
     plane->type = 0;
     plane->value = 0.0f;
     plane->leftValue = 0.0f;

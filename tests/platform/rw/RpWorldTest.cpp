@@ -93,6 +93,47 @@ RpWorld* ReadWorld(std::vector<RwUInt8>& bytes)
     return ReadFoundChunk(bytes, rwID_WORLD, RpWorldStreamRead);
 }
 
+// One leaf of three vertices with every array (positions, packed normals,
+// prelit colours, one texture coordinate set) and one triangle whose
+// vertices are given.
+std::vector<RwUInt8> LeafWithEveryArray(RwUInt16 a, RwUInt16 b, RwUInt16 c)
+{
+    FixtureBytes f;
+    f.Chunk(rwID_WORLD, [&](FixtureBytes& w) {
+        w.Chunk(rwID_STRUCT, [](FixtureBytes& s) {
+            s.I32(1).F32(0).F32(0).F32(0);
+            s.I32(1).I32(3).I32(0).I32(1).I32(0);
+            s.U32(rpWORLDPOSITIONS | rpWORLDTEXTURED | rpWORLDPRELIT | rpWORLDNORMALS);
+            s.F32(4).F32(1).F32(4).F32(0).F32(0).F32(0);
+        });
+        w.Chunk(rwID_MATLIST, [](FixtureBytes& m) {
+            m.Chunk(rwID_STRUCT, [](FixtureBytes& s) { s.I32(1).I32(-1); });
+            m.Chunk(rwID_MATERIAL, [](FixtureBytes& mat) {
+                mat.Chunk(rwID_STRUCT, [](FixtureBytes& s) {
+                    s.I32(0).U8(255).U8(255).U8(255).U8(255).I32(0).I32(0).F32(1).F32(1).F32(1);
+                });
+                mat.Chunk(rwID_EXTENSION, [](FixtureBytes&) {});
+            });
+        });
+        w.Chunk(rwID_ATOMICSECT, [&](FixtureBytes& leaf) {
+            leaf.Chunk(rwID_STRUCT, [&](FixtureBytes& s) {
+                s.I32(0).I32(1).I32(3);
+                s.F32(0).F32(0).F32(0).F32(4).F32(1).F32(4);
+                s.I32(0).I32(0);
+                s.F32(0).F32(0).F32(0).F32(4).F32(0).F32(0).F32(0).F32(1).F32(4);
+                // Normals: signed bytes over 128, the fourth unused.
+                s.U8(0x80).U8(64).U8(127).U8(0).U8(0).U8(0xC0).U8(0).U8(0).U8(0).U8(0).U8(0x81).U8(0);
+                s.U8(1).U8(2).U8(3).U8(4).U8(5).U8(6).U8(7).U8(8).U8(9).U8(10).U8(11).U8(12);
+                s.F32(0).F32(0.5f).F32(1).F32(0.25f).F32(0.75f).F32(1);
+                s.U16(0).U16(a).U16(b).U16(c);
+            });
+            leaf.Chunk(rwID_EXTENSION, [](FixtureBytes&) {});
+        });
+        w.Chunk(rwID_EXTENSION, [](FixtureBytes&) {});
+    });
+    return f.bytes;
+}
+
 struct Hit
 {
     RwReal distance;
@@ -173,6 +214,45 @@ TEST(RpWorldTest, WrittenWorldReadsBackWithItsTreeAndSectorData)
     }
     RpWorldDestroy(world);
     RpWorldDestroy(copy);
+}
+
+TEST(RpWorldTest, SectorArraysReadAsStoredAndBadVertexIndicesAreRefused)
+{
+    std::vector<RwUInt8> bytes = LeafWithEveryArray(0, 2, 1);
+    RpWorld* world = ReadWorld(bytes);
+    ASSERT_NE(world, nullptr);
+    ASSERT_EQ(RpWorldGetNumWorldSectors(world), 1);
+    const RpWorldSector* sector = world->sectors[0];
+    ASSERT_EQ(sector->vertices.size(), 3u);
+    EXPECT_EQ(sector->vertices[1].x, 4.0f);
+    EXPECT_EQ(sector->vertices[2].z, 4.0f);
+    const RwV3d normals[3] = {{-1.0f, 0.5f, 127 / 128.0f}, {0, -0.5f, 0}, {0, 0, -127 / 128.0f}};
+    ASSERT_EQ(sector->normals.size(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(sector->normals[i].x, normals[i].x) << i;
+        EXPECT_EQ(sector->normals[i].y, normals[i].y) << i;
+        EXPECT_EQ(sector->normals[i].z, normals[i].z) << i;
+    }
+    ASSERT_EQ(sector->preLitLum.size(), 3u);
+    EXPECT_EQ(sector->preLitLum[2].red, 9);
+    EXPECT_EQ(sector->preLitLum[2].alpha, 12);
+    ASSERT_EQ(sector->texCoords[0].size(), 3u);
+    EXPECT_EQ(sector->texCoords[0][1].u, 1.0f);
+    EXPECT_EQ(sector->texCoords[0][2].v, 1.0f);
+    EXPECT_TRUE(sector->texCoords[1].empty());
+    ASSERT_EQ(sector->polygons.size(), 1u);
+    EXPECT_EQ(sector->polygons[0].vertIndex[0], 0);
+    EXPECT_EQ(sector->polygons[0].vertIndex[1], 2);
+    EXPECT_EQ(sector->polygons[0].vertIndex[2], 1);
+    RpWorldDestroy(world);
+
+    const RwUInt16 bad[][3] = {{3, 0, 1}, {0, 3, 1}, {0, 1, 3}, {0, 1, 0xFFFF}};
+    for (const auto& v : bad)
+    {
+        std::vector<RwUInt8> refused = LeafWithEveryArray(v[0], v[1], v[2]);
+        EXPECT_EQ(ReadWorld(refused), nullptr) << v[0] << " " << v[1] << " " << v[2];
+    }
 }
 
 TEST(RpWorldTest, LineIntersections)
