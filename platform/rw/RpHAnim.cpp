@@ -258,7 +258,8 @@ bool Attach()
     if (g_offset < 0)
         return false;
     RwFramePluginRegistry().SetDestructorIdleWhileNull(rwID_HANIMPLUGIN);
-    return RwFramePluginRegistry().RegisterPluginStreamBytes(rwID_HANIMPLUGIN, StreamRead, StreamWrite, StreamSize) >= 0;
+    return RwFramePluginRegistry().RegisterPluginStreamBytes(rwID_HANIMPLUGIN, StreamRead, StreamWrite,
+                                                             StreamSize) >= 0;
 }
 
 const bool g_attached = Attach();

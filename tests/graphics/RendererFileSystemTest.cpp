@@ -9,6 +9,7 @@
 #include "platform/rw/RwStream.h"
 #include "tests/core/LogCapture.h"
 #include "tests/core/TempFolder.h"
+#include "tests/platform/rw/RwSceneTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -43,12 +44,7 @@ std::string ClumpFileBytes()
 
 RpClump* ReadClumpByName(const std::string& name)
 {
-    RwStream* stream = RwStreamOpen(rwSTREAMFILENAME, rwSTREAMREAD, name.c_str());
-    if (stream == nullptr)
-        return nullptr;
-    RpClump* clump = RwStreamFindChunk(stream, rwID_CLUMP, nullptr, nullptr) ? RpClumpStreamRead(stream) : nullptr;
-    RwStreamClose(stream, nullptr);
-    return clump;
+    return ReadFoundChunkFromFile(name, rwID_CLUMP, RpClumpStreamRead);
 }
 }
 

@@ -7,6 +7,7 @@
 #include "platform/rw/RwImage.h"
 #include "platform/rw/RwStream.h"
 #include "platform/rw/RwTexture.h"
+#include "tests/platform/rw/RwSceneTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -59,12 +60,7 @@ protected:
 
     static RpClump* ReadClump(const std::string& path)
     {
-        RwStream* stream = RwStreamOpen(rwSTREAMFILENAME, rwSTREAMREAD, path.c_str());
-        if (stream == nullptr)
-            return nullptr;
-        RpClump* clump = RwStreamFindChunk(stream, rwID_CLUMP, nullptr, nullptr) ? RpClumpStreamRead(stream) : nullptr;
-        RwStreamClose(stream, nullptr);
-        return clump;
+        return ReadFoundChunkFromFile(path, rwID_CLUMP, RpClumpStreamRead);
     }
 
     static RwV3d BonePosition(RpHAnimHierarchy* hierarchy, int bone)

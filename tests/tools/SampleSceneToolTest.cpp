@@ -4,6 +4,7 @@
 #include "platform/rw/RtAnim.h"
 #include "platform/rw/RwStream.h"
 #include "platform/rw/RwTexture.h"
+#include "tests/platform/rw/RwSceneTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -11,21 +12,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-
-namespace
-{
-// Finds the object's chunk in the file and hands the stream to its reader.
-template <class T, class Read>
-T* ReadFile(const std::filesystem::path& path, RwUInt32 type, Read read)
-{
-    RwStream* stream = RwStreamOpen(rwSTREAMFILENAME, rwSTREAMREAD, path.string().c_str());
-    if (stream == nullptr)
-        return nullptr;
-    T* object = RwStreamFindChunk(stream, type, nullptr, nullptr) ? read(stream) : nullptr;
-    RwStreamClose(stream, nullptr);
-    return object;
-}
-}
 
 TEST(SampleSceneToolTest, WritesScenesThatReadBack)
 {
@@ -38,12 +24,12 @@ TEST(SampleSceneToolTest, WritesScenesThatReadBack)
     ASSERT_EQ(std::system(command.c_str()), 0);
 
     RwTexDictionary* textures =
-        ReadFile<RwTexDictionary>(folder / "scene.txd", rwID_PITEXDICTIONARY, RtPITexDictionaryStreamRead);
+        ReadFoundChunkFromFile((folder / "scene.txd").string(), rwID_PITEXDICTIONARY, RtPITexDictionaryStreamRead);
     ASSERT_NE(textures, nullptr);
     RwTexDictionary* previous = RwTexDictionaryGetCurrent();
     RwTexDictionarySetCurrent(textures);
 
-    RpClump* body = ReadFile<RpClump>(folder / "body.dff", rwID_CLUMP, RpClumpStreamRead);
+    RpClump* body = ReadFoundChunkFromFile((folder / "body.dff").string(), rwID_CLUMP, RpClumpStreamRead);
     ASSERT_NE(body, nullptr);
     RpHAnimHierarchy* hierarchy = RpHAnimFrameFindHierarchy(RpClumpGetFrame(body));
     ASSERT_NE(hierarchy, nullptr);
@@ -55,14 +41,15 @@ TEST(SampleSceneToolTest, WritesScenesThatReadBack)
         textured = textured || RpMaterialGetTexture(material) != nullptr;
     EXPECT_TRUE(textured);
 
-    RtAnimAnimation* walk = ReadFile<RtAnimAnimation>(folder / "walk.anm", rwID_ANIMANIMATION, RtAnimAnimationStreamRead);
+    RtAnimAnimation* walk =
+        ReadFoundChunkFromFile((folder / "walk.anm").string(), rwID_ANIMANIMATION, RtAnimAnimationStreamRead);
     ASSERT_NE(walk, nullptr);
     EXPECT_EQ(RtAnimAnimationGetNumNodes(walk), 5);
     EXPECT_TRUE(RpHAnimHierarchySetCurrentAnim(hierarchy, walk));
 
-    RpClump* prop = ReadFile<RpClump>(folder / "prop.dff", rwID_CLUMP, RpClumpStreamRead);
+    RpClump* prop = ReadFoundChunkFromFile((folder / "prop.dff").string(), rwID_CLUMP, RpClumpStreamRead);
     ASSERT_NE(prop, nullptr);
-    RpWorld* ground = ReadFile<RpWorld>(folder / "ground.bsp", rwID_WORLD, RpWorldStreamRead);
+    RpWorld* ground = ReadFoundChunkFromFile((folder / "ground.bsp").string(), rwID_WORLD, RpWorldStreamRead);
     ASSERT_NE(ground, nullptr);
     EXPECT_EQ(RpWorldGetNumWorldSectors(ground), 2);
 

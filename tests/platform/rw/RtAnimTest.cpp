@@ -494,12 +494,7 @@ RpClump* ReadClumpFrom(std::vector<RwUInt8>& bytes, bool fromFile)
     std::fclose(file);
     if (!written)
         return nullptr;
-    RwStream* stream = RwStreamOpen(rwSTREAMFILENAME, rwSTREAMREAD, path.c_str());
-    if (stream == nullptr)
-        return nullptr;
-    RpClump* clump = RwStreamFindChunk(stream, rwID_CLUMP, nullptr, nullptr) ? RpClumpStreamRead(stream) : nullptr;
-    RwStreamClose(stream, nullptr);
-    return clump;
+    return ReadFoundChunkFromFile(path, rwID_CLUMP, RpClumpStreamRead);
 }
 }
 

@@ -228,7 +228,8 @@ TEST(RwFrameTest, FramesKeepManyObjectsInOrderAndCallbacksMayDetachThem)
             &visit);
         return seen;
     };
-    EXPECT_EQ(visited(nullptr), (std::vector<RwObjectHasFrame*>{&links[0], &links[1], &links[2], &links[3], &links[4]}));
+    EXPECT_EQ(visited(nullptr),
+              (std::vector<RwObjectHasFrame*>{&links[0], &links[1], &links[2], &links[3], &links[4]}));
 
     RwObjectHasFrameSetFrame(&links[1], nullptr);
     RwObjectHasFrameSetFrame(&links[3], frame); // already there: stays where it was

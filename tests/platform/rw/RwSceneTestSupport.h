@@ -67,6 +67,18 @@ T* ReadFoundChunk(std::vector<RwUInt8>& bytes, RwUInt32 type, T* (*read)(RwStrea
     return object;
 }
 
+// The same from a file, through the stream's file reads.
+template <class T>
+T* ReadFoundChunkFromFile(const std::string& path, RwUInt32 type, T* (*read)(RwStream*))
+{
+    RwStream* stream = RwStreamOpen(rwSTREAMFILENAME, rwSTREAMREAD, path.c_str());
+    if (stream == nullptr)
+        return nullptr;
+    T* object = RwStreamFindChunk(stream, type, nullptr, nullptr) ? read(stream) : nullptr;
+    RwStreamClose(stream, nullptr);
+    return object;
+}
+
 // Writes with the given writer into memory and returns the bytes.
 template <class Write>
 std::vector<RwUInt8> WriteToBytes(Write write)

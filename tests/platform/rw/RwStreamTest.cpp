@@ -531,7 +531,8 @@ TEST(RwPluginTest, WholePayloadReadersGetTheirBytesFromEveryKindOfStream)
         ASSERT_TRUE(read(good.data, memory, object));
         const Seen* seen = RWPLUGINOFFSET(Seen, object, offset);
         EXPECT_EQ(seen->length, 5u);
-        EXPECT_EQ(std::vector<RwUInt8>(seen->bytes, seen->bytes + 5), (std::vector<RwUInt8>{0x11, 0x22, 0x33, 0x44, 0x55}));
+        EXPECT_EQ(std::vector<RwUInt8>(seen->bytes, seen->bytes + 5),
+                  (std::vector<RwUInt8>{0x11, 0x22, 0x33, 0x44, 0x55}));
 
         Bytes empty;
         empty.Header(rwID_EXTENSION, 12).Header(0x0200, 0);
