@@ -4,6 +4,7 @@
 #include "framework/gui/GraphicsManager.h"
 #include "framework/gui/NDSTextBox.h"
 #include "framework/text/NDSTextManager.h"
+#include "graphics/TextDisplay.h"
 #include "pet/GameData.h"
 #include "pet/Pet.h"
 #include "pet/PetBehaviour.h"
@@ -20,7 +21,6 @@ constexpr int kStatusX = 560;
 constexpr int kStatusY = 576;
 constexpr int kResultWidth = 1024;
 constexpr int kResultHeight = 256;
-constexpr int kResultAlignment = 2;
 constexpr int kResultX = 0;
 constexpr int kResultY = 600;
 constexpr int kShadeDepth = 0;
@@ -46,7 +46,7 @@ void SaveState::InitState()
     m_statusText = std::make_unique<NDSTextBox>(kStatusWidth, kStatusHeight);
     m_statusText->SetOrigin(kStatusX, kStatusY);
     m_resultText = std::make_unique<NDSTextBox>(kResultWidth, kResultHeight);
-    m_resultText->horizontalAlignment = kResultAlignment;
+    m_resultText->horizontalAlignment = kTextAlignCentre;
     m_resultText->SetOrigin(kResultX, kResultY);
 
     SleepingState::PutPetToBed(m_scene);

@@ -21,18 +21,7 @@ namespace
 constexpr RwInt32 kMaxVertices = 65536;
 constexpr RwInt32 kMaxMorphTargets = 256;
 
-// Replaces array with the next count items of the reader (which must hold
-// them), stored as they are kept: the array is made at its size once,
-// uninitialised, and the bytes copied over it in one piece. Inline
-// everywhere: a small object's arrays are a few dozen bytes, and the call
-// cost about as much as the copy.
-template <class T>
-inline __attribute__((always_inline)) void TakeItems(rwscene::ByteReader& reader, RwArray<T>& array, size_t count)
-{
-    static_assert(std::is_trivially_copyable_v<T>);
-    array = RwArrayUninitialized<T>(count);
-    reader.Bytes(array.data(), count * sizeof(T));
-}
+using rwscene::TakeItems;
 
 RwInt32 TexCoordSetsFromFlags(RwUInt32 flags)
 {

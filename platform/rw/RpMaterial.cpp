@@ -165,19 +165,11 @@ constexpr uint64_t TypeAndLength(RwUInt32 type, RwUInt32 length)
     return uint64_t(type) | (uint64_t(length) << 32);
 }
 
-// The bytes from the stream's position to the end of its memory block when
-// it takes headers in place (its limit is the block's size less a header);
-// negative for every other stream.
-int64_t InPlaceBytesLeft(const RwStream* stream)
-{
-    return stream->inPlaceHeaderLimit + int64_t(kRwChunkHeaderSize) - int64_t(stream->position);
-}
-
 // The plain material at the stream's position, or null (nothing read) when
 // the next chunk is anything else.
 RpMaterial* TakePlainMaterial(RwStream* stream)
 {
-    if (InPlaceBytesLeft(stream) < int64_t(kPlainMaterialBytes))
+    if (rwstream::InPlaceBytesLeft(stream) < int64_t(kPlainMaterialBytes))
         return nullptr;
     // Words: material header 0-2, struct header 3-5, struct 6-12 {flags,
     // colour, unused, textured, surface properties}, extension header 13-15.
@@ -216,7 +208,7 @@ RpMaterial* TakePlainMaterial(RwStream* stream)
 bool TakeListHeaders(RwStream* stream, RwUInt32& end, RwStreamBytes& payload)
 {
     constexpr int64_t kHeaders = 2 * kRwChunkHeaderSize;
-    const int64_t left = InPlaceBytesLeft(stream);
+    const int64_t left = rwstream::InPlaceBytesLeft(stream);
     if (left < kHeaders)
         return false;
     const RwUInt8* at = stream->memoryRead + stream->position;

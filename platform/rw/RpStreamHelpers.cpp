@@ -67,7 +67,6 @@ bool WriteBytes(RwStream* stream, const ByteWriter& writer)
     return writer.Size() == 0 || RwStreamWrite(stream, writer.Data().data(), writer.Size()) != nullptr;
 }
 
-// A stored matrix is a general one: no identity or orthonormal flags.
 void WriteFrameMatrix(ByteWriter& writer, const RwMatrix& m)
 {
     writer.V3d(m.right);

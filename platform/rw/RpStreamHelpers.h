@@ -5,12 +5,14 @@
 // so every count found in them is checked against bytes that really exist.
 
 #include "platform/rw/RwMatrix.h"
+#include "platform/rw/RwReaderArena.h"
 #include "platform/rw/RwStream.h"
 #include "platform/rw/RwStreamState.h"
 
 #include <cstring>
 #include <new>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 class RwPluginRegistry;
@@ -195,7 +197,8 @@ bool WriteBytes(RwStream* stream, const ByteWriter& writer);
 inline void ReadFrameMatrix(ByteReader& reader, RwMatrix& m)
 {
     // Row by row into place: rows copied to a local first and read back as
-    // a matrix wait for the copy's stores to retire.
+    // a matrix wait for the copy's stores to retire. A stored matrix is a
+    // general one: no identity or orthonormal flags.
     const RwUInt8* rows = reader.Take(4 * sizeof(RwV3d));
     if (rows == nullptr)
     {
@@ -213,6 +216,19 @@ inline void ReadFrameMatrix(ByteReader& reader, RwMatrix& m)
 }
 
 void WriteFrameMatrix(ByteWriter& writer, const RwMatrix& m);
+
+// Replaces array with the next count items of the reader (which must hold
+// them), stored as they are kept: the array is made at its size once,
+// uninitialised, and the bytes copied over it in one piece. Inline
+// everywhere: a small object's arrays are a few dozen bytes, and the call
+// cost about as much as the copy.
+template <class T>
+inline __attribute__((always_inline)) void TakeItems(ByteReader& reader, RwArray<T>& array, size_t count)
+{
+    static_assert(std::is_trivially_copyable_v<T>);
+    array = RwArrayUninitialized<T>(count);
+    reader.Bytes(array.data(), count * sizeof(T));
+}
 // 4 x 4 float form (skin-to-bone matrices): rows right, up, at, pos with a last column 0, 0, 0, 1.
 void WriteMatrix4x4(ByteWriter& writer, const RwMatrix& m);
 

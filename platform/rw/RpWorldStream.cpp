@@ -78,8 +78,7 @@ void* ReadLeaf(RwStream* stream, WorldBuild& build)
     const size_t n = static_cast<size_t>(numVertices);
     sector->matListWindowBase = base;
     sector->boundingBox = box;
-    sector->vertices = RwArrayUninitialized<RwV3d>(n);
-    reader.Bytes(sector->vertices.data(), n * 12);
+    rwscene::TakeItems(reader, sector->vertices, n);
     if (flags & rpWORLDNORMALS)
     {
         sector->normals = RwArrayUninitialized<RwV3d>(n);
@@ -92,15 +91,9 @@ void* ReadLeaf(RwStream* stream, WorldBuild& build)
         }
     }
     if (flags & rpWORLDPRELIT)
-    {
-        sector->preLitLum = RwArrayUninitialized<RwRGBA>(n);
-        reader.Bytes(sector->preLitLum.data(), n * 4);
-    }
+        rwscene::TakeItems(reader, sector->preLitLum, n);
     for (RwInt32 set = 0; set < build.texCoordSets; ++set)
-    {
-        sector->texCoords[set] = RwArrayUninitialized<RwTexCoords>(n);
-        reader.Bytes(sector->texCoords[set].data(), n * 8);
-    }
+        rwscene::TakeItems(reader, sector->texCoords[set], n);
     sector->polygons = RwArrayUninitialized<RpPolygon>(static_cast<size_t>(numTriangles));
     const RwInt32 numMaterials = RpWorldGetNumMaterials(world);
     const RwUInt8* stored = reader.Take(static_cast<size_t>(numTriangles) * 8);

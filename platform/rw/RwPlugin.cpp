@@ -239,12 +239,9 @@ bool RwPluginRegistry::ReadExtension(RwStream* stream, void* object) const
         {
             // A memory block's payload is handed over where it lies.
             bool read = false;
-            if (rwstream::IsMemoryRead(stream) && int64_t(subLength) <= stream->size - int64_t(stream->position))
-            {
-                const RwUInt8* data = stream->memoryRead + stream->position;
-                stream->position += subLength;
+            const RwUInt8* data = nullptr;
+            if (rwstream::IsMemoryRead(stream) && rwstream::TakeBytesInPlace(stream, subLength, data))
                 read = plugin->readBytes(data, subLength, object, plugin->offset, plugin->size);
-            }
             else if (!ReadBytesCopied(stream, *plugin, subLength, object, read))
                 return false;
             if (!read)

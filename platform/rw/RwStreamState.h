@@ -12,6 +12,12 @@
 #include <memory>
 #include <vector>
 
+namespace rwstream
+{
+// The in-place header limit of streams that take none in place: below every position.
+constexpr int64_t kNoHeadersInPlace = INT64_MIN / 2;
+}
+
 struct RwStream
 {
     RwStreamType type = rwNASTREAM;
@@ -37,7 +43,7 @@ struct RwStream
     // block's size less a header); other streams keep a limit below every
     // position. Derived from the fields above, and kept because one test per
     // header instead of three measured 4 to 5 % of a small clump's read.
-    int64_t inPlaceHeaderLimit = INT64_MIN / 2; // rwstream::kNoHeadersInPlace
+    int64_t inPlaceHeaderLimit = rwstream::kNoHeadersInPlace;
     RwUInt32 checkedStamp = 0;
     RwUInt32 checkedVersion = 0;
     RwUInt32 checkedBuild = 0;
@@ -45,8 +51,6 @@ struct RwStream
 
 namespace rwstream
 {
-constexpr int64_t kNoHeadersInPlace = INT64_MIN / 2;
-
 inline bool IsMemoryRead(const RwStream* stream)
 {
     return stream != nullptr && stream->type == rwSTREAMMEMORY && stream->access == rwSTREAMREAD;
@@ -81,13 +85,21 @@ inline RwStream* RecordChunkHeader(RwStream* stream, RwUInt32 type, RwUInt32 len
     return stream;
 }
 
+// The bytes from the stream's position to the end of its memory block when
+// it takes headers in place; negative for every other stream.
+inline int64_t InPlaceBytesLeft(const RwStream* stream)
+{
+    return stream->inPlaceHeaderLimit + int64_t(kRwChunkHeaderSize) - int64_t(stream->position);
+}
+
 // From a memory block, a header with the stamp already checked is taken in
 // place; false sends the caller to the whole read.
 inline bool TakeCheckedHeader(RwStream* stream, RwUInt32& type, RwUInt32& length)
 {
     if (stream == nullptr)
         return false;
-    const int64_t left = stream->inPlaceHeaderLimit - int64_t(stream->position);
+    // What follows the header.
+    const int64_t left = InPlaceBytesLeft(stream) - int64_t(kRwChunkHeaderSize);
     if (left < 0)
         return false;
     const RwUInt8* at = stream->memoryRead + stream->position;
@@ -148,16 +160,27 @@ inline bool AtChunkPayload(const RwStream* stream, RwUInt32 type, RwUInt32& leng
     return lastType == type;
 }
 
+// A memory stream's next length bytes, where they lie in its block; false
+// (the stream left where it was) when the block ends first.
+inline bool TakeBytesInPlace(RwStream* stream, RwUInt32 length, const RwUInt8*& data)
+{
+    if (int64_t(length) > stream->size - int64_t(stream->position))
+        return false;
+    data = stream->memoryRead + stream->position;
+    stream->position += length;
+    return true;
+}
+
 // RwStreamBytes::Read for a memory stream: the payload stays in the block.
 inline bool ReadBytesInPlace(RwStream* stream, RwStreamBytes& bytes, RwUInt32 length)
 {
-    if (int64_t(length) > stream->size - int64_t(stream->position))
+    const RwUInt8* data = nullptr;
+    if (!TakeBytesInPlace(stream, length, data))
     {
         bytes.Lend(nullptr, 0);
         return false;
     }
-    bytes.Lend(length > 0 ? stream->memoryRead + stream->position : nullptr, length);
-    stream->position += length;
+    bytes.Lend(length > 0 ? data : nullptr, length);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "framework/gui/NDSTextBox.h"
 #include "framework/gui/Sprite.h"
 #include "framework/text/NDSTextManager.h"
+#include "graphics/TextDisplay.h"
 #include "states/base/SceneDescription.h"
 
 namespace
@@ -20,7 +21,7 @@ FrontEndFrame::FrontEndFrame(const char* titleKey, int straplineDepth)
     , m_upperBand(kStraplinePicture, 0, kUpperY, straplineDepth)
     , m_title(std::make_unique<NDSTextBox>(GraphicsManager::kScreenWidth, GraphicsManager::kScreenHeight))
 {
-    m_title->horizontalAlignment = kTitleAlignment;
+    m_title->horizontalAlignment = kTextAlignCentre;
     m_title->SetOrigin(kTitleX, kTitleY);
     SetTitle(titleKey);
 }

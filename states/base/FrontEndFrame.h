@@ -25,7 +25,6 @@ public:
     static constexpr int kStraplineDepth = 5;
     static constexpr int kTitleX = 0;
     static constexpr int kTitleY = 16;
-    static constexpr int kTitleAlignment = 2;
     static constexpr int kOkDepth = 4;
 
     // titleKey: the language table's key of the screen's title.
