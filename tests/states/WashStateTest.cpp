@@ -1,0 +1,866 @@
+#include "states/WashState.h"
+#include "tests/states/StateTestSupport.h"
+
+#include "framework/GameLoop.h"
+#include "framework/NDSSoundEngine.h"
+#include "framework/SwitchManager.h"
+#include "framework/gui/Button.h"
+#include "framework/gui/PcMenuBar.h"
+#include "framework/gui/Sprite.h"
+#include "framework/text/NDSTextManager.h"
+#include "states/base/InfoBox.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+namespace washstatetest
+{
+namespace fs = std::filesystem;
+
+// A point of the screen that no HUD part covers; the spots are moved next
+// to it or away from it as a test needs.
+constexpr int kX = 600;
+constexpr int kY = 400;
+// Far from kX, kY: out of every rub's reach.
+constexpr int kFarX = 200;
+constexpr int kFarY = 560;
+
+void Place(std::vector<WashSpot>& spots, int x, int y, float amount)
+{
+    for (WashSpot& spot : spots)
+    {
+        spot.x = x;
+        spot.y = y;
+        spot.amount = amount;
+    }
+}
+
+int Hygiene()
+{
+    return PetBehaviour::Instance()->GetProperty(kPropertyHygiene)->GetValue();
+}
+
+int Volume(int sound)
+{
+    return static_cast<int>(std::lround(NDSSoundEngine::Instance()->GetEntry(sound).volume * 127.0f));
+}
+
+bool Playing(int sound)
+{
+    SoundVoice* voice = NDSSoundEngine::Instance()->GetSound(sound);
+    return voice != nullptr && voice->IsPlaying();
+}
+
+bool Inside(const std::vector<NDSIntRect>& rectangles, const WashSpot& spot)
+{
+    const int point[2] = {spot.x, spot.y};
+    for (const NDSIntRect& rectangle : rectangles)
+        if (rectangle.Contains(point))
+            return true;
+    return false;
+}
+
+// Beauty items are the accessories from the basic collar to the glitter;
+// the basic collar alone does not count.
+void SetBeautyItems(bool extra)
+{
+    GameData* career = GameData::Instance();
+    const int first = career->FindItemIndex("Basiccollar");
+    const int last = career->FindItemIndex("Glitter");
+    for (int i = first; i <= last; ++i)
+        career->GetItem(i)->count = 0;
+    career->SetItemCount("Basiccollar", 1);
+    if (extra)
+        career->SetItemCount("Glitter", 1);
+}
+
+class WashStateTest : public testing::Test
+{
+protected:
+    void SetUp() override { GameData::SetHooks(ProgramCareerHooks()); }
+
+    // The bath opened afresh from a healthy pet after setup has changed the
+    // career, so its start (spots, menu, hygiene) sees the changes.
+    WashState* Open(const std::function<void()>& setup = nullptr)
+    {
+        if (!m_harness.Start("WashState"))
+            return nullptr;
+        MakeHealthyPet();
+        GameData::Instance()->SetVisited(GameData::GetLocationId("WashState"));
+        if (setup)
+            setup();
+        SwitchManager::Instance()->RequestSwitch("WashState", GameLoop::kRequestScreen, 0);
+        if (!m_harness.RunUntil([&] { return m_harness.PendingState().empty(); }, 200))
+            return nullptr;
+        m_harness.Steps(20);
+        return CurrentStateAs<WashState>();
+    }
+
+    // Washing with the given shampoo, the stylus resting up at kX, kY.
+    WashState* OpenWashing(int shampoo = 0, const std::function<void()>& setup = nullptr)
+    {
+        WashState* state = Open([&] {
+            for (const char* key : WashState::kShampooKeys)
+                GameData::Instance()->SetItemCount(key, 1);
+            if (setup)
+                setup();
+        });
+        if (state == nullptr)
+            return nullptr;
+        m_harness.SetStylus(kX, kY, false);
+        m_harness.Step();
+        state->GetShampooMenu()->Send("Selected", shampoo);
+        return state->GetPhase() == kWashFoaming ? state : nullptr;
+    }
+
+    // One frame of the foam finished, the stylus lifted.
+    WashState* OpenRinsing(int shampoo = 0, const std::function<void()>& setup = nullptr)
+    {
+        WashState* state = OpenWashing(shampoo, setup);
+        if (state == nullptr)
+            return nullptr;
+        Place(state->FoamSpots(), kFarX, kFarY, 4096.0f);
+        Touch(kX, kY);
+        Lift();
+        return state->GetPhase() == kWashRinsing ? state : nullptr;
+    }
+
+    WashState* OpenDrying(const std::function<void()>& setup = nullptr)
+    {
+        WashState* state = OpenRinsing(0, setup);
+        if (state == nullptr)
+            return nullptr;
+        Place(state->FoamSpots(), kFarX, kFarY, 0.0f);
+        Touch(kX, kY);
+        Lift();
+        return state->GetPhase() == kWashDrying ? state : nullptr;
+    }
+
+    WashState* OpenDone(const std::function<void()>& setup = nullptr)
+    {
+        WashState* state = OpenDrying(setup);
+        if (state == nullptr)
+            return nullptr;
+        Place(state->WetFurSpots(), kFarX, kFarY, 0.0f);
+        Touch(kX, kY);
+        Lift();
+        return state->GetPhase() == kWashDone ? state : nullptr;
+    }
+
+    // Right after a game minute has passed, so the pet's wear over time
+    // stays out of the next frames' values.
+    void AfterMinute()
+    {
+        const int time = GameData::Instance()->GetTime();
+        m_harness.RunUntil([&] { return GameData::Instance()->GetTime() != time; }, 90);
+    }
+
+    void Touch(int x, int y)
+    {
+        m_harness.SetStylus(x, y, true);
+        m_harness.Step();
+    }
+
+    void Lift()
+    {
+        m_harness.SetStylus(kX, kY, false);
+        m_harness.Step();
+    }
+
+    ScreenHarness m_harness{HouseScreenOptions()};
+};
+
+TEST_F(WashStateTest, TheBathStartsWithTheMenuTheSpotsAndTheStandingPet)
+{
+    WashState* state = Open();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    EXPECT_EQ(state->GetPhase(), kWashChoosing);
+    EXPECT_STREQ(state->GetBackState(), "MiniGameMenuState");
+    EXPECT_EQ(state->GetHygieneAtStageStart(), Hygiene());
+    EXPECT_EQ(state->GetShampooMenu()->GetCount(), WashState::kShampooCount);
+    EXPECT_EQ(state->GetShampooMenu()->GetState(), PcMenuBar::kOpen);
+    EXPECT_EQ(Pet::Instance()->GetCurrentAnimation(), WashState::kStandAnimation);
+    ASSERT_EQ(state->FoamSpots().size(), 128u);
+    ASSERT_EQ(state->Sparkles().size(), 6u);
+    for (const WashSpot& spot : state->FoamSpots())
+        EXPECT_EQ(spot.amount, 0.0f);
+    for (const WashSpot& spot : state->DirtSpots())
+    {
+        EXPECT_EQ(spot.amount, 4096.0f);
+        EXPECT_GE(spot.frame, 0);
+        EXPECT_LE(spot.frame, 2);
+    }
+    for (int sound : {WashState::kScrubSound, WashState::kTowelWithSound, WashState::kTowelAgainstSound})
+        EXPECT_EQ(Volume(sound), 0) << sound;
+    EXPECT_EQ(m_harness.Errors(), 0) << m_harness.Log();
+}
+
+struct SpotCase
+{
+    int hygiene;
+    size_t dirt;
+    size_t wet;
+};
+
+class WashSpotCountTest : public WashStateTest, public testing::WithParamInterface<SpotCase>
+{
+};
+
+// A clean pet still has two of each; a filthy one is covered.
+TEST_P(WashSpotCountTest, TheDirtierThePetTheMoreSpots)
+{
+    const SpotCase& spots = GetParam();
+    WashState* state =
+        Open([&] { PetBehaviour::Instance()->GetProperty(kPropertyHygiene)->SetValue(spots.hygiene); });
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    EXPECT_EQ(state->DirtSpots().size(), spots.dirt);
+    EXPECT_EQ(state->WetFurSpots().size(), spots.wet);
+}
+
+INSTANTIATE_TEST_SUITE_P(Hygiene, WashSpotCountTest,
+                         testing::Values(SpotCase{65536, 2, 2}, SpotCase{32768, 18, 10}, SpotCase{0, 32, 16},
+                                         SpotCase{4096, 32, 16}));
+
+class WashBreedTest : public WashStateTest, public testing::WithParamInterface<int>
+{
+};
+
+// Every breed has its own area in the scene file, and every spot lies on it.
+TEST_P(WashBreedTest, EveryBreedsSpotsLieOnItsRectangles)
+{
+    const int breed = GetParam();
+    WashState* state = Open([&] {
+        Pet::Instance()->SetBreed(breed);
+        PetBehaviour::Instance()->GetProperty(kPropertyHygiene)->SetValue(0);
+    });
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    ASSERT_EQ(GameData::Instance()->GetBreed(), breed);
+    const std::vector<NDSIntRect>& rectangles = state->GetRectangles();
+    ASSERT_FALSE(rectangles.empty());
+    for (const NDSIntRect& rectangle : rectangles)
+    {
+        EXPECT_GE(rectangle.x, 0);
+        EXPECT_GE(rectangle.y, 0);
+        EXPECT_LE(rectangle.x + rectangle.w, 1024);
+        EXPECT_LE(rectangle.y + rectangle.h, 768);
+    }
+    for (const std::vector<WashSpot>* list :
+         {&state->FoamSpots(), &state->DirtSpots(), &state->WetFurSpots(), &state->Sparkles()})
+        for (const WashSpot& spot : *list)
+            EXPECT_TRUE(Inside(rectangles, spot)) << spot.x << ", " << spot.y;
+    // The fur picture's column of the breed.
+    EXPECT_EQ(state->GetFurSprite()->GetFrameRecord(0)->sourceX, breed * 64);
+    EXPECT_EQ(m_harness.Errors(), 0) << m_harness.Log();
+}
+
+INSTANTIATE_TEST_SUITE_P(Breeds, WashBreedTest, testing::Range(0, 8));
+
+struct OwnedCase
+{
+    int shampoo;
+    bool owned;
+};
+
+class WashShampooTest : public WashStateTest, public testing::WithParamInterface<OwnedCase>
+{
+};
+
+TEST_P(WashShampooTest, OnlyAnOwnedShampooStartsTheWash)
+{
+    const OwnedCase& shampoo = GetParam();
+    WashState* state = Open([&] {
+        for (const char* key : WashState::kShampooKeys)
+            GameData::Instance()->SetItemCount(key, 0);
+        GameData::Instance()->SetItemCount(WashState::kShampooKeys[shampoo.shampoo], shampoo.owned ? 1 : 0);
+    });
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    for (int i = 0; i < WashState::kShampooCount; ++i)
+        EXPECT_EQ(state->GetShampooMenu()->GetEntry(i)->IsEnabled(), shampoo.owned && i == shampoo.shampoo) << i;
+    m_harness.SetStylus(kX, kY, false);
+    m_harness.Step();
+    state->GetShampooMenu()->Send("Selected", shampoo.shampoo);
+    if (!shampoo.owned)
+    {
+        EXPECT_EQ(state->GetPhase(), kWashChoosing);
+        EXPECT_EQ(state->GetShampooMenu()->GetState(), PcMenuBar::kOpen);
+        EXPECT_FALSE(Playing(WashState::kScrubSound));
+        return;
+    }
+    EXPECT_EQ(state->GetPhase(), kWashFoaming);
+    EXPECT_EQ(state->GetShampoo(), shampoo.shampoo);
+    EXPECT_EQ(state->GetShampooMenu()->GetState(), PcMenuBar::kClosed);
+    EXPECT_FALSE(GameLoop::Instance()->IsCursorVisible());
+    EXPECT_EQ(state->GetToolCursor()->x, kX);
+    EXPECT_EQ(state->GetToolCursor()->y, kY);
+    EXPECT_EQ(state->GetToolCursor()->currentFrame, WashState::kSpongeFrame);
+    EXPECT_TRUE(Playing(WashState::kScrubSound));
+    EXPECT_EQ(Volume(WashState::kScrubSound), 0);
+    // The foam shows the shampoo.
+    for (const WashSpot& spot : state->FoamSpots())
+        ASSERT_EQ(spot.frame, WashState::kShampooFoamFrames[shampoo.shampoo]);
+    // Chosen once: the menu is no longer heard.
+    state->GetShampooMenu()->Send("Changed", 0);
+    EXPECT_FALSE(m_harness.TextDrawn(NDSTextManager::Instance()->GetText("BaseShampooDescription")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Shampoos, WashShampooTest,
+                         testing::Values(OwnedCase{0, true}, OwnedCase{1, true}, OwnedCase{2, false},
+                                         OwnedCase{4, true}, OwnedCase{5, false}));
+
+TEST_F(WashStateTest, HoveringAShampooDescribesIt)
+{
+    WashState* state = Open();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    state->GetInfoBox()->okShown = true;
+    state->GetShampooMenu()->Send("Changed", 3);
+    EXPECT_FALSE(state->GetInfoBox()->okShown);
+    m_harness.Steps(20);
+    const NDSTextManager* texts = NDSTextManager::Instance();
+    EXPECT_TRUE(m_harness.TextDrawn(texts->GetText("Glossy")));
+    EXPECT_TRUE(m_harness.TextDrawn(texts->GetText("GlossyDescription")));
+    EXPECT_NE(texts->GetText("GlossyDescription"), "GlossyDescription");
+}
+
+struct ScrubCase
+{
+    int dx;
+    int dy;
+    int volume;
+};
+
+class WashScrubTest : public WashStateTest, public testing::WithParamInterface<ScrubCase>
+{
+};
+
+// The scrub is as loud as the sponge moves; a sponge held still still
+// makes foam.
+TEST_P(WashScrubTest, TheSpongeMakesFoamAndTakesDirtAway)
+{
+    const ScrubCase& scrub = GetParam();
+    WashState* state = OpenWashing();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    Place(state->FoamSpots(), kFarX, kFarY, 0.0f);
+    Place(state->DirtSpots(), kFarX, kFarY, 4096.0f);
+    state->FoamSpots()[0] = {kX + scrub.dx, kY + scrub.dy, 0.0f, 0};
+    state->DirtSpots()[0] = {kX + scrub.dx, kY + scrub.dy, 4096.0f, 1};
+    Touch(kX, kY);
+    // The first frame of a touch is silent.
+    EXPECT_EQ(Volume(WashState::kScrubSound), 0);
+    EXPECT_NEAR(state->FoamSpots()[0].amount, 400.0f, 0.01f);
+    EXPECT_NEAR(state->DirtSpots()[0].amount, 3696.0f, 0.01f);
+    Touch(kX + scrub.dx, kY + scrub.dy);
+    EXPECT_EQ(Volume(WashState::kScrubSound), scrub.volume);
+    EXPECT_NEAR(state->FoamSpots()[0].amount, 800.0f, 0.01f);
+    EXPECT_NEAR(state->DirtSpots()[0].amount, 3296.0f, 0.01f);
+    EXPECT_EQ(state->FoamSpots()[1].amount, 0.0f);
+    EXPECT_EQ(state->DirtSpots()[1].amount, 4096.0f);
+    Lift();
+    EXPECT_EQ(Volume(WashState::kScrubSound), 0);
+    EXPECT_NEAR(state->FoamSpots()[0].amount, 800.0f, 0.01f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Moves, WashScrubTest,
+                         testing::Values(ScrubCase{0, 0, 0}, ScrubCase{8, 0, 16}, ScrubCase{12, 0, 36},
+                                         ScrubCase{-12, 16, 100}, ScrubCase{24, 0, 127}));
+
+TEST_F(WashStateTest, RubbingReachesFortyUnitsAndTheTwoCornerPoints)
+{
+    std::vector<WashSpot> spots = {{100, 100, 0.0f, 0}, {139, 100, 0.0f, 0}, {146, 100, 0.0f, 0},
+                                   {143, 103, 0.0f, 0}, {57, 97, 0.0f, 0},  {100, 100, 4000.0f, 0}};
+    const int sum = WashState::Rub(spots, 100, 100, 400.0f, 1.0f / 30.0f);
+    EXPECT_NEAR(spots[0].amount, 400.0f, 0.01f);
+    EXPECT_NEAR(spots[1].amount, 400.0f, 0.01f);
+    EXPECT_EQ(spots[2].amount, 0.0f);
+    // Out of reach of the stylus, but within reach of the point 5 units
+    // down and right of the spot (or up and left).
+    EXPECT_NEAR(spots[3].amount, 400.0f, 0.01f);
+    EXPECT_NEAR(spots[4].amount, 400.0f, 0.01f);
+    EXPECT_EQ(spots[5].amount, 4096.0f);
+    EXPECT_EQ(sum, 4 * 400 + 4096);
+    // Down to zero, never below.
+    EXPECT_EQ(WashState::Rub(spots, 100, 100, -100000.0f, 1.0f), 0);
+}
+
+struct ProgressCase
+{
+    int start;
+    int64_t gain;
+    int64_t progress;
+    int64_t total;
+    int hygiene;
+};
+
+class WashProgressTest : public testing::TestWithParam<ProgressCase>
+{
+};
+
+TEST_P(WashProgressTest, HygieneFollowsTheStagesProgress)
+{
+    const ProgressCase& c = GetParam();
+    EXPECT_EQ(WashState::HygieneFor(c.start, c.gain, c.progress, c.total), c.hygiene);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stages, WashProgressTest,
+    testing::Values(ProgressCase{20000, 22767, 249600, 499200, 31383}, ProgressCase{20000, 22767, -5, 499200, 20000},
+                    ProgressCase{20000, 22767, 600000, 499200, 42767}, ProgressCase{60000, 5535, 1, 0, 60000},
+                    ProgressCase{0, 65535, 65535, 65535, 65535}, ProgressCase{65000, 70000, 1, 1, 65536},
+                    // 64-bit product: 65535 x 524288 overflows 32 bits.
+                    ProgressCase{0, 65535, 524287, 524288, 65534}));
+
+TEST_F(WashStateTest, WashingBringsHalfOfTheWayThenTheShowerComes)
+{
+    WashState* state = OpenWashing(1, [] { PetBehaviour::Instance()->GetProperty(kPropertyHygiene)->SetValue(20000); });
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    // Leaving the first bath charged game time, which wore the value a little.
+    const int start = state->GetHygieneAtStageStart();
+    ASSERT_GT(start, 15000);
+    ASSERT_LE(start, 20000);
+    const int gain = (65535 - start) / 2;
+    Place(state->FoamSpots(), kFarX, kFarY, 1950.0f);
+    Touch(kX, kY);
+    EXPECT_EQ(Hygiene(), start + gain / 2);
+    // Exactly the target is not yet enough.
+    Place(state->FoamSpots(), kFarX, kFarY, 3900.0f);
+    Touch(kX, kY);
+    EXPECT_EQ(state->GetPhase(), kWashFoaming);
+    EXPECT_EQ(Hygiene(), start + gain);
+    // Foam without a touch changes nothing.
+    Place(state->FoamSpots(), kFarX, kFarY, 4096.0f);
+    Lift();
+    EXPECT_EQ(state->GetPhase(), kWashFoaming);
+    const int before = PetBehaviour::Instance()->fleaProtectionDay;
+    Touch(kX, kY);
+    EXPECT_EQ(state->GetPhase(), kWashRinsing);
+    EXPECT_EQ(Hygiene(), start + gain);
+    EXPECT_EQ(state->GetHygieneAtStageStart(), start + gain);
+    // The anti-flea shampoo's effect at the end of the stage.
+    EXPECT_NE(PetBehaviour::Instance()->fleaProtectionDay, before);
+    EXPECT_EQ(PetBehaviour::Instance()->fleaProtectionDay, GameData::Instance()->GetDay() + 2);
+    EXPECT_EQ(state->GetToolCursor()->currentFrame, WashState::kShowerFrame);
+    EXPECT_TRUE(Playing(WashState::kShowerSound));
+    EXPECT_FALSE(Playing(WashState::kScrubSound));
+}
+
+TEST_F(WashStateTest, RinsingWashesFoamOffAndWetsTheFurOnlyWhileTouching)
+{
+    WashState* state = OpenRinsing(0, [] { PetBehaviour::Instance()->GetProperty(kPropertyHygiene)->SetValue(20000); });
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    // Half of the way up from where washing began.
+    const int start = state->GetHygieneAtStageStart();
+    EXPECT_GT(start, 40000);
+    const int gain = (65535 - start) / 2;
+    Place(state->FoamSpots(), kFarX, kFarY, 2000.0f);
+    Place(state->WetFurSpots(), kFarX, kFarY, 0.0f);
+    state->FoamSpots()[0] = {kX, kY, 2400.0f, 0};
+    state->WetFurSpots()[0] = {kX, kY, 0.0f, 0};
+    Touch(kX, kY);
+    EXPECT_NEAR(state->FoamSpots()[0].amount, 2000.0f, 0.01f);
+    EXPECT_NEAR(state->WetFurSpots()[0].amount, 1024.0f, 0.01f);
+    const int64_t span = 524288 - 12800;
+    EXPECT_EQ(Hygiene(), start + gain * (span - 256000) / span);
+
+    // A long pause with no foam left ends nothing: only a touch counts.
+    Place(state->FoamSpots(), kFarX, kFarY, 0.0f);
+    m_harness.SetStylus(kX, kY, false);
+    m_harness.Steps(60);
+    EXPECT_EQ(state->GetPhase(), kWashRinsing);
+    EXPECT_TRUE(Playing(WashState::kShowerSound));
+    Touch(kX, kY);
+    EXPECT_EQ(state->GetPhase(), kWashDrying);
+    EXPECT_EQ(Hygiene(), start + gain);
+    EXPECT_EQ(state->GetHygieneAtStageStart(), start + gain);
+    EXPECT_EQ(state->GetToolCursor()->currentFrame, WashState::kTowelFrame);
+    EXPECT_FALSE(Playing(WashState::kShowerSound));
+    EXPECT_TRUE(Playing(WashState::kTowelWithSound));
+    EXPECT_TRUE(Playing(WashState::kTowelAgainstSound));
+}
+
+struct StrokeCase
+{
+    int dx;
+    int dy;
+    bool withTheFur;
+};
+
+class WashStrokeTest : public WashStateTest, public testing::WithParamInterface<StrokeCase>
+{
+};
+
+// Down or right dries; up or left wets the fur, costs bond and health, and
+// is counted.
+TEST_P(WashStrokeTest, TheTowelDriesWithTheFurOnly)
+{
+    const StrokeCase& stroke = GetParam();
+    WashState* state = OpenDrying();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    Place(state->WetFurSpots(), kFarX, kFarY, 2000.0f);
+    state->WetFurSpots()[0] = {kX, kY, 2000.0f, 0};
+    PetBehaviour* pet = PetBehaviour::Instance();
+    AfterMinute();
+    Touch(kX - stroke.dx, kY - stroke.dy);
+    EXPECT_EQ(state->GetAgainstTheFurCount(), 0);
+    const float first = state->WetFurSpots()[0].amount;
+    const int bond = pet->bond.GetValue();
+    const int health = pet->health.GetValue();
+    Touch(kX, kY);
+    EXPECT_EQ(state->GetAgainstTheFurCount(), stroke.withTheFur ? 0 : 1);
+    EXPECT_NEAR(state->WetFurSpots()[0].amount, first + (stroke.withTheFur ? -400.0f : 133.0f), 0.01f);
+    EXPECT_EQ(state->WetFurSpots()[1].amount, 2000.0f);
+    EXPECT_EQ(Volume(WashState::kTowelWithSound), stroke.withTheFur ? 127 : 0);
+    EXPECT_EQ(Volume(WashState::kTowelAgainstSound), stroke.withTheFur ? 0 : 127);
+    if (stroke.withTheFur)
+    {
+        EXPECT_GT(pet->bond.GetValue(), bond);
+        EXPECT_EQ(pet->health.GetValue(), health);
+    }
+    else
+    {
+        EXPECT_LT(pet->bond.GetValue(), bond);
+        EXPECT_LT(pet->health.GetValue(), health);
+    }
+    // Away from every wet spot the towel is silent and the pet feels nothing.
+    Place(state->WetFurSpots(), kFarX, kFarY, 2000.0f);
+    const int bondAway = pet->bond.GetValue();
+    Touch(kX + stroke.dx, kY + stroke.dy);
+    EXPECT_EQ(Volume(WashState::kTowelWithSound), 0);
+    EXPECT_EQ(Volume(WashState::kTowelAgainstSound), 0);
+    EXPECT_EQ(pet->bond.GetValue(), bondAway);
+    Lift();
+    EXPECT_EQ(Volume(WashState::kTowelWithSound), 0);
+    EXPECT_EQ(Volume(WashState::kTowelAgainstSound), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Directions, WashStrokeTest,
+                         testing::Values(StrokeCase{8, 8, true}, StrokeCase{0, 0, true}, StrokeCase{12, -8, true},
+                                         StrokeCase{-8, -8, false}, StrokeCase{-12, 8, false},
+                                         StrokeCase{0, -4, false}));
+
+TEST_F(WashStateTest, TwentyOneStrokesAgainstTheFurMakeTheDogComplain)
+{
+    WashState* state = OpenDrying();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    Place(state->WetFurSpots(), kFarX, kFarY, 4096.0f);
+    int y = kY + 100;
+    Touch(kX, y);
+    for (int i = 0; i < 20; ++i)
+        Touch(kX, y -= 4);
+    EXPECT_EQ(state->GetAgainstTheFurCount(), 20);
+    EXPECT_FALSE(Playing(WashState::kDogComplaintSound));
+    EXPECT_NE(Pet::Instance()->GetQueuedAnimation(), WashState::kComplainAnimation);
+    Touch(kX, y -= 4);
+    EXPECT_EQ(state->GetAgainstTheFurCount(), 0);
+    EXPECT_TRUE(Playing(WashState::kDogComplaintSound));
+    ASSERT_TRUE(m_harness.RunUntil(
+        [&] { return Pet::Instance()->GetCurrentAnimation() == WashState::kComplainAnimation; }, 120));
+    // The pet stands again once it has complained.
+    Lift();
+    EXPECT_TRUE(m_harness.RunUntil(
+        [&] { return Pet::Instance()->GetCurrentAnimation() == WashState::kStandAnimation; }, 200));
+}
+
+// A new touch is judged from where it lands, not from where the last one
+// ended: lifting down-right and touching again up-left is no stroke.
+TEST_F(WashStateTest, ANewTouchIsNotAStrokeFromTheLastOne)
+{
+    WashState* state = OpenDrying();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    Place(state->WetFurSpots(), kFarX, kFarY, 4096.0f);
+    Touch(kX + 100, kY + 100);
+    Touch(kX + 104, kY + 104);
+    m_harness.SetStylus(kX + 104, kY + 104, false);
+    m_harness.Step();
+    Touch(kX, kY);
+    Touch(kX + 4, kY + 4);
+    EXPECT_EQ(state->GetAgainstTheFurCount(), 0);
+}
+
+TEST_F(WashStateTest, DryFurEndsTheBathWithTheProudPet)
+{
+    WashState* state = OpenDrying();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    AfterMinute();
+    const int bond = PetBehaviour::Instance()->bond.GetValue();
+    const int64_t wet = static_cast<int64_t>(state->WetFurSpots().size()) * 100;
+    // Just at the limit the fur is not yet dry.
+    Place(state->WetFurSpots(), kFarX, kFarY, 0.0f);
+    state->WetFurSpots()[0].amount = static_cast<float>(wet);
+    Touch(kX, kY);
+    EXPECT_EQ(state->GetPhase(), kWashDrying);
+    state->WetFurSpots()[0].amount = static_cast<float>(wet - 1);
+    Touch(kX, kY);
+    EXPECT_EQ(state->GetPhase(), kWashDone);
+    EXPECT_EQ(Hygiene(), PetProperty::kFull);
+    EXPECT_GT(PetBehaviour::Instance()->bond.GetValue(), bond);
+    EXPECT_EQ(Pet::Instance()->GetCurrentAnimation(), WashState::kProudAnimation);
+    EXPECT_TRUE(GameLoop::Instance()->IsCursorVisible());
+    EXPECT_FALSE(Playing(WashState::kTowelWithSound));
+    EXPECT_FALSE(Playing(WashState::kTowelAgainstSound));
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(state->Sparkles()[static_cast<size_t>(i)].amount, static_cast<float>(i * 4096 / 6)) << i;
+}
+
+TEST_F(WashStateTest, TheTimerRunsOnlyWhileThePetPoses)
+{
+    WashState* state = OpenDone([] { SetBeautyItems(true); });
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    ASSERT_TRUE(m_harness.RunUntil(
+        [&] { return Pet::Instance()->GetCurrentAnimation() == WashState::kProudPoseAnimation; }, 300));
+    EXPECT_EQ(state->GetDoneTimer(), 0.0f);
+    const std::vector<WashSpot> before = state->Sparkles();
+    m_harness.Step();
+    EXPECT_GT(state->GetDoneTimer(), 0.0f);
+    // Sparkles grow by 300 a frame; the one about to overflow starts anew.
+    EXPECT_NEAR(state->Sparkles()[0].amount, before[0].amount + 300.0f, 0.01f);
+    for (const WashSpot& sparkle : state->Sparkles())
+    {
+        EXPECT_GE(sparkle.amount, 0.0f);
+        EXPECT_LE(sparkle.amount, 4096.0f);
+        EXPECT_TRUE(Inside(state->GetRectangles(), sparkle));
+    }
+}
+
+TEST_F(WashStateTest, WithoutAClickTheBathEndsAfterFiveSecondsForDressingUp)
+{
+    WashState* state = OpenDone([] { SetBeautyItems(true); });
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    ASSERT_TRUE(m_harness.RunUntil([&] { return !m_harness.PendingState().empty(); }, 400));
+    EXPECT_EQ(m_harness.PendingState(), "AccessoriseState");
+    EXPECT_GT(state->GetDoneTimer(), WashState::kDoneSeconds);
+    EXPECT_LT(state->GetDoneTimer(), WashState::kDoneSeconds + 2 * ScreenHarness::kStep);
+}
+
+TEST_F(WashStateTest, AClickEndsTheBathOnlyAfterThreeSeconds)
+{
+    WashState* state = OpenDone([] { SetBeautyItems(true); });
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    ASSERT_TRUE(m_harness.RunUntil([&] { return state->GetDoneTimer() > 2.5f; }, 400));
+    m_harness.Tap(kX, kY);
+    EXPECT_TRUE(m_harness.PendingState().empty());
+    ASSERT_TRUE(m_harness.RunUntil([&] { return state->GetDoneTimer() > 3.2f; }, 400));
+    EXPECT_TRUE(m_harness.PendingState().empty());
+    m_harness.Tap(kX, kY);
+    EXPECT_EQ(m_harness.PendingState(), "AccessoriseState");
+    EXPECT_LT(state->GetDoneTimer(), WashState::kDoneSeconds);
+}
+
+TEST_F(WashStateTest, WithoutBeautyItemsTheBathGoesBackToTheHouse)
+{
+    WashState* state = OpenDone([] { SetBeautyItems(false); });
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    ASSERT_TRUE(m_harness.RunUntil([&] { return !m_harness.PendingState().empty(); }, 400));
+    EXPECT_EQ(m_harness.PendingState(), "MiniGameMenuState");
+    EXPECT_TRUE(m_harness.LogContains("\nNo beauty item!"));
+}
+
+TEST_F(WashStateTest, APetThatCannotPlayIsNotDressedUp)
+{
+    WashState* state = OpenDone([] { SetBeautyItems(true); });
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    PetBehaviour::Instance()->illness = kIllnessGeneral;
+    ASSERT_TRUE(m_harness.RunUntil([&] { return state->IsCannotPlayShown(); }, 400));
+    EXPECT_TRUE(m_harness.PendingState().empty());
+    EXPECT_TRUE(state->GetInfoBox()->okShown);
+    EXPECT_TRUE(state->GetInfoBox()->GetOkButton()->IsEnabled());
+    EXPECT_EQ(state->GetNextState(), "MiniGameMenuState");
+    m_harness.Steps(30);
+    EXPECT_TRUE(m_harness.PendingState().empty());
+    const NDSTextManager* texts = NDSTextManager::Instance();
+    const char* name = GameData::Instance()->GetPetName();
+    EXPECT_TRUE(m_harness.TextDrawn(texts->GetText("CannotPlayBox")));
+    EXPECT_TRUE(m_harness.TextDrawn(texts->FormatText("CannotPlayBody", name, name)));
+    // OK leads back to the house.
+    state->GetInfoBox()->Send("OkClicked", 0);
+    EXPECT_EQ(m_harness.PendingState(), "MiniGameMenuState");
+}
+
+TEST_F(WashStateTest, LeavingStopsTheSoundsAndTheBackButtonWorksMidBath)
+{
+    WashState* state = OpenDrying();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    ASSERT_TRUE(Playing(WashState::kTowelWithSound));
+    state->GetInfoBox()->Send("BackClicked", 0);
+    EXPECT_EQ(m_harness.PendingState(), "MiniGameMenuState");
+    ASSERT_TRUE(m_harness.RunUntil([&] { return m_harness.CurrentState() == "MiniGameMenuState"; }, 200));
+    for (int sound : {WashState::kShowerSound, WashState::kScrubSound, WashState::kTowelWithSound,
+                      WashState::kTowelAgainstSound})
+        EXPECT_FALSE(Playing(sound)) << sound;
+}
+
+TEST_F(WashStateTest, TheWobbleAnglesTurnAndStayBelowAFullTurn)
+{
+    WashState* state = Open();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    const float angle1 = state->GetWobbleAngle1();
+    const float angle2 = state->GetWobbleAngle2();
+    m_harness.Step();
+    EXPECT_NEAR(std::fmod(state->GetWobbleAngle1() - angle1 + 360.0f, 360.0f),
+                std::fmod(WashState::kWobbleSpeed1 / 30.0f, 360.0f), 0.01f);
+    EXPECT_NEAR(std::fmod(state->GetWobbleAngle2() - angle2 + 360.0f, 360.0f),
+                std::fmod(WashState::kWobbleSpeed2 / 30.0f, 360.0f), 0.01f);
+    for (int i = 0; i < 40; ++i)
+    {
+        m_harness.Step();
+        ASSERT_GE(state->GetWobbleAngle1(), 0.0f);
+        ASSERT_LT(state->GetWobbleAngle1(), 360.0f);
+        ASSERT_GE(state->GetWobbleAngle2(), 0.0f);
+        ASSERT_LT(state->GetWobbleAngle2(), 360.0f);
+    }
+}
+
+// Scene files written for the test: the game's data folder with the bath's
+// scene replaced.
+class WashSceneTest : public testing::Test
+{
+protected:
+    void SetUp() override { GameData::SetHooks(ProgramCareerHooks()); }
+
+    void TearDown() override
+    {
+        m_harness.reset();
+        std::error_code error;
+        if (!m_root.empty())
+            fs::remove_all(m_root, error);
+    }
+
+    // Links every entry of the game's folder except the one named, which
+    // becomes a folder of its own.
+    static void LinkAllBut(const fs::path& from, const fs::path& to, const std::string& except)
+    {
+        fs::create_directories(to);
+        for (const fs::directory_entry& entry : fs::directory_iterator(from))
+        {
+            const std::string name = entry.path().filename().string();
+            if (name == except)
+                continue;
+            if (entry.is_directory())
+                fs::create_directory_symlink(entry.path(), to / name);
+            else
+                fs::create_symlink(entry.path(), to / name);
+        }
+    }
+
+    WashState* Start(const std::string& scene, int breed)
+    {
+        fs::path game;
+        {
+            // A harness of the game's own root tells where the game's data lies.
+            ScreenHarness probe(HouseScreenOptions());
+            game = fs::read_symlink(probe.Disk("data"));
+        }
+        m_root = (fs::temp_directory_path() / ("purrwoof-wash-" + std::to_string(std::hash<std::string>{}(scene)) +
+                                               "-" + std::to_string(breed)))
+                     .string();
+        fs::remove_all(m_root);
+        fs::create_directories(fs::path(m_root) / "Save");
+        fs::create_directories(fs::path(m_root) / "exe" / "pc");
+        LinkAllBut(game, fs::path(m_root) / "data", "pc");
+        LinkAllBut(game / "pc", fs::path(m_root) / "data" / "pc", "Wash");
+        LinkAllBut(game / "pc" / "Wash", fs::path(m_root) / "data" / "pc" / "Wash", "Wash.xml");
+        // An empty scene: no file at all.
+        if (!scene.empty())
+            std::ofstream(fs::path(m_root) / "data" / "pc" / "Wash" / "Wash.xml") << scene;
+
+        ScreenHarness::Options options = HouseScreenOptions();
+        options.existingRoot = m_root;
+        m_harness = std::make_unique<ScreenHarness>(options);
+        if (!m_harness->Start("WashState"))
+            return nullptr;
+        MakeHealthyPet();
+        GameData::Instance()->SetVisited(GameData::GetLocationId("WashState"));
+        Pet::Instance()->SetBreed(breed);
+        SwitchManager::Instance()->RequestSwitch("WashState", GameLoop::kRequestScreen, 0);
+        if (!m_harness->RunUntil([&] { return m_harness->PendingState().empty(); }, 200))
+            return nullptr;
+        m_harness->Step();
+        return CurrentStateAs<WashState>();
+    }
+
+    std::string m_root;
+    std::unique_ptr<ScreenHarness> m_harness;
+};
+
+constexpr const char* kTwoBreedsScene = R"(<Wash>
+  <Breeds>
+    <First><Rectangles><A left="10" top="20" width="30" height="40"/></Rectangles></First>
+    <Second>
+      <Rectangles>
+        <A left="1" top="2" width="3" height="5"/>
+        <B left="100" top="150" width="200" height="100"/>
+        <Bad left="x" top="2" width="3" height="5"/>
+        <NoHeight left="1" top="2" width="3"/>
+        <Empty left="1" top="2" width="0" height="5"/>
+        <Outside left="300" top="10" width="10" height="10"/>
+      </Rectangles>
+    </Second>
+  </Breeds>
+</Wash>
+)";
+
+TEST_F(WashSceneTest, TheBreedsEntryGivesTheRectanglesScaledToTheScreen)
+{
+    WashState* state = Start(kTwoBreedsScene, 0);
+    ASSERT_NE(state, nullptr) << m_harness->Log();
+    ASSERT_EQ(state->GetRectangles().size(), 1u);
+    const NDSIntRect& r = state->GetRectangles()[0];
+    EXPECT_EQ(r.x, 40);
+    EXPECT_EQ(r.y, 80);
+    EXPECT_EQ(r.w, 120);
+    EXPECT_EQ(r.h, 160);
+    for (const WashSpot& spot : state->FoamSpots())
+        ASSERT_TRUE(Inside(state->GetRectangles(), spot)) << spot.x << ", " << spot.y;
+}
+
+// Rectangles that are not numbers, empty or off the screen are refused (and
+// logged), one that runs off the edge is cut to the screen.
+TEST_F(WashSceneTest, BadRectanglesAreLeftOutAndLogged)
+{
+    WashState* state = Start(kTwoBreedsScene, 1);
+    ASSERT_NE(state, nullptr) << m_harness->Log();
+    ASSERT_EQ(state->GetRectangles().size(), 2u);
+    EXPECT_EQ(state->GetRectangles()[0].x, 4);
+    EXPECT_EQ(state->GetRectangles()[0].y, 8);
+    EXPECT_EQ(state->GetRectangles()[0].w, 12);
+    EXPECT_EQ(state->GetRectangles()[0].h, 20);
+    EXPECT_EQ(state->GetRectangles()[1].x, 400);
+    EXPECT_EQ(state->GetRectangles()[1].y, 600);
+    EXPECT_EQ(state->GetRectangles()[1].w, 624);
+    EXPECT_EQ(state->GetRectangles()[1].h, 168);
+    EXPECT_TRUE(m_harness->LogContains("Bad"));
+    EXPECT_TRUE(m_harness->LogContains("NoHeight"));
+    EXPECT_TRUE(m_harness->LogContains("Empty"));
+    EXPECT_TRUE(m_harness->LogContains("Outside"));
+    for (const WashSpot& spot : state->DirtSpots())
+        ASSERT_TRUE(Inside(state->GetRectangles(), spot)) << spot.x << ", " << spot.y;
+}
+
+// Without rectangles for the breed no spot could be placed: the bath logs
+// it and spreads the spots over the screen, and can still be played.
+TEST_F(WashSceneTest, ABreedWithoutRectanglesStillGetsABath)
+{
+    WashState* state = Start(kTwoBreedsScene, 5);
+    ASSERT_NE(state, nullptr) << m_harness->Log();
+    ASSERT_EQ(state->GetRectangles().size(), 1u);
+    EXPECT_EQ(state->GetRectangles()[0].w, 1024);
+    EXPECT_EQ(state->GetRectangles()[0].h, 768);
+    EXPECT_TRUE(m_harness->LogContains("no entry for breed 5"));
+    EXPECT_TRUE(m_harness->LogContains("no rectangles for breed 5"));
+    EXPECT_GT(m_harness->Errors(), 0);
+    EXPECT_EQ(state->FoamSpots().size(), 128u);
+}
+
+TEST_F(WashSceneTest, AMissingSceneFileIsLoggedAndTheBathStillRuns)
+{
+    WashState* state = Start("", 2);
+    ASSERT_NE(state, nullptr) << m_harness->Log();
+    EXPECT_TRUE(m_harness->LogContains("Wash.xml"));
+    ASSERT_EQ(state->GetRectangles().size(), 1u);
+    EXPECT_EQ(state->GetRectangles()[0].w, 1024);
+    m_harness->Steps(5);
+    EXPECT_EQ(state->GetPhase(), kWashChoosing);
+}
+}
