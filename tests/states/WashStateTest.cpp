@@ -83,16 +83,23 @@ class WashStateTest : public testing::Test
 protected:
     void SetUp() override { GameData::SetHooks(ProgramCareerHooks()); }
 
-    // The bath opened afresh from a healthy pet after setup has changed the
-    // career, so its start (spots, menu, hygiene) sees the changes.
+    // The bath with a healthy pet. With a setup, the bath is opened afresh
+    // after setup has changed the career, so its start (spots, menu,
+    // hygiene) sees the changes.
     WashState* Open(const std::function<void()>& setup = nullptr)
     {
         if (!m_harness.Start("WashState"))
             return nullptr;
         MakeHealthyPet();
         GameData::Instance()->SetVisited(GameData::GetLocationId("WashState"));
-        if (setup)
-            setup();
+        if (!setup)
+        {
+            // The first visit's help would cover part of the screen.
+            CurrentStateAs<WashState>()->GetInfoBox()->Hide();
+            m_harness.Step();
+            return CurrentStateAs<WashState>();
+        }
+        setup();
         SwitchManager::Instance()->RequestSwitch("WashState", GameLoop::kRequestScreen, 0);
         if (!m_harness.RunUntil([&] { return m_harness.PendingState().empty(); }, 200))
             return nullptr;
@@ -103,14 +110,10 @@ protected:
     // Washing with the given shampoo, the stylus resting up at kX, kY.
     WashState* OpenWashing(int shampoo = 0, const std::function<void()>& setup = nullptr)
     {
-        WashState* state = Open([&] {
-            for (const char* key : WashState::kShampooKeys)
-                GameData::Instance()->SetItemCount(key, 1);
-            if (setup)
-                setup();
-        });
+        WashState* state = Open(setup);
         if (state == nullptr)
             return nullptr;
+        GameData::Instance()->SetItemCount(WashState::kShampooKeys[shampoo], 1);
         m_harness.SetStylus(kX, kY, false);
         m_harness.Step();
         state->GetShampooMenu()->Send("Selected", shampoo);
@@ -129,9 +132,9 @@ protected:
         return state->GetPhase() == kWashRinsing ? state : nullptr;
     }
 
-    WashState* OpenDrying(const std::function<void()>& setup = nullptr)
+    WashState* OpenDrying()
     {
-        WashState* state = OpenRinsing(0, setup);
+        WashState* state = OpenRinsing();
         if (state == nullptr)
             return nullptr;
         Place(state->FoamSpots(), kFarX, kFarY, 0.0f);
@@ -140,11 +143,13 @@ protected:
         return state->GetPhase() == kWashDrying ? state : nullptr;
     }
 
-    WashState* OpenDone(const std::function<void()>& setup = nullptr)
+    // Dry, the pet about to pose; with beauty items or without.
+    WashState* OpenDone(bool beautyItems)
     {
-        WashState* state = OpenDrying(setup);
+        WashState* state = OpenDrying();
         if (state == nullptr)
             return nullptr;
+        SetBeautyItems(beautyItems);
         Place(state->WetFurSpots(), kFarX, kFarY, 0.0f);
         Touch(kX, kY);
         Lift();
@@ -176,7 +181,7 @@ protected:
 
 TEST_F(WashStateTest, TheBathStartsWithTheMenuTheSpotsAndTheStandingPet)
 {
-    WashState* state = Open();
+    WashState* state = Open([] { PetBehaviour::Instance()->GetProperty(kPropertyHygiene)->SetValue(30000); });
     ASSERT_NE(state, nullptr) << m_harness.Log();
     EXPECT_EQ(state->GetPhase(), kWashChoosing);
     EXPECT_STREQ(state->GetBackState(), "MiniGameMenuState");
@@ -606,7 +611,7 @@ TEST_F(WashStateTest, DryFurEndsTheBathWithTheProudPet)
 
 TEST_F(WashStateTest, TheTimerRunsOnlyWhileThePetPoses)
 {
-    WashState* state = OpenDone([] { SetBeautyItems(true); });
+    WashState* state = OpenDone(true);
     ASSERT_NE(state, nullptr) << m_harness.Log();
     ASSERT_TRUE(m_harness.RunUntil(
         [&] { return Pet::Instance()->GetCurrentAnimation() == WashState::kProudPoseAnimation; }, 300));
@@ -626,7 +631,7 @@ TEST_F(WashStateTest, TheTimerRunsOnlyWhileThePetPoses)
 
 TEST_F(WashStateTest, WithoutAClickTheBathEndsAfterFiveSecondsForDressingUp)
 {
-    WashState* state = OpenDone([] { SetBeautyItems(true); });
+    WashState* state = OpenDone(true);
     ASSERT_NE(state, nullptr) << m_harness.Log();
     ASSERT_TRUE(m_harness.RunUntil([&] { return !m_harness.PendingState().empty(); }, 400));
     EXPECT_EQ(m_harness.PendingState(), "AccessoriseState");
@@ -636,7 +641,7 @@ TEST_F(WashStateTest, WithoutAClickTheBathEndsAfterFiveSecondsForDressingUp)
 
 TEST_F(WashStateTest, AClickEndsTheBathOnlyAfterThreeSeconds)
 {
-    WashState* state = OpenDone([] { SetBeautyItems(true); });
+    WashState* state = OpenDone(true);
     ASSERT_NE(state, nullptr) << m_harness.Log();
     ASSERT_TRUE(m_harness.RunUntil([&] { return state->GetDoneTimer() > 2.5f; }, 400));
     m_harness.Tap(kX, kY);
@@ -650,7 +655,7 @@ TEST_F(WashStateTest, AClickEndsTheBathOnlyAfterThreeSeconds)
 
 TEST_F(WashStateTest, WithoutBeautyItemsTheBathGoesBackToTheHouse)
 {
-    WashState* state = OpenDone([] { SetBeautyItems(false); });
+    WashState* state = OpenDone(false);
     ASSERT_NE(state, nullptr) << m_harness.Log();
     ASSERT_TRUE(m_harness.RunUntil([&] { return !m_harness.PendingState().empty(); }, 400));
     EXPECT_EQ(m_harness.PendingState(), "MiniGameMenuState");
@@ -659,7 +664,7 @@ TEST_F(WashStateTest, WithoutBeautyItemsTheBathGoesBackToTheHouse)
 
 TEST_F(WashStateTest, APetThatCannotPlayIsNotDressedUp)
 {
-    WashState* state = OpenDone([] { SetBeautyItems(true); });
+    WashState* state = OpenDone(true);
     ASSERT_NE(state, nullptr) << m_harness.Log();
     PetBehaviour::Instance()->illness = kIllnessGeneral;
     ASSERT_TRUE(m_harness.RunUntil([&] { return state->IsCannotPlayShown(); }, 400));
