@@ -38,6 +38,17 @@ constexpr const char* kCursors = "<PP>\\Wash\\Cursors.tga";
 constexpr const char* kHair = "<PP>\\Wash\\hair.tga";
 constexpr const char* kIcons = "<PP>\\Wash\\ShampooIcons.tga";
 constexpr int kScreenWidth = 1024;
+// The scene file's rectangles lie on the handheld's screen grid.
+constexpr int kGridWidth = 256;
+constexpr int kGridHeight = 192;
+constexpr int kToolFrames = 4;
+constexpr int kDirtFrames = 3;
+constexpr int kFoamFrames = 5;
+// Hygiene one short of full: washing and rinsing each go half of the way
+// there, drying the rest; the end of the bath makes it full.
+constexpr int kHygieneTop = 65535;
+// A frame's move of d units scrubs at volume d x d / 4.
+constexpr int kScrubVolumeDivisor = 4;
 constexpr int kScreenHeight = 768;
 constexpr int kSpotSize = 64;
 constexpr int kSparkleSize = 32;
@@ -71,10 +82,10 @@ bool ReadWashRectangle(const XmlNode& node, NDSIntRect& out)
     if (!ReadWashInt(node, "left", left) || !ReadWashInt(node, "top", top) || !ReadWashInt(node, "width", width) ||
         !ReadWashInt(node, "height", height))
         return false;
-    const int64_t x0 = static_cast<int64_t>(left) * kScreenWidth / 256;
-    const int64_t y0 = static_cast<int64_t>(top) * kScreenHeight / 192;
-    const int64_t x1 = x0 + static_cast<int64_t>(width) * kScreenWidth / 256;
-    const int64_t y1 = y0 + static_cast<int64_t>(height) * kScreenHeight / 192;
+    const int64_t x0 = static_cast<int64_t>(left) * kScreenWidth / kGridWidth;
+    const int64_t y0 = static_cast<int64_t>(top) * kScreenHeight / kGridHeight;
+    const int64_t x1 = x0 + static_cast<int64_t>(width) * kScreenWidth / kGridWidth;
+    const int64_t y1 = y0 + static_cast<int64_t>(height) * kScreenHeight / kGridHeight;
     const int64_t cx0 = std::max<int64_t>(x0, 0);
     const int64_t cy0 = std::max<int64_t>(y0, 0);
     const int64_t cx1 = std::min<int64_t>(x1, kScreenWidth);
@@ -180,11 +191,14 @@ void WashState::InitState()
 void WashState::CreateSprites()
 {
     auto* cursors = NDSImage::Create(washstate::kCursors);
-    m_foamSprite = washstate::MakeWashSprite(cursors, NDSIntRect(0, 128, 192, 128), 5, washstate::kSpotSize);
+    m_foamSprite = washstate::MakeWashSprite(cursors, NDSIntRect(0, 128, 192, 128), washstate::kFoamFrames,
+                                             washstate::kSpotSize);
     m_foamSprite->owns = true;
-    m_toolCursor = washstate::MakeWashSprite(cursors, NDSIntRect(0, 0, 256, 64), 4, washstate::kSpotSize);
+    m_toolCursor = washstate::MakeWashSprite(cursors, NDSIntRect(0, 0, 256, 64), washstate::kToolFrames,
+                                             washstate::kSpotSize);
     m_toolCursor->depth = kToolDepth;
-    m_dirtSprite = washstate::MakeWashSprite(cursors, NDSIntRect(0, 64, 192, 64), 3, washstate::kSpotSize);
+    m_dirtSprite = washstate::MakeWashSprite(cursors, NDSIntRect(0, 64, 192, 64), washstate::kDirtFrames,
+                                             washstate::kSpotSize);
     m_sparkleSprite = washstate::MakeWashSprite(cursors, NDSIntRect(192, 128, 32, 32), 1, washstate::kSparkleSize);
 
     int breed = GameData::Instance()->GetBreed();
@@ -233,7 +247,7 @@ void WashState::CreateSpots()
     {
         WashSpot spot = RandomSpot();
         spot.amount = static_cast<float>(kFullAmount);
-        spot.frame = RandomInt(3);
+        spot.frame = RandomInt(washstate::kDirtFrames);
         m_dirtSpots.push_back(spot);
     }
     m_foamSpots.clear();
@@ -416,11 +430,12 @@ void WashState::StepWashing(float seconds, int x, int y, bool touching, bool tou
         {
             const int64_t dx = x - m_lastStylusX;
             const int64_t dy = y - m_lastStylusY;
-            scrubVolume = static_cast<int>(std::clamp<int64_t>((dx * dx + dy * dy) * 256 / 1024, 0, kMaxVolume));
+            scrubVolume = static_cast<int>(std::clamp<int64_t>((dx * dx + dy * dy) / washstate::kScrubVolumeDivisor, 0,
+                                                               kMaxVolume));
         }
         foam = Rub(m_foamSpots, x, y, kFoamRate, seconds);
         Rub(m_dirtSpots, x, y, kDirtRate, seconds);
-        SetHygiene((65535 - m_hygieneAtStageStart) / 2, foam, kFoamTarget);
+        SetHygiene((washstate::kHygieneTop - m_hygieneAtStageStart) / 2, foam, kFoamTarget);
     }
     NDSSoundEngine::Instance()->SetSoundVolume(kScrubSound, scrubVolume);
     if (foam > kFoamTarget)
@@ -441,7 +456,7 @@ void WashState::StepRinsing(float seconds, int x, int y, bool touching)
     constexpr int64_t kSpan = static_cast<int64_t>(kFoamCount) * kFullAmount - kFoamLeft;
     const int foam = Rub(m_foamSpots, x, y, kRinseRate, seconds);
     Rub(m_wetFurSpots, x, y, kWetRate, seconds);
-    SetHygiene((65535 - m_hygieneAtStageStart) / 2, kSpan - foam, kSpan);
+    SetHygiene((washstate::kHygieneTop - m_hygieneAtStageStart) / 2, kSpan - foam, kSpan);
     if (foam < kFoamLeft)
     {
         m_hygieneAtStageStart = PetBehaviour::Instance()->GetProperty(kPropertyHygiene)->GetValue();
@@ -478,7 +493,7 @@ void WashState::StepDrying(float seconds, int x, int y, bool touching, bool touc
             PetBehaviour::Instance()->TowelStroke(withTheFur);
         }
         wet = Rub(m_wetFurSpots, x, y, withTheFur ? kDryWithRate : kDryAgainstRate, seconds);
-        SetHygiene(65535 - m_hygieneAtStageStart, span - wet, span);
+        SetHygiene(washstate::kHygieneTop - m_hygieneAtStageStart, span - wet, span);
         sounds->SetSoundVolume(kTowelWithSound, withTheFur ? towelVolume : 0);
         sounds->SetSoundVolume(kTowelAgainstSound, withTheFur ? 0 : towelVolume);
     }
