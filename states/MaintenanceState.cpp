@@ -67,11 +67,6 @@ bool IsKind(int kind)
 {
     return kind >= 0 && kind < MaintenanceState::kKindCount;
 }
-
-bool IsPlaying(const SoundVoice* voice)
-{
-    return voice != nullptr && voice->IsPlaying();
-}
 }
 
 const MaintenanceState::KindInfo& MaintenanceState::Kind(int kind)
@@ -356,8 +351,8 @@ void MaintenanceState::CleanUnderTool(float seconds)
     const int toolY = m_toolSprite->y;
     std::vector<DirtItem>& items = m_dirt[static_cast<size_t>(m_selectedTool)];
     const auto found = std::find_if(items.begin(), items.end(), [&](const DirtItem& item) {
-        return item.amount > 0.0f && item.sprite != nullptr && item.x < toolX && toolX < item.x + item.sprite->frameWidth &&
-               item.y < toolY && toolY < item.y + item.sprite->frameHeight;
+        return item.amount > 0.0f && item.sprite != nullptr && item.x < toolX &&
+               toolX < item.x + item.sprite->frameWidth && item.y < toolY && toolY < item.y + item.sprite->frameHeight;
     });
     if (found == items.end())
         return;

@@ -19,7 +19,7 @@
 #include <numeric>
 #include <string>
 
-namespace
+namespace maintenancestatetest
 {
 // The house menu's stand-in: a screen where no game time runs and whose
 // leaving charges nothing, so that the house hygiene and the day a test sets
@@ -431,20 +431,21 @@ TEST_P(MaintenanceScrubTest, EachKindGoesOnlyWithItsToolAndSmallDirtGoesFaster)
 
 // 1.875 a second takes a small piece from 1 below a quarter in 0.4 s, 0.9375
 // a second a large one in 0.8 s. The tool's point must lie inside the piece.
+constexpr int kSpray = MaintenanceState::kSpray;
+constexpr int kMop = MaintenanceState::kMop;
+constexpr int kBrush = MaintenanceState::kBrush;
+constexpr int kHoover = MaintenanceState::kHoover;
+
 INSTANTIATE_TEST_SUITE_P(
     ToolsAndSizes, MaintenanceScrubTest,
-    testing::Values(Scrub{"small stain, spray", MaintenanceState::kSpray, MaintenanceState::kStain, 0, 216, 216, 12, 14},
-                    Scrub{"large stain, spray", MaintenanceState::kSpray, MaintenanceState::kStain, 1, 420, 220, 24, 26},
-                    Scrub{"large puddle, mop", MaintenanceState::kMop, MaintenanceState::kWaterPuddle, 0, 220, 620, 24,
-                          26},
-                    Scrub{"small paw print, brush", MaintenanceState::kBrush, MaintenanceState::kPawPrint, 0, 416, 616,
-                          12, 14},
-                    Scrub{"small dirt, hoover", MaintenanceState::kHoover, MaintenanceState::kDirt, 0, 616, 616, 12, 14},
-                    Scrub{"stain under the hoover", MaintenanceState::kHoover, MaintenanceState::kStain, 0, 216, 216, 0,
-                          0},
-                    Scrub{"paw print under the mop", MaintenanceState::kMop, MaintenanceState::kPawPrint, 0, 416, 616, 0,
-                          0},
-                    Scrub{"beside the stain", MaintenanceState::kSpray, MaintenanceState::kStain, 0, 244, 216, 0, 0}));
+    testing::Values(Scrub{"small stain, spray", kSpray, MaintenanceState::kStain, 0, 216, 216, 12, 14},
+                    Scrub{"large stain, spray", kSpray, MaintenanceState::kStain, 1, 420, 220, 24, 26},
+                    Scrub{"large puddle, mop", kMop, MaintenanceState::kWaterPuddle, 0, 220, 620, 24, 26},
+                    Scrub{"small paw print, brush", kBrush, MaintenanceState::kPawPrint, 0, 416, 616, 12, 14},
+                    Scrub{"small dirt, hoover", kHoover, MaintenanceState::kDirt, 0, 616, 616, 12, 14},
+                    Scrub{"stain under the hoover", kHoover, MaintenanceState::kStain, 0, 216, 216, 0, 0},
+                    Scrub{"paw print under the mop", kMop, MaintenanceState::kPawPrint, 0, 416, 616, 0, 0},
+                    Scrub{"beside the stain", kSpray, MaintenanceState::kStain, 0, 244, 216, 0, 0}));
 
 TEST_F(MaintenanceSceneTest, ScrubbedDirtFadesAndItsShareLeavesThePercentage)
 {
@@ -727,4 +728,4 @@ TEST_F(MaintenanceSceneTest, AToolWithoutAPictureNeitherShowsNorCleans)
     EXPECT_EQ(small.amount, 1.0f);
     EXPECT_EQ(state->GetPhase(), MaintenanceState::kCleaning);
 }
-}
+} // namespace maintenancestatetest
