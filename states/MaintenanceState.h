@@ -147,8 +147,6 @@ public:
     bool IsCleaning() const { return m_cleaning; }
     float GetMenuCoolDown() const { return m_menuCoolDown; }
     PcMenuBar* GetToolMenu() const { return m_toolMenu.get(); }
-    const NDSTextBox* GetDirtTextBox() const { return m_dirtTextBox.get(); }
-    const Strapline* GetStrapline() const { return m_strapline.get(); }
     const int* GetTextPosition() const { return m_textPosition; }
     const int* GetStraplinePosition() const { return m_straplinePosition; }
 

@@ -1,4 +1,5 @@
 #include "states/MaintenanceState.h"
+#include "tests/states/FrontEndHarness.h"
 #include "tests/states/StateTestSupport.h"
 
 #include "core/GameState.h"
@@ -49,6 +50,8 @@ int HouseHygiene()
 {
     return PetBehaviour::Instance()->GetProperty(kPropertyHygieneHouse)->GetValue();
 }
+
+constexpr RwRGBA kDirtColour{120, 90, 60, 255};
 
 // A tool's menu entry, where the side menu shows it while open.
 constexpr int kEntryX = 64;
@@ -345,8 +348,7 @@ protected:
 
     void WriteScene(const std::string& body, const char* tools = nullptr) const
     {
-        m_harness.WriteProjectImage("Maintenance/Dirt.tga", 128, 64,
-                                    [](int, int) { return RwRGBA{120, 90, 60, 255}; });
+        m_harness.WriteProjectImage("Maintenance/Dirt.tga", 128, 64, [](int, int) { return kDirtColour; });
         m_harness.WriteProjectImage("Maintenance/Tools.tga", 128, 16,
                                     [](int, int) { return RwRGBA{200, 200, 200, 255}; });
         const std::string toolSprites =
@@ -449,12 +451,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(MaintenanceSceneTest, ScrubbedDirtFadesAndItsShareLeavesThePercentage)
 {
+    // A floor to tell the dirt from.
+    m_harness.WriteProjectImage("Maintenance/MaintenanceBackground.tga", 1024, 768,
+                                [](int, int) { return RwRGBA{40, 160, 200, 255}; });
     MaintenanceState* state = EnterScene(StandardLists());
     ASSERT_NE(state, nullptr) << m_harness.Log();
     // Two stains of 100.5 units between them, so 50.25 each.
     EXPECT_FLOAT_EQ(state->GetWeight(MaintenanceState::kStain), 50.25f);
     ChooseTool(state, MaintenanceState::kSpray, 420, 220);
     const MaintenanceState::DirtItem& large = state->GetDirt(MaintenanceState::kStain)[1];
+    // A corner of the stain, beside the tool at the stylus.
+    EXPECT_TRUE(PixelNear(m_harness.Pixel(440, 240), kDirtColour));
     m_harness.SetStylus(420, 220, true);
     m_harness.Steps(12);
     ASSERT_GT(large.amount, 0.25f);
@@ -469,6 +476,7 @@ TEST_F(MaintenanceSceneTest, ScrubbedDirtFadesAndItsShareLeavesThePercentage)
     EXPECT_EQ(state->GetDirtyPercent(), 90);
     EXPECT_EQ(HouseHygiene(), 10 * PetProperty::kFull / 100);
     EXPECT_EQ(state->CountDirt(MaintenanceState::kStain), 1);
+    EXPECT_TRUE(PixelNear(m_harness.Pixel(440, 240), RwRGBA{40, 160, 200, 255}));
 }
 
 TEST_F(MaintenanceSceneTest, TheSprayHissesOnlyWhileItWorks)
