@@ -71,6 +71,8 @@ constexpr int kLostRewardBase = 10;
 constexpr int kLostRewardRange = 15;
 constexpr int kLostRewardPerWalk = 5;
 constexpr int kFirstCatBreed = 4;
+constexpr const char* kLeapArena = "LeapArenaState";
+constexpr const char* kAgilityArena = "AgilityArenaState";
 
 std::string WalkText(const char* key)
 {
@@ -616,7 +618,7 @@ void WalkiesState::EnterArena()
         ShowWalkBox(WalkText("Out_ArenaShop_Box"), WalkText("Out_Arena_No"), kClosedArenaPosition);
         return;
     }
-    const char* arena = WalkIsCat() ? "LeapArenaState" : "AgilityArenaState";
+    const char* arena = WalkIsCat() ? kLeapArena : kAgilityArena;
     StoreStart();
     if (career->IsVisited(GameData::GetLocationId(arena)))
     {
@@ -696,8 +698,12 @@ bool WalkiesState::OnMessage(NDSMessageServer* sender, int messageId, int /*para
         }
         else if (walkiesstate::WalkCanSwitch())
         {
-            GameData::Instance()->SetVisited(GameData::GetLocationId(GetNextState().c_str()));
-            walkiesstate::WalkRequestSwitch(GetNextState().c_str(), 0);
+            const std::string& next = GetNextState();
+            GameData::Instance()->SetVisited(GameData::GetLocationId(next.c_str()));
+            // An arena runs the courses of the walk it is entered from and
+            // returns there, on the first visit as on every other.
+            const bool arena = next == walkiesstate::kLeapArena || next == walkiesstate::kAgilityArena;
+            walkiesstate::WalkRequestSwitch(next.c_str(), arena ? m_walkIndex : 0);
         }
         return true;
     }

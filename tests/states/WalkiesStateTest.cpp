@@ -899,24 +899,29 @@ TEST_F(WalkiesStateTest, TheArenaRefusesOnClosedDaysAndASecondTryTheSameDay)
     EXPECT_TRUE(m_harness.PendingState().empty());
 }
 
-TEST_F(WalkiesStateTest, TheFirstArenaVisitExplainsFirstThenItsOkEntersTheArena)
+// The first visit's OK enters the arena of the walk it was shown on, as the
+// entrance does on every later visit.
+TEST_F(WalkiesStateTest, TheFirstArenaVisitExplainsFirstThenItsOkEntersThisWalksArena)
 {
-    WalkiesState* state = Start();
-    ASSERT_NE(state, nullptr) << m_harness.Log();
+    ASSERT_NE(Start(), nullptr) << m_harness.Log();
     GameData* career = GameData::Instance();
+    career->SetBreedAndCharacter(kFirstCatBreed, 0);
     career->ClearVisited();
-    career->Lock(kLocationAgility);
+    career->Lock(kLocationLeap);
     career->SetDay(7 + kSaturday);
+    career->SetArenaLevel(6);
+    WalkiesState* state = Reenter("WalkiesState3");
+    ASSERT_NE(state, nullptr);
     state->HandleCell(WalkiesState::kCellArena);
     EXPECT_TRUE(m_harness.PendingState().empty());
-    EXPECT_EQ(state->GetNextState(), "AgilityArenaState");
-    EXPECT_TRUE(Shows(state->GetInfoBox()->GetTitleText(), Text("FirstAgilityArenaBox")));
-    EXPECT_FALSE(career->IsLocked(kLocationAgility));
+    EXPECT_EQ(state->GetNextState(), "LeapArenaState");
+    EXPECT_TRUE(Shows(state->GetInfoBox()->GetTitleText(), Text("FirstLeapArenaBox")));
+    EXPECT_FALSE(career->IsLocked(kLocationLeap));
     EXPECT_EQ(career->GetLastArenaDay(), career->GetDay());
     state->GetInfoBox()->Send("OkClicked");
-    EXPECT_EQ(m_harness.PendingState(), "AgilityArenaState");
-    EXPECT_EQ(GameLoop::Instance()->GetPendingStateArg(GameLoop::kMainScreen), 0);
-    EXPECT_TRUE(career->IsVisited(kLocationAgilityArena));
+    EXPECT_EQ(m_harness.PendingState(), "LeapArenaState");
+    EXPECT_EQ(GameLoop::Instance()->GetPendingStateArg(GameLoop::kMainScreen), 2);
+    EXPECT_TRUE(career->IsVisited(kLocationLeapArena));
 }
 
 TEST_F(WalkiesStateTest, TheShopEntranceLeadsToTheWalksShopAndOpensTugOfWarFromWalkTwoOn)
