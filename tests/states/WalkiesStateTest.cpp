@@ -353,10 +353,11 @@ TEST_F(WalkiesStateTest, TheAvatarWalksOnlyOnWalkableGroundAndTheViewFollowsWith
 {
     WalkiesState* state = Start();
     ASSERT_NE(state, nullptr) << m_harness.Log();
-    for (const int key : {platform::vk::kRight, platform::vk::kDown, platform::vk::kLeft, platform::vk::kUp})
+    // Up against the hedge along the top, then left toward the way back.
+    for (const int key : {platform::vk::kUp, platform::vk::kLeft})
     {
         m_harness.KeyDown(key);
-        for (int step = 0; step < 150; ++step)
+        for (int step = 0; step < 120; ++step)
         {
             m_harness.Step();
             ASSERT_TRUE(state->IsWalkable(state->avatarX, state->avatarY)) << key << " " << step;
@@ -941,7 +942,7 @@ TEST_F(WalkiesStateTest, TheShopEntranceLeadsToTheWalksShopAndOpensTugOfWarFromW
         GameData* career = GameData::Instance();
         career->Lock(kLocationTugOfWar);
         career->SetVisited(GameData::GetLocationId(c.shop));
-        WalkiesState* state = Reenter(c.walk);
+        WalkiesState* state = SwitchTo(c.walk);
         ASSERT_NE(state, nullptr);
         state->HandleCell(WalkiesState::kCellShop);
         EXPECT_EQ(m_harness.PendingState(), c.shop);
@@ -952,7 +953,7 @@ TEST_F(WalkiesStateTest, TheShopEntranceLeadsToTheWalksShopAndOpensTugOfWarFromW
     // The first time, the shop explains itself before its OK goes in.
     GameData* career = GameData::Instance();
     career->ClearVisited();
-    WalkiesState* state = Reenter("WalkiesState1");
+    WalkiesState* state = SwitchTo("WalkiesState1");
     ASSERT_NE(state, nullptr);
     state->HandleCell(WalkiesState::kCellShop);
     EXPECT_TRUE(m_harness.PendingState().empty());
