@@ -135,7 +135,9 @@ TEST_F(WalkMapsTest, TheTileMapGridAndOverlaySpritesFollowTheCharacterMap)
         {
             for (int c = 0; c < map.Columns(); ++c)
             {
-                const std::string name = "c" + std::to_string(c);
+                // Appended, not joined with +: the optimiser warns wrongly about the join.
+                std::string name = "c";
+                name += std::to_string(c);
                 ASSERT_EQ(IntAttribute(*rows->GetChild(r), name.c_str()), map.legend.at(map.At(c, r)).tile)
                     << "row " << r << " column " << c;
             }
