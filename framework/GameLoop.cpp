@@ -285,6 +285,12 @@ const char* GameLoop::GetPendingStateName(int screen) const
     return m_pending[SlotIndex(screen)].name.c_str();
 }
 
+int GameLoop::GetPendingStateArg(int screen) const
+{
+    const Slot& pending = m_pending[SlotIndex(screen)];
+    return pending.name.empty() ? 0 : pending.arg;
+}
+
 void GameLoop::SetStateNow(const char* name, int screen, int arg)
 {
     Slot& current = m_current[SlotIndex(screen)];

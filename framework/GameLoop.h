@@ -67,6 +67,8 @@ public:
     const char* GetStateName(int screen) const;
     // Empty when no switch is pending on that screen.
     const char* GetPendingStateName(int screen) const;
+    // The argument the pending switch will hand over; 0 when none is pending.
+    int GetPendingStateArg(int screen) const;
     // Switches without a fade.
     void SetStateNow(const char* name, int screen, int arg);
     void SwitchToPendingNow();

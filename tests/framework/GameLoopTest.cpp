@@ -469,7 +469,9 @@ TEST_F(GameLoopFadeTest, ScreensMapToTheirSlotsAndNamesAreCut)
 
     const std::string longName(300, 'x');
     loop->SetPendingState(longName.c_str(), GameLoop::kRequestScreen, 4);
+    EXPECT_EQ(loop->GetPendingStateArg(GameLoop::kMainScreen), 4);
     loop->SwitchToPendingNow();
+    EXPECT_EQ(loop->GetPendingStateArg(GameLoop::kMainScreen), 0);
     EXPECT_EQ(std::string(loop->GetStateName(GameLoop::kMainScreen)), std::string(255, 'x'));
     EXPECT_EQ(MainProgram::Instance()->GetPendingProject(), std::string(255, 'x'));
     EXPECT_EQ(loop->GetStateArg(GameLoop::kRequestScreen), 4);

@@ -1,0 +1,1018 @@
+#include "states/WalkiesState.h"
+#include "tests/states/StateTestSupport.h"
+
+#include "core/FileSystem.h"
+#include "core/Random.h"
+#include "core/XmlParser.h"
+#include "framework/GameLoop.h"
+#include "framework/NDSSoundEngine.h"
+#include "framework/gui/Button.h"
+#include "framework/gui/NDSTextBox.h"
+#include "framework/text/NDSTextManager.h"
+#include "pet/Butterfly.h"
+#include "platform/os/VirtualKeys.h"
+#include "states/base/InfoBox.h"
+#include "states/base/NDSHud.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace walkiesstatetest
+{
+// Where the courtyard leaves avatar and pet on every walk.
+constexpr int kAvatarStartX = 400;
+constexpr int kAvatarStartY = 400;
+// The middle of the command gauge on the virtual screen.
+constexpr int kGaugeX = 384 + 128;
+constexpr int kGaugeY = 696 + 16;
+constexpr int kSaturday = 6;
+constexpr int kFirstCatBreed = 4;
+
+struct MapPixel
+{
+    int x = -1;
+    int y = -1;
+};
+
+std::string Text(const char* key)
+{
+    return NDSTextManager::Instance()->GetText(key);
+}
+
+bool Shows(const NDSTextBox& box, const std::string& text)
+{
+    return !text.empty() && box.GetText().find(text) != std::string::npos;
+}
+
+class WalkiesStateTest : public testing::Test
+{
+protected:
+    void SetUp() override { GameData::SetHooks(ProgramCareerHooks()); }
+
+    WalkiesState* Start(const char* name = "WalkiesState1")
+    {
+        if (!m_harness.Start(name))
+            return nullptr;
+        MakeHealthyPet();
+        GameData::Instance()->UnlockAll();
+        m_harness.Step();
+        return CurrentStateAs<WalkiesState>();
+    }
+
+    // Leaves the current state for another by name, without the fade.
+    WalkiesState* SwitchTo(const char* name)
+    {
+        GameLoop::Instance()->SetPendingState(name, GameLoop::kRequestScreen, 0);
+        GameLoop::Instance()->SwitchToPendingNow();
+        m_harness.Step();
+        m_harness.Step();
+        return CurrentStateAs<WalkiesState>();
+    }
+
+    // Back to the courtyard and in again: the walk is built anew.
+    WalkiesState* Reenter(const char* name)
+    {
+        SwitchTo("MainMenuState");
+        return SwitchTo(name);
+    }
+
+    // The models stand in world space, which the walk's camera maps onto the
+    // map before the view scrolls it.
+    static void PutAvatarAt(WalkiesState& state, MapPixel at)
+    {
+        NDSCameraManager::Instance()->GetCamera()->Apply();
+        const Vector3 world = IsoState::ScreenToWorld(at.x, at.y);
+        Avatar::Instance()->SetPosition(world.x, world.y, world.z);
+        state.avatarX = at.x;
+        state.avatarY = at.y;
+    }
+
+    // The middle of the first tile with the code.
+    static MapPixel FindCell(const WalkiesState& state, int code)
+    {
+        for (int y = 32; y < state.GetMapHeight(); y += 64)
+        {
+            for (int x = 32; x < state.GetMapWidth(); x += 64)
+            {
+                if (state.GetCellCode(x, y) == code)
+                    return {x, y};
+            }
+        }
+        return {};
+    }
+
+    // The entry of that kind that today's finds (or list position) name.
+    static int FindEntry(WalkiesState& state, int kind, int value)
+    {
+        const auto& list = state.GetAttractions();
+        for (size_t i = 0; i < list.size(); ++i)
+        {
+            if (list[i].kind == kind && list[i].value == value)
+                return static_cast<int>(i);
+        }
+        return -1;
+    }
+
+    // Nothing pulls the pet: every point far off the map, whatever pulled it
+    // let go, no point left cooling down and the gauge out of sight.
+    void Calm(WalkiesState& state)
+    {
+        auto& list = state.GetAttractions();
+        std::vector<bool> active;
+        for (const WalkiesAttraction& attraction : list)
+            active.push_back(attraction.active);
+        state.GetPath()->ReleaseAttraction(state.avatarX, state.avatarY);
+        for (size_t i = 0; i < list.size(); ++i)
+        {
+            list[i].x = -100000;
+            list[i].y = -100000;
+            list[i].coolDown = 0.0f;
+            list[i].active = active[i];
+        }
+        state.GetCommandHud()->Hide();
+        m_harness.RunUntil([&] { return state.GetCommandHud()->IsHidden(); }, 90);
+    }
+
+    // One attraction under the pet's nose and every other far away: that one
+    // pulls the pet in the next frame.
+    void Pull(WalkiesState& state, int index)
+    {
+        Calm(state);
+        if (index >= 0)
+        {
+            auto& chosen = state.GetAttractions()[static_cast<size_t>(index)];
+            chosen.x = state.petX;
+            chosen.y = state.petY;
+        }
+        m_harness.Step();
+    }
+
+    // What the last frame drew of an attraction, or null.
+    static const WalkiesState::DrawnItem* Drawn(const WalkiesState& state, int index)
+    {
+        for (const WalkiesState::DrawnItem& item : state.GetDrawnItems())
+        {
+            if (item.index == index)
+                return &item;
+        }
+        return nullptr;
+    }
+
+    static void PassCommand(WalkiesState& state)
+    {
+        NDSHud* hud = state.GetCommandHud();
+        hud->Dispatch(hud->GetMessageId("CommandPassed"), NDSHud::kNone);
+    }
+
+    ScreenHarness m_harness{HouseScreenOptions()};
+};
+
+TEST_F(WalkiesStateTest, EachWalkOpensItsOwnMapWithTheAvatarAtTheStoredStart)
+{
+    const struct
+    {
+        const char* name;
+        int walk;
+        const char* folder;
+        int width;
+        int height;
+    } cases[] = {
+        {"WalkiesState1", 0, "Map01", 32 * 64, 24 * 64},
+        {"WalkiesState2", 1, "Map02", 36 * 64, 24 * 64},
+        {"WalkiesState3", 2, "Map03", 32 * 64, 28 * 64},
+        {"WalkiesState4", 3, "Map04", 36 * 64, 28 * 64},
+    };
+    ASSERT_NE(Start("WalkiesState1"), nullptr) << m_harness.Log();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WalkiesState* state = SwitchTo(c.name);
+        ASSERT_NE(state, nullptr) << m_harness.Log();
+        EXPECT_STREQ(state->GetName(), c.name);
+        EXPECT_EQ(state->GetWalkIndex(), c.walk);
+        EXPECT_NE(FileSystem::Instance()->ResolvePath("<map>\\Map.xml").find(c.folder), std::string::npos);
+        ASSERT_NE(state->GetWalkGrid(), nullptr);
+        EXPECT_EQ(state->GetMapWidth(), c.width);
+        EXPECT_EQ(state->GetMapHeight(), c.height);
+        EXPECT_NEAR(state->avatarX, kAvatarStartX, 2);
+        EXPECT_NEAR(state->avatarY, kAvatarStartY, 2);
+        EXPECT_TRUE(state->IsWalkable(state->avatarX, state->avatarY));
+        EXPECT_GT(state->GetLostCount(), 0);
+        EXPECT_GT(state->GetBonusCount(), 0);
+        EXPECT_GT(state->GetMapCount(), 0);
+        EXPECT_STREQ(state->GetBackState(), "MainMenuState");
+        EXPECT_TRUE(state->GetInfoBox()->GetOkButton()->IsEnabled());
+        // The gauge goes out of sight until something pulls the pet.
+        EXPECT_TRUE(state->GetPath()->HasAttraction() || !state->GetCommandHud()->IsVisible());
+        EXPECT_EQ(Pet::Instance()->GetCurrentAnimation(), WalkiesPath::kAnimationRun);
+        EXPECT_TRUE(m_harness.LogContains("InitialAvatar: 400 400"));
+        EXPECT_TRUE(m_harness.LogContains("WalkiesInfo: " + std::to_string(c.walk)));
+    }
+    // The finds are today's, taken down to points of this map's lists.
+    WalkiesState* state = CurrentStateAs<WalkiesState>();
+    WalkiesInfo expected;
+    GameData::Instance()->GetWalkiesInfo(&expected, 3, state->GetBonusCount(), state->GetLostCount(),
+                                         state->GetMapCount());
+    EXPECT_EQ(state->GetFinds().lostRoll, expected.lostRoll);
+    EXPECT_EQ(state->GetFinds().bonusRoll, expected.bonusRoll);
+    EXPECT_EQ(state->GetFinds().lostValue, expected.lostValue);
+    EXPECT_GE(state->GetFinds().lostRoll, 0);
+    EXPECT_LT(state->GetFinds().lostRoll, state->GetLostCount());
+    // Walk 4 leads to no further walk: it has no map pieces.
+    EXPECT_EQ(state->GetFinds().mapRoll, -1);
+    // Every file the walks read is there and sound.
+    EXPECT_EQ(m_harness.Errors(), 0) << m_harness.Log();
+}
+
+TEST_F(WalkiesStateTest, AStoredStartOffTheWalkableGroundFallsBackToTheMapsOwnStart)
+{
+    ASSERT_NE(Start(), nullptr) << m_harness.Log();
+    const int errors = m_harness.Errors();
+    // The hedge at the map's corner.
+    GameData::Instance()->StoreWalkiesStart(10, 10, 10, 10);
+    WalkiesState* state = Reenter("WalkiesState1");
+    ASSERT_NE(state, nullptr);
+    EXPECT_GT(m_harness.Errors(), errors);
+    EXPECT_TRUE(m_harness.LogContains("lies off the walkable ground")) << m_harness.Log();
+    EXPECT_NEAR(state->avatarX, kAvatarStartX, 2);
+    EXPECT_NEAR(state->avatarY, kAvatarStartY, 2);
+    EXPECT_TRUE(state->IsWalkable(state->avatarX, state->avatarY));
+}
+
+TEST_F(WalkiesStateTest, SoundsOfThePullingThingsFollowTheSpecies)
+{
+    WalkiesState* state = Start();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    NDSSoundEngine* sound = NDSSoundEngine::Instance();
+    EXPECT_EQ(state->GetButterflyVoice(), sound->GetSound(WalkiesState::kDogSniffSound));
+    EXPECT_EQ(state->GetFindVoice(), sound->GetSound(WalkiesState::kDogSniffSound));
+    EXPECT_EQ(state->GetCanVoice(), sound->GetSound(WalkiesState::kCanSound));
+    EXPECT_NE(state->GetCanVoice(), nullptr);
+
+    GameData::Instance()->SetBreedAndCharacter(kFirstCatBreed, 0);
+    state = Reenter("WalkiesState1");
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(state->GetButterflyVoice(), sound->GetSound(WalkiesState::kCatSniffSound));
+    EXPECT_EQ(state->GetFindVoice(), sound->GetSound(WalkiesState::kCatSniffSound));
+    EXPECT_NE(state->GetFindVoice(), nullptr);
+}
+
+TEST_F(WalkiesStateTest, ABreedPartWithListsReplacesTheRootsListsAndOneWithoutKeepsThem)
+{
+    WalkiesState* state = Start();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    const char* text = R"(<Scene>
+  <Cans><Can x="100" y="110"/><Can x="120" y="130"/></Cans>
+  <Lost><Item x="300" y="310"/></Lost>
+  <Maps><Piece x="400" y="410"/><Piece x="420" y="430"/></Maps>
+  <Bonus><Toy x="500" y="510"/><Toy x="520" y="530"/><Toy x="540" y="550"/></Bonus>
+  <DogOnly><Lost><Item x="600" y="610"/><Item x="620" y="630"/></Lost></DogOnly>
+  <CatOnly><Pet/></CatOnly>
+</Scene>)";
+    XmlParser parser;
+    const std::unique_ptr<XmlNode> root = parser.ParseText(text, static_cast<int>(std::strlen(text)));
+    ASSERT_NE(root, nullptr);
+
+    state->LoadScene(root.get());
+    // No butterflies: none drawn, none counted.
+    ASSERT_EQ(state->GetAttractions().size(), 8u);
+    EXPECT_EQ(state->GetAttractions()[0].kind, kAttractionCan);
+    EXPECT_EQ(state->GetAttractions()[2].kind, kAttractionLostItem);
+    EXPECT_EQ(state->GetAttractions()[2].x, 300);
+    EXPECT_EQ(state->GetAttractions()[7].kind, kAttractionBonus);
+    EXPECT_EQ(state->GetAttractions()[7].value, 2);
+    EXPECT_TRUE(state->GetAttractions()[7].active);
+    EXPECT_EQ(state->GetLostCount(), 1);
+    EXPECT_EQ(state->GetMapCount(), 2);
+    EXPECT_EQ(state->GetBonusCount(), 3);
+
+    // A dog reads its part after the root: its lists are all there is.
+    state->LoadScene(root->FindChild("DogOnly"));
+    ASSERT_EQ(state->GetAttractions().size(), 2u);
+    EXPECT_EQ(state->GetAttractions()[1].x, 620);
+    EXPECT_EQ(state->GetAttractions()[1].value, 1);
+    EXPECT_EQ(state->GetLostCount(), 2);
+    EXPECT_EQ(state->GetBonusCount(), 0);
+    EXPECT_EQ(state->GetFinds().bonusRoll, -1);
+
+    // A part without lists of its own leaves the lists read before it.
+    state->LoadScene(root.get());
+    state->LoadScene(root->FindChild("CatOnly"));
+    EXPECT_EQ(state->GetAttractions().size(), 8u);
+    EXPECT_EQ(state->GetBonusCount(), 3);
+}
+
+// The view leans a third of the way toward the pet (at most 600 by 400
+// pixels away), sits 80 pixels higher, and never shows beyond the map.
+TEST_F(WalkiesStateTest, TheViewLeansTowardThePetAndStaysOnTheMap)
+{
+    WalkiesState* state = Start();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    const int right = state->GetMapWidth() - 1024;
+    const int bottom = state->GetMapHeight() - 768;
+    const struct
+    {
+        int avatarX, avatarY, petX, petY;
+        int viewX, viewY;
+    } cases[] = {
+        {1000, 800, 1000, 800, 1000 - 512, 800 - 80 - 384},
+        {1000, 800, 1300, 800, 1100 - 512, 800 - 80 - 384},
+        {1000, 800, 1900, 1700, 1200 - 512, 800 + 133 - 80 - 384},
+        {1000, 800, 0, 0, 800 - 512, 800 - 133 - 80 - 384},
+        // A third truncates toward zero.
+        {1000, 800, 900, 700, 1000 - 33 - 512, 800 - 33 - 80 - 384},
+        // Clamped at every edge.
+        {100, 100, 100, 100, 0, 0},
+        {state->GetMapWidth() - 50, state->GetMapHeight() - 50, state->GetMapWidth() - 50,
+         state->GetMapHeight() - 50, right, bottom},
+        {100, state->GetMapHeight() - 50, 2000, state->GetMapHeight() - 50, 0, bottom},
+    };
+    for (const auto& c : cases)
+    {
+        state->avatarX = c.avatarX;
+        state->avatarY = c.avatarY;
+        state->petX = c.petX;
+        state->petY = c.petY;
+        state->ScrollView(1.0f);
+        EXPECT_EQ(state->GetViewX(), c.viewX) << c.avatarX << "," << c.avatarY << " / " << c.petX << "," << c.petY;
+        EXPECT_EQ(state->GetViewY(), c.viewY) << c.avatarX << "," << c.avatarY << " / " << c.petX << "," << c.petY;
+    }
+    // A step follows an eighth of the way.
+    state->avatarX = state->petX = 1000;
+    state->avatarY = state->petY = 800;
+    state->ScrollView(1.0f);
+    state->avatarX = state->petX = 1800;
+    state->ScrollView(0.125f);
+    EXPECT_EQ(state->GetViewX(), 488 + 100);
+}
+
+TEST_F(WalkiesStateTest, TheAvatarWalksOnlyOnWalkableGroundAndTheViewFollowsWithinTheMap)
+{
+    WalkiesState* state = Start();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    // Up against the hedge along the top, then left toward the way back.
+    for (const int key : {platform::vk::kUp, platform::vk::kLeft})
+    {
+        m_harness.KeyDown(key);
+        for (int step = 0; step < 120; ++step)
+        {
+            m_harness.Step();
+            ASSERT_TRUE(state->IsWalkable(state->avatarX, state->avatarY)) << key << " " << step;
+            ASSERT_GE(state->GetViewX(), 0);
+            ASSERT_GE(state->GetViewY(), 0);
+            ASSERT_LE(state->GetViewX(), state->GetMapWidth() - 1024);
+            ASSERT_LE(state->GetViewY(), state->GetMapHeight() - 768);
+            ASSERT_GE(state->GetBobAngle(), 0.0f);
+            ASSERT_LT(state->GetBobAngle(), 360.0f);
+        }
+        m_harness.KeyUp(key);
+        if (m_harness.CurrentState() != "WalkiesState1" || !m_harness.PendingState().empty())
+            break;
+    }
+    EXPECT_TRUE(m_harness.LogContains("InitialAvatar")) << m_harness.Log();
+}
+
+TEST_F(WalkiesStateTest, ThePetRunsItsPathAndEverySecondTrainsItsWalking)
+{
+    WalkiesState* state = Start();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    // Nothing pulls the pet in this test.
+    Calm(*state);
+    PetBehaviour* pet = PetBehaviour::Instance();
+    const int walking = pet->GetProperty(kPropertyAbility, kAbilityWalk)->GetValue();
+    const int energy = pet->GetProperty(kPropertyEnergy)->GetValue();
+    const int startX = state->petX;
+    const int startY = state->petY;
+    bool moved = false;
+    for (int step = 0; step < 150; ++step)
+    {
+        m_harness.Step();
+        moved = moved || state->petX != startX || state->petY != startY;
+    }
+    EXPECT_TRUE(moved);
+    EXPECT_GT(pet->GetProperty(kPropertyAbility, kAbilityWalk)->GetValue(), walking);
+    EXPECT_LT(pet->GetProperty(kPropertyEnergy)->GetValue(), energy);
+    EXPECT_FALSE(state->GetPath()->HasAttraction());
+}
+
+TEST_F(WalkiesStateTest, ACanPullsWithItsSoundAndTheComeCommandAndIsAlwaysDrawn)
+{
+    WalkiesState* state = Start();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    const int can = FindEntry(*state, kAttractionCan, 0);
+    ASSERT_GE(can, 0);
+    Pull(*state, can);
+    ASSERT_EQ(state->GetPath()->GetAttraction(), can);
+    EXPECT_EQ(state->GetCommandHud()->GetCommand(), NDSHud::kCome);
+    EXPECT_FALSE(state->GetCommandHud()->IsHidden());
+    ASSERT_NE(state->GetCanVoice(), nullptr);
+    EXPECT_TRUE(state->GetCanVoice()->IsPlaying());
+    // Stopped, it plays again while the can still pulls.
+    state->GetCanVoice()->Stop();
+    m_harness.Step();
+    EXPECT_TRUE(state->GetCanVoice()->IsPlaying());
+
+    const WalkiesState::DrawnItem* item = Drawn(*state, can);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->frame, kAttractionCan - 1);
+    // Every can is drawn, pulling or not; no find is while none pulls.
+    for (size_t i = 0; i < state->GetAttractions().size(); ++i)
+    {
+        const int kind = state->GetAttractions()[i].kind;
+        EXPECT_EQ(Drawn(*state, static_cast<int>(i)) != nullptr, kind == kAttractionCan) << i;
+    }
+}
+
+TEST_F(WalkiesStateTest, FindsAreDrawnOnlyWhileTheyPullAndInFrontOnlyBelowTheAvatar)
+{
+    WalkiesState* state = Start();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    const int lost = FindEntry(*state, kAttractionLostItem, state->GetFinds().lostRoll);
+    const int can = FindEntry(*state, kAttractionCan, 0);
+    ASSERT_GE(lost, 0);
+    ASSERT_GE(can, 0);
+    auto& list = state->GetAttractions();
+    // The find lies in sight but the pet is far from it: not drawn, while a
+    // can in sight is.
+    Calm(*state);
+    list[static_cast<size_t>(lost)].x = state->GetViewX() + 900;
+    list[static_cast<size_t>(lost)].y = state->GetViewY() + 700;
+    list[static_cast<size_t>(can)].x = state->GetViewX() + 1000;
+    list[static_cast<size_t>(can)].y = state->avatarY - 16;
+    m_harness.Step();
+    ASSERT_FALSE(state->GetPath()->HasAttraction());
+    EXPECT_EQ(Drawn(*state, lost), nullptr);
+    // Its foot (y + 16) level with the avatar: behind the models.
+    const WalkiesState::DrawnItem* item = Drawn(*state, can);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->itemDepth, WalkiesState::kBackItemDepth);
+    EXPECT_EQ(item->shadowDepth, WalkiesState::kBackItemDepth + 1);
+    EXPECT_EQ(item->x, 1000);
+    list[static_cast<size_t>(can)].y = state->avatarY - 15;
+    m_harness.Step();
+    item = Drawn(*state, can);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->itemDepth, WalkiesState::kFrontItemDepth);
+    EXPECT_EQ(item->shadowDepth, WalkiesState::kFrontItemDepth + 1);
+
+    // Pulling the pet, the find shows with its own frame.
+    Pull(*state, lost);
+    ASSERT_EQ(state->GetPath()->GetAttraction(), lost);
+    EXPECT_EQ(state->GetCommandHud()->GetCommand(), NDSHud::kFetch);
+    item = Drawn(*state, lost);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->frame, kAttractionLostItem - 1);
+    ASSERT_NE(state->GetFindVoice(), nullptr);
+    EXPECT_TRUE(state->GetFindVoice()->IsPlaying());
+}
+
+TEST_F(WalkiesStateTest, TheButterflyFliesAroundTheButterflyPointNearestTheViewCentre)
+{
+    WalkiesState* state = Start();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    auto& list = state->GetAttractions();
+    Calm(*state);
+    const int first = FindEntry(*state, kAttractionButterfly, 0);
+    const int second = FindEntry(*state, kAttractionButterfly, 1);
+    ASSERT_GE(second, 0);
+    const int centreX = state->GetViewX() + 512;
+    const int centreY = state->GetViewY() + 384;
+    list[static_cast<size_t>(first)].x = centreX + 1500;
+    list[static_cast<size_t>(first)].y = centreY;
+    list[static_cast<size_t>(second)].x = centreX + 1400;
+    list[static_cast<size_t>(second)].y = centreY;
+    m_harness.Step();
+    EXPECT_EQ(state->GetDrawnButterflyPoint(), second);
+    // Beyond the reach (10,000,000 squared pixels) none is drawn.
+    list[static_cast<size_t>(second)].x = centreX + 3200;
+    list[static_cast<size_t>(first)].x = centreX + 3163;
+    m_harness.Step();
+    EXPECT_EQ(state->GetDrawnButterflyPoint(), -1);
+    // Butterflies are drawn by the butterfly, never as items.
+    EXPECT_EQ(Drawn(*state, first), nullptr);
+    EXPECT_EQ(Drawn(*state, second), nullptr);
+}
+
+// A successful call while a find pulls the pet collects it.
+TEST_F(WalkiesStateTest, CallingThePetBackFromALostItemPaysTheRewardAndTheItemStaysFoundToday)
+{
+    WalkiesState* state = Start();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    const int lostValue = state->GetFinds().lostValue;
+    const int lost = FindEntry(*state, kAttractionLostItem, state->GetFinds().lostRoll);
+    ASSERT_GE(lost, 0);
+    Pull(*state, lost);
+    ASSERT_EQ(state->GetPath()->GetAttraction(), lost);
+    const int money = GameData::Instance()->GetMoney();
+    const int confidence = PetBehaviour::Instance()->GetProperty(kPropertyConfidence)->GetValue();
+
+    // Charge the gauge for a second and let go: the call succeeds.
+    m_harness.SetStylus(kGaugeX, kGaugeY, true);
+    m_harness.Steps(30);
+    EXPECT_TRUE(state->stylusLocked);
+    m_harness.SetStylus(kGaugeX, kGaugeY, false);
+    m_harness.Step();
+
+    const int reward = GameData::Instance()->GetMoney() - money;
+    EXPECT_GE(reward, 10);
+    EXPECT_LE(reward, 24);
+    EXPECT_GT(PetBehaviour::Instance()->GetProperty(kPropertyConfidence)->GetValue(), confidence);
+    EXPECT_TRUE(Shows(state->GetInfoBox()->GetTitleText(), Text("Out_Found_Box")));
+    const std::string body = NDSTextManager::Instance()->FormatText(
+        ("Out_Found_" + std::to_string(lostValue + 1)).c_str(), reward);
+    EXPECT_TRUE(Shows(state->GetInfoBox()->GetBodyText(), body)) << state->GetInfoBox()->GetBodyText().GetText();
+    EXPECT_EQ(state->GetInfoBox()->GetTargetHeight(), 5);
+    EXPECT_TRUE(state->keepInfoBox);
+    EXPECT_EQ(state->GetFinds().lostRoll, -1);
+    EXPECT_EQ(state->GetFinds().lostValue, -1);
+    EXPECT_FALSE(state->GetPath()->HasAttraction());
+    EXPECT_FALSE(state->GetAttractions()[static_cast<size_t>(lost)].active);
+    EXPECT_TRUE(m_harness.LogContains("FoundLost: " + std::to_string(lostValue))) << m_harness.Log();
+
+    // Out and back in on the same day: still found, and the notice says so.
+    state = Reenter("WalkiesState1");
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(state->GetFinds().lostRoll, -1);
+    EXPECT_EQ(state->GetFinds().lostValue, -1);
+    state->HandleCell(WalkiesState::kCellLostNotice);
+    EXPECT_TRUE(Shows(state->GetInfoBox()->GetBodyText(), Text("Out_Lost_1")));
+    // Nothing with that roll can pull the pet any more.
+    const int again = FindEntry(*state, kAttractionLostItem, 0);
+    Pull(*state, again);
+    EXPECT_FALSE(state->GetPath()->HasAttraction());
+}
+
+TEST_F(WalkiesStateTest, ABonusToyGoesIntoTheInventoryByKindAndSpecies)
+{
+    const struct
+    {
+        int breed;
+        int kind;
+        const char* item;
+        const char* body;
+    } cases[] = {
+        {0, 0, "BaseBall", "Out_BaseBall"},
+        {0, 1, "SoccerBall", "Out_SoccerBall"},
+        {kFirstCatBreed, 0, "Mouse", "Out_Mouse"},
+        {kFirstCatBreed, 1, "Fish", "Out_Fish"},
+    };
+    ASSERT_NE(Start(), nullptr) << m_harness.Log();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.item);
+        // The walk writes its finds back on leaving: today's are set after.
+        SwitchTo("MainMenuState");
+        GameData* career = GameData::Instance();
+        career->SetBreedAndCharacter(c.breed, 0);
+        career->SetWalkiesInfo(0, 0, 3, 1, c.kind, 0);
+        WalkiesState* state = SwitchTo("WalkiesState1");
+        ASSERT_NE(state, nullptr);
+        ASSERT_EQ(state->GetFinds().bonusKind, c.kind);
+        const int count = career->GetItemCount(c.item);
+        Pull(*state, FindEntry(*state, kAttractionBonus, state->GetFinds().bonusRoll));
+        ASSERT_TRUE(state->GetPath()->HasAttraction());
+        PassCommand(*state);
+        EXPECT_EQ(career->GetItemCount(c.item), count + 1);
+        EXPECT_TRUE(Shows(state->GetInfoBox()->GetTitleText(), Text("Out_Bonus_Box")));
+        EXPECT_TRUE(Shows(state->GetInfoBox()->GetBodyText(), Text(c.body)));
+        EXPECT_EQ(state->GetInfoBox()->GetTargetHeight(), 3);
+        EXPECT_EQ(state->GetFinds().bonusKind, -1);
+        EXPECT_EQ(state->GetFinds().bonusRoll, -1);
+        EXPECT_TRUE(state->keepInfoBox);
+        m_harness.Step();
+    }
+}
+
+// Four pieces of a walk's map open the next walk; walk 4 opens none.
+TEST_F(WalkiesStateTest, MapPiecesCountUpAndTheFourthOpensTheNextWalk)
+{
+    const struct
+    {
+        const char* name;
+        int walk;
+        int piecesBefore;
+        const char* box;
+        int unlocked;
+    } cases[] = {
+        {"WalkiesState1", 0, 0, "Out_MapBox", -1},
+        {"WalkiesState2", 1, 2, "Out_MapBox", -1},
+        {"WalkiesState1", 0, 3, "Walkies2UnlockBox", kLocationWalkies1 + 1},
+        {"WalkiesState2", 1, 3, "Walkies3UnlockBox", kLocationWalkies1 + 2},
+        {"WalkiesState3", 2, 3, "Walkies4UnlockBox", kLocationWalkies4},
+        {"WalkiesState4", 3, 3, nullptr, -1},
+    };
+    ASSERT_NE(Start(), nullptr) << m_harness.Log();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.name) + " with " + std::to_string(c.piecesBefore));
+        SwitchTo("MainMenuState");
+        GameData* career = GameData::Instance();
+        career->SetMapPieces(c.walk, c.piecesBefore);
+        career->SetWalkiesInfo(c.walk, 0, 3, 0, 0, 1);
+        if (c.unlocked >= 0)
+            career->Lock(c.unlocked);
+        WalkiesState* state = SwitchTo(c.name);
+        ASSERT_NE(state, nullptr);
+        ASSERT_EQ(state->GetFinds().mapRoll, 1);
+        Pull(*state, FindEntry(*state, kAttractionMapPiece, 1));
+        ASSERT_TRUE(state->GetPath()->HasAttraction());
+        const int height = state->GetInfoBox()->GetTargetHeight();
+        PassCommand(*state);
+        const int pieces = c.piecesBefore + 1;
+        EXPECT_EQ(career->GetMapPieces(c.walk), pieces);
+        if (c.box == nullptr)
+        {
+            EXPECT_EQ(state->GetInfoBox()->GetTargetHeight(), height);
+            EXPECT_FALSE(state->keepInfoBox);
+        }
+        else
+        {
+            EXPECT_TRUE(Shows(state->GetInfoBox()->GetTitleText(), Text(c.box)));
+            EXPECT_EQ(state->GetInfoBox()->GetTargetHeight(), 4);
+            EXPECT_TRUE(state->keepInfoBox);
+        }
+        if (pieces < 4)
+        {
+            const std::string body = NDSTextManager::Instance()->FormatText("Out_Map", pieces, 4);
+            EXPECT_TRUE(Shows(state->GetInfoBox()->GetBodyText(), body));
+            // Another piece may lie on the map today.
+            EXPECT_GE(state->GetFinds().mapRoll, 0);
+            EXPECT_LT(state->GetFinds().mapRoll, state->GetMapCount());
+        }
+        else
+        {
+            EXPECT_EQ(state->GetFinds().mapRoll, -1);
+        }
+        if (c.unlocked >= 0)
+        {
+            EXPECT_FALSE(career->IsLocked(c.unlocked));
+        }
+        m_harness.Step();
+    }
+}
+
+TEST_F(WalkiesStateTest, ACallWithNothingPullingThePetCollectsNothing)
+{
+    WalkiesState* state = Start();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    Pull(*state, -1);
+    ASSERT_FALSE(state->GetPath()->HasAttraction());
+    GameData* career = GameData::Instance();
+    const int money = career->GetMoney();
+    const int pieces = career->GetMapPieces(0);
+    const WalkiesInfo finds = state->GetFinds();
+    PassCommand(*state);
+    EXPECT_EQ(career->GetMoney(), money);
+    EXPECT_EQ(career->GetMapPieces(0), pieces);
+    EXPECT_EQ(state->GetFinds().lostRoll, finds.lostRoll);
+    EXPECT_EQ(state->GetFinds().bonusRoll, finds.bonusRoll);
+    EXPECT_EQ(state->GetFinds().mapRoll, finds.mapRoll);
+    EXPECT_FALSE(state->keepInfoBox);
+    EXPECT_EQ(state->GetInfoBox()->GetTargetHeight(), InfoBox::kHidden);
+    // A can's call collects nothing either, and lets the pet go.
+    const int can = FindEntry(*state, kAttractionCan, 0);
+    Pull(*state, can);
+    ASSERT_EQ(state->GetPath()->GetAttraction(), can);
+    PassCommand(*state);
+    EXPECT_EQ(career->GetMoney(), money);
+    EXPECT_FALSE(state->GetPath()->HasAttraction());
+    EXPECT_EQ(state->GetInfoBox()->GetTargetHeight(), InfoBox::kHidden);
+}
+
+TEST_F(WalkiesStateTest, CellNamesFollowTheWalk)
+{
+    const struct
+    {
+        int walk;
+        int code;
+        const char* name;
+    } cases[] = {
+        {0, 0, "Unhandled"},        {0, 1, "Unhandled"},           {0, 2, "Out_Infopost"},
+        {0, 3, "Out_Signpost_Arena1"}, {1, 3, "Out_Signpost_Arena2"}, {3, 3, "Out_Signpost_Arena4"},
+        {2, 4, "MainMenuState"},    {1, 5, "Out_Arena2"},          {0, 6, "Out_Infopost"},
+        {3, 7, "Out_Infopost"},     {2, 8, "Out_Signpost_Shop3"},  {0, 9, "ShopState1"},
+        {3, 9, "ShopState4"},       {1, 10, "Unhandled"},          {1, -1, "Unhandled"},
+    };
+    for (const auto& c : cases)
+        EXPECT_STREQ(WalkiesState::CellNameForWalk(c.walk, c.code), c.name) << c.walk << " " << c.code;
+    WalkiesState3 third;
+    EXPECT_STREQ(third.CellName(9), "ShopState3");
+}
+
+// The descriptions behind the cells, each in the info box at its height.
+TEST_F(WalkiesStateTest, CellsShowTheirDescriptions)
+{
+    const struct
+    {
+        int breed;
+        int code;
+        const char* title;
+        const char* body;
+        int height;
+    } cases[] = {
+        {0, WalkiesState::kCellArenaSign, "Out_ArenaShop_Box", "Out_ArenaDog_Description", 3},
+        {kFirstCatBreed, WalkiesState::kCellArenaSign, "Out_ArenaShop_Box", "Out_ArenaCat_Description", 3},
+        {0, WalkiesState::kCellShopSign, "Out_ArenaShop_Box", "Out_Shop_Description", 4},
+        {0, WalkiesState::kCellInfo, "Out_GeneralBox", nullptr, 4},
+    };
+    WalkiesState* state = Start();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.code);
+        GameData::Instance()->SetBreedAndCharacter(c.breed, 0);
+        state->HandleCell(c.code);
+        EXPECT_TRUE(Shows(state->GetInfoBox()->GetTitleText(), Text(c.title)));
+        if (c.body != nullptr)
+        {
+            EXPECT_TRUE(Shows(state->GetInfoBox()->GetBodyText(), Text(c.body)));
+        }
+        EXPECT_EQ(state->GetInfoBox()->GetTargetHeight(), c.height);
+        EXPECT_TRUE(state->GetInfoBox()->okShown);
+        EXPECT_TRUE(state->GetNextState().empty());
+        EXPECT_TRUE(m_harness.PendingState().empty());
+    }
+    // The info post picks one of sixteen hints.
+    bool known = false;
+    for (int n = 1; n <= 16; ++n)
+        known = known || Shows(state->GetInfoBox()->GetBodyText(), Text(("Out_General" + std::to_string(n)).c_str()));
+    EXPECT_TRUE(known) << state->GetInfoBox()->GetBodyText().GetText();
+
+    // The lost-item notice names today's lost item.
+    state->HandleCell(WalkiesState::kCellLostNotice);
+    const std::string key = "Out_Lost_" + std::to_string(state->GetFinds().lostValue + 1);
+    EXPECT_TRUE(Shows(state->GetInfoBox()->GetBodyText(), Text(key.c_str())));
+    EXPECT_EQ(state->GetInfoBox()->GetTargetHeight(), 4);
+
+    // Codes outside the cells do nothing.
+    state->GetInfoBox()->Hide();
+    for (const int code : {0, 1, 10, 255})
+    {
+        state->HandleCell(code);
+        EXPECT_EQ(state->GetInfoBox()->GetTargetHeight(), InfoBox::kHidden) << code;
+        state->ShowCellInfo(code);
+        EXPECT_EQ(state->GetInfoBox()->GetTargetHeight(), InfoBox::kHidden) << code;
+    }
+    EXPECT_TRUE(m_harness.PendingState().empty());
+}
+
+TEST_F(WalkiesStateTest, ASignpostHintOpensItsDescriptionAndWalkingOffHidesIt)
+{
+    WalkiesState* state = Start();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    const MapPixel sign = FindCell(*state, WalkiesState::kCellArenaSign);
+    ASSERT_GE(sign.x, 0);
+    InfoBox* box = state->GetInfoBox();
+    PutAvatarAt(*state, sign);
+    ASSERT_TRUE(m_harness.RunUntil([&] { return box->GetCurrentHeight() == 1; }, 60)) << box->GetCurrentHeight();
+    EXPECT_TRUE(Shows(box->GetTitleText(), Text("Out_Signpost_Arena1")));
+    EXPECT_TRUE(box->okShown);
+
+    // Enter opens the description.
+    m_harness.PressKey(platform::vk::kReturn);
+    EXPECT_EQ(box->GetTargetHeight(), 3);
+    EXPECT_TRUE(Shows(box->GetBodyText(), Text("Out_ArenaDog_Description")));
+    ASSERT_TRUE(m_harness.RunUntil([&] { return box->GetCurrentHeight() == 3; }, 60));
+    // OK again goes back to the hint.
+    box->Send("OkClicked");
+    EXPECT_EQ(box->GetTargetHeight(), 1);
+    EXPECT_TRUE(Shows(box->GetTitleText(), Text("Out_Signpost_Arena1")));
+    ASSERT_TRUE(m_harness.RunUntil([&] { return box->GetCurrentHeight() == 1; }, 60));
+
+    // Off onto plain ground: the box goes.
+    PutAvatarAt(*state, {kAvatarStartX, kAvatarStartY});
+    EXPECT_TRUE(m_harness.RunUntil([&] { return box->GetCurrentHeight() == InfoBox::kHidden; }, 60));
+    EXPECT_TRUE(m_harness.PendingState().empty());
+}
+
+// A hint's OK opens the cell under the avatar even when a first-visit box
+// the player walked away from left its next state behind.
+TEST_F(WalkiesStateTest, AHintForgetsTheNextStateOfAnAbandonedFirstVisitBox)
+{
+    WalkiesState* state = Start();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    InfoBox* box = state->GetInfoBox();
+    GameData::Instance()->ClearVisited();
+    state->HandleCell(WalkiesState::kCellShop);
+    ASSERT_EQ(state->GetNextState(), "ShopState1");
+    // The player walks away on plain ground, then onto the shop's signpost.
+    ASSERT_TRUE(m_harness.RunUntil([&] { return box->GetCurrentHeight() == InfoBox::kHidden; }, 60));
+    const MapPixel sign = FindCell(*state, WalkiesState::kCellShopSign);
+    ASSERT_GE(sign.x, 0);
+    PutAvatarAt(*state, sign);
+    ASSERT_TRUE(m_harness.RunUntil([&] { return box->GetCurrentHeight() == 1; }, 60));
+    EXPECT_TRUE(state->GetNextState().empty());
+    box->Send("OkClicked");
+    EXPECT_TRUE(m_harness.PendingState().empty());
+    EXPECT_TRUE(Shows(box->GetBodyText(), Text("Out_Shop_Description")));
+}
+
+TEST_F(WalkiesStateTest, TheWayBackAndTheBackButtonLeadToTheCourtyardKeepingTheFinds)
+{
+    WalkiesState* state = Start();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    state->HandleCell(WalkiesState::kCellWayBack);
+    EXPECT_EQ(m_harness.PendingState(), "MainMenuState");
+
+    state = Reenter("WalkiesState2");
+    ASSERT_NE(state, nullptr);
+    const WalkiesInfo finds = state->GetFinds();
+    state->GetInfoBox()->Send("BackClicked");
+    EXPECT_EQ(m_harness.PendingState(), "MainMenuState");
+    ASSERT_TRUE(m_harness.RunUntil([&] { return m_harness.CurrentState() == "MainMenuState"; }, 120));
+    // The map's folder is gone with the walk; its finds are in the career.
+    EXPECT_EQ(FileSystem::Instance()->ResolvePath("<map>\\Map.xml").find("Map02"), std::string::npos);
+    WalkiesInfo stored;
+    // Counts above every roll give the stored rolls back as they are.
+    GameData::Instance()->GetWalkiesInfo(&stored, 1, 1000, 1000, 1000);
+    EXPECT_EQ(stored.lostRoll, finds.lostRoll);
+    EXPECT_EQ(stored.bonusRoll, finds.bonusRoll);
+    EXPECT_EQ(stored.mapRoll, finds.mapRoll);
+    EXPECT_EQ(stored.lostValue, finds.lostValue);
+}
+
+TEST_F(WalkiesStateTest, TheArenaOpensOnSaturdaysForItsSpeciesWithTheWalkAsArgument)
+{
+    const struct
+    {
+        int breed;
+        const char* arena;
+    } cases[] = {{0, "AgilityArenaState"}, {kFirstCatBreed, "LeapArenaState"}};
+    ASSERT_NE(Start(), nullptr) << m_harness.Log();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.arena);
+        GameData* career = GameData::Instance();
+        career->SetBreedAndCharacter(c.breed, 0);
+        career->SetDay(7 + kSaturday);
+        career->SetArenaLevel(3);
+        career->SetLastArenaDay(-1);
+        career->SetVisited(GameData::GetLocationId(c.arena));
+        career->Lock(kLocationLeap);
+        career->Lock(kLocationAgility);
+        WalkiesState* state = Reenter("WalkiesState2");
+        ASSERT_NE(state, nullptr);
+        state->avatarX = 700;
+        state->petX = 710;
+        state->HandleCell(WalkiesState::kCellArena);
+        EXPECT_EQ(m_harness.PendingState(), c.arena);
+        EXPECT_EQ(GameLoop::Instance()->GetPendingStateArg(GameLoop::kMainScreen), 1);
+        EXPECT_FALSE(career->IsLocked(kLocationLeap));
+        EXPECT_FALSE(career->IsLocked(kLocationAgility));
+        EXPECT_EQ(career->GetLastArenaDay(), career->GetDay());
+        int avatar[2] = {};
+        int pet[2] = {};
+        career->GetWalkiesStart(avatar, pet);
+        EXPECT_EQ(avatar[0], 700);
+        EXPECT_EQ(pet[0], 710);
+        EXPECT_TRUE(m_harness.LogContains("Unlock agility!"));
+        // The switch was not carried out: the arena is another screen.
+        GameLoop::Instance()->SetPendingState("", GameLoop::kRequestScreen, 0);
+    }
+}
+
+TEST_F(WalkiesStateTest, TheArenaRefusesOnClosedDaysAndASecondTryTheSameDay)
+{
+    WalkiesState* state = Start();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    GameData* career = GameData::Instance();
+    career->Lock(kLocationLeap);
+    career->Lock(kLocationAgility);
+    career->SetVisited(kLocationAgilityArena);
+    career->SetDay(7 + 2);
+    state->HandleCell(WalkiesState::kCellArena);
+    EXPECT_TRUE(Shows(state->GetInfoBox()->GetBodyText(), Text("Out_Arena_No")));
+    EXPECT_EQ(state->GetInfoBox()->GetTargetHeight(), 5);
+    EXPECT_TRUE(career->IsLocked(kLocationLeap));
+    EXPECT_TRUE(career->IsLocked(kLocationAgility));
+    EXPECT_TRUE(m_harness.PendingState().empty());
+
+    career->SetDay(7 + kSaturday);
+    career->SetLastArenaDay(career->GetDay());
+    m_harness.Steps(20);
+    state->HandleCell(WalkiesState::kCellArena);
+    EXPECT_TRUE(Shows(state->GetInfoBox()->GetBodyText(), Text("ArenaPlayedTodayBody")));
+    EXPECT_TRUE(Shows(state->GetInfoBox()->GetTitleText(), Text("ArenaPlayedTodayBox")));
+    EXPECT_EQ(state->GetInfoBox()->GetTargetHeight(), 3);
+    EXPECT_TRUE(m_harness.PendingState().empty());
+}
+
+// The first visit's OK enters the arena of the walk it was shown on, as the
+// entrance does on every later visit.
+TEST_F(WalkiesStateTest, TheFirstArenaVisitExplainsFirstThenItsOkEntersThisWalksArena)
+{
+    ASSERT_NE(Start(), nullptr) << m_harness.Log();
+    GameData* career = GameData::Instance();
+    career->SetBreedAndCharacter(kFirstCatBreed, 0);
+    career->ClearVisited();
+    career->Lock(kLocationLeap);
+    career->SetDay(7 + kSaturday);
+    career->SetArenaLevel(6);
+    WalkiesState* state = Reenter("WalkiesState3");
+    ASSERT_NE(state, nullptr);
+    state->HandleCell(WalkiesState::kCellArena);
+    EXPECT_TRUE(m_harness.PendingState().empty());
+    EXPECT_EQ(state->GetNextState(), "LeapArenaState");
+    EXPECT_TRUE(Shows(state->GetInfoBox()->GetTitleText(), Text("FirstLeapArenaBox")));
+    EXPECT_FALSE(career->IsLocked(kLocationLeap));
+    EXPECT_EQ(career->GetLastArenaDay(), career->GetDay());
+    state->GetInfoBox()->Send("OkClicked");
+    EXPECT_EQ(m_harness.PendingState(), "LeapArenaState");
+    EXPECT_EQ(GameLoop::Instance()->GetPendingStateArg(GameLoop::kMainScreen), 2);
+    EXPECT_TRUE(career->IsVisited(kLocationLeapArena));
+}
+
+TEST_F(WalkiesStateTest, TheShopEntranceLeadsToTheWalksShopAndOpensTugOfWarFromWalkTwoOn)
+{
+    const struct
+    {
+        const char* walk;
+        const char* shop;
+        bool tugOpens;
+    } cases[] = {{"WalkiesState1", "ShopState1", false},
+                 {"WalkiesState2", "ShopState2", true},
+                 {"WalkiesState4", "ShopState4", true}};
+    ASSERT_NE(Start(), nullptr) << m_harness.Log();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.walk);
+        GameData* career = GameData::Instance();
+        career->Lock(kLocationTugOfWar);
+        career->SetVisited(GameData::GetLocationId(c.shop));
+        WalkiesState* state = SwitchTo(c.walk);
+        ASSERT_NE(state, nullptr);
+        state->HandleCell(WalkiesState::kCellShop);
+        EXPECT_EQ(m_harness.PendingState(), c.shop);
+        EXPECT_EQ(GameLoop::Instance()->GetPendingStateArg(GameLoop::kMainScreen), 0);
+        EXPECT_EQ(career->IsLocked(kLocationTugOfWar), !c.tugOpens);
+        GameLoop::Instance()->SetPendingState("", GameLoop::kRequestScreen, 0);
+    }
+    // The first time, the shop explains itself before its OK goes in.
+    GameData* career = GameData::Instance();
+    career->ClearVisited();
+    WalkiesState* state = SwitchTo("WalkiesState1");
+    ASSERT_NE(state, nullptr);
+    state->HandleCell(WalkiesState::kCellShop);
+    EXPECT_TRUE(m_harness.PendingState().empty());
+    EXPECT_TRUE(Shows(state->GetInfoBox()->GetTitleText(), Text("FirstShop1Box")));
+    state->GetInfoBox()->Send("OkClicked");
+    EXPECT_EQ(m_harness.PendingState(), "ShopState1");
+    EXPECT_TRUE(career->IsVisited(kLocationShop1));
+}
+
+TEST_F(WalkiesStateTest, TheContestPostTakesOnlyPetsWithAccessoriesAndNamesTheTheme)
+{
+    WalkiesState* state = Start();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    GameData* career = GameData::Instance();
+    ASSERT_FALSE(career->HasExtraAccessories());
+    state->HandleCell(WalkiesState::kCellContest);
+    EXPECT_TRUE(Shows(state->GetInfoBox()->GetTitleText(), Text("Out_Contest_Box")));
+    EXPECT_TRUE(Shows(state->GetInfoBox()->GetBodyText(), Text("Out_Contest_No2")));
+    EXPECT_EQ(state->GetInfoBox()->GetTargetHeight(), 4);
+
+    career->IncrementItemCount("Glitter");
+    ASSERT_TRUE(career->HasExtraAccessories());
+    // Friday of a week not yet entered: too late.
+    career->ClearContestEntry();
+    career->SetDay(7 + 5);
+    m_harness.Steps(20);
+    state->HandleCell(WalkiesState::kCellContest);
+    EXPECT_TRUE(Shows(state->GetInfoBox()->GetBodyText(), Text("Out_Contest_No1")));
+    EXPECT_EQ(state->GetInfoBox()->GetTargetHeight(), 3);
+
+    career->SetDay(7 + 1);
+    m_harness.Steps(20);
+    state->HandleCell(WalkiesState::kCellContest);
+    static const char* const kThemes[] = {"Out_Contest_NoTheme", "Out_Contest_Theme1", "Out_Contest_Theme2",
+                                          "Out_Contest_Theme3"};
+    const int theme = career->GetContestTheme();
+    ASSERT_GE(theme, 0);
+    ASSERT_LT(theme, 4);
+    EXPECT_TRUE(Shows(state->GetInfoBox()->GetBodyText(), Text(kThemes[theme])));
+    EXPECT_EQ(state->GetInfoBox()->GetTargetHeight(), 3);
+    EXPECT_NE(career->GetContestWeek(), -1);
+}
+
+TEST_F(WalkiesStateTest, NothingSwitchesOrCollectsWhileASwitchIsPending)
+{
+    WalkiesState* state = Start();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    const int lost = FindEntry(*state, kAttractionLostItem, state->GetFinds().lostRoll);
+    Pull(*state, lost);
+    ASSERT_TRUE(state->GetPath()->HasAttraction());
+    GameLoop::Instance()->SetPendingState("MainMenuState", GameLoop::kRequestScreen, 0);
+    const int money = GameData::Instance()->GetMoney();
+    PassCommand(*state);
+    EXPECT_EQ(GameData::Instance()->GetMoney(), money);
+    EXPECT_NE(state->GetFinds().lostRoll, -1);
+    GameData::Instance()->SetVisited(kLocationShop1);
+    state->HandleCell(WalkiesState::kCellShop);
+    state->HandleCell(WalkiesState::kCellArenaSign);
+    EXPECT_EQ(m_harness.PendingState(), "MainMenuState");
+    EXPECT_EQ(state->GetInfoBox()->GetTargetHeight(), InfoBox::kHidden);
+}
+}
