@@ -64,13 +64,18 @@ void ShopState::InitState()
     GetInfoBox()->GetBackButton()->SetSounds(kBellSound, -1);
 
     ReturnState();
-    if (m_shopIndex >= 0 && m_shopIndex < kShopCount)
-        LoadSceneXml(kScenePaths[m_shopIndex]);
-    else
-        DebugError("%s: shop %d is none of the %d shops; no scene is read\n", GetName(), m_shopIndex, kShopCount);
-
     m_goods.clear();
-    GameData::Instance()->GetShopItems(m_goods, m_shopIndex);
+    if (m_shopIndex >= 0 && m_shopIndex < kShopCount)
+    {
+        LoadSceneXml(kScenePaths[m_shopIndex]);
+        GameData::Instance()->GetShopItems(m_goods, m_shopIndex);
+    }
+    else
+    {
+        // Shop -1 would offer the items that no shop sells.
+        DebugError("%s: shop %d is none of the %d shops; it reads no scene and sells nothing\n", GetName(),
+                   m_shopIndex, kShopCount);
+    }
     LoadItemsTexture();
 
     m_questionBox = std::make_unique<NDSMessageBox>("", "", NDSMessageBox::kOkCancel, kQuestionLines);

@@ -482,6 +482,34 @@ TEST_F(ShopStateTest, EntriesWithoutAnItemDoNothingAndTheShortCatalogueIsLogged)
     EXPECT_EQ(GameData::Instance()->GetMoney(), 50);
 }
 
+// A shop whose number slot forgot to set the number.
+class ShopStateWithoutNumber : public ShopState
+{
+public:
+    const char* GetName() const override { return "ShopStateWithoutNumber"; }
+    void ReturnState() override {}
+    void LoadItemsTexture() override { BuildItemMenu("<PP>\\Shop\\shop0items.tga", "<PP>\\Shop\\shop0items_cat.tga", 9); }
+};
+}
+
+PW_REGISTER_CLASS(GameStateRegistry, GameState, ShopStateWithoutNumber)
+
+namespace
+{
+TEST_F(ShopStateTest, AShopWithoutANumberSellsNothingRatherThanWhatNoShopSells)
+{
+    ASSERT_TRUE(m_harness.Start("ShopStateWithoutNumber"));
+    m_harness.Steps(5);
+    ShopState* state = Shop();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    EXPECT_TRUE(m_harness.LogContains("ShopStateWithoutNumber: shop -1 is none of the 4 shops")) << m_harness.Log();
+    EXPECT_TRUE(state->GetGoods().empty());
+    const int money = GameData::Instance()->GetMoney();
+    state->GetItemMenu()->Send("Selected", 0);
+    EXPECT_EQ(state->GetMode(), ShopState::kBrowsing);
+    EXPECT_EQ(GameData::Instance()->GetMoney(), money);
+}
+
 TEST(ShopStateBareRootTest, WithoutItsDataTheShopLogsAndStillLeaves)
 {
     // Only the configuration: no scene file, no pictures, no catalogue.
