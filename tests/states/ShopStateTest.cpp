@@ -406,7 +406,8 @@ TEST_F(ShopStateTest, UnaffordableEntriesAreDisabledOnEntryAndAfterAPurchaseAndS
 
 TEST_F(ShopStateTest, AnOwnedAccessoryStaysOfferedAndAnswersThatNoMoreCanBeBought)
 {
-    ShopState* state = Enter("ShopState2", 100, kShopDogBreed, [] { GameData::Instance()->SetItemCount("Nametag", 1); });
+    ShopState* state =
+        Enter("ShopState2", 100, kShopDogBreed, [] { GameData::Instance()->SetItemCount("Nametag", 1); });
     ASSERT_NE(state, nullptr) << m_harness.Log();
     ASSERT_EQ(Goods(1).id, "Nametag");
     EXPECT_TRUE(EntryEnabled(1));
@@ -466,7 +467,8 @@ TEST_F(ShopStateTest, WhileTheQuestionIsUpTheClockIsQuietAndTheDayEndsAfterIt)
 TEST_F(ShopStateTest, EntriesWithoutAnItemDoNothingAndTheShortCatalogueIsLogged)
 {
     // The catalogue sells one item less in the first shop.
-    ShopState* state = Enter("ShopState1", 50, kShopDogBreed, [] { GameData::Instance()->FindItem("Superglossy")->shop = -1; });
+    ShopState* state =
+        Enter("ShopState1", 50, kShopDogBreed, [] { GameData::Instance()->FindItem("Superglossy")->shop = -1; });
     ASSERT_NE(state, nullptr) << m_harness.Log();
     ASSERT_EQ(state->GetGoods().size(), 8u);
     EXPECT_TRUE(m_harness.LogContains("ShopState1: the catalogue offers 8 items for the 9 entries"));
@@ -488,7 +490,10 @@ class ShopStateWithoutNumber : public ShopState
 public:
     const char* GetName() const override { return "ShopStateWithoutNumber"; }
     void ReturnState() override {}
-    void LoadItemsTexture() override { BuildItemMenu("<PP>\\Shop\\shop0items.tga", "<PP>\\Shop\\shop0items_cat.tga", 9); }
+    void LoadItemsTexture() override
+    {
+        BuildItemMenu("<PP>\\Shop\\shop0items.tga", "<PP>\\Shop\\shop0items_cat.tga", ShopState1::kEntryCount);
+    }
 };
 }
 
