@@ -54,15 +54,6 @@ bool ShopSoundPlayed(int sound)
 class ShopStateTest : public testing::Test
 {
 protected:
-    static ScreenHarness::Options Options()
-    {
-        // A stylus unit is a window pixel, so taps land on the buttons.
-        ScreenHarness::Options options = HouseScreenOptions();
-        options.width = 1024;
-        options.height = 768;
-        return options;
-    }
-
     void SetUp() override { GameData::SetHooks(ProgramCareerHooks()); }
 
     ShopState* Shop() const { return CurrentStateAs<ShopState>(); }
@@ -115,7 +106,7 @@ protected:
 
     bool EntryEnabled(int entry) const { return Shop()->GetItemMenu()->GetEntry(entry)->IsEnabled(); }
 
-    ScreenHarness m_harness{Options()};
+    ScreenHarness m_harness{HouseScreenOptions()};
 };
 
 // What each shop sells and where it leads back to.
@@ -519,8 +510,6 @@ TEST(ShopStateBareRootTest, WithoutItsDataTheShopLogsAndStillLeaves)
 {
     // Only the configuration: no scene file, no pictures, no catalogue.
     ScreenHarness::Options options;
-    options.width = 1024;
-    options.height = 768;
     options.resets = HouseScreenOptions().resets;
     ScreenHarness harness(options);
     ASSERT_TRUE(harness.Start("ShopState3"));
