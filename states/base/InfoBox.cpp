@@ -207,6 +207,16 @@ void InfoBox::WarnWhenSliding() const
         DebugPrintf("\nWARNING: ShowText is called during fading!");
 }
 
+void InfoBox::SetAutoFadeOutTime(float seconds)
+{
+    if (!(seconds >= 0.0f))
+    {
+        DebugError("InfoBox: %g seconds is no fade-out time; %g is kept\n", seconds, m_autoFadeOutTime);
+        return;
+    }
+    m_autoFadeOutTime = seconds;
+}
+
 void InfoBox::ShowText(std::string title, std::string body, int height)
 {
     WarnWhenSliding();

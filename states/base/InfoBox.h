@@ -78,6 +78,10 @@ public:
     const NDSPoint3& GetPlacement(int index) const;
     float GetFadeSpeed() const { return m_fadeSpeed; }
     float GetAutoFadeOutTime() const { return m_autoFadeOutTime; }
+    // How long the next texts shown without OK stay up; a text already up
+    // keeps the time it was shown with. A negative or not-a-number time is
+    // refused (logged).
+    void SetAutoFadeOutTime(float seconds);
     bool IsSliding() const { return m_current == kSliding; }
     Button* GetBackButton() const { return m_back.get(); }
     Button* GetOkButton() const { return m_okButton.get(); }

@@ -6,6 +6,7 @@
 #include "pet/GameData.h"
 #include "states/base/InfoBox.h"
 
+#include <cmath>
 #include <filesystem>
 
 namespace
@@ -164,6 +165,31 @@ TEST_F(InfoBoxTest, ATextWithoutOkFadesOutAfterItsTime)
     EXPECT_FALSE(box.okShown);
     Run(box, 200);
     EXPECT_EQ(box.GetCurrentHeight(), InfoBox::kHidden);
+}
+
+TEST_F(InfoBoxTest, ANewFadeOutTimeHoldsForTheTextsShownAfterIt)
+{
+    InfoBox box(kBaseDepth);
+    box.okShown = false;
+    box.ShowText("T", "B", 1);
+    box.SetAutoFadeOutTime(2.5f);
+    // The text already up keeps its second.
+    Run(box, 5, 0.25f);
+    EXPECT_EQ(box.GetTargetHeight(), InfoBox::kHidden);
+    Run(box, 200);
+
+    box.ShowText("T", "B", 1);
+    Run(box, 10, 0.25f);
+    EXPECT_EQ(box.GetTargetHeight(), 1);
+    Run(box, 1, 0.25f);
+    EXPECT_EQ(box.GetTargetHeight(), InfoBox::kHidden);
+
+    for (float wrong : {-1.0f, std::nanf("")})
+    {
+        box.SetAutoFadeOutTime(wrong);
+        EXPECT_FLOAT_EQ(box.GetAutoFadeOutTime(), 2.5f);
+    }
+    EXPECT_NE(Log().find("is no fade-out time"), std::string::npos);
 }
 
 TEST_F(InfoBoxTest, OkAndBackReportThroughTheBoxAndEnterConfirms)
