@@ -477,7 +477,10 @@ TEST_F(PettingStateTest, EachNewCycleDrawsItsSide)
     PettingState* state = Start();
     ASSERT_NE(state, nullptr) << m_harness.Log();
     // The cycle after an abandoned tickle may sit on any side; over a few
-    // cycles the sides differ.
+    // cycles the sides differ. Quick rates keep the cycles short.
+    state->strokingIncrease = 3.0f;
+    state->animSpeed = 3.0f;
+    state->ticklingDecrease = 3.0f;
     bool seen[PettingState::kSideCount] = {};
     seen[state->GetSide()] = true;
     for (int cycle = 0; cycle < 6; ++cycle)
@@ -595,6 +598,7 @@ TEST_F(PettingStateTest, TheEndOfTheDayBoxStopsThePetting)
     ASSERT_TRUE(RubUntil(state, [&] { return GameData::Instance()->GetTime() >= 18 * 60; }, 200));
     m_harness.Steps(5);
     const float frozen = state->GetBlend();
+    EXPECT_GT(frozen, 0.0f);
     for (int i = 0; i < 20; ++i)
         RubStep(state);
     EXPECT_EQ(state->GetBlend(), frozen);
