@@ -2,6 +2,7 @@
 
 #include "app/input/Input.h"
 #include "core/Debug.h"
+#include "core/MathUtil.h"
 #include "core/Random.h"
 #include "core/XmlNode.h"
 #include "core/XmlParser.h"
@@ -19,7 +20,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 PW_REGISTER_CLASS(GameStateRegistry, GameState, PettingState)
 
@@ -496,8 +496,8 @@ void PettingState::PlaceHotSpotMarker()
     // Drawn where the spot answers: with the blend the hit test uses, so the
     // marker never points the player away from the sensitive area.
     const Circle<int> spot = GetHotSpot(m_side, m_hotSpotIndex).At(m_blend);
-    const float degrees = m_pulseAngle * 3.14159265358979f / 180.0f;
-    const float scale = (1.0f + 0.125f * std::sin(degrees)) * static_cast<float>(spot.r) / kHotSpotSize;
+    const float pulse = 1.0f + kHotSpotPulse * std::sin(m_pulseAngle * kDegToRad);
+    const float scale = pulse * static_cast<float>(spot.r) / kHotSpotSize;
     m_hotSpotMarker->x = spot.x;
     m_hotSpotMarker->y = spot.y;
     m_hotSpotMarker->depth = kHotSpotDepth;

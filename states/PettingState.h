@@ -105,6 +105,8 @@ public:
 
     static constexpr int kHotSpotSize = 32;
     static constexpr int kHotSpotDepth = 6;
+    // The marker swells and shrinks by an eighth of its size.
+    static constexpr float kHotSpotPulse = 0.125f;
     static constexpr int kHandSize = 64;
     // Over the HUD: the hand stands for the stylus.
     static constexpr int kHandDepth = 2;

@@ -7,6 +7,7 @@
 #include "framework/NDSSoundEngine.h"
 #include "framework/SwitchManager.h"
 #include "framework/gui/Sprite.h"
+#include "platform/audio/AudioDevice.h"
 #include "states/base/ButtonHud.h"
 #include "states/base/InfoBox.h"
 
@@ -121,10 +122,15 @@ protected:
     }
 
     // The screen again, for a new breed or pet values that the cycle reads
-    // when it begins.
+    // when it begins. The new screen's voices come from a sound engine on a
+    // device that mixes only when told to: a voice that starts stays audible
+    // until it is stopped, however slowly the frames run.
     PettingState* Reenter()
     {
         SwitchManager::Instance()->RequestSwitch("PettingState", GameLoop::kRequestScreen, 0);
+        NDSSoundEngine* sound = NDSSoundEngine::Instance();
+        sound->Shutdown();
+        sound->Init(platform::audio::AudioDevice::OpenWithoutOutput(22050));
         if (!m_harness.RunUntil([&] { return m_harness.PendingState().empty(); }, 120))
             return nullptr;
         return CurrentStateAs<PettingState>();
@@ -278,7 +284,7 @@ class PettingGestureTest : public PettingStateTest, public testing::WithParamInt
 TEST_P(PettingGestureTest, OnlyAFastDragInsideTheZoneStrokes)
 {
     const Gesture& gesture = GetParam();
-    PettingState* state = Start();
+    PettingState* state = StartAs(0, BondForLevel(2));
     ASSERT_NE(state, nullptr) << m_harness.Log();
     const Circle<int> zone = state->GetTarget();
     const int x = gesture.onTarget ? zone.x : 40;
@@ -325,7 +331,7 @@ TEST_F(PettingStateTest, HoldingStillLetsTheStrokeSinkBack)
 
 TEST_F(PettingStateTest, FullStrokesLeadThroughTheReactionToTheHotSpots)
 {
-    PettingState* state = Start();
+    PettingState* state = StartAs(0, BondForLevel(2));
     ASSERT_NE(state, nullptr) << m_harness.Log();
     const int side = state->GetSide();
     ASSERT_TRUE(RubUntil(state, [&] { return state->GetMode() != PettingState::kStroking; }, 400));
@@ -494,7 +500,7 @@ TEST_F(PettingStateTest, EachNewCycleDrawsItsSide)
 
 TEST_F(PettingStateTest, ALongFullBigRubRewardsBondAndConfidenceAndEndsTheCycle)
 {
-    PettingState* state = Start();
+    PettingState* state = StartAs(0, BondForLevel(1));
     ASSERT_NE(state, nullptr) << m_harness.Log();
     ASSERT_TRUE(ReachBigRub(state)) << m_harness.Log();
     ASSERT_TRUE(RubUntil(state, [&] { return state->GetBlend() >= 1.0f; }, 400));
