@@ -1,0 +1,745 @@
+#include "states/PettingState.h"
+#include "tests/states/StateTestSupport.h"
+
+#include "core/Random.h"
+#include "framework/Animation.h"
+#include "framework/GameLoop.h"
+#include "framework/NDSSoundEngine.h"
+#include "framework/SwitchManager.h"
+#include "framework/gui/Sprite.h"
+#include "platform/audio/AudioDevice.h"
+#include "states/base/ButtonHud.h"
+#include "states/base/InfoBox.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+
+namespace
+{
+// ---------------------------------------------------------------------------
+// Hit shapes
+
+struct ContainsCase
+{
+    Circle<int> circle;
+    int px;
+    int py;
+    bool inside;
+};
+
+TEST(PettingCircleTest, ContainsThePointsWithinTheRadiusAndNoOthers)
+{
+    const ContainsCase cases[] = {
+        {{100, 100, 10}, 100, 100, true},  // centre
+        {{100, 100, 10}, 110, 100, true},  // on the edge
+        {{100, 100, 10}, 100, 90, true},   // on the edge, above
+        {{100, 100, 10}, 111, 100, false}, // just beyond
+        {{100, 100, 10}, 108, 106, true},  // 64 + 36 = 100: on the rim
+        {{100, 100, 10}, 108, 107, false}, // inside the box, outside the circle
+        {{100, 100, 10}, 92, 93, false},
+        {{100, 100, 0}, 100, 100, true},
+        {{100, 100, 0}, 101, 100, false},
+        {{100, 100, -5}, 100, 100, false}, // a negative radius holds nothing
+        // Far-away points and huge radii do not overflow.
+        {{0, 0, 10}, 2000000000, -2000000000, false},
+        {{0, 0, 2000000000}, 1500000000, 1000000000, true},
+        {{0, 0, 2000000000}, 1500000000, 1500000000, false},
+    };
+    for (const ContainsCase& c : cases)
+    {
+        EXPECT_EQ(c.circle.Contains(c.px, c.py), c.inside)
+            << "(" << c.circle.x << ", " << c.circle.y << ", r " << c.circle.r << ") and (" << c.px << ", " << c.py
+            << ")";
+    }
+    // The hit shape's interface.
+    const Circle<int> circle(5, 5, 2);
+    const BoundingVolume<int>& volume = circle;
+    EXPECT_TRUE(volume.Contains(6, 6));
+    EXPECT_FALSE(volume.Contains(8, 5));
+    EXPECT_EQ(Circle<int>().r, 10);
+}
+
+struct BlendCase
+{
+    float t;
+    int x;
+    int y;
+    int r;
+};
+
+TEST(PettingZoneTest, TheZoneMovesFromCircleAToCircleBWithTheBlendTruncatingEachPart)
+{
+    PettingZone zone;
+    zone.a = Circle<int>(3, 100, 10);
+    zone.b = Circle<int>(4, 201, 21);
+    const BlendCase cases[] = {
+        {0.0f, 3, 100, 10},
+        {1.0f, 4, 201, 21},
+        // x: trunc(2.0) + trunc(1.5) = 3; y: trunc(100.5) + trunc(50) = 150;
+        // r: trunc(5 + 10.5) = 15, the radius truncated once.
+        {0.5f, 3, 150, 15},
+        // x: trunc(1.0) + trunc(2.25) = 3; y: trunc(50.25) + trunc(75) = 125;
+        // r: trunc(7.5 + 5.25) = 12.
+        {0.25f, 3, 125, 12},
+    };
+    for (const BlendCase& c : cases)
+    {
+        const Circle<int> at = zone.At(c.t);
+        EXPECT_EQ(at.x, c.x) << c.t;
+        EXPECT_EQ(at.y, c.y) << c.t;
+        EXPECT_EQ(at.r, c.r) << c.t;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The screen on the game's data
+
+// The bond that gives the level: the level counts quarters of the bond.
+int BondForLevel(int level)
+{
+    return (level - 1) * PetProperty::kFull / 4 + PetProperty::kFull / 8;
+}
+
+class PettingStateTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        GameData::SetHooks(ProgramCareerHooks());
+        RandomSeed(1234);
+    }
+
+    PettingState* Start()
+    {
+        if (!m_harness.Start("PettingState"))
+            return nullptr;
+        MakeHealthyPet();
+        m_harness.Step();
+        return CurrentStateAs<PettingState>();
+    }
+
+    // The screen again, for a new breed or pet values that the cycle reads
+    // when it begins. The new screen's voices come from a sound engine on a
+    // device that mixes only when told to: a voice that starts stays audible
+    // until it is stopped, however slowly the frames run.
+    PettingState* Reenter()
+    {
+        SwitchManager::Instance()->RequestSwitch("PettingState", GameLoop::kRequestScreen, 0);
+        NDSSoundEngine* sound = NDSSoundEngine::Instance();
+        sound->Shutdown();
+        sound->Init(platform::audio::AudioDevice::OpenWithoutOutput(22050));
+        if (!m_harness.RunUntil([&] { return m_harness.PendingState().empty(); }, 120))
+            return nullptr;
+        return CurrentStateAs<PettingState>();
+    }
+
+    PettingState* StartAs(int breed, int bond)
+    {
+        if (Start() == nullptr)
+            return nullptr;
+        Pet::Instance()->SetBreed(breed);
+        PetBehaviour::Instance()->bond.SetValue(bond);
+        PettingState* state = Reenter();
+        if (state != nullptr)
+            MakeHealthyPet();
+        return state;
+    }
+
+    // One frame of rubbing: the stylus swept across the centre of the
+    // state's present target, fast enough to count as a fast drag.
+    void RubStep(PettingState* state)
+    {
+        const Circle<int> target = state->GetTarget();
+        m_sweep = -m_sweep;
+        m_harness.SetStylus(target.x + m_sweep, target.y, true);
+        m_harness.Step();
+    }
+
+    bool RubUntil(PettingState* state, const std::function<bool()>& done, int maxSteps)
+    {
+        for (int i = 0; i < maxSteps; ++i)
+        {
+            if (done())
+                return true;
+            RubStep(state);
+        }
+        return done();
+    }
+
+    // Off the pet, untouched: every stage lets its pose sink back.
+    bool WaitUntil(const std::function<bool()>& done, int maxSteps)
+    {
+        m_harness.SetStylus(40, 700, false);
+        return m_harness.RunUntil(done, maxSteps);
+    }
+
+    bool ReachTickling(PettingState* state)
+    {
+        return RubUntil(state, [&] { return state->GetMode() != PettingState::kStroking; }, 400) &&
+               WaitUntil([&] { return state->GetMode() == PettingState::kTickling; }, 300);
+    }
+
+    bool ReachBigRub(PettingState* state)
+    {
+        return ReachTickling(state) &&
+               RubUntil(state, [&] { return state->GetMode() == PettingState::kPreparingBigRub; }, 1500) &&
+               WaitUntil([&] { return state->GetMode() == PettingState::kBigRub; }, 300);
+    }
+
+    static float Weight(int id)
+    {
+        const Animation* animation = AnimationManager::Instance()->GetPetAnimation(id);
+        return animation != nullptr ? animation->GetWeight() : -1.0f;
+    }
+
+    static int Bond() { return PetBehaviour::Instance()->bond.GetValue(); }
+    static int Confidence() { return PetBehaviour::Instance()->confidence.GetValue(); }
+
+    ScreenHarness m_harness{HouseScreenOptions()};
+    int m_sweep = 12;
+};
+
+TEST_F(PettingStateTest, StartsAStrokingCycleWithTheSceneFilesRates)
+{
+    PettingState* state = Start();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    EXPECT_EQ(m_harness.Errors(), 0) << m_harness.Log();
+
+    // Rates in 1/4096 per frame at 30 frames a second; limits in frames.
+    EXPECT_FLOAT_EQ(state->strokingIncrease, 45 * 30.0f / 4096.0f);
+    EXPECT_FLOAT_EQ(state->strokingDecrease, 34 * 30.0f / 4096.0f);
+    EXPECT_FLOAT_EQ(state->animSpeed, 68 * 30.0f / 4096.0f);
+    EXPECT_FLOAT_EQ(state->ticklingIncrease, 68 * 30.0f / 4096.0f);
+    EXPECT_FLOAT_EQ(state->ticklingDecrease, 23 * 30.0f / 4096.0f);
+    EXPECT_FLOAT_EQ(state->bigRubIncrease, 34 * 30.0f / 4096.0f);
+    EXPECT_FLOAT_EQ(state->bigRubDecrease, 68 * 30.0f / 4096.0f);
+    EXPECT_FLOAT_EQ(state->bigRubIdleTime, 90.0f);
+    EXPECT_FLOAT_EQ(state->bigRubMinStrokeTime, 60.0f);
+    EXPECT_FLOAT_EQ(state->bigRubMaxStrokeTime, 240.0f);
+    EXPECT_TRUE(m_harness.LogContains("\nStroke: 60 240"));
+
+    EXPECT_STREQ(state->GetBackState(), "MiniGameMenuState");
+    EXPECT_FALSE(state->GetButtonHud()->treatBarShown);
+    EXPECT_EQ(state->GetMode(), PettingState::kStroking);
+    EXPECT_GE(state->GetSide(), 0);
+    EXPECT_LE(state->GetSide(), 2);
+    EXPECT_EQ(state->GetAnimationA(), PettingState::kSitAnimation);
+    EXPECT_EQ(state->GetAnimationB(), PettingState::kStrokeAnimation + state->GetSide());
+    EXPECT_EQ(state->GetBlend(), 0.0f);
+    EXPECT_FLOAT_EQ(Weight(PettingState::kSitAnimation), 1.0f);
+    EXPECT_FLOAT_EQ(Weight(state->GetAnimationB()), 0.0f);
+    for (int id = PettingState::kFirstPettingAnimation; id <= PettingState::kLastPettingAnimation; ++id)
+        EXPECT_TRUE(Pet::Instance()->HasAnimation(AnimationManager::Instance()->GetPetAnimation(id))) << id;
+    ASSERT_NE(state->GetStrokeVoice(), nullptr);
+    EXPECT_EQ(state->GetStrokeVoice()->GetId(), PettingState::kStrokeSound);
+    ASSERT_NE(state->GetContentmentVoice(), nullptr);
+    EXPECT_EQ(state->GetContentmentVoice()->GetId(), PettingState::kDogContentSound);
+    EXPECT_EQ(NDSSoundEngine::Instance()->GetCurrentMusic(), BaseState::kMusicIndoor);
+
+    // The husky's zones lie on the pet, around the middle of the screen.
+    for (int side = 0; side < PettingState::kSideCount; ++side)
+    {
+        for (int i = 0; i < PettingState::kStrokeZoneCount; ++i)
+        {
+            const PettingZone& zone = state->GetStrokeZone(side, i);
+            EXPECT_GT(zone.a.r, 10);
+            EXPECT_TRUE(zone.a.x > 256 && zone.a.x < 768 && zone.a.y > 192 && zone.a.y < 576) << side << " " << i;
+        }
+        EXPECT_GT(state->GetHotSpot(side, 8).time, 0.0f);
+    }
+    EXPECT_GT(state->GetBigRubZone().b.r, state->GetBigRubZone().a.r);
+}
+
+TEST_F(PettingStateTest, TheHandFollowsTheStylus)
+{
+    PettingState* state = Start();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    for (const auto& [x, y] : {std::pair{300, 200}, std::pair{800, 640}, std::pair{4, 760}})
+    {
+        m_harness.SetStylus(x, y, false);
+        m_harness.Step();
+        EXPECT_EQ(state->GetHand()->x, x);
+        EXPECT_EQ(state->GetHand()->y, y);
+    }
+    EXPECT_EQ(state->GetHand()->frameWidth, 64);
+    EXPECT_FALSE(state->IsMouseIconShown());
+}
+
+struct Gesture
+{
+    const char* what;
+    bool onTarget;
+    bool touching;
+    bool moving;
+    bool rises;
+};
+
+class PettingGestureTest : public PettingStateTest, public testing::WithParamInterface<Gesture>
+{
+};
+
+TEST_P(PettingGestureTest, OnlyAFastDragInsideTheZoneStrokes)
+{
+    const Gesture& gesture = GetParam();
+    PettingState* state = StartAs(0, BondForLevel(2));
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    const Circle<int> zone = state->GetTarget();
+    const int x = gesture.onTarget ? zone.x : 40;
+    const int y = gesture.onTarget ? zone.y : 700;
+    // The stylus waits there first: the jump to the spot is a drag of its own.
+    m_harness.SetStylus(x, y, false);
+    m_harness.Steps(8);
+    const int bondBefore = Bond();
+    for (int i = 0; i < 30; ++i)
+    {
+        const int sweep = gesture.moving ? (i % 2 == 0 ? 12 : -12) : 0;
+        m_harness.SetStylus(x + sweep, y, gesture.touching);
+        m_harness.Step();
+    }
+    EXPECT_EQ(state->GetBlend() > 0.0f, gesture.rises) << gesture.what;
+    EXPECT_EQ(Bond() > bondBefore, gesture.rises) << gesture.what;
+    EXPECT_EQ(state->GetStrokeVoice()->IsPlaying(), gesture.rises) << gesture.what;
+    EXPECT_EQ(state->GetMode(), PettingState::kStroking);
+}
+
+INSTANTIATE_TEST_SUITE_P(Gestures, PettingGestureTest,
+                         testing::Values(Gesture{"fast drag on the zone", true, true, true, true},
+                                         Gesture{"stylus held still on the zone", true, true, false, false},
+                                         Gesture{"mouse moved over the zone untouched", true, false, true, false},
+                                         Gesture{"fast drag off the pet", false, true, true, false}));
+
+TEST_F(PettingStateTest, HoldingStillLetsTheStrokeSinkBack)
+{
+    PettingState* state = Start();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    ASSERT_TRUE(RubUntil(state, [&] { return state->GetBlend() > 0.3f; }, 200));
+    const Circle<int> zone = state->GetTarget();
+    m_harness.SetStylus(zone.x, zone.y, true);
+    m_harness.Steps(6);
+    const float held = state->GetBlend();
+    m_harness.Steps(30);
+    // One second at 34/4096 per frame.
+    EXPECT_NEAR(state->GetBlend(), held - 34 * 30.0f / 4096.0f, 0.01f);
+    ASSERT_TRUE(m_harness.RunUntil([&] { return state->GetBlend() == 0.0f; }, 200));
+    m_harness.Steps(5);
+    EXPECT_EQ(state->GetBlend(), 0.0f);
+    EXPECT_EQ(state->GetMode(), PettingState::kStroking);
+}
+
+TEST_F(PettingStateTest, FullStrokesLeadThroughTheReactionToTheHotSpots)
+{
+    PettingState* state = StartAs(0, BondForLevel(2));
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    const int side = state->GetSide();
+    ASSERT_TRUE(RubUntil(state, [&] { return state->GetMode() != PettingState::kStroking; }, 400));
+
+    EXPECT_EQ(state->GetMode(), PettingState::kStrokeReaction);
+    EXPECT_EQ(state->GetAnimationA(), PettingState::kStrokeAnimation + side);
+    EXPECT_EQ(state->GetAnimationB(), PettingState::kTickleAnimation + side);
+    EXPECT_TRUE(state->IsRising());
+    EXPECT_EQ(state->GetBlend(), 0.0f);
+    // A dog shows its contentment only at the big rub.
+    EXPECT_FALSE(state->GetContentmentVoice()->IsPlaying());
+
+    // The reaction runs by itself, whatever the player does: up, then down.
+    ASSERT_TRUE(WaitUntil([&] { return !state->IsRising(); }, 120));
+    EXPECT_EQ(state->GetMode(), PettingState::kStrokeReaction);
+    EXPECT_FLOAT_EQ(state->GetBlend(), 1.0f);
+    EXPECT_FLOAT_EQ(Weight(PettingState::kTickleAnimation + side), 1.0f);
+    EXPECT_FLOAT_EQ(Weight(PettingState::kStrokeAnimation + side), 0.0f);
+    ASSERT_TRUE(m_harness.RunUntil([&] { return state->GetMode() == PettingState::kTickling; }, 120));
+
+    EXPECT_EQ(state->GetAnimationA(), PettingState::kSitAnimation);
+    EXPECT_EQ(state->GetAnimationB(), PettingState::kStrokeAnimation + side);
+    EXPECT_FLOAT_EQ(state->GetBlend(), 1.0f);
+    EXPECT_EQ(state->GetHotSpotIndex(), 0);
+    EXPECT_EQ(state->GetStrokeTime(), 0.0f);
+    EXPECT_FLOAT_EQ(Weight(PettingState::kTickleAnimation + side), 0.0f);
+}
+
+TEST_F(PettingStateTest, TheMarkerPulsesOnTheHotSpotWhereItAnswers)
+{
+    PettingState* state = Start();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    ASSERT_TRUE(ReachTickling(state)) << m_harness.Log();
+    m_harness.Steps(7);
+    const Circle<int> spot = state->GetHotSpot(state->GetSide(), 0).At(state->GetBlend());
+    const Circle<int> target = state->GetTarget();
+    EXPECT_EQ(target.x, spot.x);
+    EXPECT_EQ(target.y, spot.y);
+    const Sprite* marker = state->GetHotSpotMarker();
+    EXPECT_EQ(marker->x, spot.x);
+    EXPECT_EQ(marker->y, spot.y);
+    EXPECT_EQ(marker->depth, 6);
+    const float pulse = state->GetPulseAngle();
+    EXPECT_GE(pulse, 0.0f);
+    EXPECT_LT(pulse, 360.0f);
+    const float scale = (1.0f + 0.125f * std::sin(pulse * 3.14159265f / 180.0f)) * static_cast<float>(spot.r) / 32.0f;
+    EXPECT_NEAR(marker->scaleX, scale, 1e-4f);
+    EXPECT_NEAR(marker->scaleY, scale, 1e-4f);
+    // The angle runs on at 494.38 degrees a second, wrapped.
+    m_harness.Step();
+    EXPECT_NEAR(std::fmod(pulse + 494.384765625f / 30.0f, 360.0f), state->GetPulseAngle(), 1e-3f);
+}
+
+struct TickleCase
+{
+    int bondLevel;
+};
+
+class PettingTickleTest : public PettingStateTest, public testing::WithParamInterface<TickleCase>
+{
+};
+
+TEST_P(PettingTickleTest, TheSequenceIsAsLongAsTheBondLevel)
+{
+    const int level = GetParam().bondLevel;
+    PettingState* state = StartAs(0, BondForLevel(level));
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    ASSERT_EQ(state->GetBondLevel(), level);
+    ASSERT_TRUE(ReachTickling(state)) << m_harness.Log();
+
+    for (int spot = 0; spot < level; ++spot)
+    {
+        ASSERT_EQ(state->GetMode(), PettingState::kTickling);
+        ASSERT_EQ(state->GetHotSpotIndex(), spot);
+        const int bondBefore = Bond();
+        ASSERT_TRUE(RubUntil(state,
+                             [&] {
+                                 return state->GetHotSpotIndex() != spot ||
+                                        state->GetMode() != PettingState::kTickling;
+                             },
+                             600))
+            << "spot " << spot;
+        EXPECT_GT(Bond(), bondBefore) << "spot " << spot;
+        if (spot < level - 1)
+        {
+            EXPECT_EQ(state->GetStrokeTime(), 0.0f);
+            continue;
+        }
+        // The last spot finishes the sequence: the pose sinks back before the big rub.
+        EXPECT_EQ(state->GetMode(), PettingState::kPreparingBigRub);
+        EXPECT_FALSE(state->IsRising());
+        EXPECT_EQ(state->GetHotSpotIndex(), 0);
+        EXPECT_EQ(state->GetStrokeTime(), 0.0f);
+    }
+    ASSERT_TRUE(WaitUntil([&] { return state->IsRising(); }, 200));
+    EXPECT_EQ(state->GetAnimationA(), PettingState::kSitAnimation);
+    EXPECT_EQ(state->GetAnimationB(), PettingState::kRubPoseAnimation);
+    ASSERT_TRUE(m_harness.RunUntil([&] { return state->GetMode() == PettingState::kBigRub; }, 200));
+    EXPECT_EQ(state->GetAnimationA(), PettingState::kRubPoseAnimation);
+    EXPECT_EQ(state->GetAnimationB(), PettingState::kRubIdleAnimation);
+    EXPECT_EQ(state->GetBlend(), 0.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(BondLevels, PettingTickleTest,
+                         testing::Values(TickleCase{1}, TickleCase{2}, TickleCase{4}));
+
+TEST_F(PettingStateTest, WithBondLevelOneTheFirstSpotCompletesTheSequenceWithOneSpotsReward)
+{
+    PettingState* state = StartAs(0, BondForLevel(1));
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    ASSERT_EQ(state->GetBondLevel(), 1);
+    ASSERT_TRUE(ReachTickling(state)) << m_harness.Log();
+
+    // What the finished sequence of one spot gives, on a copy of the pet as
+    // it stands when the spot is done.
+    PetBehaviour expected;
+    ASSERT_TRUE(RubUntil(state, [&] { return state->GetStrokeTime() + 1.5f > state->GetHotSpot(state->GetSide(), 0).time; },
+                         600));
+    ASSERT_EQ(state->GetMode(), PettingState::kTickling);
+    expected.bond.SetValue(Bond());
+    expected.repletion.SetValue(PetBehaviour::Instance()->repletion.GetValue());
+    expected.TickleSequenceDone(1);
+    ASSERT_TRUE(RubUntil(state, [&] { return state->GetMode() != PettingState::kTickling; }, 10));
+    EXPECT_EQ(state->GetMode(), PettingState::kPreparingBigRub);
+    EXPECT_EQ(Bond(), expected.bond.GetValue());
+}
+
+TEST_F(PettingStateTest, LeavingThePetDuringTheTicklingStartsANewCycle)
+{
+    PettingState* state = Start();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    ASSERT_TRUE(ReachTickling(state)) << m_harness.Log();
+    const float before = state->GetBlend();
+    m_harness.SetStylus(40, 700, false);
+    m_harness.Steps(30);
+    EXPECT_NEAR(state->GetBlend(), before - 23 * 30.0f / 4096.0f, 0.01f);
+    EXPECT_EQ(state->GetMode(), PettingState::kTickling);
+    ASSERT_TRUE(m_harness.RunUntil([&] { return state->GetMode() != PettingState::kTickling; }, 400));
+
+    EXPECT_EQ(state->GetMode(), PettingState::kStroking);
+    EXPECT_EQ(state->GetBlend(), 0.0f);
+    EXPECT_EQ(state->GetAnimationA(), PettingState::kSitAnimation);
+    EXPECT_EQ(state->GetAnimationB(), PettingState::kStrokeAnimation + state->GetSide());
+    EXPECT_FLOAT_EQ(Weight(PettingState::kSitAnimation), 1.0f);
+}
+
+TEST_F(PettingStateTest, EachNewCycleDrawsItsSide)
+{
+    PettingState* state = Start();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    // The cycle after an abandoned tickle may sit on any side; over a few
+    // cycles the sides differ. Quick rates keep the cycles short.
+    state->strokingIncrease = 3.0f;
+    state->animSpeed = 3.0f;
+    state->ticklingDecrease = 3.0f;
+    bool seen[PettingState::kSideCount] = {};
+    seen[state->GetSide()] = true;
+    for (int cycle = 0; cycle < 6; ++cycle)
+    {
+        ASSERT_TRUE(ReachTickling(state)) << m_harness.Log();
+        ASSERT_TRUE(WaitUntil([&] { return state->GetMode() == PettingState::kStroking; }, 400));
+        seen[state->GetSide()] = true;
+    }
+    EXPECT_GE(seen[0] + seen[1] + seen[2], 2);
+}
+
+TEST_F(PettingStateTest, ALongFullBigRubRewardsBondAndConfidenceAndEndsTheCycle)
+{
+    PettingState* state = StartAs(0, BondForLevel(1));
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    ASSERT_TRUE(ReachBigRub(state)) << m_harness.Log();
+    ASSERT_TRUE(RubUntil(state, [&] { return state->GetBlend() >= 1.0f; }, 400));
+    // Full, but not yet long enough: the reaction lies over the pose and the pet is content.
+    EXPECT_EQ(state->GetMode(), PettingState::kBigRub);
+    EXPECT_LE(state->GetStrokeTime(), state->bigRubMaxStrokeTime);
+    EXPECT_FLOAT_EQ(Weight(PettingState::kRubReactionAnimation), 1.0f);
+    EXPECT_TRUE(state->GetContentmentVoice()->IsPlaying());
+
+    // The reward, on a copy of the pet as it stands in the last frame: the
+    // frame's rub has moved the repletion that the reward reads, nothing has
+    // touched the confidence yet.
+    int confidence = Confidence();
+    for (int i = 0; i < 400 && state->GetMode() == PettingState::kBigRub; ++i)
+    {
+        confidence = Confidence();
+        RubStep(state);
+    }
+    ASSERT_EQ(state->GetMode(), PettingState::kBigRubEnding);
+    EXPECT_EQ(state->GetAnimationA(), PettingState::kRubIdleAnimation);
+    EXPECT_EQ(state->GetAnimationB(), PettingState::kSitAnimation);
+    PetBehaviour expected;
+    expected.confidence.SetValue(confidence);
+    expected.repletion.SetValue(PetBehaviour::Instance()->repletion.GetValue());
+    expected.BigRubDone();
+    EXPECT_GT(expected.confidence.GetValue(), confidence);
+    EXPECT_EQ(Confidence(), expected.confidence.GetValue());
+    EXPECT_FLOAT_EQ(Weight(PettingState::kRubReactionAnimation), 0.0f);
+
+    // The ending runs by itself into a new cycle.
+    ASSERT_TRUE(m_harness.RunUntil([&] { return state->GetMode() == PettingState::kStroking; }, 120));
+    EXPECT_EQ(state->GetBlend(), 0.0f);
+}
+
+TEST_F(PettingStateTest, StoppingAfterAFairTryEndsTheBigRubWithoutReward)
+{
+    PettingState* state = Start();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    ASSERT_TRUE(ReachBigRub(state)) << m_harness.Log();
+    ASSERT_TRUE(RubUntil(state, [&] { return state->GetStrokeTime() > state->bigRubMinStrokeTime; }, 200));
+    ASSERT_LT(state->GetBlend(), 1.0f);
+    const int confidence = Confidence();
+    m_harness.SetStylus(40, 700, false);
+    // The pose sinks back first; the end comes when it is gone, at once.
+    ASSERT_TRUE(m_harness.RunUntil([&] { return state->GetMode() != PettingState::kBigRub; }, 200));
+    EXPECT_EQ(state->GetMode(), PettingState::kBigRubEnding);
+    EXPECT_EQ(state->GetAnimationA(), PettingState::kRubPoseAnimation);
+    EXPECT_EQ(state->GetAnimationB(), PettingState::kSitAnimation);
+    EXPECT_LE(Confidence(), confidence);
+}
+
+TEST_F(PettingStateTest, WaitingWithoutRubbingEndsTheBigRubAfterTheIdleTime)
+{
+    PettingState* state = Start();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    ASSERT_TRUE(ReachBigRub(state)) << m_harness.Log();
+    m_harness.SetStylus(40, 700, false);
+    // 90 frames at 30 a second.
+    m_harness.Steps(85);
+    EXPECT_EQ(state->GetMode(), PettingState::kBigRub);
+    EXPECT_GT(state->GetIdleTime(), 80.0f);
+    ASSERT_TRUE(m_harness.RunUntil([&] { return state->GetMode() != PettingState::kBigRub; }, 10));
+    EXPECT_EQ(state->GetMode(), PettingState::kBigRubEnding);
+    EXPECT_EQ(state->GetAnimationA(), PettingState::kRubPoseAnimation);
+}
+
+TEST_F(PettingStateTest, ACatPursAtTheEndOfTheStrokesAndAtEachHotSpotButTheLast)
+{
+    PettingState* state = StartAs(5, BondForLevel(2));
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    ASSERT_FALSE(GameData::Instance()->IsDog());
+    ASSERT_EQ(state->GetBondLevel(), 2);
+    SoundVoice* purr = state->GetContentmentVoice();
+    ASSERT_NE(purr, nullptr);
+    EXPECT_EQ(purr->GetId(), PettingState::kCatContentSound);
+
+    ASSERT_TRUE(RubUntil(state, [&] { return state->GetMode() != PettingState::kStroking; }, 400));
+    EXPECT_TRUE(purr->IsPlaying());
+    ASSERT_TRUE(WaitUntil([&] { return state->GetMode() == PettingState::kTickling; }, 300));
+    purr->Stop();
+    ASSERT_TRUE(RubUntil(state, [&] { return state->GetHotSpotIndex() == 1; }, 600));
+    EXPECT_TRUE(purr->IsPlaying());
+    purr->Stop();
+    ASSERT_TRUE(RubUntil(state, [&] { return state->GetMode() != PettingState::kTickling; }, 600));
+    EXPECT_FALSE(purr->IsPlaying());
+}
+
+TEST_F(PettingStateTest, TheBackButtonLeavesForTheHouse)
+{
+    PettingState* state = Start();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    state->GetInfoBox()->Send("BackClicked");
+    EXPECT_EQ(m_harness.PendingState(), "MiniGameMenuState");
+}
+
+TEST_F(PettingStateTest, TheEndOfTheDayBoxStopsThePetting)
+{
+    PettingState* state = Start();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    GameData::Instance()->SetTime(17, 59);
+    ASSERT_TRUE(RubUntil(state, [&] { return GameData::Instance()->GetTime() >= 18 * 60; }, 200));
+    m_harness.Steps(5);
+    const float frozen = state->GetBlend();
+    EXPECT_GT(frozen, 0.0f);
+    for (int i = 0; i < 20; ++i)
+        RubStep(state);
+    EXPECT_EQ(state->GetBlend(), frozen);
+}
+
+// ---------------------------------------------------------------------------
+// Damaged and missing data, on a root that holds only what the test writes
+
+class PettingDataTest : public testing::Test
+{
+protected:
+    void SetUp() override { GameData::SetHooks(ProgramCareerHooks()); }
+
+    PettingState* Start()
+    {
+        if (!m_harness.Start("PettingState"))
+            return nullptr;
+        return CurrentStateAs<PettingState>();
+    }
+
+    ScreenHarness::Options Options() const
+    {
+        ScreenHarness::Options options = HouseScreenOptions();
+        options.root = ScreenHarness::Root::Temporary;
+        return options;
+    }
+
+    ScreenHarness m_harness{Options()};
+};
+
+TEST_F(PettingDataTest, MissingFilesLeaveTheDefaultsAndSayWhy)
+{
+    PettingState* state = Start();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    EXPECT_TRUE(m_harness.LogContains("PettingHusky.xml; every zone stays")) << m_harness.Log();
+    EXPECT_FLOAT_EQ(state->animSpeed, 0.5f);
+    EXPECT_EQ(state->strokingIncrease, 0.0f);
+    const PettingZone& zone = state->GetStrokeZone(0, 0);
+    EXPECT_EQ(zone.a.x, 0);
+    EXPECT_EQ(zone.a.y, 0);
+    EXPECT_EQ(zone.a.r, 10);
+    EXPECT_EQ(state->GetBigRubZone().b.r, 10);
+    // The screen keeps running; nothing moves.
+    for (int i = 0; i < 20; ++i)
+    {
+        m_harness.SetStylus(i % 2 == 0 ? 4 : 16, 4, true);
+        m_harness.Step();
+    }
+    EXPECT_EQ(state->GetMode(), PettingState::kStroking);
+    EXPECT_EQ(state->GetBlend(), 0.0f);
+}
+
+TEST_F(PettingDataTest, ConstantsWithoutRatesKeepThePetStill)
+{
+    m_harness.WriteProjectFile("Petting/Petting.xml", "<Petting><Constants bigRubMaxStrokeTime=\"300\"/></Petting>");
+    PettingState* state = Start();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    // A missing attribute reads 0, animSpeed too.
+    EXPECT_EQ(state->animSpeed, 0.0f);
+    EXPECT_EQ(state->strokingIncrease, 0.0f);
+    EXPECT_EQ(state->bigRubMaxStrokeTime, 300.0f);
+    EXPECT_TRUE(m_harness.LogContains("\nStroke: 0 300"));
+}
+
+TEST_F(PettingDataTest, ZoneFilesArePlacedOnTheScreenAndGapsAreReported)
+{
+    // Left is whole; Right has one stroke zone with one circle and no hot
+    // spots; an unknown side is skipped; Center and the big rub are missing.
+    m_harness.WriteProjectFile(
+        "Petting/PettingHusky.xml",
+        "<Petting>\n"
+        "  <Dir name=\"Left\">\n"
+        "    <StrokeZones>\n"
+        "      <Z time=\"5\"><C x=\"128\" y=\"96\" r=\"10\"/><C x=\"100\" y=\"120\" r=\"12\"/></Z>\n"
+        "      <Z time=\"6\"><C x=\"0\" y=\"0\" r=\"1\"/><C x=\"256\" y=\"192\" r=\"2\"/></Z>\n"
+        "      <Z time=\"7\"><C x=\"130\" y=\"90\" r=\"3\"/><C x=\"131\" y=\"91\" r=\"4\"/></Z>\n"
+        "    </StrokeZones>\n"
+        "    <HotSpots>\n"
+        "      <S time=\"21\"><C x=\"120\" y=\"80\" r=\"6\"/><C x=\"122\" y=\"78\" r=\"7\"/></S>\n"
+        "      <S time=\"22\"><C/><C/></S><S time=\"23\"><C/><C/></S><S time=\"24\"><C/><C/></S>\n"
+        "      <S time=\"25\"><C/><C/></S><S time=\"26\"><C/><C/></S><S time=\"27\"><C/><C/></S>\n"
+        "      <S time=\"28\"><C/><C/></S><S time=\"29\"><C x=\"-99999999\" y=\"99999999\" r=\"99999999\"/><C/></S>\n"
+        "    </HotSpots>\n"
+        "  </Dir>\n"
+        "  <Dir name=\"Right\"><StrokeZones><Z><C x=\"140\" y=\"100\" r=\"9\"/></Z></StrokeZones></Dir>\n"
+        "  <Dir name=\"Up\"><StrokeZones><Z time=\"1\"><C/><C/></Z></StrokeZones></Dir>\n"
+        "</Petting>\n");
+    PettingState* state = Start();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+
+    const PettingZone& first = state->GetStrokeZone(PettingState::kLeft, 0);
+    EXPECT_EQ(first.time, 5.0f);
+    EXPECT_EQ(first.a.x, 512);
+    EXPECT_EQ(first.a.y, 384);
+    EXPECT_EQ(first.a.r, 40);
+    EXPECT_EQ(first.b.x, 512 + 3 * (100 - 128));
+    EXPECT_EQ(first.b.y, 384 + 3 * (120 - 96));
+    EXPECT_EQ(first.b.r, 48);
+    const PettingZone& corners = state->GetStrokeZone(PettingState::kLeft, 1);
+    EXPECT_EQ(corners.a.x, 512 - 3 * 128);
+    EXPECT_EQ(corners.a.y, 384 - 3 * 96);
+    EXPECT_EQ(corners.b.x, 512 + 3 * 128);
+    EXPECT_EQ(corners.b.y, 384 + 3 * 96);
+    const PettingZone& spot = state->GetHotSpot(PettingState::kLeft, 0);
+    EXPECT_EQ(spot.time, 21.0f);
+    EXPECT_EQ(spot.b.x, 512 + 3 * (122 - 128));
+    EXPECT_EQ(spot.b.r, 28);
+    EXPECT_EQ(state->GetHotSpot(PettingState::kLeft, 8).time, 29.0f);
+    // Absurd numbers are held to a bound far off the screen, not overflowed.
+    EXPECT_LT(state->GetHotSpot(PettingState::kLeft, 8).a.x, -100000);
+    EXPECT_GT(state->GetHotSpot(PettingState::kLeft, 8).a.r, 100000);
+
+    // The right side's one circle is read; what it lacks keeps the default.
+    const PettingZone& right = state->GetStrokeZone(PettingState::kRight, 0);
+    EXPECT_EQ(right.a.x, 512 + 3 * 12);
+    EXPECT_EQ(right.a.r, 36);
+    EXPECT_EQ(right.time, 0.0f);
+    EXPECT_EQ(right.b.x, 0);
+    EXPECT_EQ(right.b.r, 10);
+    EXPECT_EQ(state->GetHotSpot(PettingState::kRight, 0).a.r, 10);
+    EXPECT_EQ(state->GetStrokeZone(PettingState::kCentre, 0).a.r, 10);
+    EXPECT_EQ(state->GetBigRubZone().a.r, 10);
+
+    EXPECT_TRUE(m_harness.LogContains("unknown side \"Up\"")) << m_harness.Log();
+    EXPECT_TRUE(m_harness.LogContains("PettingHusky.xml lacks")) << m_harness.Log();
+}
+
+TEST_F(PettingDataTest, AnUnknownBreedHasNoZonesAndSaysSo)
+{
+    PettingState* state = Start();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    state->LoadZones(8);
+    state->LoadZones(-1);
+    EXPECT_TRUE(m_harness.LogContains("breed 8 has no zone file")) << m_harness.Log();
+    EXPECT_TRUE(m_harness.LogContains("breed -1 has no zone file"));
+    EXPECT_EQ(state->GetStrokeZone(0, 0).a.r, 10);
+}
+}
