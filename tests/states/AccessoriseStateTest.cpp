@@ -52,10 +52,21 @@ bool DressingLoggedEquip(const std::string& log, int item, const std::string& gr
     return group != std::string::npos && log.compare(group, groupLine.size(), groupLine) == 0;
 }
 
-bool DressingSoundPlaying(int id)
+// The step clicks are shorter than a loaded machine's frame, so whether one
+// still plays says little. Playing an effect sets its voice to the effects
+// volume; a voice marked with an odd volume shows whether it was played since.
+constexpr float kDressingUnplayedVolume = 0.123f;
+
+void DressingMarkUnplayed(int id)
+{
+    if (SoundVoice* voice = NDSSoundEngine::Instance()->GetSound(id))
+        voice->SetVolume(kDressingUnplayedVolume);
+}
+
+bool DressingSoundPlayed(int id)
 {
     const SoundEntry& entry = NDSSoundEngine::Instance()->GetEntry(id);
-    return entry.voice != nullptr && entry.voice->IsPlaying();
+    return entry.voice != nullptr && entry.voice->GetVolume() != kDressingUnplayedVolume;
 }
 
 // The career as a bath leaves it: accessories of the test's choosing are
@@ -209,7 +220,6 @@ TEST_P(AccessoriseStepTest, KeysStepThroughTheOwnedItemsAndNone)
     ASSERT_EQ(step.keys.size(), step.equipped.size());
     for (size_t i = 0; i < step.keys.size(); ++i)
     {
-        NDSSoundEngine::Instance()->StopAllSounds();
         m_harness.PressKey(step.keys[i]);
         EXPECT_EQ(Equipped(kAccessoryBody), step.equipped[i]) << "after key " << i;
         const int item = state->GetCurrentItem(kAccessoryBody);
@@ -240,21 +250,23 @@ TEST_F(AccessoriseStateTest, EachStepPlaysItsSoundAndDressesThePet)
     const int propsBare = Pet::Instance()->GetPropCount();
     state->GetMenu()->Send("Selected", kAccessoryHat);
 
-    NDSSoundEngine::Instance()->StopAllSounds();
+    DressingMarkUnplayed(AccessoriseState::kStepForwardSound);
+    DressingMarkUnplayed(AccessoriseState::kStepBackSound);
     m_harness.KeyDown(vk::kRight);
     m_harness.Step();
-    EXPECT_TRUE(DressingSoundPlaying(AccessoriseState::kStepForwardSound));
-    EXPECT_FALSE(DressingSoundPlaying(AccessoriseState::kStepBackSound));
+    EXPECT_TRUE(DressingSoundPlayed(AccessoriseState::kStepForwardSound));
+    EXPECT_FALSE(DressingSoundPlayed(AccessoriseState::kStepBackSound));
     m_harness.KeyUp(vk::kRight);
     m_harness.Step();
     EXPECT_EQ(Equipped(kAccessoryHat), 1);
     EXPECT_EQ(Pet::Instance()->GetPropCount(), propsBare + 1);
 
-    NDSSoundEngine::Instance()->StopAllSounds();
+    DressingMarkUnplayed(AccessoriseState::kStepForwardSound);
+    DressingMarkUnplayed(AccessoriseState::kStepBackSound);
     m_harness.KeyDown(vk::kLeft);
     m_harness.Step();
-    EXPECT_TRUE(DressingSoundPlaying(AccessoriseState::kStepBackSound));
-    EXPECT_FALSE(DressingSoundPlaying(AccessoriseState::kStepForwardSound));
+    EXPECT_TRUE(DressingSoundPlayed(AccessoriseState::kStepBackSound));
+    EXPECT_FALSE(DressingSoundPlayed(AccessoriseState::kStepForwardSound));
     m_harness.KeyUp(vk::kLeft);
     m_harness.Step();
     EXPECT_EQ(Equipped(kAccessoryHat), 0);
