@@ -361,6 +361,7 @@ TEST_P(AccessoriseContestTest, TheContestEntryLeadsToTheStageOnlyOnTheEnteredWee
     if (contest.open)
     {
         EXPECT_EQ(state->GetMenu()->GetState(), PcMenuBar::kClosed);
+        ASSERT_TRUE(m_harness.RunUntil([&] { return m_harness.CurrentState() == "BeautyState"; }, 200));
     }
 }
 
