@@ -63,6 +63,9 @@ void DressingMarkUnplayed(int id)
         voice->SetVolume(kDressingUnplayedVolume);
 }
 
+// The fade into the dressing room needs no frame-exact clock.
+constexpr float kDressingFadeStep = 0.1f;
+
 bool DressingSoundPlayed(int id)
 {
     const SoundEntry& entry = NDSSoundEngine::Instance()->GetEntry(id);
@@ -85,7 +88,7 @@ protected:
         SwitchManager::Instance()->RequestSwitch("AccessoriseState", GameLoop::kRequestScreen, 0);
         if (!m_harness.RunUntil(
                 [&] { return m_harness.CurrentState() == "AccessoriseState" && m_harness.PendingState().empty(); },
-                200))
+                100, kDressingFadeStep))
             return nullptr;
         m_harness.Step();
         return CurrentStateAs<AccessoriseState>();
@@ -234,7 +237,8 @@ TEST_P(AccessoriseStepTest, KeysStepThroughTheOwnedItemsAndNone)
 
 INSTANTIATE_TEST_SUITE_P(
     Body, AccessoriseStepTest,
-    testing::Values(DressingStepCase{"ForwardCycles", 0, {vk::kRight, vk::kRight, vk::kRight, vk::kRight}, {1, 6, 0, 1}},
+    testing::Values(DressingStepCase{"ForwardCycles", 0, {vk::kRight, vk::kRight, vk::kRight, vk::kRight},
+                                     {1, 6, 0, 1}},
                     DressingStepCase{"BackwardFromNone", 0, {vk::kLeft, vk::kLeft, vk::kLeft, vk::kLeft}, {6, 1, 0, 6}},
                     DressingStepCase{"ForwardFromTheEquippedItem", 6, {vk::kRight, vk::kRight}, {0, 1}},
                     DressingStepCase{"BackAndForth", 1, {vk::kLeft, vk::kRight, vk::kRight}, {0, 1, 6}}),
@@ -366,7 +370,8 @@ TEST_P(AccessoriseContestTest, TheContestEntryLeadsToTheStageOnlyOnTheEnteredWee
 }
 
 INSTANTIATE_TEST_SUITE_P(Days, AccessoriseContestTest,
-                         testing::Values(DressingContestDay{5, 0, true}, DressingContestDay{12, 1, true}, DressingContestDay{4, 0, false},
+                         testing::Values(DressingContestDay{5, 0, true}, DressingContestDay{12, 1, true},
+                                         DressingContestDay{4, 0, false},
                                          DressingContestDay{12, 0, false}, DressingContestDay{5, -1, false}));
 
 TEST_F(AccessoriseStateTest, TheBackButtonLeavesForTheHouseKeepingWhatWasPutOn)

@@ -30,6 +30,8 @@ constexpr int kContestFull = PetProperty::kFull;
 // an effect sets its voice to the effects volume; a voice marked with an odd
 // volume shows whether it was played since.
 constexpr float kContestUnplayedVolume = 0.123f;
+// Where no test counts frames, coarser ones keep the runs short.
+constexpr float kContestCoarseStep = 0.1f;
 
 void ContestMarkUnplayed()
 {
@@ -58,7 +60,7 @@ protected:
 
     BeautyState* Enter()
     {
-        if (!m_harness.Start("FeedingState"))
+        if (!m_harness.Start("BeautyState"))
             return nullptr;
         MakeHealthyPet();
         // The ranking tests lower values the pet's warnings would otherwise
@@ -68,10 +70,6 @@ protected:
         GameData* career = GameData::Instance();
         career->SetDay(kBeautyContestDay);
         career->SetContestWeek(0);
-        SwitchManager::Instance()->RequestSwitch("BeautyState", GameLoop::kRequestScreen, 0);
-        if (!m_harness.RunUntil(
-                [&] { return m_harness.CurrentState() == "BeautyState" && m_harness.PendingState().empty(); }, 200))
-            return nullptr;
         m_harness.Step();
         return CurrentStateAs<BeautyState>();
     }
@@ -81,7 +79,7 @@ protected:
     {
         ContestMarkUnplayed();
         state.GetInfoBox()->Send("OkClicked");
-        return m_harness.RunUntil([&] { return state.GetPhase() >= BeautyState::kProudPose; }, 200);
+        return m_harness.RunUntil([&] { return state.GetPhase() >= BeautyState::kProudPose; }, 60, kContestCoarseStep);
     }
 
     ScreenHarness m_harness{HouseScreenOptions()};
@@ -108,7 +106,7 @@ TEST_F(BeautyStateTest, TheWelcomeWaitsForOkWhileTheCrowdMurmurs)
     EXPECT_TRUE(state->GetCrowdVoice()->IsPlaying());
 
     const std::string welcome = NDSTextManager::Instance()->GetText("BeautyContestWelcome");
-    m_harness.Steps(90);
+    m_harness.Steps(30, kContestCoarseStep);
     EXPECT_EQ(state->GetPhase(), BeautyState::kWelcome);
     EXPECT_TRUE(m_harness.TextDrawn(welcome));
     EXPECT_EQ(state->GetInfoBox()->GetCurrentHeight(), BeautyState::kWelcomePosition);
@@ -206,15 +204,17 @@ TEST_P(BeautyRankingTest, ThePlaceDecidesRibbonSoundPoseMoneyAndPodiums)
         EXPECT_EQ(Pet::Instance()->GetCurrentAnimation(), BeautyState::kProudAnimation);
         for (int sound = 37; sound <= 39; ++sound)
             EXPECT_EQ(ContestSoundPlayed(sound), sound == BeautyState::kFirstPlaceSound + ranking.ribbon - 1) << sound;
-        ASSERT_TRUE(m_harness.RunUntil([&] { return state->GetPhase() == BeautyState::kFinishing; }, 200));
+        ASSERT_TRUE(m_harness.RunUntil([&] { return state->GetPhase() == BeautyState::kFinishing; }, 100,
+                                       kContestCoarseStep));
     }
 
     // Four seconds after the finish began, the house; the entry is used up.
-    m_harness.Steps(115);
+    m_harness.Steps(38, kContestCoarseStep);
     EXPECT_EQ(m_harness.PendingState(), "");
-    ASSERT_TRUE(m_harness.RunUntil([&] { return !m_harness.PendingState().empty(); }, 10));
+    ASSERT_TRUE(m_harness.RunUntil([&] { return !m_harness.PendingState().empty(); }, 4, kContestCoarseStep));
     EXPECT_EQ(m_harness.PendingState(), "MiniGameMenuState");
-    ASSERT_TRUE(m_harness.RunUntil([&] { return m_harness.CurrentState() == "MiniGameMenuState"; }, 200));
+    ASSERT_TRUE(m_harness.RunUntil([&] { return m_harness.CurrentState() == "MiniGameMenuState"; }, 100,
+                                   kContestCoarseStep));
     EXPECT_EQ(GameData::Instance()->GetContestWeek(), -1);
     EXPECT_FALSE(GameData::Instance()->IsContestDay());
 }
@@ -256,7 +256,7 @@ TEST_F(BeautyStateTest, TheEndOfTheDayFreezesTheDrumRoll)
     m_harness.Step();
     ASSERT_TRUE(state->GetMessageBox()->visible);
     const float frozen = state->GetDrumRollTime();
-    m_harness.Steps(120);
+    m_harness.Steps(30, kContestCoarseStep);
     EXPECT_EQ(state->GetDrumRollTime(), frozen);
     EXPECT_EQ(state->GetPhase(), BeautyState::kDrumRoll);
     EXPECT_EQ(state->GetPlace(), BeautyState::kNoPlace);
@@ -290,7 +290,8 @@ TEST_F(BeautyStateTest, LeavingBeforeTheRankingGivesNothingAndUsesUpTheEntry)
     m_harness.Steps(30);
     state->GetInfoBox()->Send("BackClicked");
     EXPECT_EQ(m_harness.PendingState(), "MiniGameMenuState");
-    ASSERT_TRUE(m_harness.RunUntil([&] { return m_harness.CurrentState() == "MiniGameMenuState"; }, 200));
+    ASSERT_TRUE(m_harness.RunUntil([&] { return m_harness.CurrentState() == "MiniGameMenuState"; }, 100,
+                                   kContestCoarseStep));
     EXPECT_EQ(GameData::Instance()->GetMoney(), money);
     EXPECT_EQ(GameData::Instance()->GetContestPodiums(), 0);
     EXPECT_EQ(GameData::Instance()->GetContestWeek(), -1);
