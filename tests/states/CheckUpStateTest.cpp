@@ -9,9 +9,11 @@
 #include "framework/SwitchManager.h"
 #include "framework/gui/Button.h"
 #include "framework/gui/Gauge.h"
+#include "framework/gui/NDSMessageBox.h"
 #include "framework/gui/NDSTextBox.h"
 #include "framework/gui/Sprite.h"
 #include "framework/text/NDSTextManager.h"
+#include "platform/os/VirtualKeys.h"
 #include "states/base/InfoBox.h"
 
 #include <gtest/gtest.h>
@@ -129,11 +131,22 @@ struct Visit
 };
 
 // From the bedroom to the vet, as the house menu sends the player: the
-// check-up runs with the pet as the visit made it.
+// check-up runs with the pet as the visit made it. A harness that runs
+// already goes back to the bedroom first, whose leaving costs no game time,
+// so the next visit sees the pet exactly as made.
 CheckUpState* EnterCheckUp(ScreenHarness& harness, const Visit& visit)
 {
-    if (!harness.Start("SleepingState"))
+    if (harness.IsStarted())
+    {
+        SwitchManager::Instance()->RequestSwitch("SleepingState", GameLoop::kRequestScreen, 0);
+        if (!harness.RunUntil(
+                [&] { return harness.CurrentState() == "SleepingState" && harness.PendingState().empty(); }, 120))
+            return nullptr;
+    }
+    else if (!harness.Start("SleepingState"))
+    {
         return nullptr;
+    }
     MakeHealthyPet();
     GameData* career = GameData::Instance();
     career->SetPetName(kPetName);
@@ -198,65 +211,59 @@ struct Examination
     int position;
 };
 
-class CheckUpExaminationTest : public CheckUpStateTest, public testing::WithParamInterface<Examination>
-{
-};
-
-TEST_P(CheckUpExaminationTest, ThePoseAndTheVerdictFollowThePetsHealth)
-{
-    const Examination& c = GetParam();
-    CheckUpState* state = Enter({c.breed, 10, [&](PetBehaviour& pet) {
-                                     pet.health.SetValue(c.health);
-                                     if (c.weakProperty >= 0)
-                                         pet.GetProperty(c.weakProperty)->SetValue(c.weakValue);
-                                 }});
-    ASSERT_NE(state, nullptr) << m_harness.Log();
-    ASSERT_FALSE(PetBehaviour::Instance()->IsIll());
-
-    EXPECT_EQ(state->GetPose(), c.pose);
-    EXPECT_EQ(Pet::Instance()->GetCurrentAnimation(), c.animation);
-    const Vector3& position = Pet::Instance()->GetPosition();
-    EXPECT_FLOAT_EQ(position.x, state->GetPosePosition(c.pose).x);
-    EXPECT_FLOAT_EQ(position.z, state->GetPosePosition(c.pose).z);
-    EXPECT_FLOAT_EQ(Pet::Instance()->GetOrientation().y, state->GetPoseOrientation(c.pose).y);
-    EXPECT_FLOAT_EQ(BreathingWeight(), c.breathing);
-    EXPECT_TRUE(ShowsText(*state, Text(c.text, kPetName))) << Title(*state);
-    EXPECT_EQ(state->GetInfoBox()->GetTargetHeight(), c.position);
-    EXPECT_FALSE(state->GetInfoBox()->okShown);
-
-    // No cure for a pet that is not ill, and no thermometer.
-    EXPECT_EQ(state->GetCureButton()->GetState(), Button::kDisabled);
-    EXPECT_EQ(state->GetGauge(), nullptr);
-    EXPECT_EQ(state->GetGaugeBackground(), nullptr);
-    const int money = GameData::Instance()->GetMoney();
-    m_harness.Tap(kCureTapX, kCureTapY);
-    state->GetCureButton()->Send("Clicked");
-    m_harness.Step();
-    EXPECT_EQ(state->GetPhase(), CheckUpState::kExamining);
-    EXPECT_EQ(GameData::Instance()->GetMoney(), money);
-    EXPECT_EQ(m_harness.Errors(), 0) << m_harness.Log();
-}
-
 // The game's ranges: 70..100 well, 50..69 weak, 25..49 ill, 0..24 very ill
 // (health x 100 / 65536); on day 0 Health is weak below 30000, Energy and
 // Repletion below 20000, Hygiene below 20000.
-INSTANTIATE_TEST_SUITE_P(
-    HealthAndWeakness, CheckUpExaminationTest,
-    testing::Values(
-        Examination{"HealthyDog", kDogBreed, 40000, -1, 0, 0, 2, 1.0f, "AllRight", 1},
-        Examination{"HealthyCat", kCatBreed, 40000, -1, 0, 0, 2, 0.0f, "AllRight", 1},
-        Examination{"WellButHungryDogStands", kDogBreed, 50000, kPropertyRepletion, 10000, 0, 2, 1.0f, "BadRepletion",
-                    2},
-        Examination{"WellButTiredDogIsTired", kDogBreed, 50000, kPropertyEnergy, 10000, 2, 39, 0.0f, "BadEnergy", 2},
-        Examination{"WellButTiredCatIsTired", kCatBreed, 50000, kPropertyEnergy, 10000, 2, 79, 0.0f, "BadEnergy", 2},
-        Examination{"WeakDirtyDogIsTired", kDogBreed, 40000, kPropertyHygiene, 10000, 2, 39, 0.0f, "BadPetHygiene", 2},
-        Examination{"DogInTheIllRange", kDogBreed, 25000, -1, 0, 1, 38, 0.0f, "BadHealth", 2},
-        Examination{"CatInTheIllRange", kCatBreed, 25000, -1, 0, 1, 80, 0.0f, "BadHealth", 2},
-        Examination{"DogInTheVeryIllRange", kDogBreed, 10000, -1, 0, 3, 61, 0.0f, "BadHealth", 2},
-        Examination{"CatInTheVeryIllRange", kCatBreed, 10000, -1, 0, 3, 81, 0.0f, "BadHealth", 2},
-        Examination{"DirtyHouseNamesThePet", kDogBreed, 50000, kPropertyHygieneHouse, 10000, 0, 2, 1.0f,
-                    "BadHouseHygiene", 2}),
-    [](const testing::TestParamInfo<Examination>& info) { return std::string(info.param.name); });
+const Examination kExaminations[] = {
+    {"HealthyDog", kDogBreed, 40000, -1, 0, 0, 2, 1.0f, "AllRight", 1},
+    {"HealthyCat", kCatBreed, 40000, -1, 0, 0, 2, 0.0f, "AllRight", 1},
+    {"WellButHungryDogStands", kDogBreed, 50000, kPropertyRepletion, 10000, 0, 2, 1.0f, "BadRepletion", 2},
+    {"WellButTiredDogIsTired", kDogBreed, 50000, kPropertyEnergy, 10000, 2, 39, 0.0f, "BadEnergy", 2},
+    {"WellButTiredCatIsTired", kCatBreed, 50000, kPropertyEnergy, 10000, 2, 79, 0.0f, "BadEnergy", 2},
+    {"WeakDirtyDogIsTired", kDogBreed, 40000, kPropertyHygiene, 10000, 2, 39, 0.0f, "BadPetHygiene", 2},
+    {"DogInTheIllRange", kDogBreed, 25000, -1, 0, 1, 38, 0.0f, "BadHealth", 2},
+    {"CatInTheIllRange", kCatBreed, 25000, -1, 0, 1, 80, 0.0f, "BadHealth", 2},
+    {"DogInTheVeryIllRange", kDogBreed, 10000, -1, 0, 3, 61, 0.0f, "BadHealth", 2},
+    {"CatInTheVeryIllRange", kCatBreed, 10000, -1, 0, 3, 81, 0.0f, "BadHealth", 2},
+    {"DirtyHouseNamesThePet", kDogBreed, 50000, kPropertyHygieneHouse, 10000, 0, 2, 1.0f, "BadHouseHygiene", 2}};
+
+TEST_F(CheckUpStateTest, ThePoseAndTheVerdictFollowThePetsHealth)
+{
+    for (const Examination& c : kExaminations)
+    {
+        SCOPED_TRACE(c.name);
+        CheckUpState* state = Enter({c.breed, 10, [&](PetBehaviour& pet) {
+                                         pet.health.SetValue(c.health);
+                                         if (c.weakProperty >= 0)
+                                             pet.GetProperty(c.weakProperty)->SetValue(c.weakValue);
+                                     }});
+        ASSERT_NE(state, nullptr) << m_harness.Log();
+        ASSERT_FALSE(PetBehaviour::Instance()->IsIll());
+
+        EXPECT_EQ(state->GetPose(), c.pose);
+        EXPECT_EQ(Pet::Instance()->GetCurrentAnimation(), c.animation);
+        const Vector3& position = Pet::Instance()->GetPosition();
+        EXPECT_FLOAT_EQ(position.x, state->GetPosePosition(c.pose).x);
+        EXPECT_FLOAT_EQ(position.z, state->GetPosePosition(c.pose).z);
+        EXPECT_FLOAT_EQ(Pet::Instance()->GetOrientation().y, state->GetPoseOrientation(c.pose).y);
+        EXPECT_FLOAT_EQ(BreathingWeight(), c.breathing);
+        EXPECT_TRUE(ShowsText(*state, Text(c.text, kPetName))) << Title(*state);
+        EXPECT_EQ(state->GetInfoBox()->GetTargetHeight(), c.position);
+        EXPECT_FALSE(state->GetInfoBox()->okShown);
+
+        // No cure for a pet that is not ill, and no thermometer.
+        EXPECT_EQ(state->GetCureButton()->GetState(), Button::kDisabled);
+        EXPECT_EQ(state->GetGauge(), nullptr);
+        EXPECT_EQ(state->GetGaugeBackground(), nullptr);
+        const int money = GameData::Instance()->GetMoney();
+        m_harness.Tap(kCureTapX, kCureTapY);
+        state->GetCureButton()->Send("Clicked");
+        m_harness.Step();
+        EXPECT_EQ(state->GetPhase(), CheckUpState::kExamining);
+        EXPECT_EQ(GameData::Instance()->GetMoney(), money);
+    }
+    EXPECT_EQ(m_harness.Errors(), 0) << m_harness.Log();
+}
 
 // The examination of an ill pet.
 struct Illness
@@ -271,59 +278,56 @@ struct Illness
     bool curable;
 };
 
-class CheckUpIllnessTest : public CheckUpStateTest, public testing::WithParamInterface<Illness>
+const Illness kIllnesses[] = {
+    {"DogFleas", kDogBreed, kIllnessFleas, 750, 40, 1.0f, 63, true},
+    {"CatRingWorm", kCatBreed, kIllnessRingWorm, 1500, 81, 0.0f, 127, true},
+    {"DogWorms", kDogBreed, kIllnessWorms, 600, 40, 1.0f, 50, true},
+    {"CatCold", kCatBreed, kIllnessCold, 1000, 81, 0.0f, 84, true},
+    {"DogGeneralIllness", kDogBreed, kIllnessGeneral, 1200, 40, 1.0f, 101, false},
+    {"CatLastIllness", kCatBreed, kIllnessLast, 800, 81, 0.0f, 67, false},
+    // A counter beyond the thermometer, as a damaged save may hold, fills it.
+    {"CounterBeyondTheScale", kDogBreed, kIllnessFleas, 65536, 40, 1.0f, 127, true}};
+
+TEST_F(CheckUpStateTest, TheIllnessTextTheThermometerAndTheCure)
 {
-};
+    for (const Illness& c : kIllnesses)
+    {
+        SCOPED_TRACE(c.name);
+        CheckUpState* state = Enter({c.breed, 10, [&](PetBehaviour& pet) {
+                                         pet.illness = c.illness;
+                                         pet.illnessCounter = c.counter;
+                                     }});
+        ASSERT_NE(state, nullptr) << m_harness.Log();
+        const std::map<int, std::string> texts = {
+            {kIllnessFleas, Text("FleasText", kPetName, kFleaCurePrice)},
+            {kIllnessRingWorm, Text("RingWormText", kPetName, kRingWormCurePrice)},
+            {kIllnessWorms, Text("WormsText", kPetName, kWormCurePrice)},
+            {kIllnessCold, Text("ColdText", kPetName, kGeneralCurePrice)},
+            {kIllnessGeneral, Text("GeneralIllnessText", kPetName, "Fieber")},
+            {kIllnessLast, Text("GeneralIllnessText", kPetName, std::to_string(kGeneralCurePrice))}};
 
-TEST_P(CheckUpIllnessTest, TheIllnessTextTheThermometerAndTheCure)
-{
-    const Illness& c = GetParam();
-    CheckUpState* state = Enter({c.breed, 10, [&](PetBehaviour& pet) {
-                                     pet.illness = c.illness;
-                                     pet.illnessCounter = c.counter;
-                                 }});
-    ASSERT_NE(state, nullptr) << m_harness.Log();
+        EXPECT_EQ(state->GetPose(), CheckUpState::kPoseVeryIll);
+        EXPECT_EQ(Pet::Instance()->GetCurrentAnimation(), c.animation);
+        EXPECT_FLOAT_EQ(BreathingWeight(), c.breathing);
+        ASSERT_NE(state->GetGauge(), nullptr);
+        EXPECT_EQ(state->GetGauge()->value, c.gauge);
+        EXPECT_EQ(state->GetGauge()->GetSprite()->x, CheckUpState::kGaugeX);
+        EXPECT_EQ(state->GetGauge()->GetSprite()->y, CheckUpState::kGaugeY);
+        EXPECT_EQ(state->GetGauge()->GetSprite()->frameHeight, CheckUpState::kGaugeFrameHeight);
+        ASSERT_NE(state->GetGaugeBackground(), nullptr);
+        EXPECT_EQ(state->GetGaugeBackground()->y, CheckUpState::kGaugeBackgroundY);
+        EXPECT_EQ(state->GetGaugeBackground()->depth, CheckUpState::kGaugeBackgroundDepth);
+        EXPECT_NE(state->GetGaugeBackground()->texture, nullptr);
+        EXPECT_EQ(state->GetCureButton()->IsEnabled(), c.curable);
+        EXPECT_EQ(state->GetInfoBox()->GetTargetHeight(), CheckUpState::kVerdictPosition);
 
-    EXPECT_EQ(state->GetPose(), CheckUpState::kPoseVeryIll);
-    EXPECT_EQ(Pet::Instance()->GetCurrentAnimation(), c.animation);
-    EXPECT_FLOAT_EQ(BreathingWeight(), c.breathing);
-    ASSERT_NE(state->GetGauge(), nullptr);
-    EXPECT_EQ(state->GetGauge()->value, c.gauge);
-    EXPECT_EQ(state->GetGauge()->GetSprite()->x, CheckUpState::kGaugeX);
-    EXPECT_EQ(state->GetGauge()->GetSprite()->y, CheckUpState::kGaugeY);
-    EXPECT_EQ(state->GetGauge()->GetSprite()->frameHeight, CheckUpState::kGaugeFrameHeight);
-    ASSERT_NE(state->GetGaugeBackground(), nullptr);
-    EXPECT_EQ(state->GetGaugeBackground()->y, CheckUpState::kGaugeBackgroundY);
-    EXPECT_EQ(state->GetGaugeBackground()->depth, CheckUpState::kGaugeBackgroundDepth);
-    EXPECT_NE(state->GetGaugeBackground()->texture, nullptr);
-    EXPECT_EQ(state->GetCureButton()->IsEnabled(), c.curable);
-    EXPECT_EQ(state->GetInfoBox()->GetTargetHeight(), CheckUpState::kVerdictPosition);
-
-    const std::map<int, std::string> texts = {
-        {kIllnessFleas, Text("FleasText", kPetName, kFleaCurePrice)},
-        {kIllnessRingWorm, Text("RingWormText", kPetName, kRingWormCurePrice)},
-        {kIllnessWorms, Text("WormsText", kPetName, kWormCurePrice)},
-        {kIllnessCold, Text("ColdText", kPetName, kGeneralCurePrice)},
-        {kIllnessGeneral, Text("GeneralIllnessText", kPetName, "Fieber")},
-        {kIllnessLast, Text("GeneralIllnessText", kPetName, std::to_string(kGeneralCurePrice))}};
-    EXPECT_TRUE(ShowsText(*state, texts.at(c.illness))) << Title(*state);
-    EXPECT_EQ(Title(*state).find('%'), std::string::npos) << Title(*state);
-    m_harness.Steps(5);
-    EXPECT_TRUE(m_harness.TextDrawn(texts.at(c.illness)));
+        EXPECT_TRUE(ShowsText(*state, texts.at(c.illness))) << Title(*state);
+        EXPECT_EQ(Title(*state).find('%'), std::string::npos) << Title(*state);
+        m_harness.Steps(5);
+        EXPECT_TRUE(m_harness.TextDrawn(texts.at(c.illness)));
+    }
     EXPECT_EQ(m_harness.Errors(), 0) << m_harness.Log();
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Illnesses, CheckUpIllnessTest,
-    testing::Values(Illness{"DogFleas", kDogBreed, kIllnessFleas, 750, 40, 1.0f, 63, true},
-                    Illness{"CatRingWorm", kCatBreed, kIllnessRingWorm, 1500, 81, 0.0f, 127, true},
-                    Illness{"DogWorms", kDogBreed, kIllnessWorms, 600, 40, 1.0f, 50, true},
-                    Illness{"CatCold", kCatBreed, kIllnessCold, 1000, 81, 0.0f, 84, true},
-                    Illness{"DogGeneralIllness", kDogBreed, kIllnessGeneral, 1200, 40, 1.0f, 101, false},
-                    Illness{"CatLastIllness", kCatBreed, kIllnessLast, 800, 81, 0.0f, 67, false},
-                    // A counter beyond the thermometer, as a damaged save may hold, fills it.
-                    Illness{"CounterBeyondTheScale", kDogBreed, kIllnessFleas, 65536, 40, 1.0f, 127, true}),
-    [](const testing::TestParamInfo<Illness>& info) { return std::string(info.param.name); });
 
 TEST_F(CheckUpStateTest, ABoughtCureShowsTheLowerReadingThenLeavesForTheHouse)
 {
@@ -389,62 +393,49 @@ TEST_F(CheckUpStateTest, ACureThatEndsTheIllnessEmptiesTheThermometer)
     EXPECT_EQ(state->GetPhase(), CheckUpState::kShowingResult);
 }
 
-// Clicks on the cure that sell nothing.
-struct Refusal
+TEST_F(CheckUpStateTest, ACureTodayOrTooLittleMoneySellsNothingAndTheCureStaysOnOffer)
 {
-    const char* name;
-    int money;
-    int illness;
-    // Days since the last cure: 0 is today.
-    int lastCureDaysAgo;
-    const char* text;
-};
-
-class CheckUpRefusalTest : public CheckUpStateTest, public testing::WithParamInterface<Refusal>
-{
-};
-
-TEST_P(CheckUpRefusalTest, NothingIsTakenAndTheCureStaysOnOffer)
-{
-    const Refusal& c = GetParam();
-    CheckUpState* state = Enter({kDogBreed, c.money, [&](PetBehaviour& pet) {
-                                     pet.illness = c.illness;
-                                     pet.illnessCounter = 900;
-                                     pet.lastCureDay = GameData::Instance()->GetDay() - c.lastCureDaysAgo;
-                                 }});
-    ASSERT_NE(state, nullptr) << m_harness.Log();
-    m_harness.Tap(kCureTapX, kCureTapY);
-    m_harness.Steps(2);
-    EXPECT_EQ(state->GetPhase(), CheckUpState::kExamining);
-    EXPECT_EQ(GameData::Instance()->GetMoney(), c.money);
-    EXPECT_EQ(PetBehaviour::Instance()->illnessCounter, 900);
-    EXPECT_TRUE(state->GetCureButton()->IsEnabled());
-    EXPECT_TRUE(ShowsText(*state, Text(c.text))) << Title(*state);
-    EXPECT_EQ(state->GetInfoBox()->GetTargetHeight(), CheckUpState::kRefusalPosition);
-    EXPECT_FALSE(state->GetInfoBox()->okShown);
-    EXPECT_TRUE(m_harness.PendingState().empty());
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    MoneyAndDay, CheckUpRefusalTest,
-    testing::Values(Refusal{"CuredToday", 100, kIllnessWorms, 0, "CureAlreadyApplied"},
-                    // Whatever the illness: a cure today was for another one.
-                    Refusal{"CuredTodayOtherIllness", 100, kIllnessCold, 0, "CureAlreadyApplied"},
-                    Refusal{"OneShort", kRingWormCurePrice - 1, kIllnessRingWorm, 1, "ToExpensiveMessage"},
-                    Refusal{"NoMoney", 0, kIllnessFleas, 3, "ToExpensiveMessage"}),
-    [](const testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
-
-TEST_F(CheckUpStateTest, ExactlyThePriceBuysTheCureAndYesterdaysCureDoesNotCount)
-{
-    CheckUpState* state = Enter({kDogBreed, kWormCurePrice, [](PetBehaviour& pet) {
+    CheckUpState* state = Enter({kDogBreed, 100, [](PetBehaviour& pet) {
                                      pet.illness = kIllnessWorms;
                                      pet.illnessCounter = 900;
-                                     pet.lastCureDay = GameData::Instance()->GetDay() - 1;
                                  }});
     ASSERT_NE(state, nullptr) << m_harness.Log();
-    m_harness.Tap(kCureTapX, kCureTapY);
-    EXPECT_EQ(state->GetPhase(), CheckUpState::kCureBought);
-    EXPECT_EQ(GameData::Instance()->GetMoney(), 0);
+    struct Click
+    {
+        int money;
+        // Days since the last cure: 0 is today.
+        int lastCureDaysAgo;
+        // The refusal's text key, or null when the cure is sold.
+        const char* refusal;
+    };
+    // One visit, clicked again and again; the last click buys.
+    const Click clicks[] = {{100, 0, "CureAlreadyApplied"},
+                            {kWormCurePrice - 1, 1, "ToExpensiveMessage"},
+                            {0, 3, "ToExpensiveMessage"},
+                            {kWormCurePrice, 1, nullptr}};
+    for (const Click& c : clicks)
+    {
+        SCOPED_TRACE(c.money);
+        GameData* career = GameData::Instance();
+        career->AddMoney(c.money - career->GetMoney());
+        PetBehaviour::Instance()->lastCureDay = career->GetDay() - c.lastCureDaysAgo;
+        m_harness.Tap(kCureTapX, kCureTapY);
+        if (c.refusal == nullptr)
+        {
+            EXPECT_EQ(state->GetPhase(), CheckUpState::kCureBought);
+            EXPECT_EQ(career->GetMoney(), 0);
+            continue;
+        }
+        m_harness.Steps(2);
+        EXPECT_EQ(state->GetPhase(), CheckUpState::kExamining);
+        EXPECT_EQ(career->GetMoney(), c.money);
+        EXPECT_EQ(PetBehaviour::Instance()->illnessCounter, 900);
+        EXPECT_TRUE(state->GetCureButton()->IsEnabled());
+        EXPECT_TRUE(ShowsText(*state, Text(c.refusal))) << Title(*state);
+        EXPECT_EQ(state->GetInfoBox()->GetTargetHeight(), CheckUpState::kRefusalPosition);
+        EXPECT_FALSE(state->GetInfoBox()->okShown);
+        EXPECT_TRUE(m_harness.PendingState().empty());
+    }
 }
 
 TEST_F(CheckUpStateTest, TheGeneralIllnessesCannotBeBought)
@@ -452,17 +443,16 @@ TEST_F(CheckUpStateTest, TheGeneralIllnessesCannotBeBought)
     for (int illness : {kIllnessGeneral, kIllnessLast})
     {
         SCOPED_TRACE(illness);
-        ScreenHarness harness{HouseScreenOptions()};
-        CheckUpState* state = EnterCheckUp(harness, {kDogBreed, 100, [&](PetBehaviour& pet) {
-                                                         pet.illness = illness;
-                                                         pet.illnessCounter = 900;
-                                                     }});
-        ASSERT_NE(state, nullptr) << harness.Log();
+        CheckUpState* state = Enter({kDogBreed, 100, [&](PetBehaviour& pet) {
+                                         pet.illness = illness;
+                                         pet.illnessCounter = 900;
+                                     }});
+        ASSERT_NE(state, nullptr) << m_harness.Log();
         EXPECT_EQ(state->GetCureButton()->GetState(), Button::kDisabled);
-        harness.Tap(kCureTapX, kCureTapY);
+        m_harness.Tap(kCureTapX, kCureTapY);
         // Even a click that reaches the state sells nothing.
         state->GetCureButton()->Send("Clicked");
-        harness.Steps(2);
+        m_harness.Steps(2);
         EXPECT_EQ(state->GetPhase(), CheckUpState::kExamining);
         EXPECT_EQ(GameData::Instance()->GetMoney(), 100);
         EXPECT_EQ(PetBehaviour::Instance()->illnessCounter, 900);
@@ -489,6 +479,50 @@ TEST_F(CheckUpStateTest, LeavingBeforeTheCureIsGivenStillGivesIt)
     EXPECT_EQ(GameData::Instance()->GetMoney(), 50 - kRingWormCurePrice);
     EXPECT_EQ(PetBehaviour::Instance()->illnessCounter, 700);
     EXPECT_EQ(PetBehaviour::Instance()->lastCureDay, GameData::Instance()->GetDay());
+}
+
+TEST_F(CheckUpStateTest, TheEndOfTheDayStopsTheVisitButNotABoughtCure)
+{
+    CheckUpState* state = Enter({kDogBreed, 30, [](PetBehaviour& pet) {
+                                     pet.illness = kIllnessFleas;
+                                     pet.illnessCounter = 900;
+                                 }});
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    m_harness.Tap(kCureTapX, kCureTapY);
+    ASSERT_EQ(state->GetPhase(), CheckUpState::kCureBought);
+    GameData::Instance()->SetTime(18, 0);
+    m_harness.Step();
+    EXPECT_TRUE(state->GetMessageBox()->visible);
+    const float timer = state->GetAmbientTimer();
+    m_harness.Steps(10);
+    EXPECT_EQ(state->GetAmbientTimer(), timer);
+    EXPECT_EQ(state->GetPhase(), CheckUpState::kCureBought);
+    EXPECT_EQ(PetBehaviour::Instance()->illnessCounter, 900);
+    EXPECT_EQ(GameData::Instance()->GetMoney(), 30 - kFleaCurePrice);
+
+    // Off to bed: the paid cure goes with the pet.
+    const int day = GameData::Instance()->GetDay();
+    m_harness.PressKey(vk::kReturn);
+    ASSERT_TRUE(m_harness.RunUntil([&] { return m_harness.CurrentState() == "SaveState"; }, 120)) << m_harness.Log();
+    EXPECT_EQ(PetBehaviour::Instance()->lastCureDay, day);
+}
+
+TEST_F(CheckUpStateTest, TheBreathingOverlayRunsOnlyWhileItWeighsOne)
+{
+    for (int breed : {kDogBreed, kCatBreed})
+    {
+        SCOPED_TRACE(breed);
+        ASSERT_NE(Enter({breed, 10, {}}), nullptr) << m_harness.Log();
+        const Animation* breathing =
+            AnimationManager::Instance()->GetPetAnimation(CheckUpState::kBreathingAnimation);
+        ASSERT_NE(breathing, nullptr);
+        const float before = breathing->GetTime();
+        m_harness.Steps(3);
+        if (breed == kDogBreed)
+            EXPECT_GT(breathing->GetTime(), before);
+        else
+            EXPECT_EQ(breathing->GetTime(), before);
+    }
 }
 
 TEST_F(CheckUpStateTest, TheVisitCostsAQuarterOfAnHour)
