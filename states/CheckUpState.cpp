@@ -65,7 +65,9 @@ int CheckUpState::CureIndex(int illness)
 
 const char* CheckUpState::DiagnosisKey(int property)
 {
-    return property >= kPropertyEnergy && property <= kPropertyStamina ? checkupstate::kDiagnosisKeys[property] : nullptr;
+    if (property < kPropertyEnergy || property > kPropertyStamina)
+        return nullptr;
+    return checkupstate::kDiagnosisKeys[property];
 }
 
 const char* CheckUpState::IllnessKey(int illness)
