@@ -34,9 +34,12 @@ struct GestureInput
     const char* name;
     int input;
 };
-constexpr GestureInput kGestureInputs[] = {{"goup", 0},     {"godown", 1},   {"bark", 2},
-                                           {"uc_right", 3}, {"uc_left", 3},  {"lc_right", 4},
-                                           {"lc_left", 4},  {"beg", 5},      {"wagtail", 6}};
+constexpr GestureInput kGestureInputs[] = {
+    {"goup", TricksState::kInputUp},           {"godown", TricksState::kInputDown},
+    {"bark", TricksState::kInputBark},         {"uc_right", TricksState::kInputRollOver},
+    {"uc_left", TricksState::kInputRollOver},  {"lc_right", TricksState::kInputGivePaw},
+    {"lc_left", TricksState::kInputGivePaw},   {"beg", TricksState::kInputBeg},
+    {"wagtail", TricksState::kInputWagTail}};
 
 // The first menu entry each trick level leaves off (levels 0 to 7); entries
 // 0 and 1, the two directions, are always on.
@@ -78,30 +81,30 @@ TricksState::~TricksState()
 int TricksState::InputForGesture(const char* name)
 {
     if (name == nullptr)
-        return -1;
+        return kNoInput;
     for (const trickstate::GestureInput& entry : trickstate::kGestureInputs)
         if (std::strcmp(entry.name, name) == 0)
             return entry.input;
-    return -1;
+    return kNoInput;
 }
 
 int TricksState::TrickForInput(int input, int posture)
 {
     switch (input)
     {
-    case 0:
+    case kInputUp:
         return posture == kPostureSit ? kTrickStand : posture == kPostureLay ? kTrickSit : kNoTrick;
-    case 1:
+    case kInputDown:
         return posture == kPostureStand ? kTrickSit : posture == kPostureSit ? kTrickLay : kNoTrick;
-    case 2:
+    case kInputBark:
         return kTrickBark;
-    case 3:
+    case kInputRollOver:
         return kTrickLayOnBack;
-    case 4:
+    case kInputGivePaw:
         return kTrickGivePaw;
-    case 5:
+    case kInputBeg:
         return kTrickBeg;
-    case 6:
+    case kInputWagTail:
         return kTrickWagTail;
     default:
         return kNoTrick;
@@ -157,7 +160,7 @@ void TricksState::InitState()
     animations->LoadPetAnimations(pet, kStandBarkAnimation);
     animations->LoadPetAnimations(pet, kLayIdleAnimation);
     animations->LoadPetAnimations(pet, kSitIdleAnimation, kStandAnimation);
-    animations->LoadPetAnimations(pet, 24, 34);
+    animations->LoadPetAnimations(pet, kOnBackAnimation, kRollBackAnimation);
     if (m_dog)
         animations->LoadPetAnimations(pet, kDogTailWagAnimation);
     else
@@ -176,11 +179,11 @@ void TricksState::BuildScreen()
     m_background.Load("<PP>\\shared\\garden_bkg.tga");
     // The garden's front edge, drawn over the pet's feet.
     NDSImage* garden = NDSImage::Create("<PP>\\shared\\garden_sprite.tga");
-    m_gardenSprite = std::make_unique<ImageSprite>(garden, NDSIntRect(0, 0, 1024, 256));
+    m_gardenSprite = std::make_unique<ImageSprite>(garden, NDSIntRect(0, 0, kGardenWidth, kGardenHeight));
     m_gardenSprite->owns = true;
     m_gardenSprite->x = 0;
-    m_gardenSprite->y = 512;
-    m_gardenSprite->depth = 8;
+    m_gardenSprite->y = kGardenY;
+    m_gardenSprite->depth = kGardenDepth;
 
     m_trickMenu = std::make_unique<PcMenuBar>("<PP>\\Tricks\\tricksMenuIcons.tga", kMenuEntries, nullptr, kMenuDepth,
                                               false);

@@ -59,6 +59,20 @@ public:
         kAnnounceNothing = 2,
     };
 
+    // What a sign or a menu entry asks for; up and down mean a trick by the
+    // posture.
+    enum TrickInput
+    {
+        kNoInput = -1,
+        kInputUp = 0,
+        kInputDown = 1,
+        kInputBark = 2,
+        kInputRollOver = 3,
+        kInputGivePaw = 4,
+        kInputBeg = 5,
+        kInputWagTail = 6,
+    };
+
     enum Outcome
     {
         kSame,
@@ -69,6 +83,10 @@ public:
 
     static constexpr int kMenuEntries = 7;
     static constexpr int kMenuDepth = 4;
+    static constexpr int kGardenWidth = 1024;
+    static constexpr int kGardenHeight = 256;
+    static constexpr int kGardenY = 512;
+    static constexpr int kGardenDepth = 8;
     static constexpr int kBarkDelayCount = 6;
     static constexpr float kDefaultBarkDelay = 0.4f;
     static constexpr int kGestureCapacity = 8;
@@ -87,6 +105,7 @@ public:
     static constexpr int kStandAnimation = 2;
     static constexpr int kTailAnimation = 15;
     static constexpr int kStandBarkAnimation = 16;
+    static constexpr int kOnBackAnimation = 24;
     static constexpr int kLayDownAnimation = 25;
     static constexpr int kRollOverAnimation = 26;
     static constexpr int kGivePawAnimation = 27;
@@ -95,6 +114,7 @@ public:
     static constexpr int kLayBarkAnimation = 30;
     static constexpr int kSitStandAnimation = 32;
     static constexpr int kLaySitAnimation = 33;
+    static constexpr int kRollBackAnimation = 34;
     static constexpr int kLayIdleAnimation = 52;
     static constexpr int kDogTailWagAnimation = 59;
     static constexpr int kCatStandTailAnimation = 82;
@@ -114,7 +134,7 @@ public:
     void LoadScene(const XmlNode* node) override;
     bool OnMessage(NDSMessageServer* sender, int messageId, int param) override;
 
-    // The trick input of a gesture's name, -1 for a name no trick has.
+    // The trick input of a gesture's name, kNoInput for a name no trick has.
     static int InputForGesture(const char* name);
     // The trick an input asks for in a posture, kNoTrick when none.
     static int TrickForInput(int input, int posture);

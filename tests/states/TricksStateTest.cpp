@@ -18,7 +18,8 @@
 #include <string>
 #include <vector>
 
-namespace
+// Named, not anonymous: the test files of this folder compile together.
+namespace trickstest
 {
 constexpr int kMainScreen = 2;
 constexpr float kPi = 3.14159265f;
@@ -83,16 +84,8 @@ std::vector<Point> Arc(int cx, int cy, float radius, float from, float to, int c
 class TricksStateTest : public testing::Test
 {
 protected:
-    TricksStateTest() : m_harness(Options()) {}
-
-    static ScreenHarness::Options Options()
-    {
-        ScreenHarness::Options options = HouseScreenOptions();
-        // One window pixel a virtual unit: strokes land exactly where drawn.
-        options.width = 1024;
-        options.height = 768;
-        return options;
-    }
+    TricksStateTest() : TricksStateTest(HouseScreenOptions()) {}
+    explicit TricksStateTest(const ScreenHarness::Options& options) : m_harness(options) {}
 
     void SetUp() override { GameData::SetHooks(ProgramCareerHooks()); }
 
@@ -574,9 +567,8 @@ TEST_F(TricksStateTest, AnAnnouncementWaitsUntilThePetHasRolledOver)
     EXPECT_EQ(state->GetPhase(), TricksState::kWaitingForInput);
     // The roll back that follows the roll over has played to its end, not
     // just begun when the roll over ended.
-    constexpr int kRollBackAnimation = 34;
-    EXPECT_EQ(Pet::Instance()->GetCurrentAnimation(), kRollBackAnimation);
-    EXPECT_TRUE(AnimationManager::Instance()->GetPetAnimation(kRollBackAnimation)->IsAtEnd());
+    EXPECT_EQ(Pet::Instance()->GetCurrentAnimation(), TricksState::kRollBackAnimation);
+    EXPECT_TRUE(AnimationManager::Instance()->GetPetAnimation(TricksState::kRollBackAnimation)->IsAtEnd());
     EXPECT_EQ(state->GetAnnouncement(), TricksState::kAnnounceNothing);
     EXPECT_TRUE(state->GetInfoBox()->okShown);
     m_harness.Steps(20);
@@ -643,8 +635,23 @@ TEST_F(TricksStateTest, ASignLeadsToTheTrickOfThePosture)
     EXPECT_EQ(state->GetPosture(), TricksState::kPostureSit);
 }
 
+// One window pixel a virtual unit: strokes land exactly where drawn.
+class TricksExactStrokeTest : public TricksStateTest
+{
+protected:
+    TricksExactStrokeTest() : TricksStateTest(Options()) {}
+
+    static ScreenHarness::Options Options()
+    {
+        ScreenHarness::Options options = HouseScreenOptions();
+        options.width = 1024;
+        options.height = 768;
+        return options;
+    }
+};
+
 // A stroke no longer than 160 units is a click.
-TEST_F(TricksStateTest, OnlyAStrokeLongerThan160IsASign)
+TEST_F(TricksExactStrokeTest, OnlyAStrokeLongerThan160IsASign)
 {
     TricksState* state = StartWith(7);
     ASSERT_NE(state, nullptr) << m_harness.Log();
@@ -714,8 +721,6 @@ TEST_F(TricksStateTest, TheEndOfTheDayStopsTheGarden)
 TEST(TricksStateDataTest, MissingOrDamagedFilesAreReportedAndTheGardenRuns)
 {
     ScreenHarness::Options options;
-    options.width = 1024;
-    options.height = 768;
     options.resets = HouseScreenOptions().resets;
     ScreenHarness harness(options);
     harness.WriteProjectFile("Tricks/Tricks.xml",
