@@ -117,13 +117,17 @@ protected:
         return CurrentStateAs<TricksState>();
     }
 
+    // The rules read the trick level when a trick is tried; only the menu
+    // and the kind of pet need a fresh start.
     TricksState* StartWith(int level, bool cat = false)
     {
-        if (Start() == nullptr)
+        TricksState* state = Start();
+        if (state == nullptr)
             return nullptr;
         PetBehaviour::Instance()->trickLevel = level;
-        if (cat)
-            Pet::Instance()->SetBreed(4);
+        if (!cat)
+            return state;
+        Pet::Instance()->SetBreed(4);
         return Reenter();
     }
 
@@ -215,126 +219,115 @@ TEST_F(TricksStateTest, MenuEntriesOpenWithTheTrickLevel)
 
 struct Performance
 {
-    const char* name;
-    std::vector<int> before;  // menu picks that bring the pet into its posture
     int input;
-    int animation;            // queued, not started at once
+    int animation;  // queued, not started at once
     int posture;
 };
 
-class TricksPerformanceTest : public TricksStateTest, public testing::WithParamInterface<Performance>
+// Every possible trick from every posture it may follow, one after another
+// as a player would ask for them.
+TEST_F(TricksStateTest, APossibleTrickIsCountedAndPlayedFromThePosture)
 {
-};
-
-TEST_P(TricksPerformanceTest, APossibleTrickIsCountedAndPlayedFromThePosture)
-{
-    const Performance& c = GetParam();
+    const Performance cases[] = {
+        {kDown, 1, TricksState::kPostureSit},        {kDown, 25, TricksState::kPostureLay},
+        {kRollOver, 26, TricksState::kPostureLay},   {kBark, 30, TricksState::kPostureLay},
+        {kUp, 33, TricksState::kPostureSit},         {kBark, 29, TricksState::kPostureSit},
+        {kBeg, 28, TricksState::kPostureSit},        {kUp, 32, TricksState::kPostureStand},
+        {kPaw, 27, TricksState::kPostureStand},      {kBark, 16, TricksState::kPostureStand},
+    };
     TricksState* state = StartWith(7);
     ASSERT_NE(state, nullptr) << m_harness.Log();
-    for (int input : c.before)
-        ASSERT_TRUE(Perform(state, input)) << input;
     PetBehaviour* behaviour = PetBehaviour::Instance();
-    const int count = behaviour->trickCount;
-    const int tricks = behaviour->GetProperty(kPropertyAbility, kAbilityTricks)->GetValue();
-    const int energy = behaviour->GetProperty(kPropertyEnergy)->GetValue();
-    const size_t logStart = m_harness.Log().size();
+    for (const Performance& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "input " << c.input << " animation " << c.animation);
+        const int count = behaviour->trickCount;
+        const int tricks = behaviour->GetProperty(kPropertyAbility, kAbilityTricks)->GetValue();
+        const int energy = behaviour->GetProperty(kPropertyEnergy)->GetValue();
+        const size_t logStart = m_harness.Log().size();
 
-    state->GetTrickMenu()->Send("Selected", c.input);
-    EXPECT_EQ(state->GetPhase(), TricksState::kPerforming);
-    EXPECT_EQ(Pet::Instance()->GetQueuedAnimation(), c.animation);
-    EXPECT_EQ(state->GetPosture(), c.posture);
-    // At the highest level the count stays; the trick still trains the pet.
-    EXPECT_EQ(behaviour->trickCount, count);
-    EXPECT_GT(behaviour->GetProperty(kPropertyAbility, kAbilityTricks)->GetValue(), tricks);
-    EXPECT_EQ(behaviour->GetProperty(kPropertyEnergy)->GetValue(), energy - 350);
-    EXPECT_NE(LogSince(logStart).find("Possible Current:"), std::string::npos);
+        state->GetTrickMenu()->Send("Selected", c.input);
+        EXPECT_EQ(state->GetPhase(), TricksState::kPerforming);
+        EXPECT_EQ(Pet::Instance()->GetQueuedAnimation(), c.animation);
+        EXPECT_EQ(state->GetPosture(), c.posture);
+        // At the highest level the count stays; the trick still trains the pet.
+        EXPECT_EQ(behaviour->trickCount, count);
+        EXPECT_GT(behaviour->GetProperty(kPropertyAbility, kAbilityTricks)->GetValue(), tricks);
+        EXPECT_EQ(behaviour->GetProperty(kPropertyEnergy)->GetValue(), energy - 350);
+        EXPECT_NE(LogSince(logStart).find("Possible Current:"), std::string::npos);
 
-    // Menu picks wait while the trick plays.
-    state->GetTrickMenu()->Send("Selected", kBark);
-    EXPECT_EQ(Pet::Instance()->GetQueuedAnimation(), c.animation);
-    ASSERT_TRUE(m_harness.RunUntil([&] { return Pet::Instance()->GetCurrentAnimation() == c.animation; }, 200));
-    // The end of the idle loop the trick waited for does not end the trick.
-    EXPECT_EQ(state->GetPhase(), TricksState::kPerforming);
-    ASSERT_TRUE(WaitForInput(state));
+        // Menu picks wait while the trick plays.
+        state->GetTrickMenu()->Send("Selected", kWag);
+        EXPECT_EQ(Pet::Instance()->GetQueuedAnimation(), c.animation);
+        ASSERT_TRUE(m_harness.RunUntil([&] { return Pet::Instance()->GetCurrentAnimation() == c.animation; }, 200));
+        // The end of the idle loop the trick waited for does not end the trick.
+        EXPECT_EQ(state->GetPhase(), TricksState::kPerforming);
+        ASSERT_TRUE(WaitForInput(state));
+    }
+    EXPECT_FALSE(state->IsTailWagging());
     EXPECT_EQ(m_harness.Errors(), 0) << m_harness.Log();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Tricks, TricksPerformanceTest,
-    testing::Values(Performance{"SitFromStand", {}, kDown, 1, TricksState::kPostureSit},
-                    Performance{"StandFromSit", {kDown}, kUp, 32, TricksState::kPostureStand},
-                    Performance{"LayFromSit", {kDown}, kDown, 25, TricksState::kPostureLay},
-                    Performance{"SitFromLay", {kDown, kDown}, kUp, 33, TricksState::kPostureSit},
-                    Performance{"RollOverFromLay", {kDown, kDown}, kRollOver, 26, TricksState::kPostureLay},
-                    Performance{"PawFromStand", {}, kPaw, 27, TricksState::kPostureStand},
-                    Performance{"BegFromSit", {kDown}, kBeg, 28, TricksState::kPostureSit},
-                    Performance{"BarkStanding", {}, kBark, 16, TricksState::kPostureStand},
-                    Performance{"BarkSitting", {kDown}, kBark, 29, TricksState::kPostureSit},
-                    Performance{"BarkLying", {kDown, kDown}, kBark, 30, TricksState::kPostureLay}),
-    [](const testing::TestParamInfo<Performance>& info) { return std::string(info.param.name); });
-
 struct Refusal
 {
-    const char* name;
     int level;
-    std::vector<int> before;
+    std::vector<int> before;  // menu picks performed first, at level 7
     int input;
-    const char* key;      // the info box's title, empty for a trick that is the posture already
+    const char* key;          // the info box's title, empty for a trick that is the posture already
     const char* logLine;
 };
 
-class TricksRefusalTest : public TricksStateTest, public testing::WithParamInterface<Refusal>
+TEST_F(TricksStateTest, ARefusedTrickChangesNothing)
 {
-};
-
-TEST_P(TricksRefusalTest, ARefusedTrickChangesNothing)
-{
-    const Refusal& c = GetParam();
-    TricksState* state = StartWith(c.level);
+    const Refusal cases[] = {
+        {1, {}, kBark, "BarkLocked", "\nLocked Current:0 Next:2"},
+        {6, {}, kWag, "WagTailLocked", "\nLocked Current:0 Next:7"},
+        {7, {}, kBeg, "BegImpossible", "\nImpossible Current:0 Next:6"},
+        {7, {}, kRollOver, "LayOnBackImpossible", "\nImpossible Current:0 Next:4"},
+        {7, {}, kUp, "", "\nSame Current:0 Next:-1"},
+        {1, {kDown}, kBark, "BarkLocked", "\nLocked Current:1 Next:2"},
+        {7, {}, kPaw, "GivePawImpossible", "\nImpossible Current:1 Next:5"},
+        {2, {}, kDown, "LayLocked", "\nLocked Current:1 Next:3"},
+        {7, {kDown}, kDown, "", "\nSame Current:3 Next:-1"},
+    };
+    TricksState* state = StartWith(7);
     ASSERT_NE(state, nullptr) << m_harness.Log();
-    for (int input : c.before)
-        ASSERT_TRUE(Perform(state, input)) << input;
     PetBehaviour* behaviour = PetBehaviour::Instance();
-    const int count = behaviour->trickCount;
-    const int energy = behaviour->GetProperty(kPropertyEnergy)->GetValue();
-    const int posture = state->GetPosture();
-    const size_t logStart = m_harness.Log().size();
-
-    state->GetTrickMenu()->Send("Selected", c.input);
-    EXPECT_EQ(state->GetPhase(), TricksState::kWaitingForInput);
-    EXPECT_EQ(state->GetPosture(), posture);
-    EXPECT_EQ(Pet::Instance()->GetQueuedAnimation(), Pet::kNoAnimation);
-    EXPECT_EQ(behaviour->trickCount, count);
-    EXPECT_EQ(behaviour->GetProperty(kPropertyEnergy)->GetValue(), energy);
-    EXPECT_NE(LogSince(logStart).find(c.logLine), std::string::npos) << LogSince(logStart);
     SoundVoice* refusal = NDSSoundEngine::Instance()->GetSound(TricksState::kRefusalSound);
     ASSERT_NE(refusal, nullptr);
-    if (c.key[0] != '\0')
+    for (const Refusal& c : cases)
     {
-        EXPECT_TRUE(refusal->IsPlaying());
-        EXPECT_FALSE(state->GetInfoBox()->okShown);
-        m_harness.Steps(20);
-        EXPECT_TRUE(m_harness.TextDrawn(Text(c.key))) << c.key;
-    }
-    else
-    {
-        EXPECT_FALSE(refusal->IsPlaying());
+        SCOPED_TRACE(c.logLine + 1);
+        behaviour->trickLevel = 7;
+        for (int input : c.before)
+            ASSERT_TRUE(Perform(state, input)) << input;
+        behaviour->trickLevel = c.level;
+        const int count = behaviour->trickCount;
+        const int energy = behaviour->GetProperty(kPropertyEnergy)->GetValue();
+        const int posture = state->GetPosture();
+        const size_t logStart = m_harness.Log().size();
+        refusal->Stop();
+
+        state->GetTrickMenu()->Send("Selected", c.input);
+        EXPECT_EQ(state->GetPhase(), TricksState::kWaitingForInput);
+        EXPECT_EQ(state->GetPosture(), posture);
+        EXPECT_EQ(Pet::Instance()->GetQueuedAnimation(), Pet::kNoAnimation);
+        EXPECT_EQ(behaviour->trickCount, count);
+        EXPECT_EQ(behaviour->GetProperty(kPropertyEnergy)->GetValue(), energy);
+        EXPECT_NE(LogSince(logStart).find(c.logLine), std::string::npos) << LogSince(logStart);
+        if (c.key[0] != '\0')
+        {
+            EXPECT_TRUE(refusal->IsPlaying());
+            EXPECT_FALSE(state->GetInfoBox()->okShown);
+            m_harness.Steps(20);
+            EXPECT_TRUE(m_harness.TextDrawn(Text(c.key))) << c.key;
+        }
+        else
+        {
+            EXPECT_FALSE(refusal->IsPlaying());
+        }
     }
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Tricks, TricksRefusalTest,
-    testing::Values(Refusal{"BarkAtLevelOne", 1, {}, kBark, "BarkLocked", "\nLocked Current:0 Next:2"},
-                    Refusal{"BarkSittingAtLevelOne", 1, {kDown}, kBark, "BarkLocked", "\nLocked Current:1 Next:2"},
-                    Refusal{"LayAtLevelTwo", 2, {kDown}, kDown, "LayLocked", "\nLocked Current:1 Next:3"},
-                    Refusal{"WagAtLevelSix", 6, {}, kWag, "WagTailLocked", "\nLocked Current:0 Next:7"},
-                    Refusal{"PawSitting", 7, {kDown}, kPaw, "GivePawImpossible", "\nImpossible Current:1 Next:5"},
-                    Refusal{"BegStanding", 7, {}, kBeg, "BegImpossible", "\nImpossible Current:0 Next:6"},
-                    Refusal{"RollOverStanding", 7, {}, kRollOver, "LayOnBackImpossible",
-                            "\nImpossible Current:0 Next:4"},
-                    Refusal{"UpStanding", 7, {}, kUp, "", "\nSame Current:0 Next:-1"},
-                    Refusal{"DownLying", 7, {kDown, kDown}, kDown, "", "\nSame Current:3 Next:-1"}),
-    [](const testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
 
 TEST_F(TricksStateTest, ADogWagsItsTailOnceUntilAnotherTrick)
 {
@@ -402,56 +395,55 @@ TEST_F(TricksStateTest, ACatWagsItsTailByAnimationInEveryPosture)
 
 struct Bark
 {
-    bool cat;
-    std::vector<int> before;
     int animation;
-    int sound;
     float delay;
 };
 
-class TricksBarkTest : public TricksStateTest, public testing::WithParamInterface<Bark>
+class TricksBarkTest : public TricksStateTest, public testing::WithParamInterface<bool>
 {
 };
 
 // The bark is heard the delay of the pet's kind and posture after the bark
-// animation begins, not when it is picked.
+// animation begins, not when it is picked: standing, sitting, lying.
 TEST_P(TricksBarkTest, TheBarkSoundFollowsTheAnimationByTheSceneDelay)
 {
-    const Bark& c = GetParam();
-    TricksState* state = StartWith(7, c.cat);
+    const bool cat = GetParam();
+    const Bark dog[] = {{16, 0.3f}, {29, 0.35f}, {30, 0.4f}};
+    const Bark kitten[] = {{16, 0.5f}, {29, 0.45f}, {30, 0.55f}};
+    TricksState* state = StartWith(7, cat);
     ASSERT_NE(state, nullptr) << m_harness.Log();
-    for (int input : c.before)
-        ASSERT_TRUE(Perform(state, input));
-    SoundVoice* bark = NDSSoundEngine::Instance()->GetSound(c.sound);
+    SoundVoice* bark = NDSSoundEngine::Instance()->GetSound(cat ? TricksState::kCatBarkSound : TricksState::kDogBarkSound);
     ASSERT_NE(bark, nullptr);
-    bark->Stop();
-
-    state->GetTrickMenu()->Send("Selected", kBark);
-    EXPECT_EQ(state->GetAwaitedAnimation(), c.animation);
-    EXPECT_FLOAT_EQ(state->GetBarkTimer(), c.delay);
-    ASSERT_TRUE(m_harness.RunUntil([&] { return state->IsBarkCountdownRunning(); }, 200));
-    EXPECT_EQ(Pet::Instance()->GetCurrentAnimation(), c.animation);
-    EXPECT_FALSE(bark->IsPlaying());
-    int frames = 0;
-    while (state->IsBarkCountdownRunning() && frames < 100)
+    for (const Bark& c : cat ? kitten : dog)
     {
-        EXPECT_FALSE(bark->IsPlaying()) << frames;
-        m_harness.Step();
-        ++frames;
+        SCOPED_TRACE(c.animation);
+        bark->Stop();
+        state->GetTrickMenu()->Send("Selected", kBark);
+        EXPECT_EQ(state->GetAwaitedAnimation(), c.animation);
+        EXPECT_FLOAT_EQ(state->GetBarkTimer(), c.delay);
+        ASSERT_TRUE(m_harness.RunUntil([&] { return state->IsBarkCountdownRunning(); }, 200));
+        EXPECT_EQ(Pet::Instance()->GetCurrentAnimation(), c.animation);
+        EXPECT_FALSE(bark->IsPlaying());
+        int frames = 0;
+        while (state->IsBarkCountdownRunning() && frames < 100)
+        {
+            EXPECT_FALSE(bark->IsPlaying()) << frames;
+            m_harness.Step();
+            ++frames;
+        }
+        EXPECT_TRUE(bark->IsPlaying());
+        EXPECT_EQ(state->GetAwaitedAnimation(), -1);
+        // The delay in whole frames; the timer's float sum may take one more.
+        const int delayFrames = static_cast<int>(std::lround(c.delay / ScreenHarness::kStep));
+        EXPECT_GE(frames, delayFrames);
+        EXPECT_LE(frames, delayFrames + 1);
+        ASSERT_TRUE(WaitForInput(state));
+        ASSERT_TRUE(Perform(state, kDown));
     }
-    EXPECT_TRUE(bark->IsPlaying());
-    EXPECT_EQ(state->GetAwaitedAnimation(), -1);
-    // The delay in whole frames; the timer's float sum may take one more.
-    const int delayFrames = static_cast<int>(std::lround(c.delay / ScreenHarness::kStep));
-    EXPECT_GE(frames, delayFrames);
-    EXPECT_LE(frames, delayFrames + 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Tricks, TricksBarkTest,
-                         testing::Values(Bark{false, {}, 16, 28, 0.3f}, Bark{false, {kDown}, 29, 28, 0.35f},
-                                         Bark{false, {kDown, kDown}, 30, 28, 0.4f}, Bark{true, {}, 16, 29, 0.5f},
-                                         Bark{true, {kDown}, 29, 29, 0.45f},
-                                         Bark{true, {kDown, kDown}, 30, 29, 0.55f}));
+INSTANTIATE_TEST_SUITE_P(Tricks, TricksBarkTest, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Cat" : "Dog"; });
 
 TEST_F(TricksStateTest, ANewLevelIsAnnouncedAfterTheTrickAndOpensItsEntry)
 {
@@ -581,37 +573,34 @@ struct Sign
     std::vector<Point> points;
 };
 
-class TricksSignTest : public TricksStateTest, public testing::WithParamInterface<Sign>
-{
-};
-
 // Each sign, drawn by hand somewhere in the garden at its own size, is read
 // as its template.
-TEST_P(TricksSignTest, ADrawnSignIsReadAsItsGesture)
+TEST_F(TricksStateTest, ADrawnSignIsReadAsItsGesture)
 {
-    const Sign& c = GetParam();
+    const Sign cases[] = {
+        {"goup", Polyline({{520, 560}, {525, 300}}, 20)},
+        {"godown", Polyline({{610, 200}, {600, 520}}, 24)},
+        {"bark", Polyline({{400, 250}, {620, 260}, {410, 470}, {640, 460}}, 12)},
+        {"uc_right", Arc(600, 450, 160.0f, 185.0f, 355.0f, 40)},
+        {"uc_left", Arc(560, 420, 130.0f, 355.0f, 185.0f, 36)},
+        {"lc_right", Arc(560, 250, 170.0f, 175.0f, 5.0f, 40)},
+        {"lc_left", Arc(600, 260, 140.0f, 5.0f, 175.0f, 36)},
+        {"beg", Arc(600, 380, 130.0f, 270.0f, 630.0f, 60)},
+        {"wagtail", Polyline({{450, 400}, {700, 410}, {460, 400}, {690, 395}, {455, 405}}, 10)},
+    };
     TricksState* state = StartWith(7);
     ASSERT_NE(state, nullptr) << m_harness.Log();
-    const size_t logStart = m_harness.Log().size();
-    Draw(c.points);
-    const std::string log = LogSince(logStart);
-    EXPECT_NE(log.find(std::string(", Gesture: ") + c.gesture + "\n"), std::string::npos) << log;
-    EXPECT_NE(log.find("\nPathlength: "), std::string::npos);
-    EXPECT_EQ(state->GetStroke()->GetCount(), 0);
+    for (const Sign& c : cases)
+    {
+        ASSERT_TRUE(WaitForInput(state));
+        const size_t logStart = m_harness.Log().size();
+        Draw(c.points);
+        const std::string log = LogSince(logStart);
+        EXPECT_NE(log.find(std::string("\nPathlength: ")), std::string::npos) << c.gesture;
+        EXPECT_NE(log.find(std::string(", Gesture: ") + c.gesture + "\n"), std::string::npos) << c.gesture << log;
+        EXPECT_EQ(state->GetStroke()->GetCount(), 0);
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Tricks, TricksSignTest,
-    testing::Values(Sign{"goup", Polyline({{520, 560}, {525, 300}}, 20)},
-                    Sign{"godown", Polyline({{610, 200}, {600, 520}}, 24)},
-                    Sign{"bark", Polyline({{400, 250}, {620, 260}, {410, 470}, {640, 460}}, 12)},
-                    Sign{"uc_right", Arc(600, 450, 160.0f, 185.0f, 355.0f, 40)},
-                    Sign{"uc_left", Arc(560, 420, 130.0f, 355.0f, 185.0f, 36)},
-                    Sign{"lc_right", Arc(560, 250, 170.0f, 175.0f, 5.0f, 40)},
-                    Sign{"lc_left", Arc(600, 260, 140.0f, 5.0f, 175.0f, 36)},
-                    Sign{"beg", Arc(600, 380, 130.0f, 270.0f, 630.0f, 60)},
-                    Sign{"wagtail", Polyline({{450, 400}, {700, 410}, {460, 400}, {690, 395}, {455, 405}}, 10)}),
-    [](const testing::TestParamInfo<Sign>& info) { return std::string(info.param.gesture); });
 
 TEST_F(TricksStateTest, ASignLeadsToTheTrickOfThePosture)
 {
@@ -680,7 +669,9 @@ TEST_F(TricksExactStrokeTest, OnlyAStrokeLongerThan160IsASign)
 // when the press begins on an icon and is dragged across the garden.
 TEST_F(TricksStateTest, AMenuClickIsNeverASign)
 {
-    TricksState* state = StartWith(7);
+    // The menu's bark entry opens with the level the state starts with.
+    ASSERT_NE(StartWith(7), nullptr) << m_harness.Log();
+    TricksState* state = Reenter();
     ASSERT_NE(state, nullptr) << m_harness.Log();
     const PcMenuBar* menu = state->GetTrickMenu();
     const NDSPoint3& first = menu->GetPlacement(PcMenuBar::kFirstEntry);
