@@ -91,6 +91,36 @@ protected:
         return parsed;
     }
 
+    // The game's gesture reader keeps what it could read of a damaged file;
+    // sample data holds at least one template, every record whole, nothing
+    // after the last.
+    static bool WholeGestureFile(const std::vector<uint8_t>& bytes, std::string& why)
+    {
+        auto word = [&bytes](size_t at) {
+            return static_cast<int32_t>(static_cast<uint32_t>(bytes[at]) | (static_cast<uint32_t>(bytes[at + 1]) << 8) |
+                                        (static_cast<uint32_t>(bytes[at + 2]) << 16) |
+                                        (static_cast<uint32_t>(bytes[at + 3]) << 24));
+        };
+        if (bytes.size() < 12 || word(8) < 1)
+        {
+            why = "no gesture template";
+            return false;
+        }
+        size_t at = 12;
+        for (int32_t t = 0; t < word(8); ++t)
+        {
+            if (bytes.size() - at < 40 || word(at) < 1 ||
+                static_cast<size_t>(word(at)) * 12 > bytes.size() - at - 40)
+            {
+                why = "gesture template " + std::to_string(t) + " is cut off or has no points";
+                return false;
+            }
+            at += 40 + static_cast<size_t>(word(at)) * 12;
+        }
+        why = "data after the last gesture template";
+        return at == bytes.size();
+    }
+
     bool Parse(const ManifestEntry& entry, std::string& why)
     {
         const std::string& path = entry.path;
@@ -164,6 +194,13 @@ protected:
             RtAnimAnimationDestroy(animation);
             return true;
         }
+        if (entry.kind == "gestures")
+        {
+            std::vector<uint8_t> bytes;
+            if (!ReadBytes(path, bytes))
+                return false;
+            return WholeGestureFile(bytes, why);
+        }
         if (entry.kind == "ogg")
         {
             OggLoader loader;
@@ -179,7 +216,7 @@ protected:
 
 TEST(DataManifestTest, EveryLineNamesAKnownKindAndOriginAndAReader)
 {
-    const std::set<std::string> kinds = {"settings", "xml", "csv", "walkmap", "tga", "dff", "anm", "ogg", "nmb"};
+    const std::set<std::string> kinds = {"settings", "xml", "csv", "walkmap", "tga", "dff", "anm", "ogg", "nmb", "gestures"};
     const std::set<std::string> origins = {"text", "built", "pending"};
     const std::vector<ManifestEntry> entries = ReadManifest();
     ASSERT_GT(entries.size(), 100u);
@@ -271,6 +308,9 @@ TEST_F(DataTreeTest, DamagedFilesOfEveryKindAreRefused)
         {"dff", "broken.dff", "not a clump"},
         {"anm", "broken.anm", "not an animation"},
         {"ogg", "broken.ogg", "not a sound"},
+        // One template of two points announced, one point's worth there.
+        {"gestures", "short.gestures",
+         std::string("GESTURES\x01\0\0\0\x02\0\0\0", 16) + std::string(36 + 12, '\0')},
     };
     for (const auto& c : cases)
     {

@@ -114,6 +114,13 @@ std::vector<std::pair<std::string, Args>> RoadKeys()
         keys.emplace_back("FoodBody" + std::to_string(i), Args::NameInt);
     }
     keys.emplace_back("FeedFailed", Args::None);
+    // Tricks: the refusals that can happen, each new level's trick, the games opened.
+    for (const char* trick : {"LayOnBack", "GivePaw", "Beg"})
+        keys.emplace_back(std::string(trick) + "Impossible", Args::None);
+    for (const char* trick : {"Bark", "Lay", "LayOnBack", "GivePaw", "Beg", "WagTail"})
+        for (const char* suffix : {"Locked", "UnlockedBox", "UnlockedBody"})
+            keys.emplace_back(std::string(trick) + suffix, Args::None);
+    plain({"FetchUnlockBox", "FetchUnlockBody", "HuntUnlockBox", "HuntUnlockBody"});
     return keys;
 }
 
