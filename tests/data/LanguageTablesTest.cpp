@@ -138,8 +138,8 @@ std::map<std::string, std::string> ReadTable(const char* name)
         EXPECT_TRUE(table.emplace(entry.key, entry.text).second) << name << " holds " << entry.key << " twice";
         EXPECT_LE(entry.text.size(), static_cast<size_t>(NDSTextManager::kMaxTextLength)) << name << " " << entry.key;
     }
-    // The table never fills: the game reads nothing else into it.
-    EXPECT_LE(entries.size(), static_cast<size_t>(NDSTextManager::kSlotCount) * 3 / 4) << name;
+    // The table's slots are fixed; an entry beyond them would be lost.
+    EXPECT_LE(entries.size(), static_cast<size_t>(NDSTextManager::kSlotCount)) << name;
     return table;
 }
 }

@@ -8,6 +8,7 @@
 #include "framework/NDSSoundEngine.h"
 #include "framework/SwitchManager.h"
 #include "framework/gui/Button.h"
+#include "framework/gui/NDSMessageBox.h"
 #include "framework/gui/NDSTextBox.h"
 #include "framework/gui/PcMenuBar.h"
 #include "framework/gui/Sprite.h"
