@@ -140,33 +140,10 @@ void MainMenuState::UpdateState(float seconds)
         keepInfoBox = true;
     }
     IsoState::UpdateState(seconds);
-    MoveWithCollision(seconds);
+    MoveAvatarOnWalkableGround(seconds);
     UpdateView();
     MoveAvatar();
     SetMusic(kMusicMenu);
-}
-
-void MainMenuState::MoveWithCollision(float seconds)
-{
-    Avatar* avatar = Avatar::Instance();
-    const Vector3 before = avatar->GetPosition();
-    avatar->ApplyLocatorMotion();
-    avatar->ApplyGroundTransform();
-    const Vector3& after = avatar->GetPosition();
-    int mapPosition[2] = {};
-    WorldToScreen(mapPosition, after.x, after.y, after.z);
-    if (IsWalkable(mapPosition[0], mapPosition[1]))
-    {
-        avatarX = mapPosition[0];
-        avatarY = mapPosition[1];
-    }
-    else
-    {
-        avatar->SetPosition(before.x, before.y, before.z);
-        avatar->ApplyGroundTransform();
-        avatar->PlayAnimation(kStandAnimation, true);
-    }
-    avatar->UpdateAnimation(kAvatarAnimationSpeed * seconds);
 }
 
 void MainMenuState::RenderState()

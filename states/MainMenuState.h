@@ -24,7 +24,6 @@ public:
     static constexpr int kWalkStartScale = 4;
     static constexpr int kAmbientSound = 20;
     static constexpr int kAmbientSoundVolume = 64;
-    static constexpr float kAvatarAnimationSpeed = 1.2f;
     static constexpr int kStandAnimation = 0;
     static constexpr int kFacingHouse = 4;
     static constexpr int kTitlePosition = 1;
@@ -58,7 +57,6 @@ public:
 
 private:
     void BuildCellTable();
-    void MoveWithCollision(float seconds);
     void StopAmbience();
 
     std::array<WalkStart, kWalkCount> m_walkStarts{};

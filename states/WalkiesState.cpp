@@ -310,7 +310,7 @@ void WalkiesState::UpdateState(float seconds)
         stylusLocked = onGauge;
 
     MoveAvatar(seconds);
-    UpdateAvatar(seconds);
+    MoveAvatarOnWalkableGround(seconds);
     UpdatePet(seconds);
     UpdateView();
     m_butterfly->Update(seconds);
@@ -330,29 +330,6 @@ void WalkiesState::UpdateState(float seconds)
 void WalkiesState::MoveAvatar(float /*seconds*/)
 {
     IsoState::MoveAvatar();
-}
-
-void WalkiesState::UpdateAvatar(float seconds)
-{
-    Avatar* avatar = Avatar::Instance();
-    const Vector3 before = avatar->GetPosition();
-    avatar->ApplyLocatorMotion();
-    avatar->ApplyGroundTransform();
-    const Vector3& after = avatar->GetPosition();
-    int mapPosition[2] = {};
-    WorldToScreen(mapPosition, after.x, after.y, after.z);
-    if (IsWalkable(mapPosition[0], mapPosition[1]))
-    {
-        avatarX = mapPosition[0];
-        avatarY = mapPosition[1];
-    }
-    else
-    {
-        avatar->SetPosition(before.x, before.y, before.z);
-        avatar->ApplyGroundTransform();
-        avatar->PlayAnimation(kStandAnimation, true);
-    }
-    avatar->UpdateAnimation(seconds * kAvatarAnimationSpeed);
 }
 
 void WalkiesState::UpdatePet(float seconds)

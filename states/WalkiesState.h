@@ -38,8 +38,6 @@ public:
     static constexpr int kDogSniffSound = 35;
     static constexpr int kCatSniffSound = 36;
     static constexpr int kCommandHudOffset = 4;
-    static constexpr float kAvatarAnimationSpeed = 1.2f;
-    static constexpr int kStandAnimation = 0;
     // The pet looks for its first target this near the avatar.
     static constexpr int kFirstTargetRadius = 10;
     // How far the view leans toward the pet, and how high it sits.
@@ -139,7 +137,6 @@ protected:
 private:
     // Both models at the ground points of their map pixels.
     void PlaceCharacters(int avatarMapX, int avatarMapY, int petMapX, int petMapY);
-    void UpdateAvatar(float seconds);
     void UpdatePet(float seconds);
     void RenderShadow(int mapX, int mapY);
     void RenderAttractions();

@@ -215,6 +215,29 @@ Vector3 IsoState::ScreenToWorld(int sx, int sy)
     return NDSCameraManager::Instance()->ScreenToGround(sx, sy);
 }
 
+void IsoState::MoveAvatarOnWalkableGround(float seconds)
+{
+    Avatar* avatar = Avatar::Instance();
+    const Vector3 before = avatar->GetPosition();
+    avatar->ApplyLocatorMotion();
+    avatar->ApplyGroundTransform();
+    const Vector3& after = avatar->GetPosition();
+    int mapPosition[2] = {};
+    WorldToScreen(mapPosition, after.x, after.y, after.z);
+    if (IsWalkable(mapPosition[0], mapPosition[1]))
+    {
+        avatarX = mapPosition[0];
+        avatarY = mapPosition[1];
+    }
+    else
+    {
+        avatar->SetPosition(before.x, before.y, before.z);
+        avatar->ApplyGroundTransform();
+        avatar->PlayAnimation(kAvatarStandAnimation, true);
+    }
+    avatar->UpdateAnimation(kAvatarAnimationSpeed * seconds);
+}
+
 void IsoState::MoveAvatar()
 {
     Avatar* avatar = Avatar::Instance();

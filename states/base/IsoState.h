@@ -51,6 +51,12 @@ public:
     void SetViewPosition(int x, int y);
     void RenderTileMap();
     void MoveAvatar();
+    // The avatar's root motion of this frame is kept only where it lands on
+    // walkable ground; elsewhere the avatar stays put and stands. Then its
+    // animation advances at the walking pace.
+    void MoveAvatarOnWalkableGround(float seconds);
+    static constexpr float kAvatarAnimationSpeed = 1.2f;
+    static constexpr int kAvatarStandAnimation = 0;
 
     bool IsWalkable(int x, int y) const;
     int GetCellCode(int x, int y) const;

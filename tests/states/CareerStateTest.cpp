@@ -75,26 +75,15 @@ protected:
 
     CareerState* State() const { return CurrentStateAs<CareerState>(); }
 
-    // The stylus over the middle of a button's frame.
-    static Sprite::Point Centre(const Button* button)
-    {
-        const Sprite* sprite = button->GetSprite();
-        int anchor[2] = {};
-        sprite->GetAnchor(anchor);
-        return {sprite->x - anchor[0] + sprite->frameWidth / 2, sprite->y - anchor[1] + sprite->frameHeight / 2};
-    }
-
     void Click(const Button* button)
     {
         ASSERT_NE(button, nullptr);
-        const Sprite::Point at = Centre(button);
-        m_harness.Tap(at.x, at.y);
-        m_harness.Step();
+        ClickButton(m_harness, button);
     }
 
     void Hover(int entry)
     {
-        const Sprite::Point at = Centre(State()->GetSlotMenu()->GetEntry(entry));
+        const Sprite::Point at = ButtonCentre(State()->GetSlotMenu()->GetEntry(entry));
         m_harness.SetStylus(at.x, at.y, false);
         m_harness.Step();
     }

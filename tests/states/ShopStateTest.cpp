@@ -83,20 +83,10 @@ protected:
         return Shop();
     }
 
-    static Sprite::Point Centre(const Button* button)
-    {
-        const Sprite* sprite = button->GetSprite();
-        int anchor[2] = {};
-        sprite->GetAnchor(anchor);
-        return {sprite->x - anchor[0] + sprite->frameWidth / 2, sprite->y - anchor[1] + sprite->frameHeight / 2};
-    }
-
     void Click(const Button* button)
     {
         ASSERT_NE(button, nullptr);
-        const Sprite::Point at = Centre(button);
-        m_harness.Tap(at.x, at.y);
-        m_harness.Step();
+        ClickButton(m_harness, button);
     }
 
     void ClickOk() { Click(Shop()->GetQuestionBox()->GetOkButton()); }
@@ -225,7 +215,7 @@ TEST_F(ShopStateTest, HoveringAnEntryDescribesTheItemWithTheSharedTreatCountForT
     };
     for (const Case& hovered : {Case{0, "Cheeseball", 7}, Case{3, "BaseBall", 1}, Case{4, "SoccerBall", 0}})
     {
-        const Sprite::Point at = Centre(state->GetItemMenu()->GetEntry(hovered.entry));
+        const Sprite::Point at = ButtonCentre(state->GetItemMenu()->GetEntry(hovered.entry));
         m_harness.SetStylus(at.x, at.y, false);
         m_harness.Step();
         const Item& item = Goods(hovered.entry);

@@ -4,6 +4,8 @@
 
 #include "core/MainProgram.h"
 #include "framework/NDSCameraManager.h"
+#include "framework/gui/Button.h"
+#include "framework/gui/Sprite.h"
 #include "pet/AnimationManager.h"
 #include "pet/Avatar.h"
 #include "pet/GameData.h"
@@ -34,6 +36,23 @@ inline void MakeHealthyPet()
     std::fill(std::begin(pet->emergencyThresholds), std::end(pet->emergencyThresholds), 10000);
     pet->illness = kIllnessNone;
     GameData::Instance()->SetTime(14, 0);
+}
+
+// The stylus over the middle of a button's frame.
+inline Sprite::Point ButtonCentre(const Button* button)
+{
+    const Sprite* sprite = button->GetSprite();
+    int anchor[2] = {};
+    sprite->GetAnchor(anchor);
+    return {sprite->x - anchor[0] + sprite->frameWidth / 2, sprite->y - anchor[1] + sprite->frameHeight / 2};
+}
+
+// A tap on the button's middle and one more frame for what it starts.
+inline void ClickButton(ScreenHarness& harness, const Button* button)
+{
+    const Sprite::Point at = ButtonCentre(button);
+    harness.Tap(at.x, at.y);
+    harness.Step();
 }
 
 template <typename State>
