@@ -72,9 +72,7 @@ protected:
         data->AddMoney(money - data->GetMoney());
         if (career)
             career();
-        const GameState* first = MainProgram::Instance()->GetCurrentState();
-        SwitchManager::Instance()->RequestSwitch(shop, GameLoop::kRequestScreen, 0);
-        if (!m_harness.RunUntil([&] { return MainProgram::Instance()->GetCurrentState() != first; }, 300))
+        if (!EnterState(m_harness, shop))
             return nullptr;
         // The entry's time is not what the tests look at.
         GameData::Instance()->SetTime(14, 0);
@@ -124,9 +122,7 @@ TEST_P(ShopEntryTest, TheShopRingsWelcomesOffersItsGoodsAndLeavesForItsWalk)
     if (data->GetBreed() != shop.breed)
         data->SetBreedAndCharacter(shop.breed, data->GetCharacter());
     // Entered again, as from the walk, with the breed set.
-    const GameState* first = MainProgram::Instance()->GetCurrentState();
-    SwitchManager::Instance()->RequestSwitch(shop.name, GameLoop::kRequestScreen, 0);
-    ASSERT_TRUE(m_harness.RunUntil([&] { return MainProgram::Instance()->GetCurrentState() != first; }, 300));
+    ASSERT_TRUE(EnterState(m_harness, shop.name));
     MarkShopSound(ShopState::kBellSound);
     ShopState* state = Shop();
     ASSERT_NE(state, nullptr) << m_harness.Log();

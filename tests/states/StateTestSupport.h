@@ -3,7 +3,9 @@
 #include "tests/harness/ScreenHarness.h"
 
 #include "core/MainProgram.h"
+#include "framework/GameLoop.h"
 #include "framework/NDSCameraManager.h"
+#include "framework/SwitchManager.h"
 #include "framework/gui/Button.h"
 #include "framework/gui/Sprite.h"
 #include "pet/AnimationManager.h"
@@ -53,6 +55,19 @@ inline void ClickButton(ScreenHarness& harness, const Button* button)
     const Sprite::Point at = ButtonCentre(button);
     harness.Tap(at.x, at.y);
     harness.Step();
+}
+
+// Switches to the named state, the one running included, and runs until the
+// switch has been taken. The switch is pending from the request on and
+// cleared when the new state takes over; comparing state pointers would not
+// do, as a new state may well sit at the old one's address.
+inline bool EnterState(ScreenHarness& harness, const char* name, int maxSteps = 300)
+{
+    SwitchManager::Instance()->RequestSwitch(name, GameLoop::kRequestScreen, 0);
+    if (harness.PendingState() != name)
+        return false;
+    return harness.RunUntil([&] { return harness.PendingState().empty() && harness.CurrentState() == name; },
+                            maxSteps);
 }
 
 template <typename State>

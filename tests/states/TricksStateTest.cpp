@@ -21,7 +21,6 @@
 // Named, not anonymous: the test files of this folder compile together.
 namespace trickstest
 {
-constexpr int kMainScreen = 2;
 constexpr float kPi = 3.14159265f;
 
 enum Input
@@ -103,14 +102,7 @@ protected:
     // breed and the trick level when it starts.
     TricksState* Reenter()
     {
-        const TricksState* before = CurrentStateAs<TricksState>();
-        SwitchManager::Instance()->RequestSwitch("TricksState", kMainScreen, 0);
-        if (!m_harness.RunUntil(
-                [&] {
-                    const TricksState* now = CurrentStateAs<TricksState>();
-                    return now != nullptr && now != before && m_harness.PendingState().empty();
-                },
-                200))
+        if (!EnterState(m_harness, "TricksState", 200))
             return nullptr;
         MakeHealthyPet();
         m_harness.Step();
