@@ -17,9 +17,9 @@
 #include "pet/PetBehaviour.h"
 #include "states/base/ButtonHud.h"
 #include "states/base/InfoBox.h"
+#include "states/base/SceneXml.h"
 #include "states/base/StatisticsHud.h"
 
-#include <charconv>
 #include <cstdio>
 #include <string>
 
@@ -42,8 +42,7 @@ int ReadPrice(const XmlNode& food)
 {
     const std::string& text = food.GetAttribute("price");
     int price = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), price);
-    if (error != std::errc() || end != text.data() + text.size() || price < 0)
+    if (!SceneXml::ParseWholeNumber(text, price) || price < 0)
     {
         DebugPrintf("FeedingState: price \"%s\" of %s is not a price; the food is free\n", text.c_str(),
                     food.GetTag().c_str());

@@ -13,8 +13,8 @@
 #include "pet/PetBehaviour.h"
 #include "states/base/ButtonHud.h"
 #include "states/base/InfoBox.h"
+#include "states/base/SceneXml.h"
 
-#include <charconv>
 
 PW_REGISTER_CLASS(GameStateRegistry, GameState, MainMenuState)
 
@@ -27,8 +27,7 @@ int ReadCoordinate(const XmlNode& node, const char* name)
 {
     const std::string text = node.GetAttribute(name, "0");
     int value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size())
+    if (!SceneXml::ParseWholeNumber(text, value))
     {
         DebugPrintf("MainMenuState: %s=\"%s\" of %s is not a whole number; 0 is used\n", name, text.c_str(),
                     node.GetTag().c_str());

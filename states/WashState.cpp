@@ -21,9 +21,9 @@
 #include "pet/PetBehaviour.h"
 #include "states/base/ButtonHud.h"
 #include "states/base/InfoBox.h"
+#include "states/base/SceneXml.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <string>
 
@@ -58,10 +58,7 @@ constexpr float kDegrees = 3.14159265358979f / 180.0f;
 bool ReadWashInt(const XmlNode& node, const char* name, int& value)
 {
     const std::string& text = node.GetAttribute(name);
-    const char* first = text.data();
-    const char* last = first + text.size();
-    const auto [end, error] = std::from_chars(first, last, value);
-    if (text.empty() || error != std::errc() || end != last)
+    if (!SceneXml::ParseWholeNumber(text, value))
     {
         DebugError("WashState: rectangle %s has no whole number \"%s\" (\"%s\")\n", node.GetTag().c_str(), name,
                    text.c_str());

@@ -2,6 +2,7 @@
 
 #include "core/XmlNode.h"
 
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -26,6 +27,16 @@ float ReadFloat(const XmlNode& node, const char* name, float defaultValue)
         return defaultValue;
     const float value = std::strtof(node.GetAttribute(name).c_str(), nullptr);
     return std::isfinite(value) ? value : 0.0f;
+}
+
+bool ParseWholeNumber(std::string_view text, int& value)
+{
+    int parsed = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
+    if (error != std::errc() || end != text.data() + text.size())
+        return false;
+    value = parsed;
+    return true;
 }
 
 bool ReadTrue(const XmlNode& node, const char* name, bool defaultValue)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 class XmlNode;
 
@@ -13,4 +14,8 @@ int ReadInt(const XmlNode& node, const char* name, int defaultValue = 0);
 float ReadFloat(const XmlNode& node, const char* name, float defaultValue = 0.0f);
 // Only the text "true" counts as true.
 bool ReadTrue(const XmlNode& node, const char* name, bool defaultValue);
+// For the screens that refuse what the readers above would pass: the whole
+// text as a decimal int; false (value untouched) for an empty text, one with
+// anything after the number, or a number out of range.
+bool ParseWholeNumber(std::string_view text, int& value);
 }
