@@ -98,6 +98,17 @@ function(pw_add_test target)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${PURRWOOF_UNITY_BATCH})
     target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   endif()
+  # Compile time, not run time, is what the tests' own code costs. The
+  # optimised build checks the engine at its full optimisation; the test
+  # bodies compile a third faster at -O1. In the sanitizer build the
+  # dynamic-type check on every call of the test framework's classes doubles
+  # the compile time of the test bodies; the engine's code keeps it.
+  if(CMAKE_BUILD_TYPE STREQUAL "Release")
+    target_compile_options(${target} PRIVATE -O1)
+  endif()
+  if(PURRWOOF_SANITIZE)
+    target_compile_options(${target} PRIVATE -fno-sanitize=vptr)
+  endif()
   target_link_libraries(${target} PRIVATE GTest::gtest GTest::gmock ${ARG_EXTERNAL})
   target_compile_definitions(${target} PRIVATE
     PW_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
