@@ -46,6 +46,9 @@ void ApplyStyle()
     style.ItemSpacing = ImVec2(4.0f, 2.0f);
     style.FramePadding = ImVec2(3.0f, 1.0f);
     style.ScrollbarSize = 12.0f;
+    // A dialog goes exactly where it was put or stored, the corner too.
+    style.DisplaySafeAreaPadding = ImVec2(0.0f, 0.0f);
+    style.DisplayWindowPadding = ImVec2(0.0f, 0.0f);
 }
 
 void InitIo(ImGuiIO& io)

@@ -183,6 +183,9 @@ void Dialog::Show(bool visible)
 {
     if (visible && !m_visible)
         m_front = true;
+    // A hidden dialog has no focus: showing it again activates it.
+    if (!visible)
+        m_focused = false;
     m_visible = visible;
 }
 
