@@ -1,6 +1,7 @@
 #include "platform/gui/GuiContext.h"
 
 #include "platform/gui/GuiDialog.h"
+#include "platform/gui/GuiMenu.h"
 #include "platform/os/PlatformLog.h"
 #include "platform/os/Window.h"
 
@@ -165,14 +166,24 @@ void Context::BeginFrame(float seconds)
 void Context::DrawDialogs()
 {
     MakeCurrent();
+    if (m_menuBar != nullptr)
+        m_menuBar->Draw();
     // A dialog's command can delete other dialogs: each is checked again
     // before it is drawn.
     const std::vector<Dialog*> dialogs = Dialog::All();
+    const bool modalShown = std::any_of(dialogs.begin(), dialogs.end(),
+                                        [](const Dialog* d) { return d->IsVisible() && d->IsModal(); });
     for (Dialog* dialog : dialogs)
     {
         const auto& live = Dialog::All();
-        if (std::find(live.begin(), live.end(), dialog) != live.end())
-            dialog->Draw();
+        if (std::find(live.begin(), live.end(), dialog) == live.end())
+            continue;
+        const bool blocked = modalShown && !dialog->IsModal();
+        if (blocked)
+            ImGui::BeginDisabled();
+        dialog->Draw();
+        if (blocked)
+            ImGui::EndDisabled();
     }
 }
 
