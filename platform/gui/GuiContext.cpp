@@ -72,9 +72,20 @@ int ForwardEvent(void* user, SDL_Event* event)
 }
 }
 
-Context::Context() : m_impl(std::make_unique<Impl>())
+Context::Context(bool sharedFonts) : m_impl(std::make_unique<Impl>())
 {
-    m_impl->imgui = ImGui::CreateContext();
+    // Contexts without a window lay out with one font atlas, built once: no
+    // renderer holds its texture.
+    static ImFontAtlas* s_sharedAtlas = nullptr;
+    if (sharedFonts && s_sharedAtlas == nullptr)
+    {
+        s_sharedAtlas = new ImFontAtlas();
+        unsigned char* pixels = nullptr;
+        int atlasWidth = 0;
+        int atlasHeight = 0;
+        s_sharedAtlas->GetTexDataAsRGBA32(&pixels, &atlasWidth, &atlasHeight);
+    }
+    m_impl->imgui = ImGui::CreateContext(sharedFonts ? s_sharedAtlas : nullptr);
     ImGui::SetCurrentContext(m_impl->imgui);
     InitIo(ImGui::GetIO());
     ApplyStyle();
@@ -83,7 +94,7 @@ Context::Context() : m_impl(std::make_unique<Impl>())
 
 std::unique_ptr<Context> Context::CreateForWindow(Window& window)
 {
-    std::unique_ptr<Context> context(new Context());
+    std::unique_ptr<Context> context(new Context(false));
     Impl& impl = *context->m_impl;
     impl.window = static_cast<SDL_Window*>(window.NativeHandle());
     context->m_window = &window;
@@ -106,16 +117,11 @@ std::unique_ptr<Context> Context::CreateForWindow(Window& window)
 
 std::unique_ptr<Context> Context::CreateHeadless(int width, int height)
 {
-    std::unique_ptr<Context> context(new Context());
+    std::unique_ptr<Context> context(new Context(true));
     ImGuiIO& io = ImGui::GetIO();
     for (int key = 0; key < static_cast<int>(Key::Count); ++key)
         io.KeyMap[kImGuiKeys[key]] = key;
     context->SetDisplaySize(width, height);
-    // Without a renderer nobody builds the font atlas; the layout needs it.
-    unsigned char* pixels = nullptr;
-    int atlasWidth = 0;
-    int atlasHeight = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &atlasWidth, &atlasHeight);
     return context;
 }
 

@@ -97,7 +97,7 @@ public:
     struct Impl;
 
 private:
-    Context();
+    explicit Context(bool sharedFonts);
     void MakeCurrent() const;
 
     std::unique_ptr<Impl> m_impl;
