@@ -61,7 +61,7 @@ protected:
         GameData::SetHooks(ProgramCareerHooks());
         s_harness = std::make_unique<ScreenHarness>(HouseScreenOptions());
         if (s_harness->Start("LeapTestLobby"))
-            Pet::Instance()->SetBreed(kCatBreed);
+            Pet::InstanceWithoutLoading()->SetBreed(kCatBreed);
     }
 
     static void TearDownTestSuite() { s_harness.reset(); }

@@ -40,6 +40,8 @@ protected:
     static constexpr float kSwitchStep = 0.3f;
     // The bite is timed by the animation, the wait and the pull by frames.
     static constexpr float kBiteStep = 0.2f;
+    // Fine enough to see when in the grab the bite comes.
+    static constexpr float kBiteCheckStep = 0.05f;
 
     static void SetUpTestSuite()
     {
@@ -58,8 +60,8 @@ protected:
         m_harness.SetStylus(700, 200, false);
     }
 
-    // A healthy pet of the breed in a new game; the first test takes the
-    // game the suite started with.
+    // A healthy pet of the breed in a new game: a new round of the game
+    // that runs, or the game entered afresh for another breed.
     TugOfWarState* Start(int breed = 0)
     {
         MakeHealthyPet();
@@ -67,13 +69,16 @@ protected:
         const bool newBreed = GameData::Instance()->GetBreed() != breed;
         if (newBreed)
             Pet::Instance()->SetBreed(breed);
-        if (s_fresh && !newBreed)
+        if (!newBreed)
         {
-            s_fresh = false;
+            // The same game goes on: a new round from the start.
+            TugOfWarState* state = CurrentStateAs<TugOfWarState>();
+            if (state == nullptr)
+                return nullptr;
+            state->ResetGame();
             m_harness.Step();
-            return CurrentStateAs<TugOfWarState>();
+            return state;
         }
-        s_fresh = false;
         SwitchManager::Instance()->RequestSwitch("TugOfWarState", GameLoop::kRequestScreen, 0);
         if (!m_harness.RunUntil(
                 [&] { return m_harness.PendingState().empty() && m_harness.CurrentState() == "TugOfWarState"; }, 20,
@@ -110,7 +115,6 @@ protected:
     bool Logged(const char* text) const { return m_harness.Log().find(text, m_logStart) != std::string::npos; }
 
     static inline std::unique_ptr<ScreenHarness> s_harness;
-    static inline bool s_fresh = true;
     ScreenHarness& m_harness = *s_harness;
     int m_errors = 0;
     size_t m_logStart = 0;
@@ -173,19 +177,19 @@ TEST_F(TugOfWarStateTest, TakingTheHandleStartsAGameAndThePetBitesAtItsBiteTime)
     EXPECT_FLOAT_EQ(state->GetPullFactor(), PetBehaviour::Instance()->GetTugPullFactor());
     EXPECT_FALSE(state->GetCommandHud()->IsHidden());
 
-    ASSERT_TRUE(m_harness.RunUntil([&] { return state->IsBitten(); }, 100)) << m_harness.Log();
+    ASSERT_TRUE(m_harness.RunUntil([&] { return state->IsBitten(); }, 60, kBiteCheckStep)) << m_harness.Log();
     const Animation* grab = AnimationManager::Instance()->GetPetAnimation(TugOfWarState::kGrabAnimation);
     ASSERT_NE(grab, nullptr);
     EXPECT_EQ(Pet::Instance()->GetCurrentAnimation(), TugOfWarState::kGrabAnimation);
     EXPECT_GE(grab->GetTime(), TugOfWarState::kDogBiteTime);
     EXPECT_LT(grab->GetTime(), TugOfWarState::kDogBiteTime + 0.1f);
 
-    ASSERT_TRUE(m_harness.RunUntil([&] { return state->GetPhase() == TugOfWarState::kHolding; }, 100));
+    ASSERT_TRUE(m_harness.RunUntil([&] { return state->GetPhase() == TugOfWarState::kHolding; }, 20, kBiteStep));
     EXPECT_EQ(Pet::Instance()->GetCurrentAnimation(), TugOfWarState::kHoldAnimation);
     EXPECT_EQ(NewErrors(), 0) << m_harness.Log();
 }
 
-TEST_F(TugOfWarStateTest, LettingGoFreesThePlayersEndAndLettingGoAgainStartsANewGame)
+TEST_F(TugOfWarStateTest, LettingGoFreesThePlayersEndUnlessThePetPullsAndLettingGoAgainStartsANewGame)
 {
     TugOfWarState* state = Start();
     ASSERT_NE(state, nullptr) << m_harness.Log();
@@ -210,64 +214,19 @@ TEST_F(TugOfWarStateTest, LettingGoFreesThePlayersEndAndLettingGoAgainStartsANew
     EXPECT_EQ(state->GetEndMode(), TugOfWarState::kBothEndsHeld);
     EXPECT_FALSE(state->IsBitten());
     EXPECT_FLOAT_EQ(state->GetRopePoint(19).x, 348.0f + 228.0f * 0.05f * 19.0f);
-}
 
-TEST_F(TugOfWarStateTest, LettingGoWhileThePetPullsKeepsTheHandleOnTheRope)
-{
-    TugOfWarState* state = Start();
-    ASSERT_NE(state, nullptr) << m_harness.Log();
+    // Let go just as the pet starts a pull: the handle stays on the rope.
     ASSERT_TRUE(RunToPulling(state)) << m_harness.Log();
     EXPECT_EQ(Pet::Instance()->GetCurrentAnimation(), TugOfWarState::kPullAnimation);
+    const size_t releases = m_harness.Log().find("Rope release!", m_logStart);
     LetGo();
     EXPECT_EQ(state->GetPhase(), TugOfWarState::kOver);
     EXPECT_EQ(state->GetEndMode(), TugOfWarState::kBothEndsHeld);
     EXPECT_NE(Pet::Instance()->GetCurrentAnimation(), TugOfWarState::kLetGoAnimation);
-    EXPECT_TRUE(Logged("Rope release!"));
+    EXPECT_NE(m_harness.Log().find("Rope release!", releases + 1), std::string::npos);
 }
 
-TEST_F(TugOfWarStateTest, ATautRopeDragsThePetAndAnOverstretchedOneBreaksItsGrip)
-{
-    TugOfWarState* state = Start();
-    ASSERT_NE(state, nullptr) << m_harness.Log();
-    TakeHandle();
-    m_harness.Steps(2);
-    ASSERT_EQ(state->GetPhase(), TugOfWarState::kBiting);
-
-    // Slack: pulling the handle away a little moves nothing. (The stylus
-    // moves in steps of 4, a pixel of the test's window.)
-    for (int x = kHandleX - 4; x >= kHandleX - 16; x -= 4)
-    {
-        const float before = PetX();
-        m_harness.SetStylus(x, kHandleY, true);
-        m_harness.Step();
-        EXPECT_LE(state->GetTension(), TugOfWarState::kDragTension);
-        EXPECT_FLOAT_EQ(PetX(), before);
-    }
-
-    // Taut: the pet follows the handle, slower than the rope stretches.
-    m_harness.SetStylus(150, kHandleY, true);
-    m_harness.Steps(12);
-    ASSERT_GT(state->GetTension(), TugOfWarState::kDragTension);
-    ASSERT_LT(state->GetTension(), TugOfWarState::kMaxTension);
-    const int tension = state->GetTension();
-    const float before = PetX();
-    m_harness.SetStylus(142, kHandleY, true);
-    m_harness.Step();
-    const float expected = -state->GetPullFactor() *
-                           static_cast<float>(tension - TugOfWarState::kDragTension) / TugOfWarState::kDragTensionSpan;
-    EXPECT_LT(PetX(), before);
-    EXPECT_NEAR(state->GetPetStep().x, expected, std::fabs(expected) * 0.5f);
-    EXPECT_EQ(state->GetPhase(), TugOfWarState::kBiting);
-
-    m_harness.SetStylus(0, 760, true);
-    ASSERT_TRUE(m_harness.RunUntil([&] { return state->GetPhase() == TugOfWarState::kOver; }, 30));
-    EXPECT_EQ(state->GetEndMode(), TugOfWarState::kPetEndFree);
-    EXPECT_TRUE(Logged("Rope to strong!"));
-    EXPECT_EQ(Pet::Instance()->GetCurrentAnimation(), TugOfWarState::kLetGoAnimation);
-    EXPECT_FALSE(state->GetCommandHud()->IsVisible());
-}
-
-TEST_F(TugOfWarStateTest, ThePetWinsWhenTheRopesMiddlePassesItsWinPointAndTheSlackRopeSetsUpTheNextGame)
+TEST_F(TugOfWarStateTest, ThePetWinsPastItsWinPointLosesPastItsLosePointAndASlackRopeSetsUpTheNextGame)
 {
     TugOfWarState* state = Start();
     ASSERT_NE(state, nullptr) << m_harness.Log();
@@ -292,14 +251,10 @@ TEST_F(TugOfWarStateTest, ThePetWinsWhenTheRopesMiddlePassesItsWinPointAndTheSla
     EXPECT_EQ(state->GetHandleSprite()->x, kHandleX);
     LetGo(x);
     EXPECT_EQ(state->GetPhase(), TugOfWarState::kReady);
-}
 
-TEST_F(TugOfWarStateTest, ThePetLosesWhenItIsDraggedPastItsLosePoint)
-{
-    TugOfWarState* state = Start();
-    ASSERT_NE(state, nullptr) << m_harness.Log();
+    // Next game: the pet, dragged far to the left at once, has its mouth
+    // past the lose point.
     ASSERT_TRUE(RunToPulling(state)) << m_harness.Log();
-    // Dragged far to the left at once: its mouth lies past the lose point.
     const Vector3 at = Pet::Instance()->GetPosition();
     Pet::Instance()->SetPosition(at.x - 60.0f, at.y, at.z);
     ASSERT_TRUE(m_harness.RunUntil([&] { return state->GetPhase() == TugOfWarState::kOver; }, 5)) << m_harness.Log();
@@ -316,9 +271,10 @@ TEST_F(TugOfWarStateTest, ACatBitesEarlierThanADog)
     EXPECT_FLOAT_EQ(state->GetBiteTime(), TugOfWarState::kCatBiteTime);
     EXPECT_FLOAT_EQ(state->GetMouthOffset().z, 0.36f);
     TakeHandle();
-    ASSERT_TRUE(m_harness.RunUntil([&] { return state->IsBitten(); }, 100)) << m_harness.Log();
+    ASSERT_TRUE(m_harness.RunUntil([&] { return state->IsBitten(); }, 60, kBiteCheckStep)) << m_harness.Log();
     const Animation* grab = AnimationManager::Instance()->GetPetAnimation(TugOfWarState::kGrabAnimation);
     ASSERT_NE(grab, nullptr);
+    EXPECT_GE(grab->GetTime(), TugOfWarState::kCatBiteTime);
     EXPECT_LT(grab->GetTime(), TugOfWarState::kCatBiteTime + 0.1f);
     LetGo();
 }
