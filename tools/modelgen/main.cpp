@@ -268,7 +268,8 @@ const PetAnimationRow kPetAnimations[] = {
      PetMotion({"stand_meow.anm", 1.0f, Stance::Stand, Stance::Stand, Accent::Jaw, 0, ""})},
     {17, PetMotion({"bark.anm", 0.8f, Stance::Stand, Stance::Stand, Accent::Jaw, 0, ""}),
      PetMotion({"meow.anm", 0.8f, Stance::Stand, Stance::Stand, Accent::Jaw, 0, ""})},
-    {18, SAME(PetMotion({"grab_rope.anm", 0.8f, Stance::Stand, Stance::Crouch, Accent::Jaw, 0, ""}))},
+    // Long enough for the dog's bite, 1.2 s in, in tug of war.
+    {18, SAME(PetMotion({"grab_rope.anm", 1.5f, Stance::Stand, Stance::Crouch, Accent::Jaw, 0, ""}))},
     {19, SAME(PetMotion({"stand_rope.anm", 1.5f, Stance::Crouch, Stance::Crouch, Accent::Lean, 0, ""}))},
     {20, SAME(PetMotion({"pull_back.anm", 0.8f, Stance::Crouch, Stance::Crouch, Accent::Lean, 0, ""}))},
     {21, SAME(PetMotion({"pull_backloop.anm", 1.0f, Stance::Crouch, Stance::Crouch, Accent::Walk, -10, "pull_backloop_pl.anm"}))},
@@ -316,10 +317,13 @@ const PetAnimationRow kPetAnimations[] = {
     {59, PetMotion({"tail_high.anm", 1.0f, Stance::Stand, Stance::Stand, Accent::Wag, 0, ""}), NONE},
     {60, PetMotion({"tail_low.anm", 1.5f, Stance::Stand, Stance::Stand, Accent::Wag, 0, ""}), NONE},
     {61, PetMotion({"very_ill.anm", 2.0f, Stance::Lie, Stance::Lie, Accent::HeadDown, 0, ""}), NONE},
-    {62, NONE, PetMotion({"jump_barrel1.anm", 0.8f, Stance::Crouch, Stance::Jump, Accent::None, 20, "jump_barrel1_pl.anm"})},
-    {63, NONE, PetMotion({"jump_barrel2.anm", 0.8f, Stance::Jump, Stance::Jump, Accent::None, 40, "jump_barrel2_pl.anm"})},
-    {64, NONE, PetMotion({"jump_barrel3.anm", 0.8f, Stance::Jump, Stance::Sit, Accent::None, 20, "jump_barrel3_pl.anm"})},
-    {65, NONE, PetMotion({"jump_upbarrel.anm", 1.0f, Stance::Crouch, Stance::Sit, Accent::None, 30, "jump_upbarrel_pl.anm"})},
+    // The barrel game measures its leaps on the side view's plane: the three
+    // leap parts together cover 480 screen units there (15.88 world units),
+    // the jump up a barrel the 200 it starts before it.
+    {62, NONE, PetMotion({"jump_barrel1.anm", 0.8f, Stance::Crouch, Stance::Jump, Accent::None, 3.969f, "jump_barrel1_pl.anm"})},
+    {63, NONE, PetMotion({"jump_barrel2.anm", 0.8f, Stance::Jump, Stance::Jump, Accent::None, 7.938f, "jump_barrel2_pl.anm"})},
+    {64, NONE, PetMotion({"jump_barrel3.anm", 0.8f, Stance::Jump, Stance::Sit, Accent::None, 3.969f, "jump_barrel3_pl.anm"})},
+    {65, NONE, PetMotion({"jump_upbarrel.anm", 1.0f, Stance::Crouch, Stance::Sit, Accent::None, 6.615f, "jump_upbarrel_pl.anm"})},
     {66, NONE, PetMotion({"start_trot.anm", 0.5f, Stance::Stand, Stance::Stand, Accent::Walk, 15, "start_trot_pl.anm"})},
     {67, NONE, PetMotion({"trot.anm", 0.8f, Stance::Stand, Stance::Stand, Accent::Walk, 40, "trot_pl.anm"})},
     {68, NONE, PetMotion({"stop_trot.anm", 0.5f, Stance::Stand, Stance::Stand, Accent::Walk, 15, "stop_trot_pl.anm"})},

@@ -1,0 +1,338 @@
+#include "states/LeapState.h"
+#include "tests/states/StateTestSupport.h"
+
+#include "framework/NDSSoundEngine.h"
+#include "framework/gui/Gauge.h"
+#include "framework/gui/NDSTextBox.h"
+#include "framework/text/NDSTextManager.h"
+#include "states/base/InfoBox.h"
+#include "states/base/NDSHud.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <vector>
+
+namespace leapstatetest
+{
+constexpr int kCatBreed = 4;
+// The first course's barrels on the screen: the scene file's positions x 4.
+const std::vector<int> kFirstCourse = {600, 840, 1080};
+
+// A screen that does nothing, to set the career up before the game starts.
+class LeapLobbyState : public BaseState
+{
+public:
+    const char* GetName() const override { return "LeapTestLobby"; }
+};
+
+const bool kLobbyRegistered = [] {
+    GameStateRegistry().Register("LeapTestLobby", []() -> GameState* { return new LeapLobbyState; });
+    return true;
+}();
+
+Sprite::Point GaugeCentre(const NDSHud& hud)
+{
+    const Sprite* sprite = hud.GetGauge().GetSprite();
+    int anchor[2] = {};
+    sprite->GetAnchor(anchor);
+    return {sprite->x - anchor[0] + sprite->frameWidth / 2, sprite->y - anchor[1] + sprite->frameHeight / 2};
+}
+
+int AbilityValue(int ability)
+{
+    return PetBehaviour::Instance()->abilities[ability].GetValue();
+}
+
+// One program run for the suite, with a cat: each test sets the career up
+// and switches into the game afresh.
+class LeapStateTest : public testing::Test
+{
+protected:
+    // Long enough that a leap takes a handful of frames, short enough that
+    // no phase is passed over.
+    static constexpr float kGameStep = 0.2f;
+    static constexpr float kSwitchStep = 0.3f;
+
+    static void SetUpTestSuite()
+    {
+        (void)kLobbyRegistered;
+        GameData::SetHooks(ProgramCareerHooks());
+        s_harness = std::make_unique<ScreenHarness>(HouseScreenOptions());
+        if (s_harness->Start("LeapTestLobby"))
+            Pet::InstanceWithoutLoading()->SetBreed(kCatBreed);
+    }
+
+    static void TearDownTestSuite() { s_harness.reset(); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_harness->IsStarted());
+        m_errors = s_harness->Errors();
+    }
+
+    // A healthy cat at the arena level enters the named state with the
+    // switch's argument; the career may be changed before the switch.
+    LeapState* Enter(const char* name, int level, int arg = 0, const std::function<void()>& prepare = {})
+    {
+        MakeHealthyPet();
+        GameData* career = GameData::Instance();
+        career->SetArenaLevel(level);
+        career->SetDefaultCourse(kCatBreed);
+        career->SetVisited(kLocationLeap);
+        career->SetVisited(kLocationLeapArena);
+        if (prepare)
+            prepare();
+        SwitchManager::Instance()->RequestSwitch(name, GameLoop::kRequestScreen, arg);
+        // The switch's fade takes long steps: no test looks at it.
+        if (!m_harness.RunUntil([&] { return m_harness.PendingState().empty() && m_harness.CurrentState() == name; },
+                                20, kSwitchStep))
+            return nullptr;
+        return CurrentStateAs<LeapState>();
+    }
+
+    // The stylus held on the gauge for the charge time, then let go.
+    void GiveCommand(const LeapState* state, float chargeSeconds)
+    {
+        const Sprite::Point at = GaugeCentre(*state->GetCommandHud());
+        m_harness.SetStylus(at.x, at.y, true);
+        m_harness.Step(chargeSeconds);
+        m_harness.SetStylus(at.x, at.y, false);
+        m_harness.Step();
+    }
+    void PassCommand(const LeapState* state) { GiveCommand(state, 0.8f); }
+    void FailCommand(const LeapState* state) { GiveCommand(state, 0.3f); }
+
+    bool RunToPhase(const LeapState* state, int phase, float step = kGameStep)
+    {
+        return m_harness.RunUntil([&] { return state->GetPhase() == phase; }, 150, step);
+    }
+
+    // Every "Jump" passed as soon as it is asked for, up to the last barrel.
+    bool LeapToTheEnd(const LeapState* state)
+    {
+        for (int frame = 0; frame < 400; ++frame)
+        {
+            if (state->GetCurrentBarrel() == state->GetBarrelCount() - 1)
+                return true;
+            if (state->GetPhase() == LeapState::kWaitingForJump)
+                PassCommand(state);
+            else
+                m_harness.Step(kGameStep);
+        }
+        return false;
+    }
+
+    int NewErrors() const { return m_harness.Errors() - m_errors; }
+
+    static inline std::unique_ptr<ScreenHarness> s_harness;
+    ScreenHarness& m_harness = *s_harness;
+    int m_errors = 0;
+};
+
+TEST(LeapGapTest, TheGapToTheNextBarrelDecidesTheTrainedJump)
+{
+    const struct
+    {
+        int gap;
+        int ability;
+    } cases[] = {{0, kAbilityObstacle0},   {279, kAbilityObstacle0}, {280, kAbilityObstacle1}, {439, kAbilityObstacle1},
+                 {440, kAbilityObstacle2}, {599, kAbilityObstacle2}, {600, kAbilityObstacle3}, {2000, kAbilityObstacle3}};
+    for (const auto& c : cases)
+        EXPECT_EQ(LeapState::AbilityForGap(c.gap), c.ability) << "gap " << c.gap;
+}
+
+TEST(LeapArenaCourseTest, TheArenaLevelChoosesTheCourseWithinTheWalksCap)
+{
+    const struct
+    {
+        int level;
+        int walk;
+        int course;
+    } cases[] = {{5, 0, 2}, {1, 0, 1}, {5, 1, 5}, {8, 1, 5}, {8, 2, 8}, {9, 2, 8}, {9, 3, 9}, {0, 3, 0}, {4, -1, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(LeapArenaState::CourseForWalk(c.level, c.walk), c.course) << c.level << " " << c.walk;
+    EXPECT_STREQ(LeapArenaState::WalkState(0), "WalkiesState1");
+    EXPECT_STREQ(LeapArenaState::WalkState(3), "WalkiesState4");
+    EXPECT_EQ(LeapArenaState::WalkState(4), nullptr);
+    EXPECT_EQ(LeapArenaState::WalkState(-1), nullptr);
+}
+
+TEST_F(LeapStateTest, TheTrainingWaitsForGoAndEachPassedJumpLandsOnTheNextBarrelUntilTheLast)
+{
+    LeapState* state = Enter("LeapState", 0);
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    EXPECT_EQ(state->GetCourseIndex(), 0);
+    EXPECT_FALSE(state->IsArenaMode());
+    ASSERT_EQ(state->GetBarrelCount(), static_cast<int>(kFirstCourse.size()));
+    for (int i = 0; i < state->GetBarrelCount(); ++i)
+        EXPECT_EQ(state->GetBarrelPosition(i), kFirstCourse[static_cast<size_t>(i)]);
+    EXPECT_STREQ(state->GetBackState(), "MainMenuState");
+    EXPECT_EQ(state->GetPhase(), LeapState::kWaitingForGo);
+    EXPECT_EQ(state->GetCommandHud()->GetCommand(), NDSHud::kGo);
+    EXPECT_EQ(state->GetPetScreenX(), LeapState::kPetScreenX);
+    EXPECT_EQ(state->GetCourseLength(), LeapState::kCourseLength);
+    EXPECT_EQ(state->GetView().GetLayerCount(), 5);
+
+    int anchor[2] = {};
+    state->GetBarrelSprite()->GetAnchor(anchor);
+    EXPECT_EQ(anchor[0], LeapState::kBarrelAnchorX);
+    EXPECT_EQ(anchor[1], LeapState::kBarrelAnchorY);
+    EXPECT_EQ(state->GetBarrelSprite()->frameWidth, 168);
+
+    // Standing still: nothing moves until "Go" passes.
+    const int x = LeapState::PetCourseX();
+    m_harness.Steps(3, kGameStep);
+    EXPECT_EQ(LeapState::PetCourseX(), x);
+    EXPECT_EQ(state->GetPhase(), LeapState::kWaitingForGo);
+
+    PassCommand(state);
+    EXPECT_EQ(state->GetPhase(), LeapState::kRunningToBarrel);
+    EXPECT_EQ(Pet::Instance()->GetQueuedAnimation(), LeapState::kStartTrotAnimation);
+
+    ASSERT_TRUE(RunToPhase(state, LeapState::kJumpingOnBarrel, ScreenHarness::kStep)) << m_harness.Log();
+    // The jump up starts 200 before the barrel, give or take a frame's run.
+    EXPECT_LE(kFirstCourse[0] - LeapState::PetCourseX(), LeapState::kJumpUpDistance);
+    EXPECT_GT(kFirstCourse[0] - LeapState::PetCourseX(), LeapState::kJumpUpDistance - 80);
+    EXPECT_EQ(Pet::Instance()->GetCurrentAnimation(), LeapState::kJumpUpAnimation);
+
+    ASSERT_TRUE(RunToPhase(state, LeapState::kWaitingForJump)) << m_harness.Log();
+    EXPECT_EQ(state->GetCommandHud()->GetCommand(), NDSHud::kJump);
+    EXPECT_EQ(state->GetCurrentBarrel(), 0);
+
+    // The first gap (240) trains the shortest jump and no other.
+    const std::array<int, 4> before = {AbilityValue(kAbilityObstacle0), AbilityValue(kAbilityObstacle1),
+                                       AbilityValue(kAbilityObstacle2), AbilityValue(kAbilityObstacle3)};
+    const float takeOffX = static_cast<float>(LeapState::PetCourseX());
+    PassCommand(state);
+    EXPECT_GT(AbilityValue(kAbilityObstacle0), before[0]);
+    EXPECT_EQ(AbilityValue(kAbilityObstacle1), before[1]);
+    EXPECT_EQ(AbilityValue(kAbilityObstacle2), before[2]);
+    EXPECT_EQ(AbilityValue(kAbilityObstacle3), before[3]);
+
+    EXPECT_EQ(state->GetPhase(), LeapState::kLeaping);
+    EXPECT_FALSE(state->HasLanded());
+    const float scale = (static_cast<float>(kFirstCourse[1]) - takeOffX) / LeapState::kLeapLength;
+    EXPECT_NEAR(Pet::Instance()->GetMotionScale().x, scale, 0.02f);
+
+    ASSERT_TRUE(RunToPhase(state, LeapState::kWaitingForJump)) << m_harness.Log();
+    EXPECT_TRUE(state->HasLanded());
+    EXPECT_EQ(state->GetCurrentBarrel(), 1);
+    EXPECT_NEAR(LeapState::PetCourseX(), kFirstCourse[1], 12);
+    EXPECT_EQ(state->GetCommandHud()->GetCommand(), NDSHud::kJump);
+
+    PassCommand(state);
+    ASSERT_TRUE(m_harness.RunUntil([&] { return state->GetCurrentBarrel() == 2; }, 100, kGameStep));
+    EXPECT_NEAR(LeapState::PetCourseX(), kFirstCourse[2], 12);
+    m_harness.Step();
+    EXPECT_EQ(m_harness.PendingState(), "MainMenuState");
+    EXPECT_EQ(state->GetBalks(), 0);
+    EXPECT_FALSE(state->IsResultShown());
+    EXPECT_EQ(NewErrors(), 0) << m_harness.Log();
+}
+
+TEST_F(LeapStateTest, AboveTheSceneCoursesThePlayersOwnCourseIsRunAndOneBarrelEndsAtOnce)
+{
+    LeapState* state = Enter("LeapState", GameData::kMaxArenaLevel, 0, [] {
+        const CourseObstacle single[] = {{700, 0}};
+        GameData::Instance()->SetCourse(single, 1);
+    });
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    EXPECT_EQ(state->GetCourseIndex(), LeapState::kOwnCourse);
+    ASSERT_EQ(state->GetBarrelCount(), 1);
+    EXPECT_EQ(state->GetBarrelPosition(0), 700);
+    // The camera's limit does not follow the course.
+    EXPECT_EQ(state->GetCourseLength(), LeapState::kCourseLength);
+    m_harness.Step();
+    EXPECT_EQ(m_harness.PendingState(), "MainMenuState");
+}
+
+TEST_F(LeapStateTest, AnEmptyOwnCourseIsLoggedAndLeavesWithoutAResult)
+{
+    LeapState* state = Enter("LeapState", GameData::kMaxArenaLevel, 0,
+                             [] { GameData::Instance()->SetCourse(nullptr, 0); });
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    EXPECT_EQ(state->GetBarrelCount(), 0);
+    EXPECT_TRUE(m_harness.LogContains("the course has no barrels")) << m_harness.Log();
+    m_harness.Step();
+    EXPECT_EQ(m_harness.PendingState(), "MainMenuState");
+    EXPECT_FALSE(state->IsResultShown());
+}
+
+TEST_F(LeapStateTest, AClearRoundInTheArenaWinsTheCupAndLeadsBackToTheWalk)
+{
+    LeapState* state = Enter("LeapArenaState", 5, 0);
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    const int money = GameData::Instance()->GetMoney();
+    auto* arena = dynamic_cast<LeapArenaState*>(state);
+    ASSERT_NE(arena, nullptr);
+    EXPECT_EQ(arena->GetWalkIndex(), 0);
+    EXPECT_EQ(state->GetCourseIndex(), 2);
+    EXPECT_TRUE(state->IsArenaMode());
+    EXPECT_STREQ(state->GetBackState(), "WalkiesState1");
+    EXPECT_EQ(state->GetView().GetLayerCount(), 4);
+    ASSERT_EQ(state->GetBarrelCount(), 4);
+
+    PassCommand(state);
+    ASSERT_TRUE(LeapToTheEnd(state)) << m_harness.Log();
+    m_harness.Step();
+    EXPECT_EQ(state->GetBalks(), 0);
+    EXPECT_TRUE(state->IsResultShown());
+    EXPECT_EQ(GameData::Instance()->GetMoney(), money + 50);
+    EXPECT_EQ(GameData::Instance()->GetArenaLevel(), 6);
+    EXPECT_EQ(state->GetNextState(), "WalkiesState1");
+    const std::string won = NDSTextManager::Instance()->GetText("Arena3WonBody");
+    EXPECT_NE(state->GetInfoBox()->GetBodyText().GetText().find(won), std::string::npos)
+        << state->GetInfoBox()->GetBodyText().GetText();
+
+    // The result is shown once, however long the box stays open.
+    m_harness.Steps(3);
+    EXPECT_EQ(GameData::Instance()->GetMoney(), money + 50);
+    EXPECT_EQ(m_harness.PendingState(), "");
+}
+
+TEST_F(LeapStateTest, AFailedJumpIsABalkOnceTheCatHasJumpedDownAndABalkInTheArenaCostsThePlace)
+{
+    LeapState* state = Enter("LeapArenaState", 0, 1);
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    const int money = GameData::Instance()->GetMoney();
+    EXPECT_EQ(state->GetCourseIndex(), 0);
+    EXPECT_STREQ(state->GetBackState(), "WalkiesState2");
+
+    PassCommand(state);
+    ASSERT_TRUE(RunToPhase(state, LeapState::kWaitingForJump)) << m_harness.Log();
+    const int barrelX = LeapState::PetCourseX();
+    FailCommand(state);
+    EXPECT_EQ(state->GetPhase(), LeapState::kBalking);
+    EXPECT_EQ(state->GetBalks(), 0);
+    EXPECT_EQ(state->GetCommandHud()->GetCommand(), NDSHud::kNone);
+    EXPECT_FLOAT_EQ(Pet::Instance()->GetMotionScale().x, 1.0f);
+
+    // The jump down plays first; the balk counts when the cat stands.
+    ASSERT_TRUE(m_harness.RunUntil(
+        [&] { return Pet::Instance()->GetCurrentAnimation() == LeapState::kJumpDownAnimation; }, 30, kGameStep));
+    EXPECT_EQ(state->GetBalks(), 0);
+    ASSERT_TRUE(RunToPhase(state, LeapState::kRunningBack)) << m_harness.Log();
+    EXPECT_EQ(state->GetBalks(), 1);
+
+    // It runs back behind the barrel, turns and jumps up the same barrel.
+    ASSERT_TRUE(RunToPhase(state, LeapState::kRunningToBarrel)) << m_harness.Log();
+    EXPECT_GT(barrelX - LeapState::PetCourseX(), LeapState::kRunBackDistance);
+    ASSERT_TRUE(RunToPhase(state, LeapState::kWaitingForJump)) << m_harness.Log();
+    EXPECT_EQ(state->GetCurrentBarrel(), 0);
+    EXPECT_EQ(state->GetCommandHud()->GetCommand(), NDSHud::kJump);
+
+    PassCommand(state);
+    ASSERT_TRUE(LeapToTheEnd(state)) << m_harness.Log();
+    m_harness.Step();
+    EXPECT_EQ(state->GetBalks(), 1);
+    EXPECT_TRUE(state->IsResultShown());
+    EXPECT_EQ(GameData::Instance()->GetMoney(), money + 25);
+    EXPECT_EQ(GameData::Instance()->GetArenaLevel(), 0);
+    const std::string good = NDSTextManager::Instance()->FormatText("ArenaGoodBody", 2);
+    EXPECT_NE(state->GetInfoBox()->GetBodyText().GetText().find(good), std::string::npos)
+        << state->GetInfoBox()->GetBodyText().GetText();
+    EXPECT_EQ(NewErrors(), 0) << m_harness.Log();
+}
+}

@@ -1,0 +1,281 @@
+#include "states/TugOfWarState.h"
+#include "tests/states/StateTestSupport.h"
+
+#include "framework/Animation.h"
+#include "framework/gui/Gauge.h"
+#include "states/base/NDSHud.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tugofwarstatetest
+{
+constexpr int kCatBreed = 4;
+constexpr int kHandleX = 320;
+constexpr int kHandleY = 592;
+
+float Segments(const TugOfWarState& state, int count)
+{
+    float length = 0.0f;
+    for (int i = 0; i < count; ++i)
+    {
+        const TugOfWarState::RopePoint& a = state.GetRopePoint(i);
+        const TugOfWarState::RopePoint& b = state.GetRopePoint(i + 1);
+        length += std::hypot(b.x - a.x, b.y - a.y);
+    }
+    return length;
+}
+
+float PetX()
+{
+    return Pet::Instance()->GetPosition().x;
+}
+
+// One program run for the suite: each test enters the game afresh.
+class TugOfWarStateTest : public testing::Test
+{
+protected:
+    static constexpr float kSwitchStep = 0.3f;
+    // The bite is timed by the animation, the wait and the pull by frames.
+    static constexpr float kBiteStep = 0.2f;
+    // Fine enough to see when in the grab the bite comes.
+    static constexpr float kBiteCheckStep = 0.05f;
+
+    static void SetUpTestSuite()
+    {
+        GameData::SetHooks(ProgramCareerHooks());
+        s_harness = std::make_unique<ScreenHarness>(HouseScreenOptions());
+        s_harness->Start("TugOfWarState");
+    }
+
+    static void TearDownTestSuite() { s_harness.reset(); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_harness->IsStarted());
+        m_errors = s_harness->Errors();
+        m_logStart = s_harness->Log().size();
+        m_harness.SetStylus(700, 200, false);
+    }
+
+    // A healthy pet of the breed in a new game: a new round of the game
+    // that runs, or the game entered afresh for another breed.
+    TugOfWarState* Start(int breed = 0)
+    {
+        MakeHealthyPet();
+        // A new breed takes the animations away: the game starts afresh.
+        const bool newBreed = GameData::Instance()->GetBreed() != breed;
+        if (newBreed)
+            Pet::Instance()->SetBreed(breed);
+        if (!newBreed)
+        {
+            // The same game goes on: a new round from the start.
+            TugOfWarState* state = CurrentStateAs<TugOfWarState>();
+            if (state == nullptr)
+                return nullptr;
+            state->ResetGame();
+            m_harness.Step();
+            return state;
+        }
+        SwitchManager::Instance()->RequestSwitch("TugOfWarState", GameLoop::kRequestScreen, 0);
+        if (!m_harness.RunUntil(
+                [&] { return m_harness.PendingState().empty() && m_harness.CurrentState() == "TugOfWarState"; }, 20,
+                kSwitchStep))
+            return nullptr;
+        m_harness.Step();
+        return CurrentStateAs<TugOfWarState>();
+    }
+
+    // The stylus takes the handle and holds it there.
+    void TakeHandle() { m_harness.SetStylus(kHandleX, kHandleY, true); }
+
+    // Holds the handle until the pet has the rope and stands holding it.
+    bool RunToHolding(TugOfWarState* state)
+    {
+        TakeHandle();
+        return m_harness.RunUntil([&] { return state->GetPhase() == TugOfWarState::kHolding; }, 40, kBiteStep);
+    }
+
+    bool RunToPulling(TugOfWarState* state)
+    {
+        return RunToHolding(state) &&
+               m_harness.RunUntil([&] { return state->GetPhase() == TugOfWarState::kPulling; }, 200);
+    }
+
+    void LetGo(int x = kHandleX, int y = kHandleY)
+    {
+        m_harness.SetStylus(x, y, false);
+        m_harness.Step();
+    }
+
+    int NewErrors() const { return m_harness.Errors() - m_errors; }
+    // What the pet's rules logged during this test.
+    bool Logged(const char* text) const { return m_harness.Log().find(text, m_logStart) != std::string::npos; }
+
+    static inline std::unique_ptr<ScreenHarness> s_harness;
+    ScreenHarness& m_harness = *s_harness;
+    int m_errors = 0;
+    size_t m_logStart = 0;
+};
+
+TEST_F(TugOfWarStateTest, StartsReadyWithTheSceneValuesAndTheRopeLaidOutFromTheHandleToThePet)
+{
+    TugOfWarState* state = Start();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    EXPECT_EQ(state->GetWaitBeforePull().min, 20);
+    EXPECT_EQ(state->GetWaitBeforePull().max, 60);
+    EXPECT_EQ(state->GetFirstPullTime().min, 60);
+    EXPECT_EQ(state->GetFirstPullTime().max, 120);
+    EXPECT_EQ(state->GetBreakTime().min, 10);
+    EXPECT_EQ(state->GetPullTime().max, 240);
+    EXPECT_EQ(state->GetPetWinPoint(), 140);
+    EXPECT_EQ(state->GetPetLosePoint(), 125);
+    EXPECT_FLOAT_EQ(state->GetRubberLengthFactor(), 0.25f);
+    EXPECT_FLOAT_EQ(state->GetBiteTime(), TugOfWarState::kDogBiteTime);
+    EXPECT_FLOAT_EQ(state->GetMouthOffset().y, -1.458984375f);
+    EXPECT_STREQ(state->GetBackState(), "MainMenuState");
+
+    EXPECT_EQ(state->GetPhase(), TugOfWarState::kReady);
+    EXPECT_EQ(state->GetEndMode(), TugOfWarState::kBothEndsHeld);
+    EXPECT_FALSE(state->IsBitten());
+    EXPECT_EQ(state->GetHandleSprite()->x, kHandleX);
+    EXPECT_EQ(state->GetHandleSprite()->y, kHandleY);
+    EXPECT_EQ(state->GetKnotSprite()->x, 576);
+    EXPECT_EQ(state->GetGrassSprite()->y, TugOfWarState::kGrassY);
+    EXPECT_EQ(state->GetGrassSprite()->frameWidth, TugOfWarState::kGardenWidth);
+    EXPECT_TRUE(state->GetCommandHud()->IsHidden() ||
+                state->GetCommandHud()->GetFadeState() == NDSHud::kFadingOut);
+    EXPECT_EQ(Pet::Instance()->GetCurrentAnimation(), TugOfWarState::kStandAnimation);
+
+    // The measured length leaves out the last segment, at the pet's mouth.
+    const float eighteen = Segments(*state, TugOfWarState::kMeasuredSegments);
+    const float nineteen = Segments(*state, TugOfWarState::kRopePointCount - 1);
+    m_harness.Step();
+    EXPECT_NEAR(state->GetRopeLength(), eighteen, 0.01f);
+    EXPECT_GT(nineteen - eighteen, 1.0f);
+    EXPECT_EQ(state->GetCommandHud()->GetGauge().value, state->GetTension());
+
+    // A touch away from the handle starts nothing.
+    m_harness.Tap(700, 200);
+    EXPECT_EQ(state->GetPhase(), TugOfWarState::kReady);
+    EXPECT_EQ(NewErrors(), 0) << m_harness.Log();
+}
+
+TEST_F(TugOfWarStateTest, TakingTheHandleStartsAGameAndThePetBitesAtItsBiteTime)
+{
+    TugOfWarState* state = Start();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    TakeHandle();
+    m_harness.Step();
+    ASSERT_EQ(state->GetPhase(), TugOfWarState::kBiting);
+    EXPECT_GE(state->GetHoldTicks(), 20);
+    EXPECT_LT(state->GetHoldTicks(), 60);
+    EXPECT_GE(state->GetPullTicks(), 60);
+    EXPECT_LT(state->GetPullTicks(), 120);
+    EXPECT_FLOAT_EQ(state->GetPullFactor(), PetBehaviour::Instance()->GetTugPullFactor());
+    EXPECT_FALSE(state->GetCommandHud()->IsHidden());
+
+    ASSERT_TRUE(m_harness.RunUntil([&] { return state->IsBitten(); }, 60, kBiteCheckStep)) << m_harness.Log();
+    const Animation* grab = AnimationManager::Instance()->GetPetAnimation(TugOfWarState::kGrabAnimation);
+    ASSERT_NE(grab, nullptr);
+    EXPECT_EQ(Pet::Instance()->GetCurrentAnimation(), TugOfWarState::kGrabAnimation);
+    EXPECT_GE(grab->GetTime(), TugOfWarState::kDogBiteTime);
+    EXPECT_LT(grab->GetTime(), TugOfWarState::kDogBiteTime + 0.1f);
+
+    ASSERT_TRUE(m_harness.RunUntil([&] { return state->GetPhase() == TugOfWarState::kHolding; }, 20, kBiteStep));
+    EXPECT_EQ(Pet::Instance()->GetCurrentAnimation(), TugOfWarState::kHoldAnimation);
+    EXPECT_EQ(NewErrors(), 0) << m_harness.Log();
+}
+
+TEST_F(TugOfWarStateTest, LettingGoFreesThePlayersEndUnlessThePetPullsAndLettingGoAgainStartsANewGame)
+{
+    TugOfWarState* state = Start();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    TakeHandle();
+    m_harness.Steps(3);
+    ASSERT_EQ(state->GetPhase(), TugOfWarState::kBiting);
+    LetGo();
+    EXPECT_EQ(state->GetPhase(), TugOfWarState::kOver);
+    EXPECT_EQ(state->GetEndMode(), TugOfWarState::kPlayerEndFree);
+    EXPECT_EQ(Pet::Instance()->GetCurrentAnimation(), TugOfWarState::kLetGoAnimation);
+    EXPECT_TRUE(Logged("Rope release!"));
+
+    // The free handle hangs at the rope's end.
+    m_harness.Step();
+    EXPECT_EQ(state->GetHandleSprite()->x,
+              static_cast<int>(state->GetRopePoint(0).x - TugOfWarState::kFreeHandleOffset));
+
+    TakeHandle();
+    m_harness.Step();
+    LetGo();
+    EXPECT_EQ(state->GetPhase(), TugOfWarState::kReady);
+    EXPECT_EQ(state->GetEndMode(), TugOfWarState::kBothEndsHeld);
+    EXPECT_FALSE(state->IsBitten());
+    EXPECT_FLOAT_EQ(state->GetRopePoint(19).x, 348.0f + 228.0f * 0.05f * 19.0f);
+
+    // Let go just as the pet starts a pull: the handle stays on the rope.
+    ASSERT_TRUE(RunToPulling(state)) << m_harness.Log();
+    EXPECT_EQ(Pet::Instance()->GetCurrentAnimation(), TugOfWarState::kPullAnimation);
+    const size_t releases = m_harness.Log().find("Rope release!", m_logStart);
+    LetGo();
+    EXPECT_EQ(state->GetPhase(), TugOfWarState::kOver);
+    EXPECT_EQ(state->GetEndMode(), TugOfWarState::kBothEndsHeld);
+    EXPECT_NE(Pet::Instance()->GetCurrentAnimation(), TugOfWarState::kLetGoAnimation);
+    EXPECT_NE(m_harness.Log().find("Rope release!", releases + 1), std::string::npos);
+}
+
+TEST_F(TugOfWarStateTest, ThePetWinsPastItsWinPointLosesPastItsLosePointAndASlackRopeSetsUpTheNextGame)
+{
+    TugOfWarState* state = Start();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    ASSERT_TRUE(RunToPulling(state)) << m_harness.Log();
+    // The handle goes over to the pet's side, and the rope's middle follows.
+    int x = kHandleX;
+    for (int frame = 0; frame < 120 && state->GetPhase() != TugOfWarState::kOver; ++frame)
+    {
+        x = std::min(x + 12, 760);
+        m_harness.SetStylus(x, kHandleY, true);
+        m_harness.Step();
+    }
+    ASSERT_EQ(state->GetPhase(), TugOfWarState::kOver) << state->GetMarkerSprite()->x;
+    EXPECT_GT(state->GetMarkerSprite()->x, state->GetPetWinPoint() * TugOfWarState::kPointScale);
+    EXPECT_EQ(state->GetEndMode(), TugOfWarState::kPlayerEndFree);
+    EXPECT_TRUE(Logged("Player loose!"));
+
+    // The free end falls slack, and a new game is ready (the stylus, still
+    // down, is not on the handle).
+    ASSERT_TRUE(m_harness.RunUntil([&] { return state->GetPhase() == TugOfWarState::kReady; }, 120, kBiteStep));
+    EXPECT_LT(state->GetRopeLength(), TugOfWarState::kSlackLength);
+    EXPECT_EQ(state->GetHandleSprite()->x, kHandleX);
+    LetGo(x);
+    EXPECT_EQ(state->GetPhase(), TugOfWarState::kReady);
+
+    // Next game: the pet, dragged far to the left at once, has its mouth
+    // past the lose point.
+    ASSERT_TRUE(RunToPulling(state)) << m_harness.Log();
+    const Vector3 at = Pet::Instance()->GetPosition();
+    Pet::Instance()->SetPosition(at.x - 60.0f, at.y, at.z);
+    ASSERT_TRUE(m_harness.RunUntil([&] { return state->GetPhase() == TugOfWarState::kOver; }, 5)) << m_harness.Log();
+    EXPECT_LT(state->GetPetEndX() + TugOfWarState::kLoseMargin,
+              static_cast<float>(state->GetPetLosePoint() * TugOfWarState::kPointScale));
+    EXPECT_EQ(state->GetEndMode(), TugOfWarState::kPetEndFree);
+    EXPECT_TRUE(Logged("Dog loose!"));
+}
+
+TEST_F(TugOfWarStateTest, ACatBitesEarlierThanADog)
+{
+    TugOfWarState* state = Start(kCatBreed);
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    EXPECT_FLOAT_EQ(state->GetBiteTime(), TugOfWarState::kCatBiteTime);
+    EXPECT_FLOAT_EQ(state->GetMouthOffset().z, 0.36f);
+    TakeHandle();
+    ASSERT_TRUE(m_harness.RunUntil([&] { return state->IsBitten(); }, 60, kBiteCheckStep)) << m_harness.Log();
+    const Animation* grab = AnimationManager::Instance()->GetPetAnimation(TugOfWarState::kGrabAnimation);
+    ASSERT_NE(grab, nullptr);
+    EXPECT_GE(grab->GetTime(), TugOfWarState::kCatBiteTime);
+    EXPECT_LT(grab->GetTime(), TugOfWarState::kCatBiteTime + 0.1f);
+    LetGo();
+}
+}
