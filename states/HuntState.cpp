@@ -636,6 +636,20 @@ Vector3 HuntState::MouthPosition() const
     return Vector3(bone.pos.x, bone.pos.y, bone.pos.z);
 }
 
+Vector3 HuntState::PounceVelocity(const Vector3& mouth, const Vector3& target, float gravity)
+{
+    const float dx = target.x - mouth.x;
+    // A target level with the mouth would leave no time to get across to it
+    // and ask for an endless speed: the leap always rises a little.
+    const float dy = std::max(std::fabs(target.y - mouth.y), kMinimumLeap);
+    const float up = std::sqrt(std::fabs(2.0f * dy * gravity));
+    // The horizontal speed brings the mouth over the target at the top of the
+    // leap; without gravity there is no top and the leap goes nowhere.
+    const float rise = gravity != 0.0f ? std::fabs(up / gravity) : 0.0f;
+    const float across = rise > 0.0f ? dx / rise : 0.0f;
+    return Vector3(across, up, 0.0f);
+}
+
 void HuntState::AimPounce()
 {
     const NDSCameraManager* camera = NDSCameraManager::Instance();
@@ -649,26 +663,19 @@ void HuntState::AimPounce()
     const float beside = std::fabs(m_target.x - mouth.x);
     if (beside < kMinimumReach)
     {
-        // Away from the target, toward the side the cat does not face.
+        // Away from the target, so the cat leaps across toward it.
         const float nudge = mouth.x < m_target.x ? beside - kMinimumReach : kMinimumReach - beside;
         const Vector3& position = pet->GetPosition();
         pet->SetPosition(position.x + nudge, position.y, position.z);
         mouth.x += nudge;
     }
 
-    const float dx = m_target.x - mouth.x;
-    const float dy = m_target.y - mouth.y;
-    const float gravity = m_pounceGravity;
-    const float up = std::sqrt(std::fabs(2.0f * dy * gravity));
-    // The horizontal speed brings the mouth over the target at the top of the
-    // leap; a leap with no rise (or no gravity) has no top and goes straight.
-    const float rise = gravity != 0.0f ? std::fabs(up / gravity) : 0.0f;
-    const float across = rise > 0.0f ? dx / rise : 0.0f;
-    m_pounceVelocity = Vector3(across, up, 0.0f);
+    m_launchMouth = mouth;
+    m_pounceVelocity = PounceVelocity(mouth, m_target, m_pounceGravity);
     DebugPrintf("\nPounce: mouth (%.1f, %.1f, %.1f), target (%.1f, %.1f), velocity (%.1f, %.1f)",
                 static_cast<double>(mouth.x), static_cast<double>(mouth.y), static_cast<double>(mouth.z),
-                static_cast<double>(m_target.x), static_cast<double>(m_target.y), static_cast<double>(across),
-                static_cast<double>(up));
+                static_cast<double>(m_target.x), static_cast<double>(m_target.y),
+                static_cast<double>(m_pounceVelocity.x), static_cast<double>(m_pounceVelocity.y));
 }
 
 void HuntState::MovePet(float seconds)

@@ -101,6 +101,8 @@ public:
     // The mouth keeps at least this many world units beside its target, so
     // a pounce always leaps toward the side the cat faces.
     static constexpr float kMinimumReach = 10.0f;
+    // The least height (world units) a leap gains before it comes down.
+    static constexpr float kMinimumLeap = 5.0f;
     static constexpr float kCatchBlendSpeed = 12.0f;
     static constexpr float kMissBlendSpeed = 4.0f;
     static constexpr float kHoldBlendSpeed = 3.0f;
@@ -122,6 +124,10 @@ public:
     // offset from the middle (512 - x), the crouch that goes with a turn.
     static int TurnAnimationFor(int offset);
     static int CrouchAnimationFor(int turnAnimation);
+    // The leap's start velocity (world units per second) that brings the
+    // mouth over the target at its top under the gravity (negative), having
+    // risen by the target's height difference, at least kMinimumLeap.
+    static Vector3 PounceVelocity(const Vector3& mouth, const Vector3& target, float gravity);
 
     int GetPetPhase() const { return m_petPhase; }
     int GetToyPhase() const { return m_toyPhase; }
@@ -148,6 +154,8 @@ public:
     float GetSteering() const { return m_steering; }
     const Vector3& GetPounceVelocity() const { return m_pounceVelocity; }
     const Vector3& GetPounceTarget() const { return m_target; }
+    // Where the mouth set off from, after any nudge aside.
+    const Vector3& GetLaunchMouth() const { return m_launchMouth; }
     float GetHeading() const { return m_heading; }
     bool IsCaught() const { return m_caught; }
     bool IsPounceStarted() const { return m_pounceStarted; }
@@ -213,6 +221,7 @@ private:
     float m_steering = 0.05f;
     Vector3 m_pounceVelocity;
     Vector3 m_target;
+    Vector3 m_launchMouth;
     float m_heading = 0.0f;
     bool m_caught = false;
     bool m_pounceStarted = false;

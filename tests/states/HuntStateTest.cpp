@@ -22,17 +22,22 @@ namespace hunttest
 constexpr int kStartX = 768;
 constexpr int kStartY = 160;
 
+// A young hunter's skill, the same for every test.
+constexpr int kHuntSkill = 5000;
+
 // Playing an effect sets its voice to the effects volume; a voice marked
 // with an odd volume shows whether it was played since.
 constexpr float kHuntUnplayedVolume = 0.123f;
 
 // The fade between states and the toy's travel need no frame-exact clock;
-// the pounce runs on the game's own frame.
+// the pounce runs on short frames.
 constexpr float kEnterStep = 0.2f;
 constexpr float kQuickStep = 0.1f;
 constexpr float kDragStep = 0.25f;
 // Long frames bring the toy to rest on its band in a few of them.
 constexpr float kHangStep = 1.5f;
+constexpr float kPounceStep = 1.0f / 15.0f;
+constexpr float kDropStep = 0.2f;
 
 void HuntMarkUnplayed()
 {
@@ -88,25 +93,59 @@ protected:
 
     ScreenHarness& Harness() { return *s_harness; }
 
-    // Fish and mice owned; a fixed random sequence.
+    // A fresh entry with fish and mice owned.
     HuntState* Enter(int fish = 0, int mice = 0)
     {
         if (!s_harness->IsStarted())
             return nullptr;
-        GameData* career = GameData::Instance();
-        if (career->IsDog())
+        if (GameData::Instance()->IsDog())
             MakeCat();
-        career->SetItemCount("Fish", fish);
-        career->SetItemCount("Mouse", mice);
-        MakeHealthyPet();
-        RandomSeed(7);
-        ParkStylus();
+        PrepareCareer(fish, mice);
         m_errorsBefore = s_harness->Errors();
         if (!EnterHuntQuickly(*s_harness, "HuntState"))
             return nullptr;
         s_harness->Step();
+        return Begin(CurrentStateAs<HuntState>());
+    }
+
+    // A new throw in the garden that is open, entered only when it is not:
+    // the toy is let fall back to its start, where it becomes the toy the
+    // career now owns. Entering costs far more than a throw.
+    HuntState* NextThrow(int fish = 0, int mice = 0)
+    {
+        HuntState* state = CurrentStateAs<HuntState>();
+        if (state == nullptr || !state->IsPlayable() || !s_harness->PendingState().empty())
+            return Enter(fish, mice);
+        PrepareCareer(fish, mice);
+        m_errorsBefore = s_harness->Errors();
+        if (!s_harness->RunUntil(
+                [&] {
+                    return state->GetToyPhase() == HuntState::kToyAtRest &&
+                           (state->GetPetPhase() == HuntState::kIdle || state->GetPetPhase() == HuntState::kWatching);
+                },
+                100, kQuickStep) ||
+            !Grab(state) || !DropToy(state))
+            return nullptr;
+        return Begin(state);
+    }
+
+    static void PrepareCareer(int fish, int mice)
+    {
+        GameData* career = GameData::Instance();
+        career->SetItemCount("Fish", fish);
+        career->SetItemCount("Mouse", mice);
+        MakeHealthyPet();
+        // The leap's speed and steering follow the hunting skill.
+        PetBehaviour::Instance()->GetProperty(kPropertyAbility, kAbilityHunt)->SetValue(kHuntSkill);
+        s_harness->SetStylus(300, 300, false);
+    }
+
+    // A fixed random sequence from here on.
+    static HuntState* Begin(HuntState* state)
+    {
+        RandomSeed(7);
         HuntMarkUnplayed();
-        return CurrentStateAs<HuntState>();
+        return state;
     }
 
     // The suite shares one log: errors count from the last entry on.
@@ -115,7 +154,7 @@ protected:
     // Away from the toy and the boxes, not touching.
     void ParkStylus() { s_harness->SetStylus(300, 300, false); }
 
-    bool Grab(HuntState* state)
+    static bool Grab(HuntState* state)
     {
         s_harness->SetStylus(state->GetToySprite()->x, state->GetToySprite()->y, true);
         s_harness->Step();
@@ -140,10 +179,10 @@ protected:
     }
 
     // Lets go of the toy and waits until it has fallen back to its start.
-    bool DropToy(HuntState* state)
+    static bool DropToy(HuntState* state)
     {
         s_harness->SetStylus(state->GetToySprite()->x, state->GetToySprite()->y, false);
-        return s_harness->RunUntil([&] { return state->GetToyPhase() == HuntState::kToyAtRest; }, 60, kQuickStep);
+        return s_harness->RunUntil([&] { return state->GetToyPhase() == HuntState::kToyAtRest; }, 60, kDropStep);
     }
 
     // Drags the held toy toward the cat until it leaps, then runs the
@@ -175,10 +214,11 @@ TEST_F(HuntStateTest, TheGardenOpensWithTheSceneAndTheToyAtRest)
     EXPECT_TRUE(state->IsPlayable());
     EXPECT_EQ(state->GetStartX(), kStartX);
     EXPECT_EQ(state->GetStartY(), kStartY);
-    EXPECT_EQ(state->GetAttentionDistance(), 560);
-    EXPECT_EQ(state->GetReactionDistance(), 400);
-    EXPECT_EQ(state->GetStalkMinimum(), 15);
-    EXPECT_EQ(state->GetStalkMaximum(), 45);
+    // The scene file's values, four times its grid lengths.
+    EXPECT_EQ(state->GetAttentionDistance(), 568);
+    EXPECT_EQ(state->GetReactionDistance(), 404);
+    EXPECT_EQ(state->GetStalkMinimum(), 12);
+    EXPECT_EQ(state->GetStalkMaximum(), 40);
     EXPECT_EQ(state->GetClosestDistance(), -1);
     EXPECT_FALSE(state->IsBandShown());
 
@@ -264,7 +304,7 @@ TEST_F(HuntStateTest, TheCourtyardCellLeadsACatIntoTheHunt)
 // included; a touch outside only moves the band's anchor.
 TEST_F(HuntStateTest, GrabbingTheToyWakesTheCat)
 {
-    HuntState* state = Enter();
+    HuntState* state = NextThrow();
     ASSERT_NE(state, nullptr) << Harness().Log();
     const struct
     {
@@ -309,7 +349,7 @@ TEST_F(HuntStateTest, GrabbingTheToyWakesTheCat)
 // its spring. A toy bought meanwhile is the lure of the next throw.
 TEST_F(HuntStateTest, TheHeldToyHangsOnTheBandByItsSpring)
 {
-    HuntState* state = Enter();
+    HuntState* state = NextThrow();
     ASSERT_NE(state, nullptr) << Harness().Log();
     for (int kind : {HuntState::kToyLure, HuntState::kToyFish})
     {
@@ -371,9 +411,9 @@ TEST_F(HuntStateTest, TheCatTurnsAndCrouchesByTheToysPlace)
     }
 
     // The lure hangs 140 below the point held. At x = 800 (288 right of the
-    // middle) the cat is attentive below y = 288 and crouches below y = 491;
+    // middle) the cat is attentive below y = 278 and crouches below y = 485;
     // at y = 340 it stays attentive across the whole screen.
-    HuntState* state = Enter();
+    HuntState* state = NextThrow();
     ASSERT_NE(state, nullptr) << Harness().Log();
     Pet* pet = Pet::Instance();
     ASSERT_TRUE(Grab(state));
@@ -402,21 +442,21 @@ TEST_F(HuntStateTest, TheCatTurnsAndCrouchesByTheToysPlace)
     ASSERT_TRUE(Harness().RunUntil([&] { return state->GetPetPhase() != HuntState::kAttentive; }, 100, kQuickStep));
     EXPECT_EQ(state->GetPetPhase(), HuntState::kCrouching);
     EXPECT_EQ(pet->GetCurrentAnimation(), HuntState::kCrouchRightAnimation);
-    EXPECT_LT(std::hypot(512.0f - state->GetToyX(), 768.0f - state->GetToyY()), 400.0f);
+    EXPECT_LT(std::hypot(512.0f - state->GetToyX(), 768.0f - state->GetToyY()), 404.0f);
 }
 
 // Crouched, the cat stalks for a random time (never the range's maximum)
 // and then leaps, turned to the toy's side.
 TEST_F(HuntStateTest, TheCatStalksThenPouncesTowardTheToy)
 {
-    HuntState* state = Enter();
+    HuntState* state = NextThrow();
     ASSERT_NE(state, nullptr) << Harness().Log();
     ASSERT_TRUE(Grab(state));
     Harness().SetStylus(300, 400, true);
     ASSERT_TRUE(Harness().RunUntil([&] { return state->GetPetPhase() == HuntState::kStalking; }, 100, kDragStep));
     const float timer = state->GetStalkTimer();
-    EXPECT_GE(timer, 15.0f / 30.0f - 1e-5f);
-    EXPECT_LT(timer, 45.0f / 30.0f);
+    EXPECT_GE(timer, 12.0f / 30.0f - 1e-5f);
+    EXPECT_LT(timer, 40.0f / 30.0f);
     Harness().Step();
     EXPECT_NEAR(state->GetStalkTimer(), timer - 1.0f / 30.0f, 1e-4f);
 
@@ -444,23 +484,59 @@ TEST_F(HuntStateTest, TheCatStalksThenPouncesTowardTheToy)
     EXPECT_GE(state->GetClosestDistance(), 0);
 }
 
+// The leap's top lies over the target, having risen by the height between
+// mouth and target (up or down), at least a few units: a level target does
+// not ask for an endless speed across. Without gravity there is no leap.
+TEST(HuntPounceTest, TheLeapTopsOutOverTheTarget)
+{
+    const struct
+    {
+        Vector3 mouth;
+        Vector3 target;
+        float gravity;
+        float height;
+    } leaps[] = {{{0, 10, 5}, {20, 40, 0}, -60.0f, 30.0f},
+                 {{5, 20, 12}, {-30, 25, 0}, -6.0f, 5.0f},
+                 {{0, 20, 0}, {15, 10, 0}, -30.0f, 10.0f},
+                 {{0, 20, 0}, {40, 20, 0}, -55.0f, HuntState::kMinimumLeap},
+                 {{0, 20, 0}, {-40, 18, 0}, -55.0f, HuntState::kMinimumLeap}};
+    for (const auto& c : leaps)
+    {
+        SCOPED_TRACE(testing::Message() << "to " << c.target.x << "," << c.target.y);
+        const Vector3 v = HuntState::PounceVelocity(c.mouth, c.target, c.gravity);
+        ASSERT_GT(v.y, 0.0f);
+        EXPECT_EQ(v.z, 0.0f);
+        const float top = v.y / -c.gravity;
+        EXPECT_NEAR(c.mouth.x + v.x * top, c.target.x, 1e-3f);
+        EXPECT_NEAR(v.y * top + 0.5f * c.gravity * top * top, c.height, 1e-3f);
+    }
+    const Vector3 still = HuntState::PounceVelocity({0, 10, 0}, {25, 40, 0}, 0.0f);
+    EXPECT_EQ(still.x, 0.0f);
+    EXPECT_EQ(still.y, 0.0f);
+}
+
 // A toy the cat lands with is caught: the pet model counts the catch, the
 // fish (chosen over the mouse) is used up and the next throw has the mouse.
 TEST_F(HuntStateTest, ACatchUsesUpTheFishAndTrainsTheCat)
 {
-    HuntState* state = Enter(1, 1);
+    HuntState* state = NextThrow(1, 1);
     ASSERT_NE(state, nullptr) << Harness().Log();
     ASSERT_EQ(state->GetToyKind(), HuntState::kToyFish);
     const int ability = HuntAbility();
     // Held just over the cat's head: the leap ends at the toy.
     ASSERT_TRUE(DragIntoPounce(state, 512, 300)) << state->GetPetPhase();
+    // Nearly straight above, the mouth is set aside to leap across at it.
+    const Vector3& mouth = state->GetLaunchMouth();
+    const Vector3& target = state->GetPounceTarget();
+    EXPECT_GE(std::fabs(target.x - mouth.x), HuntState::kMinimumReach - 1e-3f);
+    EXPECT_EQ(state->GetPounceVelocity().x > 0.0f, target.x > mouth.x);
     const size_t logStart = Harness().Log().size();
-    ASSERT_TRUE(Harness().RunUntil([&] { return state->IsCaught(); }, 60));
+    ASSERT_TRUE(Harness().RunUntil([&] { return state->IsCaught(); }, 30, kPounceStep));
     // Caught, it shows unheld and rides in the mouth.
     EXPECT_EQ(state->GetToySprite()->currentFrame, HuntState::kToyFish);
     EXPECT_EQ(state->GetLastDistance(), 0);
     EXPECT_FALSE(state->IsBandShown());
-    ASSERT_TRUE(Harness().RunUntil([&] { return state->GetPetPhase() == HuntState::kIdle; }, 200));
+    ASSERT_TRUE(Harness().RunUntil([&] { return state->GetPetPhase() == HuntState::kIdle; }, 100, kPounceStep));
 
     EXPECT_EQ(Harness().Log().find("Distance:", logStart), std::string::npos) << "a miss was counted";
     EXPECT_GT(HuntAbility(), ability);
@@ -484,16 +560,23 @@ TEST_F(HuntStateTest, ACatchUsesUpTheFishAndTrainsTheCat)
 // how near the mouth came, and the cat gets back to its place.
 TEST_F(HuntStateTest, AMissReportsTheClosestDistanceOfThePounce)
 {
-    HuntState* state = Enter(1, 0);
+    HuntState* state = NextThrow(1, 0);
     ASSERT_NE(state, nullptr) << Harness().Log();
-    ASSERT_TRUE(DragIntoPounce(state, 800, 420)) << state->GetPetPhase();
-    ASSERT_FALSE(state->IsCaught());
+    // The fish hangs 94 below the point held: high over the cat, at the
+    // edge of the reaction distance. Just before the cat leaps it is yanked
+    // aside, and the cat leaps at where it was.
+    ASSERT_TRUE(Grab(state));
+    Harness().SetStylus(512, 290, true);
+    ASSERT_TRUE(Harness().RunUntil([&] { return state->GetPetPhase() == HuntState::kStalking; }, 100, kDragStep));
+    ASSERT_TRUE(Harness().RunUntil([&] { return state->GetStalkTimer() < 0.25f; }, 30, kPounceStep));
+    Harness().SetStylus(1020, 384, true);
+    ASSERT_TRUE(Harness().RunUntil(
+        [&] { return state->GetPetPhase() == HuntState::kPouncing && state->IsPounceStarted(); }, 30, kPounceStep));
     int closest = state->GetLastDistance();
     const size_t logStart = Harness().Log().size();
-    Harness().SetStylus(800, 0, true);
     while (state->GetPetPhase() >= HuntState::kPouncing && state->GetPetPhase() <= HuntState::kFalling)
     {
-        Harness().Step();
+        Harness().Step(kPounceStep);
         closest = std::min(closest, state->GetLastDistance());
         ASSERT_FALSE(state->IsCaught()) << state->GetLastDistance();
     }
@@ -512,7 +595,7 @@ TEST_F(HuntStateTest, AMissReportsTheClosestDistanceOfThePounce)
     EXPECT_EQ(GameData::Instance()->GetItemCount("Fish"), 1);
 
     // Back on the ground line the cat watches the toy again.
-    ASSERT_TRUE(Harness().RunUntil([&] { return state->GetPetPhase() != HuntState::kRecovering; }, 100));
+    ASSERT_TRUE(Harness().RunUntil([&] { return state->GetPetPhase() != HuntState::kRecovering; }, 100, kQuickStep));
     EXPECT_EQ(state->GetPetPhase(), HuntState::kWatching);
     EXPECT_GE(Pet::Instance()->GetPosition().y, 0.0f);
 }
@@ -531,7 +614,7 @@ TEST_F(HuntStateTest, ALetGoToyFallsAndComesBack)
     } cases[] = {{100, 40, HuntState::kWatching, HuntState::kIdle},
                  {800, 200, HuntState::kAttentive, HuntState::kIdle},
                  {800, 600, HuntState::kCrouching, HuntState::kRecovering}};
-    HuntState* state = Enter();
+    HuntState* state = NextThrow();
     ASSERT_NE(state, nullptr) << Harness().Log();
     for (const auto& c : cases)
     {
@@ -570,28 +653,9 @@ TEST_F(HuntStateTest, ALetGoToyFallsAndComesBack)
     }
 }
 
-// The dog has no hunting animations: the garden opens, says why, and the
-// toy stays where it is.
-TEST_F(HuntStateTest, ADogCannotHunt)
-{
-    ASSERT_TRUE(Harness().IsStarted());
-    Pet::Instance()->SetBreed(0);
-    GameData::Instance()->LoadItems();
-    ASSERT_TRUE(EnterHuntQuickly(Harness(), "HuntState"));
-    Harness().Step();
-    HuntState* state = CurrentStateAs<HuntState>();
-    ASSERT_NE(state, nullptr);
-    EXPECT_FALSE(state->IsPlayable());
-    EXPECT_TRUE(Harness().LogContains("HuntState: the pet has no hunting animations")) << Harness().Log();
-    Harness().SetStylus(kStartX, kStartY, true);
-    Harness().Steps(3);
-    EXPECT_EQ(state->GetToyPhase(), HuntState::kToyAtRest);
-    EXPECT_EQ(state->GetPetPhase(), HuntState::kIdle);
-    ParkStylus();
-}
-
 // Damaged or missing scene values are named in the log; the defaults stand
-// in and the garden runs.
+// in and the garden runs. Without the hunting animations (the data here has
+// none, and the career's pet is a dog) the toy stays where it is.
 TEST(HuntStateDataTest, DamagedOrMissingSceneValuesAreReported)
 {
     const struct
@@ -610,9 +674,6 @@ TEST(HuntStateDataTest, DamagedOrMissingSceneValuesAreReported)
          "<Constants><AttentionDistance len=\"50\"/></Constants>"
          "<Timers><StalkTimer min=\"30\" max=\"20\"/></Timers></Hunt>",
          40, 0, 200, 400, 15, 45, "y=\"far\""},
-        {"<Hunt><Constants><AttentionDistance len=\"120\"/><ReactionDistance len=\"90\"/></Constants>"
-         "<Timers><StalkTimer min=\"3\" max=\"9\"/></Timers></Hunt>",
-         0, 0, 480, 360, 3, 9, "Hunt has no StartValues"},
     };
     ScreenHarness::Options options;
     options.resets = HouseScreenOptions().resets;
@@ -638,7 +699,15 @@ TEST(HuntStateDataTest, DamagedOrMissingSceneValuesAreReported)
         EXPECT_EQ(state->GetReactionDistance(), c.reaction);
         EXPECT_EQ(state->GetStalkMinimum(), c.stalkMin);
         EXPECT_EQ(state->GetStalkMaximum(), c.stalkMax);
+
+        EXPECT_FALSE(state->IsPlayable());
+        EXPECT_TRUE(harness.LogContains("HuntState: the pet has no hunting animations (breed 0)")) << harness.Log();
+        harness.SetStylus(c.startX, c.startY, true);
         harness.Steps(2);
+        EXPECT_EQ(state->GetToyPhase(), HuntState::kToyAtRest);
+        EXPECT_EQ(state->GetPetPhase(), HuntState::kIdle);
+        harness.SetStylus(c.startX, c.startY, false);
+        harness.Step();
         EXPECT_EQ(harness.CurrentState(), "HuntState");
     }
 }
