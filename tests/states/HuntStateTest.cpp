@@ -101,11 +101,23 @@ protected:
         if (GameData::Instance()->IsDog())
             MakeCat();
         PrepareCareer(fish, mice);
-        m_errorsBefore = s_harness->Errors();
+        m_errorsBefore = s_errorsAtEntry = s_harness->Errors();
         if (!EnterHuntQuickly(*s_harness, "HuntState"))
             return nullptr;
         s_harness->Step();
+        s_fresh = true;
         return Begin(CurrentStateAs<HuntState>());
+    }
+
+    // The garden as entering leaves it, entered only when the last test
+    // did not just do so.
+    HuntState* FreshGarden()
+    {
+        HuntState* state = CurrentStateAs<HuntState>();
+        if (!s_fresh || state == nullptr || !state->IsPlayable())
+            return Enter();
+        m_errorsBefore = s_errorsAtEntry;
+        return state;
     }
 
     // A new throw in the garden that is open, entered only when it is not:
@@ -198,15 +210,60 @@ protected:
         return state->IsPounceStarted();
     }
 
+    // Every test but the first after an entry finds the garden played in.
+    void TearDown() override { s_fresh = false; }
+
     static std::unique_ptr<ScreenHarness> s_harness;
+    static bool s_fresh;
+    static int s_errorsAtEntry;
     int m_errorsBefore = 0;
 };
 
 std::unique_ptr<ScreenHarness> HuntStateTest::s_harness;
+bool HuntStateTest::s_fresh = false;
+int HuntStateTest::s_errorsAtEntry = 0;
+
+// The courtyard's hunting cell, chosen by a cat, opens the garden.
+TEST_F(HuntStateTest, TheCourtyardCellLeadsACatIntoTheHunt)
+{
+    ASSERT_TRUE(Harness().IsStarted());
+    if (GameData::Instance()->IsDog())
+        MakeCat();
+    ASSERT_TRUE(EnterHuntQuickly(Harness(), "MainMenuState"));
+    MainMenuState* courtyard = CurrentStateAs<MainMenuState>();
+    ASSERT_NE(courtyard, nullptr);
+    GameData::Instance()->Unlock(kLocationHunt);
+    GameData::Instance()->SetVisited(kLocationHunt);
+    // The avatar on the middle of the hunt's cell.
+    constexpr int kHuntCell = 7;
+    int cellX = -1;
+    int cellY = -1;
+    for (int y = 32; y < courtyard->GetMapHeight() && cellX < 0; y += 64)
+        for (int x = 32; x < courtyard->GetMapWidth() && cellX < 0; x += 64)
+            if (courtyard->GetCellCode(x, y) == kHuntCell)
+            {
+                cellX = x;
+                cellY = y;
+            }
+    ASSERT_GE(cellX, 0) << "the courtyard has no hunt cell";
+    const Vector3 world = IsoState::ScreenToWorld(cellX, cellY);
+    Avatar::Instance()->SetPosition(world.x, world.y, world.z);
+    courtyard->avatarX = cellX;
+    courtyard->avatarY = cellY;
+    courtyard->OnCell(kHuntCell);
+    s_errorsAtEntry = Harness().Errors();
+    courtyard->GetInfoBox()->Send("OkClicked");
+    EXPECT_EQ(Harness().PendingState(), "HuntState");
+    ASSERT_TRUE(Harness().RunUntil(
+        [&] { return Harness().PendingState().empty() && Harness().CurrentState() == "HuntState"; }, 40, kEnterStep));
+    ASSERT_NE(CurrentStateAs<HuntState>(), nullptr);
+    Harness().Step();
+    s_fresh = true;
+}
 
 TEST_F(HuntStateTest, TheGardenOpensWithTheSceneAndTheToyAtRest)
 {
-    HuntState* state = Enter();
+    HuntState* state = FreshGarden();
     ASSERT_NE(state, nullptr) << Harness().Log();
     EXPECT_STREQ(state->GetBackState(), "MainMenuState");
     EXPECT_EQ(state->GetPetPhase(), HuntState::kIdle);
@@ -265,39 +322,6 @@ TEST_F(HuntStateTest, TheGardenOpensWithTheSceneAndTheToyAtRest)
 
     state->GetInfoBox()->Send("BackClicked", 0);
     EXPECT_EQ(Harness().PendingState(), "MainMenuState");
-}
-
-TEST_F(HuntStateTest, TheCourtyardCellLeadsACatIntoTheHunt)
-{
-    ASSERT_TRUE(Harness().IsStarted());
-    if (GameData::Instance()->IsDog())
-        MakeCat();
-    ASSERT_TRUE(EnterHuntQuickly(Harness(), "MainMenuState"));
-    MainMenuState* courtyard = CurrentStateAs<MainMenuState>();
-    ASSERT_NE(courtyard, nullptr);
-    GameData::Instance()->Unlock(kLocationHunt);
-    GameData::Instance()->SetVisited(kLocationHunt);
-    // The avatar on the middle of the hunt's cell.
-    constexpr int kHuntCell = 7;
-    int cellX = -1;
-    int cellY = -1;
-    for (int y = 32; y < courtyard->GetMapHeight() && cellX < 0; y += 64)
-        for (int x = 32; x < courtyard->GetMapWidth() && cellX < 0; x += 64)
-            if (courtyard->GetCellCode(x, y) == kHuntCell)
-            {
-                cellX = x;
-                cellY = y;
-            }
-    ASSERT_GE(cellX, 0) << "the courtyard has no hunt cell";
-    const Vector3 world = IsoState::ScreenToWorld(cellX, cellY);
-    Avatar::Instance()->SetPosition(world.x, world.y, world.z);
-    courtyard->avatarX = cellX;
-    courtyard->avatarY = cellY;
-    courtyard->OnCell(kHuntCell);
-    courtyard->GetInfoBox()->Send("OkClicked");
-    EXPECT_EQ(Harness().PendingState(), "HuntState");
-    ASSERT_TRUE(Harness().RunUntil([&] { return Harness().CurrentState() == "HuntState"; }, 40, kEnterStep));
-    EXPECT_NE(CurrentStateAs<HuntState>(), nullptr);
 }
 
 // The toy is taken anywhere in the box of twice its size round it, edges
@@ -624,7 +648,7 @@ TEST_F(HuntStateTest, ALetGoToyFallsAndComesBack)
         // Let go while the toy swings down.
         ASSERT_TRUE(Harness().RunUntil(
             [&] { return state->GetPetPhase() == c.phaseAtRelease && state->GetToyVelocityY() > 0.0f; }, 100,
-            kQuickStep));
+            kDragStep));
         const float speed = state->GetToyVelocityY();
         Harness().SetStylus(c.anchorX, c.anchorY, false);
         Harness().Step(kQuickStep);
