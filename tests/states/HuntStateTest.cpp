@@ -1,0 +1,738 @@
+#include "states/HuntState.h"
+#include "tests/states/StateTestSupport.h"
+
+#include "core/Random.h"
+#include "framework/NDSImage.h"
+#include "framework/NDSSoundEngine.h"
+#include "framework/gui/Sprite.h"
+#include "states/MainMenuState.h"
+#include "states/base/InfoBox.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+
+// Named, not anonymous: the test files of this folder compile together.
+namespace hunttest
+{
+// The toy's start point in the hunting garden's scene file.
+constexpr int kStartX = 768;
+constexpr int kStartY = 160;
+
+// A young hunter's skill, the same for every test.
+constexpr int kHuntSkill = 5000;
+
+// Playing an effect sets its voice to the effects volume; a voice marked
+// with an odd volume shows whether it was played since.
+constexpr float kHuntUnplayedVolume = 0.123f;
+
+// The fade between states and the toy's travel need no frame-exact clock;
+// the pounce runs on short frames.
+constexpr float kEnterStep = 0.2f;
+constexpr float kQuickStep = 0.1f;
+constexpr float kDragStep = 0.25f;
+// Long frames bring the toy to rest on its band in a few of them.
+constexpr float kHangStep = 1.5f;
+constexpr float kPounceStep = 1.0f / 15.0f;
+constexpr float kDropStep = 0.2f;
+
+void HuntMarkUnplayed()
+{
+    for (int id : {HuntState::kToySound, HuntState::kPounceSound, HuntState::kLandSound, HuntState::kAttentionSound})
+        if (SoundVoice* voice = NDSSoundEngine::Instance()->GetSound(id))
+            voice->SetVolume(kHuntUnplayedVolume);
+}
+
+bool HuntSoundPlayed(int id)
+{
+    const SoundEntry& entry = NDSSoundEngine::Instance()->GetEntry(id);
+    return entry.voice != nullptr && entry.voice->GetVolume() != kHuntUnplayedVolume;
+}
+
+int HuntAbility()
+{
+    return PetBehaviour::Instance()->GetProperty(kPropertyAbility, kAbilityHunt)->GetValue();
+}
+
+// As EnterState, with the fade run in a few long frames.
+bool EnterHuntQuickly(ScreenHarness& harness, const char* name)
+{
+    SwitchManager::Instance()->RequestSwitch(name, GameLoop::kRequestScreen, 0);
+    if (harness.PendingState() != name)
+        return false;
+    return harness.RunUntil([&] { return harness.PendingState().empty() && harness.CurrentState() == name; }, 40,
+                            kEnterStep);
+}
+
+// One garden for the whole suite: each test comes in afresh, as the game
+// enters the state, with a cat.
+class HuntStateTest : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        GameData::SetHooks(ProgramCareerHooks());
+        s_harness = std::make_unique<ScreenHarness>(HouseScreenOptions());
+        if (!s_harness->Start("HuntState"))
+            return;
+        MakeHealthyPet();
+        MakeCat();
+    }
+
+    static void TearDownTestSuite() { s_harness.reset(); }
+
+    // The career's items follow the species.
+    static void MakeCat()
+    {
+        Pet::Instance()->SetBreed(4);
+        GameData::Instance()->LoadItems();
+    }
+
+    ScreenHarness& Harness() { return *s_harness; }
+
+    // A fresh entry with fish and mice owned.
+    HuntState* Enter(int fish = 0, int mice = 0)
+    {
+        if (!s_harness->IsStarted())
+            return nullptr;
+        if (GameData::Instance()->IsDog())
+            MakeCat();
+        PrepareCareer(fish, mice);
+        m_errorsBefore = s_errorsAtEntry = s_harness->Errors();
+        if (!EnterHuntQuickly(*s_harness, "HuntState"))
+            return nullptr;
+        s_harness->Step();
+        s_fresh = true;
+        return Begin(CurrentStateAs<HuntState>());
+    }
+
+    // The garden as entering leaves it, entered only when the last test
+    // did not just do so.
+    HuntState* FreshGarden()
+    {
+        HuntState* state = CurrentStateAs<HuntState>();
+        if (!s_fresh || state == nullptr || !state->IsPlayable())
+            return Enter();
+        m_errorsBefore = s_errorsAtEntry;
+        return state;
+    }
+
+    // A new throw in the garden that is open, entered only when it is not:
+    // the toy is let fall back to its start, where it becomes the toy the
+    // career now owns. Entering costs far more than a throw.
+    HuntState* NextThrow(int fish = 0, int mice = 0)
+    {
+        HuntState* state = CurrentStateAs<HuntState>();
+        if (state == nullptr || !state->IsPlayable() || !s_harness->PendingState().empty())
+            return Enter(fish, mice);
+        PrepareCareer(fish, mice);
+        m_errorsBefore = s_harness->Errors();
+        if (!s_harness->RunUntil(
+                [&] {
+                    return state->GetToyPhase() == HuntState::kToyAtRest &&
+                           (state->GetPetPhase() == HuntState::kIdle || state->GetPetPhase() == HuntState::kWatching);
+                },
+                100, kQuickStep) ||
+            !Grab(state) || !DropToy(state))
+            return nullptr;
+        return Begin(state);
+    }
+
+    static void PrepareCareer(int fish, int mice)
+    {
+        GameData* career = GameData::Instance();
+        career->SetItemCount("Fish", fish);
+        career->SetItemCount("Mouse", mice);
+        MakeHealthyPet();
+        // The leap's speed and steering follow the hunting skill.
+        PetBehaviour::Instance()->GetProperty(kPropertyAbility, kAbilityHunt)->SetValue(kHuntSkill);
+        s_harness->SetStylus(300, 300, false);
+    }
+
+    // A fixed random sequence from here on.
+    static HuntState* Begin(HuntState* state)
+    {
+        RandomSeed(7);
+        HuntMarkUnplayed();
+        return state;
+    }
+
+    // The suite shares one log: errors count from the last entry on.
+    int NewErrors() const { return s_harness->Errors() - m_errorsBefore; }
+
+    // Away from the toy and the boxes, not touching.
+    void ParkStylus() { s_harness->SetStylus(300, 300, false); }
+
+    static bool Grab(HuntState* state)
+    {
+        s_harness->SetStylus(state->GetToySprite()->x, state->GetToySprite()->y, true);
+        s_harness->Step();
+        return state->GetToyPhase() == HuntState::kToyHeld;
+    }
+
+    // Holds the stylus at the point until the toy hangs still below it, 7 /
+    // spring screen units down, where the band's pull meets the toy's
+    // weight; false when it never settles there.
+    bool HangToyAt(HuntState* state, int x, int y)
+    {
+        s_harness->SetStylus(x, y, true);
+        const float hang = 7.0f / state->GetLureSpring();
+        return s_harness->RunUntil(
+            [&] {
+                return state->GetToyPhase() == HuntState::kToyHeld && std::fabs(state->GetToyVelocityX()) < 0.05f &&
+                       std::fabs(state->GetToyVelocityY()) < 0.05f &&
+                       std::fabs(state->GetToyX() - static_cast<float>(x)) < 1.0f &&
+                       std::fabs(state->GetToyY() - static_cast<float>(y) - hang) < 1.0f;
+            },
+            30, kHangStep);
+    }
+
+    // Lets go of the toy and waits until it has fallen back to its start.
+    static bool DropToy(HuntState* state)
+    {
+        s_harness->SetStylus(state->GetToySprite()->x, state->GetToySprite()->y, false);
+        return s_harness->RunUntil([&] { return state->GetToyPhase() == HuntState::kToyAtRest; }, 60, kDropStep);
+    }
+
+    // Drags the held toy toward the cat until it leaps, then runs the
+    // pounce's first frame.
+    bool DragIntoPounce(HuntState* state, int anchorX, int anchorY)
+    {
+        if (!Grab(state))
+            return false;
+        s_harness->SetStylus(anchorX, anchorY, true);
+        if (!s_harness->RunUntil([&] { return state->GetPetPhase() == HuntState::kPouncing; }, 100, kDragStep))
+            return false;
+        s_harness->Step();
+        return state->IsPounceStarted();
+    }
+
+    // Every test but the first after an entry finds the garden played in.
+    void TearDown() override { s_fresh = false; }
+
+    static std::unique_ptr<ScreenHarness> s_harness;
+    static bool s_fresh;
+    static int s_errorsAtEntry;
+    int m_errorsBefore = 0;
+};
+
+std::unique_ptr<ScreenHarness> HuntStateTest::s_harness;
+bool HuntStateTest::s_fresh = false;
+int HuntStateTest::s_errorsAtEntry = 0;
+
+// The courtyard's hunting cell, chosen by a cat, opens the garden.
+TEST_F(HuntStateTest, TheCourtyardCellLeadsACatIntoTheHunt)
+{
+    ASSERT_TRUE(Harness().IsStarted());
+    if (GameData::Instance()->IsDog())
+        MakeCat();
+    ASSERT_TRUE(EnterHuntQuickly(Harness(), "MainMenuState"));
+    MainMenuState* courtyard = CurrentStateAs<MainMenuState>();
+    ASSERT_NE(courtyard, nullptr);
+    GameData::Instance()->Unlock(kLocationHunt);
+    GameData::Instance()->SetVisited(kLocationHunt);
+    // The avatar on the middle of the hunt's cell.
+    constexpr int kHuntCell = 7;
+    int cellX = -1;
+    int cellY = -1;
+    for (int y = 32; y < courtyard->GetMapHeight() && cellX < 0; y += 64)
+        for (int x = 32; x < courtyard->GetMapWidth() && cellX < 0; x += 64)
+            if (courtyard->GetCellCode(x, y) == kHuntCell)
+            {
+                cellX = x;
+                cellY = y;
+            }
+    ASSERT_GE(cellX, 0) << "the courtyard has no hunt cell";
+    const Vector3 world = IsoState::ScreenToWorld(cellX, cellY);
+    Avatar::Instance()->SetPosition(world.x, world.y, world.z);
+    courtyard->avatarX = cellX;
+    courtyard->avatarY = cellY;
+    courtyard->OnCell(kHuntCell);
+    s_errorsAtEntry = Harness().Errors();
+    courtyard->GetInfoBox()->Send("OkClicked");
+    EXPECT_EQ(Harness().PendingState(), "HuntState");
+    ASSERT_TRUE(Harness().RunUntil(
+        [&] { return Harness().PendingState().empty() && Harness().CurrentState() == "HuntState"; }, 40, kEnterStep));
+    ASSERT_NE(CurrentStateAs<HuntState>(), nullptr);
+    Harness().Step();
+    s_fresh = true;
+}
+
+TEST_F(HuntStateTest, TheGardenOpensWithTheSceneAndTheToyAtRest)
+{
+    HuntState* state = FreshGarden();
+    ASSERT_NE(state, nullptr) << Harness().Log();
+    EXPECT_STREQ(state->GetBackState(), "MainMenuState");
+    EXPECT_EQ(state->GetPetPhase(), HuntState::kIdle);
+    EXPECT_EQ(state->GetToyPhase(), HuntState::kToyAtRest);
+    EXPECT_TRUE(state->IsPlayable());
+    EXPECT_EQ(state->GetStartX(), kStartX);
+    EXPECT_EQ(state->GetStartY(), kStartY);
+    // The scene file's values, four times its grid lengths.
+    EXPECT_EQ(state->GetAttentionDistance(), 568);
+    EXPECT_EQ(state->GetReactionDistance(), 404);
+    EXPECT_EQ(state->GetStalkMinimum(), 12);
+    EXPECT_EQ(state->GetStalkMaximum(), 40);
+    EXPECT_EQ(state->GetClosestDistance(), -1);
+    EXPECT_FALSE(state->IsBandShown());
+
+    // Nothing owned: the plain lure.
+    const ImageSprite* toy = state->GetToySprite();
+    EXPECT_EQ(state->GetToyKind(), HuntState::kToyLure);
+    EXPECT_EQ(toy->currentFrame, HuntState::kToyLure);
+    EXPECT_EQ(toy->x, kStartX);
+    EXPECT_EQ(toy->y, kStartY);
+    EXPECT_EQ(toy->depth, 12);
+    EXPECT_EQ(toy->GetFrameCount(), 6);
+    int anchor[2] = {};
+    toy->GetAnchor(anchor);
+    EXPECT_EQ(anchor[0], 32);
+    EXPECT_EQ(anchor[1], 32);
+    ASSERT_NE(state->GetImage("iconImage"), nullptr);
+    EXPECT_EQ(toy->GetImage(), state->GetImage("iconImage"));
+    EXPECT_EQ(state->GetImage("iconImage")->width, 384);
+
+    const ImageSprite* band = state->GetBandSprite();
+    band->GetAnchor(anchor);
+    EXPECT_EQ(anchor[0], 0);
+    EXPECT_EQ(anchor[1], 16);
+    EXPECT_EQ(band->depth, 13);
+    EXPECT_EQ(band->frameWidth, 256);
+    EXPECT_EQ(band->frameHeight, 32);
+    const ImageSprite* garden = state->GetGardenSprite();
+    EXPECT_EQ(garden->x, 0);
+    EXPECT_EQ(garden->y, 512);
+    EXPECT_EQ(garden->depth, 8);
+    EXPECT_EQ(garden->frameWidth, 1024);
+    EXPECT_EQ(garden->frameHeight, 256);
+
+    for (int id : {0, 1, 2, 69, 70, 71, 72, 73, 74, 75, 76, 77, 78})
+        EXPECT_NE(AnimationManager::Instance()->GetPetAnimation(id), nullptr) << id;
+    EXPECT_EQ(Pet::Instance()->GetCurrentAnimation(), HuntState::kWatchAnimation);
+    // The throw's values come from the pet model.
+    const PetBehaviour* behaviour = PetBehaviour::Instance();
+    EXPECT_FLOAT_EQ(state->GetSteering(), behaviour->GetHuntSteering());
+    EXPECT_FLOAT_EQ(state->GetPounceGravity(), behaviour->GetHuntGravity() * 600.0f);
+    EXPECT_FLOAT_EQ(state->GetLureSpring(), PetBehaviour::GetLureElasticity(0));
+    EXPECT_EQ(NDSSoundEngine::Instance()->GetCurrentMusic(), BaseState::kMusicOutdoor);
+    EXPECT_EQ(NewErrors(), 0) << Harness().Log();
+
+    state->GetInfoBox()->Send("BackClicked", 0);
+    EXPECT_EQ(Harness().PendingState(), "MainMenuState");
+}
+
+// The toy is taken anywhere in the box of twice its size round it, edges
+// included; a touch outside only moves the band's anchor.
+TEST_F(HuntStateTest, GrabbingTheToyWakesTheCat)
+{
+    HuntState* state = NextThrow();
+    ASSERT_NE(state, nullptr) << Harness().Log();
+    const struct
+    {
+        int dx;
+        int dy;
+    } outside[] = {{68, 0}, {-68, 0}, {0, 68}, {0, -68}, {68, 68}};
+    for (const auto& c : outside)
+    {
+        Harness().SetStylus(kStartX + c.dx, kStartY + c.dy, true);
+        Harness().Step();
+        EXPECT_EQ(state->GetToyPhase(), HuntState::kToyAtRest) << c.dx << "," << c.dy;
+        EXPECT_EQ(state->GetPetPhase(), HuntState::kIdle);
+        EXPECT_EQ(state->GetAnchorX(), static_cast<float>(kStartX + c.dx));
+        EXPECT_EQ(state->GetAnchorY(), static_cast<float>(kStartY + c.dy));
+        ParkStylus();
+        Harness().Step();
+    }
+    EXPECT_FALSE(HuntSoundPlayed(HuntState::kToySound));
+
+    const struct
+    {
+        int dx;
+        int dy;
+    } corners[] = {{-64, 64}, {64, -64}};
+    for (const auto& c : corners)
+    {
+        SCOPED_TRACE(testing::Message() << "corner " << c.dx << "," << c.dy);
+        HuntMarkUnplayed();
+        Harness().SetStylus(kStartX + c.dx, kStartY + c.dy, true);
+        Harness().Step();
+        EXPECT_EQ(state->GetToyPhase(), HuntState::kToyHeld);
+        EXPECT_EQ(state->GetPetPhase(), HuntState::kWatching);
+        EXPECT_EQ(state->GetToySprite()->currentFrame, HuntState::kToyLure + 1);
+        EXPECT_TRUE(HuntSoundPlayed(HuntState::kToySound));
+        EXPECT_TRUE(state->IsBandShown());
+        ASSERT_TRUE(DropToy(state));
+        EXPECT_EQ(state->GetPetPhase(), HuntState::kIdle);
+    }
+}
+
+// On the band the toy comes to rest below the point held, lower the softer
+// its spring. A toy bought meanwhile is the lure of the next throw.
+TEST_F(HuntStateTest, TheHeldToyHangsOnTheBandByItsSpring)
+{
+    HuntState* state = NextThrow();
+    ASSERT_NE(state, nullptr) << Harness().Log();
+    for (int kind : {HuntState::kToyLure, HuntState::kToyFish})
+    {
+        SCOPED_TRACE(testing::Message() << "kind " << kind);
+        ASSERT_EQ(state->GetToyKind(), kind);
+        ASSERT_EQ(state->GetToySprite()->currentFrame, kind);
+        ASSERT_FLOAT_EQ(state->GetLureSpring(), PetBehaviour::GetLureElasticity(kind / 2));
+        ASSERT_TRUE(Grab(state));
+        EXPECT_EQ(state->GetToySprite()->currentFrame, kind + 1);
+        // Top left, out of the cat's attention.
+        ASSERT_TRUE(HangToyAt(state, 100, 40));
+        const float hang = 7.0f / state->GetLureSpring();
+        EXPECT_NEAR(state->GetBandX(), 0.0f, 1.0f);
+        EXPECT_NEAR(state->GetBandY(), hang, 1.0f);
+        EXPECT_NEAR(static_cast<float>(state->GetBandLength()), hang, 1.5f);
+        EXPECT_EQ(state->GetPetPhase(), HuntState::kWatching);
+
+        const ImageSprite* band = state->GetBandSprite();
+        EXPECT_EQ(band->x, 100);
+        EXPECT_EQ(band->y, 40);
+        EXPECT_NEAR(band->angle, 90.0f, 0.5f);
+        EXPECT_FLOAT_EQ(band->scaleX, static_cast<float>(state->GetBandLength()) / 256.0f);
+        EXPECT_EQ(band->scaleY, 1.0f);
+        EXPECT_EQ(state->GetToySprite()->x, static_cast<int>(state->GetToyX()));
+        EXPECT_EQ(state->GetToySprite()->y, static_cast<int>(state->GetToyY()));
+
+        // Held further right, the band leans back toward the toy, which
+        // swings in after the point (the band pulls from the next frame on).
+        Harness().SetStylus(300, 40, true);
+        Harness().Steps(2);
+        EXPECT_LT(state->GetBandX(), 0.0f);
+        EXPECT_GT(state->GetToyVelocityX(), 0.0f);
+        EXPECT_GT(band->angle, 90.0f);
+
+        GameData::Instance()->SetItemCount("Fish", 1);
+        ASSERT_TRUE(DropToy(state));
+    }
+}
+
+// Near, the cat turns its head toward the toy's side; closer still it
+// crouches in the matching pose; far again, it only watches.
+TEST_F(HuntStateTest, TheCatTurnsAndCrouchesByTheToysPlace)
+{
+    const struct
+    {
+        int offset;
+        int turn;
+        int crouch;
+    } turns[] = {{-200, HuntState::kTurnLeftAnimation, HuntState::kCrouchRightAnimation},
+                 {-81, HuntState::kTurnLeftAnimation, HuntState::kCrouchRightAnimation},
+                 {-80, HuntState::kTurnMiddleAnimation, HuntState::kCrouchMiddleAnimation},
+                 {0, HuntState::kTurnMiddleAnimation, HuntState::kCrouchMiddleAnimation},
+                 {80, HuntState::kTurnMiddleAnimation, HuntState::kCrouchMiddleAnimation},
+                 {81, HuntState::kTurnRightAnimation, HuntState::kCrouchLeftAnimation}};
+    for (const auto& c : turns)
+    {
+        EXPECT_EQ(HuntState::TurnAnimationFor(c.offset), c.turn) << c.offset;
+        EXPECT_EQ(HuntState::CrouchAnimationFor(c.turn), c.crouch) << c.offset;
+    }
+
+    // The lure hangs 140 below the point held. At x = 800 (288 right of the
+    // middle) the cat is attentive below y = 278 and crouches below y = 485;
+    // at y = 340 it stays attentive across the whole screen.
+    HuntState* state = NextThrow();
+    ASSERT_NE(state, nullptr) << Harness().Log();
+    Pet* pet = Pet::Instance();
+    ASSERT_TRUE(Grab(state));
+    ASSERT_TRUE(HangToyAt(state, 800, 0));
+    EXPECT_EQ(state->GetPetPhase(), HuntState::kWatching);
+    EXPECT_EQ(pet->GetCurrentAnimation(), HuntState::kWatchAnimation);
+    EXPECT_FALSE(HuntSoundPlayed(HuntState::kAttentionSound));
+
+    ASSERT_TRUE(HangToyAt(state, 800, 200));
+    EXPECT_EQ(state->GetPetPhase(), HuntState::kAttentive);
+    EXPECT_EQ(pet->GetCurrentAnimation(), HuntState::kTurnLeftAnimation);
+    EXPECT_TRUE(HuntSoundPlayed(HuntState::kAttentionSound));
+
+    // Over to the other side: the head follows.
+    ASSERT_TRUE(HangToyAt(state, 200, 200));
+    EXPECT_EQ(state->GetPetPhase(), HuntState::kAttentive);
+    EXPECT_EQ(pet->GetCurrentAnimation(), HuntState::kTurnRightAnimation);
+
+    ASSERT_TRUE(HangToyAt(state, 200, 0));
+    EXPECT_EQ(state->GetPetPhase(), HuntState::kWatching);
+    EXPECT_EQ(pet->GetCurrentAnimation(), HuntState::kWatchAnimation);
+
+    ASSERT_TRUE(HangToyAt(state, 800, 200));
+    ASSERT_EQ(state->GetPetPhase(), HuntState::kAttentive);
+    Harness().SetStylus(800, 420, true);
+    ASSERT_TRUE(Harness().RunUntil([&] { return state->GetPetPhase() != HuntState::kAttentive; }, 100, kQuickStep));
+    EXPECT_EQ(state->GetPetPhase(), HuntState::kCrouching);
+    EXPECT_EQ(pet->GetCurrentAnimation(), HuntState::kCrouchRightAnimation);
+    EXPECT_LT(std::hypot(512.0f - state->GetToyX(), 768.0f - state->GetToyY()), 404.0f);
+}
+
+// Crouched, the cat stalks for a random time (never the range's maximum)
+// and then leaps, turned to the toy's side.
+TEST_F(HuntStateTest, TheCatStalksThenPouncesTowardTheToy)
+{
+    HuntState* state = NextThrow();
+    ASSERT_NE(state, nullptr) << Harness().Log();
+    ASSERT_TRUE(Grab(state));
+    Harness().SetStylus(300, 400, true);
+    ASSERT_TRUE(Harness().RunUntil([&] { return state->GetPetPhase() == HuntState::kStalking; }, 100, kDragStep));
+    const float timer = state->GetStalkTimer();
+    EXPECT_GE(timer, 12.0f / 30.0f - 1e-5f);
+    EXPECT_LT(timer, 40.0f / 30.0f);
+    Harness().Step();
+    EXPECT_NEAR(state->GetStalkTimer(), timer - 1.0f / 30.0f, 1e-4f);
+
+    ASSERT_TRUE(Harness().RunUntil([&] { return state->GetPetPhase() == HuntState::kPouncing; }, 100, kDragStep));
+    EXPECT_EQ(Pet::Instance()->GetCurrentAnimation(), HuntState::kJumpAnimation);
+    EXPECT_FALSE(state->IsPounceStarted());
+    // The toy hangs left of the cat: it faces left and starts right of the
+    // middle, on the pounce line.
+    EXPECT_FLOAT_EQ(state->GetHeading(), -35.0f);
+    EXPECT_GE(Pet::Instance()->GetPosition().x, 0.0f);
+    EXPECT_LT(Pet::Instance()->GetPosition().x, 10.0f);
+    EXPECT_FLOAT_EQ(Pet::Instance()->GetPosition().y, -3.0f);
+
+    Harness().Step();
+    ASSERT_TRUE(state->IsPounceStarted());
+    EXPECT_TRUE(HuntSoundPlayed(HuntState::kPounceSound));
+    // Up, toward the toy, and not toward the camera.
+    const Vector3& velocity = state->GetPounceVelocity();
+    const Vector3& target = state->GetPounceTarget();
+    EXPECT_GT(velocity.y, 0.0f);
+    EXPECT_LT(velocity.x, 0.0f);
+    EXPECT_EQ(velocity.z, 0.0f);
+    EXPECT_LT(target.x, Pet::Instance()->GetPosition().x);
+    EXPECT_EQ(target.z, 0.0f);
+    EXPECT_GE(state->GetClosestDistance(), 0);
+}
+
+// The leap's top lies over the target, having risen by the height between
+// mouth and target (up or down), at least a few units: a level target does
+// not ask for an endless speed across. Without gravity there is no leap.
+TEST(HuntPounceTest, TheLeapTopsOutOverTheTarget)
+{
+    const struct
+    {
+        Vector3 mouth;
+        Vector3 target;
+        float gravity;
+        float height;
+    } leaps[] = {{{0, 10, 5}, {20, 40, 0}, -60.0f, 30.0f},
+                 {{5, 20, 12}, {-30, 25, 0}, -6.0f, 5.0f},
+                 {{0, 20, 0}, {15, 10, 0}, -30.0f, 10.0f},
+                 {{0, 20, 0}, {40, 20, 0}, -55.0f, HuntState::kMinimumLeap},
+                 {{0, 20, 0}, {-40, 18, 0}, -55.0f, HuntState::kMinimumLeap}};
+    for (const auto& c : leaps)
+    {
+        SCOPED_TRACE(testing::Message() << "to " << c.target.x << "," << c.target.y);
+        const Vector3 v = HuntState::PounceVelocity(c.mouth, c.target, c.gravity);
+        ASSERT_GT(v.y, 0.0f);
+        EXPECT_EQ(v.z, 0.0f);
+        const float top = v.y / -c.gravity;
+        EXPECT_NEAR(c.mouth.x + v.x * top, c.target.x, 1e-3f);
+        EXPECT_NEAR(v.y * top + 0.5f * c.gravity * top * top, c.height, 1e-3f);
+    }
+    const Vector3 still = HuntState::PounceVelocity({0, 10, 0}, {25, 40, 0}, 0.0f);
+    EXPECT_EQ(still.x, 0.0f);
+    EXPECT_EQ(still.y, 0.0f);
+}
+
+// A toy the cat lands with is caught: the pet model counts the catch, the
+// fish (chosen over the mouse) is used up and the next throw has the mouse.
+TEST_F(HuntStateTest, ACatchUsesUpTheFishAndTrainsTheCat)
+{
+    HuntState* state = NextThrow(1, 1);
+    ASSERT_NE(state, nullptr) << Harness().Log();
+    ASSERT_EQ(state->GetToyKind(), HuntState::kToyFish);
+    const int ability = HuntAbility();
+    // Held just over the cat's head: the leap ends at the toy.
+    ASSERT_TRUE(DragIntoPounce(state, 512, 300)) << state->GetPetPhase();
+    // Nearly straight above, the mouth is set aside to leap across at it.
+    const Vector3& mouth = state->GetLaunchMouth();
+    const Vector3& target = state->GetPounceTarget();
+    EXPECT_GE(std::fabs(target.x - mouth.x), HuntState::kMinimumReach - 1e-3f);
+    EXPECT_EQ(state->GetPounceVelocity().x > 0.0f, target.x > mouth.x);
+    const size_t logStart = Harness().Log().size();
+    ASSERT_TRUE(Harness().RunUntil([&] { return state->IsCaught(); }, 30, kPounceStep));
+    // Caught, it shows unheld and rides in the mouth.
+    EXPECT_EQ(state->GetToySprite()->currentFrame, HuntState::kToyFish);
+    EXPECT_EQ(state->GetLastDistance(), 0);
+    EXPECT_FALSE(state->IsBandShown());
+    ASSERT_TRUE(Harness().RunUntil([&] { return state->GetPetPhase() == HuntState::kIdle; }, 100, kPounceStep));
+
+    EXPECT_EQ(Harness().Log().find("Distance:", logStart), std::string::npos) << "a miss was counted";
+    EXPECT_GT(HuntAbility(), ability);
+    EXPECT_TRUE(HuntSoundPlayed(HuntState::kToySound));
+    EXPECT_TRUE(HuntSoundPlayed(HuntState::kLandSound));
+    EXPECT_EQ(GameData::Instance()->GetItemCount("Fish"), 0);
+    EXPECT_EQ(GameData::Instance()->GetItemCount("Mouse"), 1);
+    EXPECT_EQ(state->GetToyKind(), HuntState::kToyMouse);
+    EXPECT_EQ(state->GetToySprite()->currentFrame, HuntState::kToyMouse);
+    EXPECT_FLOAT_EQ(state->GetLureSpring(), PetBehaviour::GetLureElasticity(2));
+    EXPECT_FALSE(state->IsCaught());
+    EXPECT_EQ(state->GetToyPhase(), HuntState::kToyAtRest);
+    EXPECT_EQ(state->GetToySprite()->x, kStartX);
+    EXPECT_EQ(state->GetToySprite()->y, kStartY);
+    EXPECT_EQ(state->GetClosestDistance(), -1);
+    EXPECT_EQ(Pet::Instance()->GetPosition().y, 0.0f);
+    EXPECT_EQ(NewErrors(), 0) << Harness().Log();
+}
+
+// Snatched away as the cat leaps, the toy is missed: the pet model hears
+// how near the mouth came, and the cat gets back to its place.
+TEST_F(HuntStateTest, AMissReportsTheClosestDistanceOfThePounce)
+{
+    HuntState* state = NextThrow(1, 0);
+    ASSERT_NE(state, nullptr) << Harness().Log();
+    // The fish hangs 94 below the point held: high over the cat, at the
+    // edge of the reaction distance. Just before the cat leaps it is yanked
+    // aside, and the cat leaps at where it was.
+    ASSERT_TRUE(Grab(state));
+    Harness().SetStylus(512, 290, true);
+    ASSERT_TRUE(Harness().RunUntil([&] { return state->GetPetPhase() == HuntState::kStalking; }, 100, kDragStep));
+    ASSERT_TRUE(Harness().RunUntil([&] { return state->GetStalkTimer() < 0.25f; }, 30, kPounceStep));
+    Harness().SetStylus(1020, 384, true);
+    ASSERT_TRUE(Harness().RunUntil(
+        [&] { return state->GetPetPhase() == HuntState::kPouncing && state->IsPounceStarted(); }, 30, kPounceStep));
+    int closest = state->GetLastDistance();
+    const size_t logStart = Harness().Log().size();
+    while (state->GetPetPhase() >= HuntState::kPouncing && state->GetPetPhase() <= HuntState::kFalling)
+    {
+        Harness().Step(kPounceStep);
+        closest = std::min(closest, state->GetLastDistance());
+        ASSERT_FALSE(state->IsCaught()) << state->GetLastDistance();
+    }
+    ASSERT_EQ(state->GetPetPhase(), HuntState::kRecovering);
+    EXPECT_GE(closest, 100);
+    EXPECT_EQ(state->GetClosestDistance(), closest);
+    EXPECT_NE(Harness().Log().find("Distance: " + std::to_string(closest) + ",", logStart), std::string::npos)
+        << Harness().Log().substr(logStart);
+    EXPECT_TRUE(HuntSoundPlayed(HuntState::kLandSound));
+    // Queued, and begun once the leap's animation has ended.
+    EXPECT_TRUE(Pet::Instance()->GetQueuedAnimation() == HuntState::kWatchAnimation ||
+                Pet::Instance()->GetCurrentAnimation() == HuntState::kWatchAnimation);
+    EXPECT_FLOAT_EQ(Pet::Instance()->GetPosition().x, 0.0f);
+    EXPECT_LT(Pet::Instance()->GetPosition().y, 0.0f);
+    // Nothing is used up by a miss.
+    EXPECT_EQ(GameData::Instance()->GetItemCount("Fish"), 1);
+
+    // Back on the ground line the cat watches the toy again.
+    ASSERT_TRUE(Harness().RunUntil([&] { return state->GetPetPhase() != HuntState::kRecovering; }, 100, kQuickStep));
+    EXPECT_EQ(state->GetPetPhase(), HuntState::kWatching);
+    EXPECT_GE(Pet::Instance()->GetPosition().y, 0.0f);
+}
+
+// Let go, the toy falls with its band; leaving the bottom of the screen it
+// comes back to its start. A cat that was crouching or stalking also gets
+// back to the ground line.
+TEST_F(HuntStateTest, ALetGoToyFallsAndComesBack)
+{
+    const struct
+    {
+        int anchorX;
+        int anchorY;
+        int phaseAtRelease;
+        int phaseAfter;
+    } cases[] = {{100, 40, HuntState::kWatching, HuntState::kIdle},
+                 {800, 200, HuntState::kAttentive, HuntState::kIdle},
+                 {800, 600, HuntState::kCrouching, HuntState::kRecovering}};
+    HuntState* state = NextThrow();
+    ASSERT_NE(state, nullptr) << Harness().Log();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "released at phase " << c.phaseAtRelease);
+        ASSERT_TRUE(Grab(state));
+        Harness().SetStylus(c.anchorX, c.anchorY, true);
+        // Let go while the toy swings down.
+        ASSERT_TRUE(Harness().RunUntil(
+            [&] { return state->GetPetPhase() == c.phaseAtRelease && state->GetToyVelocityY() > 0.0f; }, 100,
+            kDragStep));
+        const float speed = state->GetToyVelocityY();
+        Harness().SetStylus(c.anchorX, c.anchorY, false);
+        Harness().Step(kQuickStep);
+        ASSERT_EQ(state->GetToyPhase(), HuntState::kToyLetGo);
+        // The anchor goes on at the toy's speed, a frame step's worth per 1/30 s.
+        EXPECT_FLOAT_EQ(state->GetAnchorFallSpeed(), speed * 30.0f);
+        EXPECT_EQ(state->GetToySprite()->currentFrame, HuntState::kToyLure);
+        EXPECT_FALSE(state->IsBandShown());
+        const float anchorY = state->GetAnchorY();
+        Harness().Step(kQuickStep);
+        EXPECT_FLOAT_EQ(state->GetAnchorY(), anchorY + kQuickStep * speed * 30.0f);
+
+        ASSERT_TRUE(Harness().RunUntil([&] { return state->GetToyPhase() == HuntState::kToyAtRest; }, 100,
+                                       kQuickStep));
+        EXPECT_EQ(state->GetToySprite()->x, kStartX);
+        EXPECT_EQ(state->GetToySprite()->y, kStartY);
+        EXPECT_EQ(state->GetPetPhase(), c.phaseAfter);
+        if (c.phaseAfter == HuntState::kRecovering)
+        {
+            // Placed at -3 and risen for the frame.
+            EXPECT_NEAR(Pet::Instance()->GetPosition().y, -3.0f + 7.5f * kQuickStep, 1e-4f);
+            ASSERT_TRUE(
+                Harness().RunUntil([&] { return state->GetPetPhase() == HuntState::kWatching; }, 100, kQuickStep));
+            EXPECT_GE(Pet::Instance()->GetPosition().y, 0.0f);
+        }
+    }
+}
+
+// Damaged or missing scene values are named in the log; the defaults stand
+// in and the garden runs. Without the hunting animations (the data here has
+// none, and the career's pet is a dog) the toy stays where it is.
+TEST(HuntStateDataTest, DamagedOrMissingSceneValuesAreReported)
+{
+    const struct
+    {
+        const char* file;
+        int startX;
+        int startY;
+        int attention;
+        int reaction;
+        int stalkMin;
+        int stalkMax;
+        const char* logged;
+    } cases[] = {
+        {nullptr, 0, 0, 560, 400, 15, 45, "Hunt.xml cannot be read"},
+        {"<Hunt><StartValues><SymbolStart x=\"10\" y=\"far\"/></StartValues>"
+         "<Constants><AttentionDistance len=\"50\"/></Constants>"
+         "<Timers><StalkTimer min=\"30\" max=\"20\"/></Timers></Hunt>",
+         40, 0, 200, 400, 15, 45, "y=\"far\""},
+    };
+    ScreenHarness::Options options;
+    options.resets = HouseScreenOptions().resets;
+    ScreenHarness harness(options);
+    GameData::SetHooks(ProgramCareerHooks());
+    ASSERT_TRUE(harness.Start("HuntState"));
+    MakeHealthyPet();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.logged);
+        if (c.file != nullptr)
+        {
+            harness.WriteProjectFile("Hunt/Hunt.xml", c.file);
+            ASSERT_TRUE(EnterHuntQuickly(harness, "HuntState"));
+        }
+        harness.Step();
+        HuntState* state = CurrentStateAs<HuntState>();
+        ASSERT_NE(state, nullptr) << harness.Log();
+        EXPECT_TRUE(harness.LogContains(c.logged)) << harness.Log();
+        EXPECT_EQ(state->GetStartX(), c.startX);
+        EXPECT_EQ(state->GetStartY(), c.startY);
+        EXPECT_EQ(state->GetAttentionDistance(), c.attention);
+        EXPECT_EQ(state->GetReactionDistance(), c.reaction);
+        EXPECT_EQ(state->GetStalkMinimum(), c.stalkMin);
+        EXPECT_EQ(state->GetStalkMaximum(), c.stalkMax);
+
+        EXPECT_FALSE(state->IsPlayable());
+        EXPECT_TRUE(harness.LogContains("HuntState: the pet has no hunting animations (breed 0)")) << harness.Log();
+        harness.SetStylus(c.startX, c.startY, true);
+        harness.Steps(2);
+        EXPECT_EQ(state->GetToyPhase(), HuntState::kToyAtRest);
+        EXPECT_EQ(state->GetPetPhase(), HuntState::kIdle);
+        harness.SetStylus(c.startX, c.startY, false);
+        harness.Step();
+        EXPECT_EQ(harness.CurrentState(), "HuntState");
+    }
+}
+}
