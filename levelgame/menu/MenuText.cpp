@@ -55,7 +55,7 @@ std::string Pulsing(const std::string& text)
     return Wrap(SwitchColoursOff(text), 255, 255, 255, PulseAlpha());
 }
 
-void ReadHAlign(const XmlNode* element, bool& hasAlignment, int& alignment)
+void ReadHAlign(const XmlNode* element, bool& hasAlignment, int& alignment, const char* owner)
 {
     const XmlAttribute* halign = element != nullptr ? element->FindAttribute("halign") : nullptr;
     if (halign == nullptr)
@@ -68,7 +68,7 @@ void ReadHAlign(const XmlNode* element, bool& hasAlignment, int& alignment)
         alignment = kTextAlignCentre;
     else
     {
-        DebugWarning("MenuTextButton::Create: Unknown halign parameter: %s\n", halign->value.c_str());
+        DebugWarning("%s::Create: Unknown halign parameter: %s\n", owner, halign->value.c_str());
         return;
     }
     hasAlignment = true;

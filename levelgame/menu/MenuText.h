@@ -22,8 +22,9 @@ int PulseAlpha();
 // The text with its colours off, in pulsing white.
 std::string Pulsing(const std::string& text);
 // "left", "right" or "center" in any letter case. An unknown word logs a
-// warning and leaves both outputs alone; an absent attribute too, silently.
-void ReadHAlign(const XmlNode* element, bool& hasAlignment, int& alignment);
+// warning naming the owner's class and leaves both outputs alone; an absent
+// attribute too, silently.
+void ReadHAlign(const XmlNode* element, bool& hasAlignment, int& alignment, const char* owner = "MenuTextButton");
 
 // Prints the markup at the virtual-screen point (x, y) of the menu's scale,
 // in the given alignment when there is one, and returns the pixels it
