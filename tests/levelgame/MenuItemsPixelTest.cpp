@@ -9,10 +9,18 @@
 #include "graphics/TextureManager.h"
 #include "levelgame/GameParameters.h"
 #include "levelgame/SaveGameMenu.h"
+#include "levelgame/menu/MenuClump.h"
 #include "levelgame/menu/MenuImage.h"
 #include "levelgame/menu/MenuVirtualKeyboard.h"
+#include "graphics/AnimatedClump.h"
+#include "platform/rw/RpClump.h"
+#include "platform/rw/RpGeometry.h"
+#include "platform/rw/RtSampleScene.h"
+#include "platform/rw/RwStream.h"
 #include "tests/graphics/FontTestUtil.h"
 #include "tests/platform/rwgl/GlFixture.h"
+
+#include <algorithm>
 
 namespace
 {
@@ -336,4 +344,189 @@ TEST_F(MenuItemsPixelTest, TheProfileScreensAreScaledToTheCamera)
     EXPECT_EQ(TextDisplay::Instance()->GetStyleDepth(), 0);
     EXPECT_FALSE(TextDisplay::Instance()->GetBatchMode());
     EXPECT_FLOAT_EQ(SaveGameMenu::Instance()->GetMenu()->GetScaleX(), 1.0f);
+}
+
+namespace
+{
+// A flat model of two squares, 1 unit wide, wound to face the camera once
+// the menu turns it half round: material 0 above (y 0 to 0.5) and material 1
+// below (y -0.5 to 0), prelit white and unlit, so the material colours show
+// as they are.
+RpClump* BuildTwoColourPanel()
+{
+    RpClump* clump = RtSampleCreateClump("Panel");
+    RpGeometry* geometry =
+        RpGeometryCreate(8, 4, rpGEOMETRYPOSITIONS | rpGEOMETRYPRELIT | rpGEOMETRYMODULATEMATERIALCOLOR);
+    RpMorphTarget* target = RpGeometryGetMorphTarget(geometry, 0);
+    RpMaterial* materials[2] = {RpMaterialCreate(), RpMaterialCreate()};
+    const RwRGBA colours[2] = {{200, 200, 200, 255}, {100, 100, 100, 255}};
+    for (int half = 0; half < 2; ++half)
+    {
+        RpMaterialSetColor(materials[half], &colours[half]);
+        const float top = half == 0 ? 0.5f : 0.0f;
+        const RwV3d corners[4] = {{-0.5f, top, 0}, {0.5f, top, 0}, {0.5f, top - 0.5f, 0}, {-0.5f, top - 0.5f, 0}};
+        for (int c = 0; c < 4; ++c)
+        {
+            target->verts[static_cast<size_t>(half * 4 + c)] = corners[c];
+            geometry->preLitLum[static_cast<size_t>(half * 4 + c)] = {255, 255, 255, 255};
+        }
+        const RwUInt16 base = static_cast<RwUInt16>(half * 4);
+        RpTriangle* first = &geometry->triangles[static_cast<size_t>(half * 2)];
+        RpTriangle* second = &geometry->triangles[static_cast<size_t>(half * 2 + 1)];
+        RpGeometryTriangleSetVertexIndices(geometry, first, base, base + 2, base + 1);
+        RpGeometryTriangleSetVertexIndices(geometry, second, base, base + 3, base + 2);
+        RpGeometryTriangleSetMaterial(geometry, first, materials[half]);
+        RpGeometryTriangleSetMaterial(geometry, second, materials[half]);
+    }
+    RpMaterialDestroy(materials[0]);
+    RpMaterialDestroy(materials[1]);
+    RpGeometryUnlock(geometry);
+    RtSampleAddAtomic(clump, RpClumpGetFrame(clump), geometry);
+    return clump;
+}
+
+// The menu models: the panel as "<CP>\Menu\Screens\Clumps\panel.dff".
+class MenuClumpPixelTest : public MenuItemsPixelTest
+{
+protected:
+    void SetUp() override
+    {
+        MenuItemsPixelTest::SetUp();
+        m_folder.Write("common/Menu/Screens/Clumps/panel.dff", "");
+        RpClump* panel = BuildTwoColourPanel();
+        RwStream* stream = RwStreamOpen(rwSTREAMFILENAME, rwSTREAMWRITE,
+                                        m_folder.Disk("common/Menu/Screens/Clumps/panel.dff").c_str());
+        ASSERT_NE(stream, nullptr);
+        ASSERT_NE(RpClumpStreamWrite(panel, stream), nullptr);
+        RwStreamClose(stream, nullptr);
+        RpClumpDestroy(panel);
+        FileSystem::Instance()->AddShortcut("<CP>", m_folder.Engine("common"));
+        // The models' view: 0.8 x 0.6 units over the target, as their own
+        // camera sees them.
+        const RwV2d window = {0.4f, 0.3f};
+        RwCameraSetViewWindow(m_target.GetRwCamera(), &window);
+    }
+    void TearDown() override
+    {
+        m_menu.reset();
+        MenuClump::ShutdownSystem();
+        MenuItemsPixelTest::TearDown();
+    }
+
+    // The panel's half that material 0 covers, at the middle of the target
+    // for a model at (-0.4, -0.3): 0.2 units of 0.8 are a quarter of the width.
+    const RwRGBA& Upper(const std::vector<RwRGBA>& pixels) const { return At(pixels, 100.0f, 75.0f - 8.0f); }
+    const RwRGBA& Lower(const std::vector<RwRGBA>& pixels) const { return At(pixels, 100.0f, 75.0f + 8.0f); }
+
+    static constexpr const char* kPanel =
+        "<Clump name='c' clump='panel.dff' position='-0.4,-0.3,1.5' uniscale='0.4' color='255,0,0' color2='0,0,255'/>";
+};
+}
+
+TEST_F(MenuClumpPixelTest, AModelIsDrawnInItsGivenColoursWithAParallelProjection)
+{
+    MenuClump::InitSystem(false);
+    Load(kPanel);
+    const RwCameraProjection before = RwCameraGetProjection(m_target.GetRwCamera());
+    std::vector<RwRGBA> pixels = Draw();
+    // 0.4 units of the model are half of the 0.8 x 0.6 units the target
+    // shows: a square of 100 pixels in the middle.
+    int minX = kItemsWidth, minY = kItemsHeight, maxX = -1, maxY = -1;
+    for (int y = 0; y < kItemsHeight; ++y)
+        for (int x = 0; x < kItemsWidth; ++x)
+        {
+            const RwRGBA& p = At(pixels, static_cast<float>(x), static_cast<float>(y));
+            if (p.red + p.green + p.blue > 0)
+            {
+                minX = std::min(minX, x);
+                maxX = std::max(maxX, x);
+                minY = std::min(minY, y);
+                maxY = std::max(maxY, y);
+            }
+        }
+    EXPECT_NEAR(minX, 50, 1);
+    EXPECT_NEAR(maxX, 149, 1);
+    EXPECT_NEAR(minY, 25, 1);
+    EXPECT_NEAR(maxY, 124, 1);
+    EXPECT_TRUE(Near(Upper(pixels), 255, 0, 0, 4));
+    EXPECT_TRUE(Near(Lower(pixels), 0, 0, 255, 4));
+    EXPECT_EQ(RwCameraGetProjection(m_target.GetRwCamera()), before);
+    EXPECT_FALSE(m_target.IsInUpdate());
+
+    // Disabled, the model is drawn at half alpha, and enabled again in its
+    // colours.
+    m_menu->GetItem("c", 0)->Disable();
+    pixels = Draw();
+    EXPECT_TRUE(Near(Upper(pixels), 128, 0, 0, 4));
+    EXPECT_TRUE(Near(Lower(pixels), 0, 0, 128, 4));
+    m_menu->GetItem("c", 0)->Enable();
+    pixels = Draw();
+    EXPECT_TRUE(Near(Upper(pixels), 255, 0, 0, 4));
+
+    // Hidden, nothing.
+    m_menu->GetItem("c", 0)->Hide();
+    pixels = Draw();
+    EXPECT_TRUE(Near(Upper(pixels), 0, 0, 0));
+}
+
+TEST_F(MenuClumpPixelTest, TheOwnCameraDrawsIntoTheCurrentOneAndHandsItBack)
+{
+    MenuClump::InitSystem(true);
+    Load(kPanel);
+    const std::vector<RwRGBA> pixels = Draw();
+    EXPECT_TRUE(Near(Upper(pixels), 255, 0, 0, 4));
+    EXPECT_TRUE(Near(Lower(pixels), 0, 0, 255, 4));
+    EXPECT_EQ(RwGraphics::Instance()->GetCamera(), &m_target);
+}
+
+TEST_F(MenuClumpPixelTest, ItemsNamingOneFileShareOneModel)
+{
+    MenuClump::InitSystem(false);
+    Load(kPanel);
+    auto* first = dynamic_cast<MenuClump*>(m_menu->GetItem("c", 0));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(first->GetClump(), nullptr);
+    EXPECT_FALSE(first->GetClump()->IsDummy());
+    EXPECT_FLOAT_EQ(first->GetUniformScale(), 0.4f);
+
+    // A second screen recolours the shared model: the first shows it too.
+    auto second = std::make_unique<Menu>();
+    second->SetListener(&m_recorder);
+    const std::string xml = "<Screen><Clump name='d' clump='panel.dff' color='0,255,0'/></Screen>";
+    XmlParser parser;
+    second->Load(parser.ParseText(xml.c_str(), static_cast<int>(xml.size())).release(), true, false);
+    auto* other = dynamic_cast<MenuClump*>(second->GetItem("d", 0));
+    EXPECT_EQ(other->GetClump(), first->GetClump());
+    EXPECT_EQ(MenuClump::GetCachedClumpCount(), 1);
+    const std::vector<RwRGBA> pixels = Draw();
+    EXPECT_TRUE(Near(Upper(pixels), 0, 255, 0, 4));
+    // The material without a colour of its own keeps the one it has.
+    EXPECT_TRUE(Near(Lower(pixels), 0, 0, 255, 4));
+
+    // Deleting an item in its disabled look puts the stored colours back.
+    other->Disable();
+    other->SetDisabledLook(true);
+    second.reset();
+    const std::vector<RwRGBA> after = Draw();
+    EXPECT_TRUE(Near(Upper(after), 0, 255, 0, 4));
+}
+
+TEST_F(MenuClumpPixelTest, MissingModelsAndAMissingSystemAreLogged)
+{
+    MenuClump::InitSystem(false);
+    Load("<Clump name='lost' clump='nowhere.dff' position='-0.4,-0.3,1.5'/>");
+    auto* lost = dynamic_cast<MenuClump*>(m_menu->GetItem("lost", 0));
+    ASSERT_NE(lost->GetClump(), nullptr);
+    EXPECT_TRUE(lost->GetClump()->IsDummy());
+    Draw();
+    m_menu.reset();
+    MenuClump::ShutdownSystem();
+    EXPECT_EQ(MenuClump::GetCachedClumpCount(), 0);
+
+    const int errors = m_log.Errors();
+    Load(kPanel);
+    EXPECT_EQ(dynamic_cast<MenuClump*>(m_menu->GetItem("c", 0))->GetClump(), nullptr);
+    EXPECT_EQ(m_log.Errors(), errors + 1);
+    const std::vector<RwRGBA> pixels = Draw();
+    EXPECT_TRUE(Near(Upper(pixels), 0, 0, 0));
 }

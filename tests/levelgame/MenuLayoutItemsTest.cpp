@@ -120,3 +120,13 @@ TEST_F(MenuLayoutItemsTest, AnOriginMovesTheScreensDrawingOffsetWhateverItsVisib
     EXPECT_FLOAT_EQ(x, 100.0f);
     EXPECT_FLOAT_EQ(y, 50.0f);
 }
+
+TEST(MenuItemRegistrationTest, TheValueGraphicAndKeyboardKindsAreRegisteredUnderTheirClassNames)
+{
+    for (const char* name : {"MenuClump", "MenuCustomElement", "MenuGridButton", "MenuImage", "MenuOrigin",
+                             "MenuToggleButton", "MenuTwoWayButton", "MenuVirtualKeyboard"})
+    {
+        std::unique_ptr<MenuItem> item(MenuElementRegistry().Create(name, false));
+        EXPECT_NE(item, nullptr) << name;
+    }
+}
