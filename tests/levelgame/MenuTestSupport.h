@@ -61,14 +61,17 @@ public:
 
 // An item kind for screen tests, tag "Probe": its bounds are its "x" and
 // "y", it is selectable when "selectable" is "yes", and it keeps the names
-// of the messages it receives.
+// of the messages it receives (with the character of a "key press").
 class MenuProbe : public MenuItem
 {
 public:
-    void* HandleMessage(int messageId, void* /*data*/) override
+    void* HandleMessage(int messageId, void* data) override
     {
         std::string name;
         MessageServer::Instance()->GetMessageName(messageId, &name);
+        // "key press" carries the typed character.
+        if (name == "key press" && data != nullptr)
+            name += std::string(" ") + *static_cast<const char*>(data);
         received.push_back(name);
         return nullptr;
     }
