@@ -69,7 +69,8 @@ struct OptionsBlock
 };
 
 static_assert(sizeof(ProfileRecord) == 60 && sizeof(OptionsBlock) == 188);
-static_assert(std::has_unique_object_representations_v<OptionsBlock>, "the checksum reads every byte: no hidden padding");
+// The checksum reads every byte: the block has no hidden padding.
+static_assert(std::has_unique_object_representations_v<OptionsBlock>);
 
 // The primary options block as an object, so that the menu front end stores
 // it as a settings text ("savegame.txt" in "<CP>\", cast "savedata").

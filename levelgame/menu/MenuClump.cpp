@@ -44,6 +44,8 @@ constexpr float kHalfTurn = 3.14159265f;
 struct MenuClumpSystem
 {
     bool running = false;
+    // Counts the openings, so an item can tell whether its model still lives.
+    int generation = 0;
     bool ownCamera = false;
     World* world = nullptr;
     std::map<std::string, std::unique_ptr<AnimatedClump>> cache;
@@ -102,6 +104,7 @@ void MenuClump::InitSystem(bool ownCamera, World* world)
     if (system.running)
         ShutdownSystem();
     system.running = true;
+    ++system.generation;
     system.ownCamera = ownCamera;
     system.world = world;
     system.cache.clear();
@@ -148,8 +151,19 @@ int MenuClump::GetCachedClumpCount()
 
 MenuClump::~MenuClump()
 {
-    if (m_disabledLook && ClumpSystem().running)
+    if (m_disabledLook && HasLiveModel())
         SetDisabledLook(false);
+}
+
+AnimatedClump* MenuClump::GetClump() const
+{
+    return HasLiveModel() ? m_clump : nullptr;
+}
+
+bool MenuClump::HasLiveModel() const
+{
+    const MenuClumpSystem& system = ClumpSystem();
+    return m_clump != nullptr && system.running && system.generation == m_generation;
 }
 
 void MenuClump::Create(XmlNode* element)
@@ -179,6 +193,7 @@ void MenuClump::Create(XmlNode* element)
         cached->LoadClump(m_clumpPath.c_str(), kTextureFolder, kLoadFlags);
     }
     m_clump = cached.get();
+    m_generation = system.generation;
 
     std::vector<RpAtomic*> atomics;
     m_clump->GetAtomics(atomics);
@@ -208,7 +223,7 @@ void MenuClump::SetPosition(float x, float y, float z)
 void MenuClump::SetDisabledLook(bool on)
 {
     m_disabledLook = on;
-    if (m_clump == nullptr)
+    if (!HasLiveModel())
         return;
     ForColouredMaterials(*m_clump, [this, on](RpMaterial* material, int index) {
         RwRGBA colour = m_colours[index];
@@ -225,13 +240,13 @@ void MenuClump::Update(float seconds)
 {
     MenuItem::Update(seconds);
     UpdateFade(seconds);
-    if (m_clump != nullptr)
+    if (HasLiveModel())
         m_clump->Update(seconds);
 }
 
 void MenuClump::Render()
 {
-    if (!m_visible || m_clump == nullptr || !ClumpSystem().running)
+    if (!m_visible || !HasLiveModel())
         return;
     if (m_enabled == m_disabledLook)
         SetDisabledLook(!m_enabled);

@@ -32,7 +32,8 @@ public:
     void Render() override;
     Rect GetBounds() const override { return Rect(); }
     virtual void SetPosition(float x, float y, float z);
-    virtual AnimatedClump* GetClump() const { return m_clump; }
+    // Null once the cache that held the model has been shut down.
+    virtual AnimatedClump* GetClump() const;
 
     // Material colours at alpha 128 (on) or the stored colours (off).
     void SetDisabledLook(bool on);
@@ -50,6 +51,8 @@ public:
     static int GetCachedClumpCount();
 
 private:
+    // False once the cache that held the model has been shut down.
+    bool HasLiveModel() const;
     // The model drawn between the camera changes of its mode; false when a
     // camera would not begin.
     bool RenderThroughOwnCamera();
@@ -64,4 +67,5 @@ private:
     bool m_colourGiven[kColouredMaterials] = {false, false};
     float m_scale = 1.0f;
     bool m_disabledLook = false;
+    int m_generation = 0;
 };

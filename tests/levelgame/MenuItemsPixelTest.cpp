@@ -523,6 +523,21 @@ TEST_F(MenuClumpPixelTest, MissingModelsAndAMissingSystemAreLogged)
     MenuClump::ShutdownSystem();
     EXPECT_EQ(MenuClump::GetCachedClumpCount(), 0);
 
+    // An item that outlives the cache of its model leaves it alone, even
+    // after the cache has been opened again.
+    MenuClump::InitSystem(false);
+    Load(kPanel);
+    auto* orphan = dynamic_cast<MenuClump*>(m_menu->GetItem("c", 0));
+    orphan->Disable();
+    Draw();
+    EXPECT_TRUE(orphan->HasDisabledLook());
+    MenuClump::ShutdownSystem();
+    MenuClump::InitSystem(false);
+    EXPECT_EQ(orphan->GetClump(), nullptr);
+    Draw();
+    m_menu.reset();
+    MenuClump::ShutdownSystem();
+
     const int errors = m_log.Errors();
     Load(kPanel);
     EXPECT_EQ(dynamic_cast<MenuClump*>(m_menu->GetItem("c", 0))->GetClump(), nullptr);

@@ -66,7 +66,8 @@ protected:
     int m_b = 0;
 };
 
-constexpr const char* kGrid = "<GridButton name='g' value='a' minValue='0' maxValue='11' gridWidth='4' OnChange='Changed'";
+constexpr const char* kGrid =
+    "<GridButton name='g' value='a' minValue='0' maxValue='11' gridWidth='4' OnChange='Changed'";
 }
 
 TEST_F(MenuValueButtonsTest, AGridMovesByColumnsAndRows)

@@ -309,8 +309,9 @@ TEST_F(OptionsBlockTest, SaveDataWritesTheChecksumAndThreeProfilesOfTwelveValues
     EXPECT_NE(text.find("\"CrcCheck\" " + std::to_string(Primary().checksum)), std::string::npos) << text;
     EXPECT_NE(text.find("[Profile Data] \"Unknown\""), std::string::npos) << text;
 
-    const char* const keys[] = {"Empty",        "Name",         "AudioOut",     "MusicVol",  "SfxVol",    "Vibration C1",
-                                "Vibration C2", "Vibration C3", "Vibration C4", "Layout P1", "Layout P2", "Autosave"};
+    const char* const keys[] = {"Empty",        "Name",         "AudioOut",     "MusicVol",
+                                "SfxVol",       "Vibration C1", "Vibration C2", "Vibration C3",
+                                "Vibration C4", "Layout P1",    "Layout P2",    "Autosave"};
     size_t at = 0;
     for (int n = 1; n <= 3; ++n)
     {
