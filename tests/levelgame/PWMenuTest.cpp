@@ -202,12 +202,20 @@ TEST_F(PWMenuTest, SetVariableStoresThroughTheBoundParameterOnlyFromTheSelectedI
     Frame({vk::kDown});
     Frame({vk::kReturn});
     EXPECT_EQ(parameters->difficulty, 2);
-    // An unbound name or a missing number changes nothing.
+    // An unbound name or a missing number changes nothing but is logged.
+    EXPECT_EQ(m_log.Warnings(), 0);
     Frame({vk::kDown});
     Frame({vk::kReturn});
     EXPECT_EQ(parameters->difficulty, 2);
     EXPECT_EQ(parameters->masterEffectsVolume, 3);
+    EXPECT_EQ(m_log.Warnings(), 2);
+    EXPECT_TRUE(m_log.Contains("SetVariable <9 nothing> names no bound variable"));
     EXPECT_EQ(m_log.Errors(), 0);
+
+    // Commands the controller does not know are answered 0 and logged.
+    EXPECT_EQ(Screen()->RunScript(nullptr, "PlaySfxSound 3;UpdateVolume;Jump 2;InitCredits", nullptr), 0);
+    EXPECT_EQ(m_log.Warnings(), 3);
+    EXPECT_TRUE(m_log.Contains("PWMenu: unknown menu command <Jump>"));
 }
 
 TEST_F(PWMenuTest, StartGameLocksTheInputForASecondThenStartsTheLevelGame)
