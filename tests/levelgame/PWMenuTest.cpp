@@ -173,9 +173,10 @@ TEST_F(PWMenuTest, TextEntryScreensSendEachTypedCharacterOnceWithASelect)
     Frame({vk::kReturn});
     EXPECT_EQ(probe->received, (std::vector<std::string>{"key press \r", "menu select"}));
     // The developer key R does not reload a text-entry screen.
-    Menu* before = Screen();
+    Screen()->Select("q");
     Tap('R');
-    EXPECT_EQ(Screen(), before);
+    EXPECT_EQ(Screen()->GetTransitionState(), kMenuShown);
+    EXPECT_EQ(Screen()->GetCurrentName(), "q");
 }
 
 TEST_F(PWMenuTest, SetVariableStoresThroughTheBoundParameterOnlyFromTheSelectedItem)
@@ -243,11 +244,12 @@ TEST_F(PWMenuTest, StartGameLocksTheInputForASecondThenStartsTheLevelGame)
 TEST_F(PWMenuTest, DeveloperKeysReloadAndBrowseTheScreens)
 {
     Show("start");
-    Menu* before = Screen();
+    // A reloaded screen starts over: fading in, with the file's selection.
+    Screen()->Select("main");
     Tap('R');
-    EXPECT_NE(Screen(), before);
     EXPECT_EQ(m_controller->GetMenuName(), "start");
     EXPECT_EQ(Screen()->GetTransitionState(), kMenuFadingIn);
+    EXPECT_EQ(Screen()->GetCurrentName(), "play");
 
     // The browser lists the screen folder in name order.
     FileList screens;
