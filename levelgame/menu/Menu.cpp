@@ -85,6 +85,8 @@ bool Menu::Load(XmlNode* element, bool keep, bool include)
             if (RunScript(nullptr, script.c_str(), nullptr) >= 0)
                 Load(child, false, false);
         }
+        else
+            DebugError("Menu::Load: <%s> is no item kind, macro or group; skipped\n", tag.c_str());
     }
 
     if (const XmlAttribute* selected = element->FindAttribute("selected"))
@@ -102,16 +104,23 @@ void Menu::LoadMacro(const XmlNode& element)
         DebugError("Menu::Load: macro <%s> nested deeper than %d, not built\n", name.c_str(), kMaxMacroDepth);
         return;
     }
-    File* file = FileSystem::Instance()->OpenReadText(std::string(kScreenFolder) + "macro_" + name + ".xml", true);
+    const std::string path = std::string(kScreenFolder) + "macro_" + name + ".xml";
+    File* file = FileSystem::Instance()->OpenReadText(path, true);
     if (file == nullptr)
+    {
+        DebugError("Menu::Load: macro file %s not found; skipped\n", path.c_str());
         return;
+    }
     std::unique_ptr<XmlNode> root;
     {
         XmlParser parser;
         root = parser.Parse(file, true);
     }
     if (root == nullptr)
+    {
+        DebugError("Menu::Load: macro file %s holds no element; skipped\n", path.c_str());
         return;
+    }
     SubstituteMacroParameters(*root, element);
     ++m_macroDepth;
     Load(root.release(), true, true);

@@ -212,11 +212,13 @@ void* PWMenu::HandleMessage(int messageId, void* data)
         {
             int value = 0;
             char name[100] = {};
+            int* storage = nullptr;
             if (std::sscanf(argument, "%d %99s", &value, name) == 2)
-            {
-                if (int* storage = m_menu->GetIntVariable(name))
-                    *storage = value;
-            }
+                storage = m_menu->GetIntVariable(name);
+            if (storage != nullptr)
+                *storage = value;
+            else
+                DebugWarning("PWMenu: SetVariable <%s> names no bound variable after its number\n", argument);
         }
     }
     else if (messageId == server->GetMessageId("StartGame"))
@@ -230,6 +232,14 @@ void* PWMenu::HandleMessage(int messageId, void* data)
         CloseRenderWindow();
     else if (messageId == server->GetMessageId("InitCredits"))
         m_creditsScroll = 0.0f;
+    else if (messageId != server->GetMessageId("PlaySfxSound") && messageId != server->GetMessageId("UpdateVolume"))
+    {
+        // Answered like the others, so the script goes on, but a screen
+        // author wants to hear of a misspelt command.
+        std::string name;
+        server->GetMessageName(messageId, &name);
+        DebugWarning("PWMenu: unknown menu command <%s>\n", name.c_str());
+    }
     return MenuCommandAnswer(0);
 }
 

@@ -9,7 +9,7 @@
 #include "levelgame/menu/MenuTextArea.h"
 #include "levelgame/menu/MenuTextButton.h"
 #include "tests/graphics/FontTestUtil.h"
-#include "tests/platform/rwgl/GlFixture.h"
+#include "MenuGlSuite.h"
 
 namespace
 {
@@ -215,12 +215,14 @@ constexpr float kGlyphWidth = 5.0f;
 
 // Screens drawn off screen with a font of solid blocks, at a quarter of the
 // virtual screen's size.
-class MenuTextPixelTest : public GlFixture
+class MenuTextPixelTest : public MenuGlSuite
 {
 protected:
     void SetUp() override
     {
-        GlFixture::SetUp();
+        MenuGlSuite::SetUp();
+        if (HasFatalFailure())
+            return;
         MessageServer::DestroyInstance();
         MessageServer::Instance()->Create();
         FileSystem::DestroyInstance();
@@ -250,14 +252,15 @@ protected:
         TextDisplay::DestroyInstance();
         m_font.reset();
         RwTexDictionarySetCurrent(nullptr);
-        RwTexDictionaryDestroy(m_dictionary);
+        if (m_dictionary != nullptr)
+            RwTexDictionaryDestroy(m_dictionary);
         RwImageUnregisterImageFormats();
         RwImageSetPath("");
         RwUninstallFileSystem();
         FileSystem::DestroyInstance();
         MessageServer::Instance()->Destroy();
         MessageServer::DestroyInstance();
-        GlFixture::TearDown();
+        MenuGlSuite::TearDown();
     }
 
     void Load(const std::string& xml)

@@ -5,7 +5,7 @@
 #include "graphics/TextDisplay.h"
 #include "graphics/TextManager.h"
 #include "tests/graphics/FontTestUtil.h"
-#include "tests/platform/rwgl/GlFixture.h"
+#include "MenuGlSuite.h"
 
 namespace
 {
@@ -16,12 +16,14 @@ constexpr float kHalf = 0.5f;
 
 // The controller drawing into a target of its own through the GL backend,
 // with block fonts under the names the menus use.
-class PWMenuRenderTest : public GlFixture
+class PWMenuRenderTest : public MenuGlSuite
 {
 protected:
     void SetUp() override
     {
-        GlFixture::SetUp();
+        MenuGlSuite::SetUp();
+        if (HasFatalFailure())
+            return;
         m_menus.SetUp();
         RwInstallFileSystem();
         RwImageRegisterImageFormat("tga", ImageReadTGA, ImageWriteTGA);
@@ -46,12 +48,13 @@ protected:
         TextDisplay::DestroyInstance();
         m_font.reset();
         RwTexDictionarySetCurrent(nullptr);
-        RwTexDictionaryDestroy(m_dictionary);
+        if (m_dictionary != nullptr)
+            RwTexDictionaryDestroy(m_dictionary);
         RwImageUnregisterImageFormats();
         RwImageSetPath("");
         RwUninstallFileSystem();
         m_menus.TearDown();
-        GlFixture::TearDown();
+        MenuGlSuite::TearDown();
     }
 
     // One frame of the controller's drawing over a plain background, the

@@ -173,9 +173,10 @@ TEST_F(PWMenuTest, TextEntryScreensSendEachTypedCharacterOnceWithASelect)
     Frame({vk::kReturn});
     EXPECT_EQ(probe->received, (std::vector<std::string>{"key press \r", "menu select"}));
     // The developer key R does not reload a text-entry screen.
-    Menu* before = Screen();
+    Screen()->Select("q");
     Tap('R');
-    EXPECT_EQ(Screen(), before);
+    EXPECT_EQ(Screen()->GetTransitionState(), kMenuShown);
+    EXPECT_EQ(Screen()->GetCurrentName(), "q");
 }
 
 TEST_F(PWMenuTest, SetVariableStoresThroughTheBoundParameterOnlyFromTheSelectedItem)
@@ -202,12 +203,20 @@ TEST_F(PWMenuTest, SetVariableStoresThroughTheBoundParameterOnlyFromTheSelectedI
     Frame({vk::kDown});
     Frame({vk::kReturn});
     EXPECT_EQ(parameters->difficulty, 2);
-    // An unbound name or a missing number changes nothing.
+    // An unbound name or a missing number changes nothing but is logged.
+    EXPECT_EQ(m_log.Warnings(), 0);
     Frame({vk::kDown});
     Frame({vk::kReturn});
     EXPECT_EQ(parameters->difficulty, 2);
     EXPECT_EQ(parameters->masterEffectsVolume, 3);
+    EXPECT_EQ(m_log.Warnings(), 2);
+    EXPECT_TRUE(m_log.Contains("SetVariable <9 nothing> names no bound variable"));
     EXPECT_EQ(m_log.Errors(), 0);
+
+    // Commands the controller does not know are answered 0 and logged.
+    EXPECT_EQ(Screen()->RunScript(nullptr, "PlaySfxSound 3;UpdateVolume;Jump 2;InitCredits", nullptr), 0);
+    EXPECT_EQ(m_log.Warnings(), 3);
+    EXPECT_TRUE(m_log.Contains("PWMenu: unknown menu command <Jump>"));
 }
 
 TEST_F(PWMenuTest, StartGameLocksTheInputForASecondThenStartsTheLevelGame)
@@ -235,11 +244,12 @@ TEST_F(PWMenuTest, StartGameLocksTheInputForASecondThenStartsTheLevelGame)
 TEST_F(PWMenuTest, DeveloperKeysReloadAndBrowseTheScreens)
 {
     Show("start");
-    Menu* before = Screen();
+    // A reloaded screen starts over: fading in, with the file's selection.
+    Screen()->Select("main");
     Tap('R');
-    EXPECT_NE(Screen(), before);
     EXPECT_EQ(m_controller->GetMenuName(), "start");
     EXPECT_EQ(Screen()->GetTransitionState(), kMenuFadingIn);
+    EXPECT_EQ(Screen()->GetCurrentName(), "play");
 
     // The browser lists the screen folder in name order.
     FileList screens;

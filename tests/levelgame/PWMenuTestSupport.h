@@ -44,7 +44,8 @@ protected:
 
     void TearDown() override
     {
-        m_controller->Exit();
+        if (m_controller != nullptr)
+            m_controller->Exit();
         PWMenu::DestroyInstance();
         SaveGameMenu::DestroyInstance();
         MainProgram::DestroyInstance();
