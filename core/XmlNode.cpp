@@ -85,6 +85,18 @@ void XmlNode::AddAttribute(std::string_view name, std::string_view value)
         m_strings->attributes.reset();
 }
 
+void XmlNode::SetAttributeValue(int index, std::string_view value)
+{
+    if (index < 0 || index >= m_attributeCount)
+        return;
+    // The list is this node's own run in the document's storage; only the
+    // view of the value changes, to text kept by the node's storage.
+    const std::string_view storedValue = OwnDocument().NewToken(value);
+    const_cast<XmlAttributeView*>(m_attributes)[index].value = storedValue;
+    if (m_strings != nullptr)
+        m_strings->attributes.reset();
+}
+
 XmlNode* XmlNode::AddChild(std::unique_ptr<XmlNode> child)
 {
     XmlDocument& document = OwnDocument();

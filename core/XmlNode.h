@@ -63,6 +63,9 @@ public:
     void SetTag(std::string_view tag);
     void AppendText(std::string_view text);
     void AddAttribute(std::string_view name, std::string_view value);
+    // Replaces the value of the attribute at index (0 .. count - 1); any
+    // other index changes nothing.
+    void SetAttributeValue(int index, std::string_view value);
     // Takes ownership and returns the child.
     XmlNode* AddChild(std::unique_ptr<XmlNode> child);
 

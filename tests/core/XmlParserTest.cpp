@@ -394,3 +394,23 @@ TEST(XmlParserTest, ParsedAndHandBuiltNodesGrow)
     ASSERT_EQ(added->GetChildCount(), 1);
     EXPECT_EQ(added->GetChild(0)->GetTag(), "e");
 }
+
+// A parsed attribute's value can be replaced in place: its neighbours, the
+// same value elsewhere in the text and the attribute's order stay.
+TEST(XmlParserTest, AttributeValuesAreReplacedInPlace)
+{
+    XmlParser parser;
+    std::unique_ptr<XmlNode> root = ParseString(parser, "<a><b p='X' q='X'/><c p='X'/></a>");
+    ASSERT_NE(root, nullptr);
+    XmlNode* b = root->GetChild(0);
+    EXPECT_EQ(b->GetAttribute("q"), "X");
+    b->SetAttributeValue(1, "a longer value than before");
+    b->SetAttributeValue(2, "ignored");
+    b->SetAttributeValue(-1, "ignored");
+    ASSERT_EQ(b->GetAttributeCount(), 2);
+    EXPECT_EQ(b->GetAttributeAt(0).value, "X");
+    EXPECT_EQ(b->GetAttributeAt(1).name, "q");
+    EXPECT_EQ(b->GetAttribute("q"), "a longer value than before");
+    EXPECT_EQ(b->GetAttribute("q", "default"), "a longer value than before");
+    EXPECT_EQ(root->GetChild(1)->GetAttribute("p"), "X");
+}

@@ -1,0 +1,3 @@
+#include "MenuTestSupport.h"
+
+PW_REGISTER_CLASS(MenuElementRegistry, MenuItem, MenuProbe)
