@@ -1,0 +1,146 @@
+#include "devtools/DeveloperFrame.h"
+
+#include "core/Debug.h"
+#include "core/MainProgram.h"
+#include "devtools/MessageWindow.h"
+#include "devtools/WatchesWindow.h"
+#include "platform/os/EventPump.h"
+#include "platform/os/MessageBox.h"
+#include "platform/os/Window.h"
+
+namespace
+{
+DeveloperFrame* g_currentFrame = nullptr;
+
+// The longest step the GUI is given, as after a long operation.
+constexpr float kMaximumGuiStep = 0.3f;
+
+std::unique_ptr<DeveloperShell> CreateDeveloperFrame(platform::Window& window)
+{
+    std::unique_ptr<platform::gui::Context> gui = platform::gui::Context::CreateForWindow(window);
+    if (gui == nullptr)
+    {
+        DebugError("DeveloperFrame: the developer windows cannot be drawn in this window\n");
+        return nullptr;
+    }
+    return std::make_unique<DeveloperFrame>(std::move(gui), &window);
+}
+
+// Nobody could read the windows in a headless run, and there the log's
+// lines keep going to stderr.
+void CreateDebugWindows(std::unique_ptr<DebugMessageWindow>& messages, std::unique_ptr<DebugWatchesWindow>& watches)
+{
+    if (platform::IsHeadless())
+        return;
+    messages = std::make_unique<CMessageWindow>();
+    watches = std::make_unique<CWatchesWindow>();
+}
+
+const bool kDeveloperFrameRegistered = DeveloperShellHook::Register(&CreateDeveloperFrame);
+const bool kDebugWindowsRegistered = (Debug::SetWindowsCreator(&CreateDebugWindows), true);
+
+void ShowDebugWindow(platform::gui::Dialog* dialog)
+{
+    if (dialog == nullptr)
+        return;
+    dialog->Show(true);
+    dialog->BringToFront();
+}
+}
+
+DeveloperFrame::DeveloperFrame(std::unique_ptr<platform::gui::Context> gui, platform::Window* window)
+    : m_gui(std::move(gui)), m_window(window), m_lastFrame(std::chrono::steady_clock::now())
+{
+    (void)kDeveloperFrameRegistered;
+    (void)kDebugWindowsRegistered;
+    BuildMenus();
+    if (m_window != nullptr)
+        m_window->SetGuiOverlay([this] { DrawWindows(); });
+    g_currentFrame = this;
+}
+
+DeveloperFrame::~DeveloperFrame()
+{
+    if (m_window != nullptr)
+        m_window->SetGuiOverlay({});
+    if (g_currentFrame == this)
+        g_currentFrame = nullptr;
+}
+
+DeveloperFrame* DeveloperFrame::Current()
+{
+    return g_currentFrame;
+}
+
+void DeveloperFrame::AddCommand(const char* menu, const char* text, platform::gui::MenuBar::Command action)
+{
+    const std::string command = text;
+    m_menuBar.AddItem(menu, text, [command, action = std::move(action)] {
+        MainProgram::Instance()->SystemMessage(command.c_str());
+        if (action)
+            action();
+    });
+}
+
+void DeveloperFrame::BuildMenus()
+{
+    AddCommand("File", "Reset", [] { MainProgram::Instance()->SystemMessage("reset"); });
+    AddCommand("File", "Exit", [this] {
+        if (m_window != nullptr)
+            platform::PostClose(*m_window);
+    });
+    AddCommand("Edit", "Objects Browser", [] { MainProgram::Instance()->SystemMessage("show objectsettings"); });
+    m_menuBar.AddSeparator("Edit");
+    AddCommand("Edit", "Reload Text", [] { MainProgram::Instance()->SystemMessage("reload text"); });
+    AddCommand("Memory", "Print Current Usage", nullptr);
+    AddCommand("Memory", "Print Subtotaled Usage", nullptr);
+    AddCommand("Memory", "Alloc Breakpoint", [this] { RunAllocBreakpoint(m_allocBreakpoint); });
+    AddCommand("Debug", "Control Panel", [this] { ShowDebugWindow(&m_controlPanel); });
+    AddCommand("Debug", "Watches", [] {
+        ShowDebugWindow(dynamic_cast<platform::gui::Dialog*>(Debug::Instance()->GetWatchesWindow()));
+    });
+    AddCommand("Debug", "Messages", [] {
+        ShowDebugWindow(dynamic_cast<platform::gui::Dialog*>(Debug::Instance()->GetMessageWindow()));
+    });
+}
+
+void DeveloperFrame::DrawWindows()
+{
+    const auto now = std::chrono::steady_clock::now();
+    float seconds = std::chrono::duration<float>(now - m_lastFrame).count();
+    m_lastFrame = now;
+    if (seconds > kMaximumGuiStep)
+        seconds = kMaximumGuiStep;
+    m_gui->BeginFrame(seconds);
+    m_menuBar.Draw();
+    m_gui->DrawDialogs();
+    m_gui->EndFrame();
+}
+
+bool DeveloperFrame::TakesEvent(const platform::Event& event)
+{
+    using platform::EventType;
+    switch (event.type)
+    {
+    case EventType::MouseMove:
+    case EventType::MouseButtonDown:
+    case EventType::MouseButtonUp:
+    case EventType::MouseWheel:
+        return m_gui->WantsMouse();
+    case EventType::KeyDown:
+    case EventType::KeyUp:
+        return m_gui->WantsKeyboard();
+    default:
+        return false;
+    }
+}
+
+void DeveloperFrame::PresentDialogs()
+{
+    DeveloperFrame* frame = g_currentFrame;
+    if (frame == nullptr || frame->m_window == nullptr)
+        return;
+    // The game's picture is not drawn meanwhile: the windows stand on black.
+    frame->m_window->ClearBlack();
+    frame->m_window->SwapBuffers();
+}
