@@ -1,0 +1,80 @@
+#include "platform/gui/GuiContext.h"
+#include "platform/gui/GuiDialog.h"
+#include "platform/os/Window.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+using namespace platform::gui;
+
+namespace
+{
+// A solid block of one colour, drawn through the painter.
+class Block : public CustomControl
+{
+public:
+    Block(int id, const Rect& rect, Colour colour) : CustomControl(id, rect, {}), m_colour(colour) {}
+
+protected:
+    void Paint(Painter& painter, int width, int height) override { painter.FillRect(0, 0, width, height, m_colour); }
+
+private:
+    Colour m_colour;
+};
+
+struct Rgb
+{
+    int r, g, b;
+};
+
+Rgb PixelAt(platform::Window& window, int x, int y, int height)
+{
+    uint8_t rgba[4] = {};
+    // Rows are read bottom up.
+    window.ReadPixels(x, height - 1 - y, 1, 1, rgba);
+    return Rgb{rgba[0], rgba[1], rgba[2]};
+}
+
+bool Near(Rgb got, Rgb want, int tolerance = 3)
+{
+    return std::abs(got.r - want.r) <= tolerance && std::abs(got.g - want.g) <= tolerance &&
+           std::abs(got.b - want.b) <= tolerance;
+}
+}
+
+TEST(GuiDraw, ADialogIsDrawnIntoTheWindowWhereItWasPlaced)
+{
+    constexpr int kWidth = 160;
+    constexpr int kHeight = 120;
+    platform::WindowDesc desc;
+    desc.title = "gui test";
+    desc.width = kWidth;
+    desc.height = kHeight;
+    std::unique_ptr<platform::Window> window = platform::Window::Create(desc);
+    ASSERT_NE(window, nullptr);
+    std::unique_ptr<Context> gui = Context::CreateForWindow(*window);
+    ASSERT_NE(gui, nullptr);
+
+    Dialog dialog("Drawn", 100, 80);
+    dialog.SetPosition(20, 10);
+    dialog.Add<Block>(1, Rect{10, 10, 40, 30}, Colour{250, 20, 30, 255});
+    dialog.Show(true);
+
+    // The first frame lays the window out; the second is checked.
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        window->ClearBlack();
+        gui->RunFrame(1.0f / 60.0f);
+    }
+    const int top = 10 + Dialog::TitleBarHeight();
+    EXPECT_TRUE(Near(PixelAt(*window, 20 + 25, top + 20, kHeight), Rgb{250, 20, 30}));
+    // Just outside the block: the window's background, not the block.
+    EXPECT_FALSE(Near(PixelAt(*window, 20 + 45, top + 20, kHeight), Rgb{250, 20, 30}, 60));
+    // Outside the dialog the window stays black.
+    EXPECT_TRUE(Near(PixelAt(*window, 5, 5, kHeight), Rgb{0, 0, 0}));
+    EXPECT_TRUE(Near(PixelAt(*window, 150, 110, kHeight), Rgb{0, 0, 0}));
+    // The title bar is drawn in a colour of its own.
+    EXPECT_FALSE(Near(PixelAt(*window, 60, 12, kHeight), Rgb{0, 0, 0}, 20));
+}

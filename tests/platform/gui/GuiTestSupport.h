@@ -1,0 +1,78 @@
+#pragma once
+
+#include "platform/gui/GuiContext.h"
+#include "platform/gui/GuiDialog.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+// A GUI context without a window, with the stored window positions kept in a
+// fresh temporary configuration folder.
+class GuiFixture : public testing::Test
+{
+protected:
+    static constexpr int kDisplayWidth = 1024;
+    static constexpr int kDisplayHeight = 768;
+    static constexpr float kFrameSeconds = 1.0f / 60.0f;
+
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/pw_gui_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_configRoot = pattern;
+        const char* old = std::getenv("XDG_CONFIG_HOME");
+        m_hadOldConfig = old != nullptr;
+        if (m_hadOldConfig)
+            m_oldConfig = old;
+        setenv("XDG_CONFIG_HOME", m_configRoot.c_str(), 1);
+        m_gui = platform::gui::Context::CreateHeadless(kDisplayWidth, kDisplayHeight);
+        ASSERT_NE(m_gui, nullptr);
+    }
+
+    void TearDown() override
+    {
+        m_gui.reset();
+        if (m_hadOldConfig)
+            setenv("XDG_CONFIG_HOME", m_oldConfig.c_str(), 1);
+        else
+            unsetenv("XDG_CONFIG_HOME");
+        std::filesystem::remove_all(m_configRoot);
+    }
+
+    void Frames(int count = 1)
+    {
+        for (int i = 0; i < count; ++i)
+            m_gui->RunFrame(kFrameSeconds);
+    }
+
+    // Clicks the middle of a control where it was drawn last.
+    void ClickControl(const platform::gui::Control& control, int dx = -1, int dy = -1)
+    {
+        const platform::gui::Rect& r = control.ScreenRect();
+        const float x = static_cast<float>(dx < 0 ? (r.left + r.right) / 2 : r.left + dx);
+        const float y = static_cast<float>(dy < 0 ? (r.top + r.bottom) / 2 : r.top + dy);
+        m_gui->Click(x, y, kFrameSeconds);
+    }
+
+    // Clicks into an edit field, replaces its contents by typing and ends
+    // the edit with Enter.
+    void TypeInto(const platform::gui::Control& control, const char* text)
+    {
+        ClickControl(control);
+        m_gui->TextInput(text);
+        Frames();
+        m_gui->KeyEvent(platform::gui::Key::Enter, true);
+        Frames();
+        m_gui->KeyEvent(platform::gui::Key::Enter, false);
+        Frames();
+    }
+
+    std::unique_ptr<platform::gui::Context> m_gui;
+    std::string m_configRoot;
+    std::string m_oldConfig;
+    bool m_hadOldConfig = false;
+};
