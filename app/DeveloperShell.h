@@ -26,6 +26,8 @@ public:
     virtual bool TakesEvent(const platform::Event& event) = 0;
 };
 
+// Asked in windowed mode once the render window exists; may give none (no
+// person to use it in a headless run).
 using DeveloperShellCreator = std::unique_ptr<DeveloperShell> (*)(platform::Window& window);
 
 namespace DeveloperShellHook

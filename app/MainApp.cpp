@@ -127,8 +127,7 @@ void CMainApp::CreateDeveloperShell()
 {
     const DeveloperShellCreator creator = DeveloperShellHook::Get();
     platform::Window* window = RenderWindow::Get().GetWindow();
-    // Nobody could use the developer windows in a headless run.
-    if (m_fullscreen || creator == nullptr || window == nullptr || platform::IsHeadless())
+    if (m_fullscreen || creator == nullptr || window == nullptr)
         return;
     m_developerShell = creator(*window);
 }

@@ -17,6 +17,9 @@ constexpr float kMaximumGuiStep = 0.3f;
 
 std::unique_ptr<DeveloperShell> CreateDeveloperFrame(platform::Window& window)
 {
+    // Nobody could use the developer windows in a headless run.
+    if (platform::IsHeadless())
+        return nullptr;
     std::unique_ptr<platform::gui::Context> gui = platform::gui::Context::CreateForWindow(window);
     if (gui == nullptr)
     {

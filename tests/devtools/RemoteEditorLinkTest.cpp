@@ -357,3 +357,19 @@ TEST_F(RemoteEditorLinkTest, GarbageAnswersDoNotDesynchroniseTheLink)
     EXPECT_EQ(log.Errors(), 0);
 }
 }
+
+#include "core/SettingsManager.h"
+
+namespace
+{
+TEST_F(RemoteEditorLinkTest, KitAddressComesFromTheConfiguration)
+{
+    TempFolder folder;
+    folder.Write("config.txt", "remoteEditorAddress 10.1.2.3\n");
+    SettingsManager::DestroyInstance();
+    ASSERT_TRUE(SettingsManager::Instance()->LoadSettings(folder.Engine("config.txt").c_str()));
+    RemoteEditor::DestroyInstance();
+    EXPECT_EQ(RemoteEditor::Instance()->GetAddress(), "10.1.2.3");
+    SettingsManager::DestroyInstance();
+}
+}
