@@ -1,6 +1,7 @@
 #include "platform/gui/GuiContext.h"
 
 #include "platform/gui/GuiDialog.h"
+#include "platform/gui/GuiMenu.h"
 #include "platform/os/PlatformLog.h"
 #include "platform/os/Window.h"
 
@@ -46,6 +47,9 @@ void ApplyStyle()
     style.ItemSpacing = ImVec2(4.0f, 2.0f);
     style.FramePadding = ImVec2(3.0f, 1.0f);
     style.ScrollbarSize = 12.0f;
+    // A dialog goes exactly where it was put or stored, the corner too.
+    style.DisplaySafeAreaPadding = ImVec2(0.0f, 0.0f);
+    style.DisplayWindowPadding = ImVec2(0.0f, 0.0f);
 }
 
 void InitIo(ImGuiIO& io)
@@ -68,9 +72,20 @@ int ForwardEvent(void* user, SDL_Event* event)
 }
 }
 
-Context::Context() : m_impl(std::make_unique<Impl>())
+Context::Context(bool sharedFonts) : m_impl(std::make_unique<Impl>())
 {
-    m_impl->imgui = ImGui::CreateContext();
+    // Contexts without a window lay out with one font atlas, built once: no
+    // renderer holds its texture.
+    static ImFontAtlas* s_sharedAtlas = nullptr;
+    if (sharedFonts && s_sharedAtlas == nullptr)
+    {
+        s_sharedAtlas = new ImFontAtlas();
+        unsigned char* pixels = nullptr;
+        int atlasWidth = 0;
+        int atlasHeight = 0;
+        s_sharedAtlas->GetTexDataAsRGBA32(&pixels, &atlasWidth, &atlasHeight);
+    }
+    m_impl->imgui = ImGui::CreateContext(sharedFonts ? s_sharedAtlas : nullptr);
     ImGui::SetCurrentContext(m_impl->imgui);
     InitIo(ImGui::GetIO());
     ApplyStyle();
@@ -79,7 +94,7 @@ Context::Context() : m_impl(std::make_unique<Impl>())
 
 std::unique_ptr<Context> Context::CreateForWindow(Window& window)
 {
-    std::unique_ptr<Context> context(new Context());
+    std::unique_ptr<Context> context(new Context(false));
     Impl& impl = *context->m_impl;
     impl.window = static_cast<SDL_Window*>(window.NativeHandle());
     context->m_window = &window;
@@ -102,16 +117,11 @@ std::unique_ptr<Context> Context::CreateForWindow(Window& window)
 
 std::unique_ptr<Context> Context::CreateHeadless(int width, int height)
 {
-    std::unique_ptr<Context> context(new Context());
+    std::unique_ptr<Context> context(new Context(true));
     ImGuiIO& io = ImGui::GetIO();
     for (int key = 0; key < static_cast<int>(Key::Count); ++key)
         io.KeyMap[kImGuiKeys[key]] = key;
     context->SetDisplaySize(width, height);
-    // Without a renderer nobody builds the font atlas; the layout needs it.
-    unsigned char* pixels = nullptr;
-    int atlasWidth = 0;
-    int atlasHeight = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &atlasWidth, &atlasHeight);
     return context;
 }
 
@@ -162,14 +172,24 @@ void Context::BeginFrame(float seconds)
 void Context::DrawDialogs()
 {
     MakeCurrent();
+    if (m_menuBar != nullptr)
+        m_menuBar->Draw();
     // A dialog's command can delete other dialogs: each is checked again
     // before it is drawn.
     const std::vector<Dialog*> dialogs = Dialog::All();
+    const bool modalShown = std::any_of(dialogs.begin(), dialogs.end(),
+                                        [](const Dialog* d) { return d->IsVisible() && d->IsModal(); });
     for (Dialog* dialog : dialogs)
     {
         const auto& live = Dialog::All();
-        if (std::find(live.begin(), live.end(), dialog) != live.end())
-            dialog->Draw();
+        if (std::find(live.begin(), live.end(), dialog) == live.end())
+            continue;
+        const bool blocked = modalShown && !dialog->IsModal();
+        if (blocked)
+            ImGui::BeginDisabled();
+        dialog->Draw();
+        if (blocked)
+            ImGui::EndDisabled();
     }
 }
 

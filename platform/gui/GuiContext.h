@@ -12,6 +12,8 @@ class Window;
 // underneath, they use the dialogs and controls of this folder.
 namespace platform::gui
 {
+class MenuBar;
+
 // Keys an edit field understands, for input fed by hand.
 enum class Key
 {
@@ -61,6 +63,8 @@ public:
     // One GUI frame: Begin, then the dialogs (and any other GUI drawing),
     // then End, which draws the frame into the window when there is one.
     void BeginFrame(float seconds);
+    // The menu bar (when one is set), then every live dialog. While a modal
+    // dialog shows, the others take no input.
     void DrawDialogs();
     void EndFrame();
     void RunFrame(float seconds);
@@ -81,6 +85,10 @@ public:
     bool WantsMouse() const;
     bool WantsKeyboard() const;
 
+    // The menu bar drawn along the top of the display; null for none.
+    void SetMenuBar(MenuBar* menuBar) { m_menuBar = menuBar; }
+    MenuBar* GetMenuBar() const { return m_menuBar; }
+
     void SetDisplaySize(int width, int height);
     int DisplayWidth() const;
     int DisplayHeight() const;
@@ -89,11 +97,12 @@ public:
     struct Impl;
 
 private:
-    Context();
+    explicit Context(bool sharedFonts);
     void MakeCurrent() const;
 
     std::unique_ptr<Impl> m_impl;
     Window* m_window = nullptr;
+    MenuBar* m_menuBar = nullptr;
     bool m_inFrame = false;
 };
 }

@@ -134,10 +134,8 @@ void Label::Draw()
     if (m_frame)
         ImGui::GetWindowDrawList()->AddRect(TopLeft(screen), ImVec2(static_cast<float>(screen.right), static_cast<float>(screen.bottom)),
                                             IM_COL32(255, 255, 255, 255));
-    Rect textRect = screen;
-    if (m_frame)
-        textRect = Rect{screen.left + 1, screen.top + 1, screen.right - 1, screen.bottom - 1};
-    ClippedText(textRect, Text(), m_align == Align::Centre);
+    else
+        ClippedText(screen, Text(), m_align == Align::Centre);
     ImGui::Dummy(SizeOf(screen));
 }
 
@@ -440,9 +438,14 @@ void CustomControl::Draw()
     const int y = static_cast<int>(io.MousePos.y) - screen.top;
     if (ImGui::IsItemActivated())
         OnLeftButtonDown(x, y);
+    // Every new mouse position over the control is reported, the first one
+    // too, as the window system reports the mouse entering.
     const bool over = ImGui::IsItemHovered() || ImGui::IsItemActive();
-    if (over && (io.MouseDelta.x != 0.0f || io.MouseDelta.y != 0.0f))
+    if (over && (!m_mouseSeen || x != m_mouseX || y != m_mouseY))
         OnMouseMove(ImGui::IsItemActive() && io.MouseDown[0], x, y);
+    m_mouseSeen = over;
+    m_mouseX = x;
+    m_mouseY = y;
 }
 
 TreeControl::TreeControl(int id, const Rect& rect) : Control(id, rect, {})

@@ -101,7 +101,8 @@ private:
     Rect m_screenRect;
 };
 
-// Static text, optionally centred and inside a white frame.
+// Static text, optionally centred; or, with frame, a white frame that shows
+// no text.
 class Label : public Control
 {
 public:
@@ -277,6 +278,11 @@ protected:
     // Mouse positions relative to the control's top-left corner.
     virtual void OnMouseMove(bool leftDown, int x, int y);
     virtual void OnLeftButtonDown(int x, int y);
+
+private:
+    bool m_mouseSeen = false;
+    int m_mouseX = 0;
+    int m_mouseY = 0;
 };
 
 // A tree of labelled items. Items are numbered from 1; 0 is the invisible

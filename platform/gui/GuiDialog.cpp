@@ -183,6 +183,9 @@ void Dialog::Show(bool visible)
 {
     if (visible && !m_visible)
         m_front = true;
+    // A hidden dialog has no focus: showing it again activates it.
+    if (!visible)
+        m_focused = false;
     m_visible = visible;
 }
 
@@ -370,6 +373,36 @@ void Dialog::FinishFilePicker(bool ok, const std::string& path)
         picker->fileDone(ok, path);
 }
 
+void Dialog::OpenPopupMenu(std::vector<MenuItem> items)
+{
+    m_popupItems = std::move(items);
+    m_popupOpening = !m_popupItems.empty();
+}
+
+void Dialog::DrawPopupMenu()
+{
+    if (m_popupItems.empty())
+        return;
+    if (m_popupOpening)
+    {
+        ImGui::OpenPopup("###popupmenu");
+        m_popupOpening = false;
+    }
+    if (!ImGui::BeginPopup("###popupmenu"))
+    {
+        // Closed without a pick (a click elsewhere, Escape).
+        m_popupItems.clear();
+        return;
+    }
+    const int picked = DrawMenuItems(m_popupItems);
+    ImGui::EndPopup();
+    if (picked != 0)
+    {
+        m_popupItems.clear();
+        PostCommand(picked, kClicked);
+    }
+}
+
 void Dialog::DrawPicker()
 {
     if (!m_picker)
@@ -477,7 +510,7 @@ void Dialog::Draw()
         ImGui::SetNextWindowSize(ImVec2(static_cast<float>(m_width), static_cast<float>(m_height)), ImGuiCond_Always);
     ImGui::SetNextWindowContentSize(
         ImVec2(static_cast<float>(ClientWidth() + m_scrollMaxX), static_cast<float>(ClientHeight() + m_scrollMaxY)));
-    if (m_front)
+    if (m_front || m_modal)
         ImGui::SetNextWindowFocus();
     m_placeNext = false;
     m_sizeNext = false;
@@ -536,6 +569,7 @@ void Dialog::Draw()
                 control.Draw();
         }
         OnDrawExtra();
+        DrawPopupMenu();
         DrawPicker();
     }
     ImGui::End();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/gui/GuiControls.h"
+#include "platform/gui/GuiMenu.h"
 #include "platform/gui/WindowPosition.h"
 
 #include <cstdint>
@@ -62,6 +63,10 @@ public:
     void Centre();
     // Draws the dialog above the others from the next frame on.
     void BringToFront();
+    // A modal dialog keeps the focus and the other dialogs take no input
+    // while it shows; the caller goes on and hears of its end by command.
+    void SetModal(bool modal) { m_modal = modal; }
+    bool IsModal() const { return m_modal; }
     // The window takes its place from the stored value of that name (centred
     // when nothing valid is stored) and stores it again whenever it moves.
     void UseStoredPosition(const std::string& valueName);
@@ -87,6 +92,10 @@ public:
     using FileResult = std::function<void(bool ok, const std::string& path)>;
     void OpenFilePicker(const std::string& filter, const std::string& folder, FileResult done);
     bool PickerOpen() const;
+    // A popup menu at the mouse; the picked item arrives as a command with
+    // its id and kClicked.
+    void OpenPopupMenu(std::vector<MenuItem> items);
+    bool PopupMenuOpen() const { return !m_popupItems.empty(); }
     // Ends an open picker as its OK (with the value given) or Cancel button
     // would; for programs that drive the dialog without the mouse.
     void FinishColourPicker(bool ok, Colour colour);
@@ -120,6 +129,7 @@ private:
     void Dispatch();
     void SavePosition();
     void DrawPicker();
+    void DrawPopupMenu();
 
     std::string m_title;
     std::vector<std::unique_ptr<Control>> m_controls;
@@ -133,6 +143,9 @@ private:
     bool m_placeNext = true;
     bool m_sizeNext = true;
     bool m_front = false;
+    bool m_modal = false;
+    std::vector<MenuItem> m_popupItems;
+    bool m_popupOpening = false;
     bool m_focused = false;
     bool m_drawing = false;
     int m_scrollMaxX = 0;

@@ -1,0 +1,89 @@
+#include "platform/gui/GuiMenu.h"
+
+#include <imgui.h>
+
+namespace platform::gui
+{
+MenuItem* FindMenuItem(std::vector<MenuItem>& items, int id)
+{
+    for (MenuItem& item : items)
+    {
+        if (!item.children.empty())
+        {
+            if (MenuItem* found = FindMenuItem(item.children, id))
+                return found;
+        }
+        else if (!item.separator && item.id == id)
+            return &item;
+    }
+    return nullptr;
+}
+
+int DrawMenuItems(const std::vector<MenuItem>& items)
+{
+    int picked = 0;
+    for (size_t i = 0; i < items.size(); ++i)
+    {
+        const MenuItem& item = items[i];
+        ImGui::PushID(static_cast<int>(i));
+        if (item.separator)
+            ImGui::Separator();
+        else if (!item.children.empty())
+        {
+            if (ImGui::BeginMenu(item.text.c_str(), item.enabled))
+            {
+                const int inner = DrawMenuItems(item.children);
+                if (inner != 0)
+                    picked = inner;
+                ImGui::EndMenu();
+            }
+        }
+        else if (ImGui::MenuItem(item.text.c_str(), nullptr, item.checked, item.enabled))
+            picked = item.id;
+        ImGui::PopID();
+    }
+    return picked;
+}
+
+int MenuBar::Height() const
+{
+    if (!m_visible || ImGui::GetCurrentContext() == nullptr)
+        return 0;
+    return static_cast<int>(ImGui::GetFrameHeight());
+}
+
+void MenuBar::Draw()
+{
+    if (!m_visible || !ImGui::BeginMainMenuBar())
+        return;
+    int picked = 0;
+    for (size_t i = 0; i < m_menus.size(); ++i)
+    {
+        const MenuItem& menu = m_menus[i];
+        ImGui::PushID(static_cast<int>(i));
+        if (menu.children.empty())
+        {
+            // A command right on the bar.
+            if (ImGui::MenuItem(menu.text.c_str(), nullptr, menu.checked, menu.enabled))
+                picked = menu.id;
+        }
+        else if (ImGui::BeginMenu(menu.text.c_str(), menu.enabled))
+        {
+            const int inner = DrawMenuItems(menu.children);
+            if (inner != 0)
+                picked = inner;
+            ImGui::EndMenu();
+        }
+        ImGui::PopID();
+    }
+    ImGui::EndMainMenuBar();
+    if (picked != 0)
+        Pick(picked);
+}
+
+void MenuBar::Pick(int id)
+{
+    if (m_handler)
+        m_handler(id);
+}
+}

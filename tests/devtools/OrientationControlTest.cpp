@@ -1,0 +1,214 @@
+#include "devtools/OrientationControl.h"
+
+#include "core/Matrix3.h"
+#include "platform/gui/GuiContext.h"
+#include "platform/gui/GuiDialog.h"
+#include "platform/os/Window.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+using namespace platform::gui;
+
+namespace
+{
+// Keeps what was drawn.
+class RecordingPainter : public Painter
+{
+public:
+    struct Stroke
+    {
+        int x0, y0, x1, y1;
+        Colour colour;
+        float width;
+    };
+    struct Caption
+    {
+        int x, y;
+        std::string text;
+        Colour colour;
+    };
+    std::vector<Stroke> lines;
+    std::vector<Caption> texts;
+    std::vector<Colour> rows;
+
+    void FillRect(int, int, int, int, Colour colour) override { rows.push_back(colour); }
+    void Line(int x0, int y0, int x1, int y1, Colour colour, float width) override
+    {
+        lines.push_back({x0, y0, x1, y1, colour, width});
+    }
+    void FillTriangle(int, int, int, int, int, int, Colour) override {}
+    void Text(int x, int y, const std::string& text, Colour colour) override { texts.push_back({x, y, text, colour}); }
+    int TextWidth(const std::string& text) override { return static_cast<int>(text.size()) * 7; }
+
+    // The thick lines: one axis each, X, Y and Z.
+    std::vector<Stroke> Axes() const
+    {
+        std::vector<Stroke> axes;
+        for (const Stroke& s : lines)
+            if (s.width == 2.0f)
+                axes.push_back(s);
+        return axes;
+    }
+};
+
+class FieldsDialog : public Dialog
+{
+public:
+    FieldsDialog() : Dialog("fields", 200, 200) {}
+    int notifications = 0;
+    int lastNotify = 0;
+
+protected:
+    void OnNotify(int id, int) override
+    {
+        ++notifications;
+        lastNotify = id;
+    }
+};
+}
+
+TEST(OrientationControl, IdentityShowsXRightYDownAndZAtTheCentre)
+{
+    OrientationControl control(1, Rect{0, 0, 80, 80});
+    RecordingPainter painter;
+    control.DrawItem(painter, 80, 80);
+    ASSERT_EQ(painter.rows.size(), 80u);
+    EXPECT_EQ(painter.rows.front(), (Colour{0, 0, 64, 255}));
+    EXPECT_EQ(painter.rows[40].b, 96);
+    EXPECT_EQ(painter.rows.back().b, 127);
+
+    const auto axes = painter.Axes();
+    ASSERT_EQ(axes.size(), 3u);
+    EXPECT_EQ((std::vector<int>{axes[0].x0, axes[0].y0, axes[0].x1, axes[0].y1}), (std::vector<int>{40, 40, 72, 40}));
+    EXPECT_EQ(axes[0].colour, (Colour{255, 0, 0, 255}));
+    EXPECT_EQ((std::vector<int>{axes[1].x1, axes[1].y1}), (std::vector<int>{40, 72}));
+    EXPECT_EQ((std::vector<int>{axes[2].x1, axes[2].y1}), (std::vector<int>{40, 40}));
+    // Each axis has its circle of a hundred segments.
+    EXPECT_EQ(painter.lines.size(), 3u + 300u);
+    // Letters in black, then white two pixels up and left; Z's at the centre.
+    ASSERT_EQ(painter.texts.size(), 6u);
+    EXPECT_EQ(painter.texts[4].text, "Z");
+    EXPECT_EQ((std::vector<int>{painter.texts[4].x, painter.texts[4].y}), (std::vector<int>{38, 34}));
+    EXPECT_EQ(painter.texts[5].colour, (Colour{255, 255, 255, 255}));
+    EXPECT_EQ((std::vector<int>{painter.texts[5].x, painter.texts[5].y}), (std::vector<int>{36, 32}));
+
+    // The background keeps the size of the first paint.
+    RecordingPainter again;
+    control.DrawItem(again, 40, 40);
+    EXPECT_EQ(control.BufferWidth(), 80);
+    EXPECT_EQ(again.rows.size(), 80u);
+}
+
+TEST(OrientationControl, DraggingTurnsAboutTheScreenAxes)
+{
+    struct Case
+    {
+        int dx, dy;
+        Vector3 axis;
+        float angle;
+    };
+    const Case cases[] = {
+        {10, 0, Vector3(0, 1, 0), 0.2f},
+        {0, 10, Vector3(1, 0, 0), -0.2f},
+    };
+    for (const Case& c : cases)
+    {
+        OrientationControl control(1, Rect{0, 0, 80, 80});
+        control.OnMouseMove(false, 40, 40);  // without the button: only remembered
+        EXPECT_EQ(control.GetOrientation(), Quaternion());
+        control.OnMouseMove(true, 40 + c.dx, 40 + c.dy);
+        const Quaternion expected = QuaternionFromAxisAngle(c.angle, c.axis);
+        const Quaternion& got = control.GetOrientation();
+        EXPECT_NEAR(got.w, expected.w, 1e-5f) << c.dx << "," << c.dy;
+        EXPECT_NEAR(got.x, expected.x, 1e-5f);
+        EXPECT_NEAR(got.y, expected.y, 1e-5f);
+        EXPECT_NEAR(got.z, expected.z, 1e-5f);
+    }
+
+    // After a turn about Y, a drag down still turns about the screen's
+    // horizontal: the axis is taken back through the orientation.
+    OrientationControl control(1, Rect{0, 0, 80, 80});
+    control.SetOrientation(QuaternionFromAxisAngle(1.5707963f, Vector3(0, 1, 0)));
+    control.OnMouseMove(true, 0, 0);
+    control.OnMouseMove(true, 0, 10);
+    const Vector3 turnedZ = QuaternionRotateVector(control.GetOrientation(), Vector3(0, 0, 1));
+    // The quarter turn about Y took Z to +x, on the screen's horizontal, which
+    // a turn about that axis leaves in place.
+    EXPECT_NEAR(turnedZ.x, 1.0f, 1e-4f);
+}
+
+TEST(OrientationControl, ADragTellsTheDialogAndFillsTheChosenFields)
+{
+    FieldsDialog dialog;
+    auto* fieldX = dialog.Add<EditField>(11, Rect{}, "x");
+    auto* fieldY = dialog.Add<EditField>(12, Rect{}, "y");
+    auto* fieldZ = dialog.Add<EditField>(13, Rect{}, "z");
+    auto* control = dialog.Add<OrientationControl>(14, Rect{0, 0, 80, 80});
+
+    control->OnMouseMove(true, 10, 0);
+    EXPECT_EQ(dialog.notifications, 1);
+    EXPECT_EQ(dialog.lastNotify, OrientationControl::kDragNotifyId);
+    // No ids: no field changes.
+    EXPECT_EQ(fieldX->Text(), "x");
+
+    control->SetEditIds(11, 0, 13);
+    control->OnMouseMove(true, 20, 0);
+    // Written with "%f": a turn about Y only leaves X and Z at (signed) zero.
+    EXPECT_EQ(fieldX->Text().find("0.000000") != std::string::npos, true) << fieldX->Text();
+    EXPECT_EQ(fieldY->Text(), "y");
+    EXPECT_EQ(fieldZ->Text().find("0.000000") != std::string::npos, true) << fieldZ->Text();
+    control->SetEditIds(0, 12, 0);
+    control->OnMouseMove(true, 30, 0);
+    // Three drags of 10 pixels: 0.6 radians about Y.
+    EXPECT_NEAR(std::atof(fieldY->Text().c_str()), 0.6 * 57.29578, 1e-3);
+}
+
+TEST(OrientationControl, DrawnOnScreenWithItsGradientAndAxes)
+{
+    constexpr int kWidth = 128;
+    constexpr int kHeight = 128;
+    platform::WindowDesc desc;
+    desc.title = "orientation";
+    desc.width = kWidth;
+    desc.height = kHeight;
+    auto window = platform::Window::Create(desc);
+    ASSERT_NE(window, nullptr);
+    auto gui = Context::CreateForWindow(*window);
+    ASSERT_NE(gui, nullptr);
+    Dialog dialog("", 120, 120);
+    dialog.SetPosition(0, 0);
+    auto* control = dialog.Add<OrientationControl>(1, Rect{10, 10, 90, 90});
+    dialog.Show(true);
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        window->ClearBlack();
+        gui->RunFrame(1.0f / 60.0f);
+    }
+    const int top = control->ScreenRect().top;
+    const int left = control->ScreenRect().left;
+    // Placed where it was put, at the corner too.
+    EXPECT_EQ(top, Dialog::TitleBarHeight() + 10);
+    EXPECT_EQ(left, 10);
+    const auto pixel = [&](int x, int y) {
+        uint8_t rgba[4] = {};
+        window->ReadPixels(x, kHeight - 1 - y, 1, 1, rgba);
+        return std::vector<int>{rgba[0], rgba[1], rgba[2]};
+    };
+    const auto near = [](const std::vector<int>& got, std::vector<int> want, int tolerance) {
+        for (int i = 0; i < 3; ++i)
+            if (std::abs(got[static_cast<size_t>(i)] - want[static_cast<size_t>(i)]) > tolerance)
+                return false;
+        return true;
+    };
+    // The gradient, away from the axes and circles: 64 blue at the top
+    // towards 128 at the bottom.
+    EXPECT_TRUE(near(pixel(left + 3, top + 1), {0, 0, 64}, 3));
+    EXPECT_TRUE(near(pixel(left + 3, top + 78), {0, 0, 126}, 3));
+    // The X axis in red, from the centre to the right.
+    EXPECT_TRUE(near(pixel(left + 60, top + 40), {255, 0, 0}, 40));
+}
