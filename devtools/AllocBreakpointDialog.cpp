@@ -37,6 +37,8 @@ AllocBreakpointDialog::AllocBreakpointDialog() : Dialog("Alloc Breakpoint", 220,
     Add<Label>(-1, Rect{8, 8, 200, 24}, "Alloc Breakpoint ID");
     m_edit = Add<EditField>(kIdEdit, Rect{8, 28, 120, 46}, "0");
     Add<PushButton>(kOkButton, Rect{128, 28, 200, 48}, "OK", true);
+    // In front of the others and holding the input until it is answered.
+    SetModal(true);
 }
 
 void AllocBreakpointDialog::Run(Result done)
@@ -45,12 +47,6 @@ void AllocBreakpointDialog::Run(Result done)
     m_edit->SetText(std::to_string(m_id));
     Centre();
     Show(true);
-    BringToFront();
-}
-
-void AllocBreakpointDialog::OnDrawExtra()
-{
-    // Topmost while it waits for its answer.
     BringToFront();
 }
 

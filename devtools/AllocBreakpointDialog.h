@@ -4,8 +4,8 @@
 
 #include <functional>
 
-// Asks for an allocation id. It stands in front of the other windows until
-// it is answered; OK hands the id to the waiting caller.
+// Asks for an allocation id. It is modal: in front of the other windows and
+// holding the input until it is answered; OK hands the id to the caller.
 class AllocBreakpointDialog : public platform::gui::Dialog
 {
 public:
@@ -25,7 +25,6 @@ public:
 protected:
     void OnCommand(int id, int code) override;
     void OnClose() override;
-    void OnDrawExtra() override;
 
 private:
     void Finish(int result);

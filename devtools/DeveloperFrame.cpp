@@ -64,6 +64,7 @@ DeveloperFrame::DeveloperFrame(std::unique_ptr<platform::gui::Context> gui, plat
 
 DeveloperFrame::~DeveloperFrame()
 {
+    m_gui->SetMenuBar(nullptr);
     if (m_window != nullptr)
         m_window->SetGuiOverlay({});
     if (g_currentFrame == this)
@@ -75,36 +76,60 @@ DeveloperFrame* DeveloperFrame::Current()
     return g_currentFrame;
 }
 
-void DeveloperFrame::AddCommand(const char* menu, const char* text, platform::gui::MenuBar::Command action)
-{
-    const std::string command = text;
-    m_menuBar.AddItem(menu, text, [command, action = std::move(action)] {
-        MainProgram::Instance()->SystemMessage(command.c_str());
-        if (action)
-            action();
-    });
-}
-
 void DeveloperFrame::BuildMenus()
 {
-    AddCommand("File", "Reset", [] { MainProgram::Instance()->SystemMessage("reset"); });
-    AddCommand("File", "Exit", [this] {
+    using platform::gui::MenuItem;
+    m_menuBar.SetMenus({
+        MenuItem::Submenu("File", {MenuItem::Command(kReset, "Reset"), MenuItem::Command(kExit, "Exit")}),
+        MenuItem::Submenu("Edit", {MenuItem::Command(kObjectsBrowser, "Objects Browser"), MenuItem::Separator(),
+                                   MenuItem::Command(kReloadText, "Reload Text")}),
+        MenuItem::Submenu("Memory", {MenuItem::Command(kPrintCurrentUsage, "Print Current Usage"),
+                                     MenuItem::Command(kPrintSubtotaledUsage, "Print Subtotaled Usage"),
+                                     MenuItem::Command(kAllocBreakpoint, "Alloc Breakpoint")}),
+        MenuItem::Submenu("Debug", {MenuItem::Command(kControlPanel, "Control Panel"), MenuItem::Command(kWatches, "Watches"),
+                                    MenuItem::Command(kMessages, "Messages")}),
+    });
+    m_menuBar.SetHandler([this](int id) { OnMenuCommand(id); });
+    m_gui->SetMenuBar(&m_menuBar);
+}
+
+void DeveloperFrame::OnMenuCommand(int id)
+{
+    const platform::gui::MenuItem* item = m_menuBar.FindItem(id);
+    if (item == nullptr)
+        return;
+    MainProgram::Instance()->SystemMessage(item->text.c_str());
+    switch (id)
+    {
+    case kReset:
+        MainProgram::Instance()->SystemMessage("reset");
+        break;
+    case kExit:
         if (m_window != nullptr)
             platform::PostClose(*m_window);
-    });
-    AddCommand("Edit", "Objects Browser", [] { MainProgram::Instance()->SystemMessage("show objectsettings"); });
-    m_menuBar.AddSeparator("Edit");
-    AddCommand("Edit", "Reload Text", [] { MainProgram::Instance()->SystemMessage("reload text"); });
-    AddCommand("Memory", "Print Current Usage", nullptr);
-    AddCommand("Memory", "Print Subtotaled Usage", nullptr);
-    AddCommand("Memory", "Alloc Breakpoint", [this] { RunAllocBreakpoint(m_allocBreakpoint); });
-    AddCommand("Debug", "Control Panel", [this] { ShowDebugWindow(&m_controlPanel); });
-    AddCommand("Debug", "Watches", [] {
+        break;
+    case kObjectsBrowser:
+        MainProgram::Instance()->SystemMessage("show objectsettings");
+        break;
+    case kReloadText:
+        MainProgram::Instance()->SystemMessage("reload text");
+        break;
+    case kAllocBreakpoint:
+        RunAllocBreakpoint(m_allocBreakpoint);
+        break;
+    case kControlPanel:
+        ShowDebugWindow(&m_controlPanel);
+        break;
+    case kWatches:
         ShowDebugWindow(dynamic_cast<platform::gui::Dialog*>(Debug::Instance()->GetWatchesWindow()));
-    });
-    AddCommand("Debug", "Messages", [] {
+        break;
+    case kMessages:
         ShowDebugWindow(dynamic_cast<platform::gui::Dialog*>(Debug::Instance()->GetMessageWindow()));
-    });
+        break;
+    default:
+        // The Memory menu's usage prints: the item's text is the command.
+        break;
+    }
 }
 
 void DeveloperFrame::DrawWindows()
@@ -115,7 +140,6 @@ void DeveloperFrame::DrawWindows()
     if (seconds > kMaximumGuiStep)
         seconds = kMaximumGuiStep;
     m_gui->BeginFrame(seconds);
-    m_menuBar.Draw();
     m_gui->DrawDialogs();
     m_gui->EndFrame();
 }

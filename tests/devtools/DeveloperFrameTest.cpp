@@ -37,7 +37,7 @@ TEST_F(DeveloperFrameTest, TheFrameTickAsksTheControlPanel)
 
     CControlPanel& panel = frame->GetControlPanel();
     EXPECT_FALSE(panel.IsVisible());
-    ASSERT_TRUE(frame->GetMenuBar().Choose("Debug", "Control Panel"));
+    frame->GetMenuBar().Pick(DeveloperFrame::kControlPanel);
     EXPECT_TRUE(panel.IsVisible());
 
     panel.PostCommand(CControlPanel::kPauseButton, platform::gui::kClicked);
@@ -49,26 +49,54 @@ TEST_F(DeveloperFrameTest, TheFrameTickAsksTheControlPanel)
     EXPECT_TRUE(frame->IsPaused());
 }
 
-TEST_F(DeveloperFrameTest, MenusOpenTheWindowsAndShowOnlyAtTheTopEdge)
+TEST_F(DeveloperFrameTest, MenusOpenTheWindows)
 {
     LogCapture log;
-    frame->GetContext().MouseMove(400.0f, 300.0f);
+    // "File", "Edit", "Memory", "Debug" along the top; the Debug menu's first
+    // line is the control panel.
     frame->DrawWindows();
-    EXPECT_FALSE(frame->GetMenuBar().IsShown());
-    frame->GetContext().MouseMove(400.0f, 2.0f);
-    frame->DrawWindows();
-    EXPECT_TRUE(frame->GetMenuBar().IsShown());
+    platform::gui::MenuBar& bar = frame->GetMenuBar();
+    ASSERT_EQ(bar.Menus().size(), 4u);
+    EXPECT_EQ(bar.Menus()[3].text, "Debug");
+    ASSERT_NE(frame->GetMenuBar().FindItem(DeveloperFrame::kControlPanel), nullptr);
+    EXPECT_EQ(frame->GetMenuBar().FindItem(DeveloperFrame::kControlPanel)->text, "Control Panel");
 
-    // Without the log's windows (a headless run) the commands do nothing.
-    EXPECT_TRUE(frame->GetMenuBar().Choose("Debug", "Messages"));
-    EXPECT_TRUE(frame->GetMenuBar().Choose("Debug", "Watches"));
-    EXPECT_FALSE(frame->GetMenuBar().Choose("Debug", "Nothing"));
+    // Without the log's windows (a headless run) their commands do nothing.
+    frame->OnMenuCommand(DeveloperFrame::kMessages);
+    frame->OnMenuCommand(DeveloperFrame::kWatches);
+    frame->OnMenuCommand(12345);
 
-    EXPECT_TRUE(frame->GetMenuBar().Choose("Memory", "Alloc Breakpoint"));
-    EXPECT_TRUE(frame->GetAllocBreakpointDialog().IsVisible());
-    frame->GetAllocBreakpointDialog().Find<platform::gui::EditField>(AllocBreakpointDialog::kIdEdit)->SetText("12");
-    frame->GetAllocBreakpointDialog().PostCommand(AllocBreakpointDialog::kOkButton, platform::gui::kClicked);
+    frame->GetMenuBar().Pick(DeveloperFrame::kAllocBreakpoint);
+    AllocBreakpointDialog& dialog = frame->GetAllocBreakpointDialog();
+    EXPECT_TRUE(dialog.IsVisible());
+    EXPECT_TRUE(dialog.IsModal());
+    dialog.Find<platform::gui::EditField>(AllocBreakpointDialog::kIdEdit)->SetText("12");
+    dialog.PostCommand(AllocBreakpointDialog::kOkButton, platform::gui::kClicked);
     EXPECT_TRUE(log.Contains("Setting Alloc Breakpoint on id 12 (14)\n"));
+}
+
+TEST_F(DeveloperFrameTest, TheDebugMenuOpensTheControlPanelWithTheMouse)
+{
+    platform::gui::Context& gui = frame->GetContext();
+    frame->DrawWindows();
+    const float line = static_cast<float>(frame->GetMenuBar().Height());
+    ASSERT_GT(line, 0.0f);
+    // The bar's titles in the GUI font of 7 pixels a letter: "Debug"
+    // follows "File", "Edit" and "Memory", each with 8 pixels between.
+    const float debugX = 7.0f + (4 * 7 + 8) + (4 * 7 + 8) + (6 * 7 + 8) + 17.0f;
+    gui.MouseMove(debugX, line / 2.0f);
+    frame->DrawWindows();
+    gui.MouseButtonEvent(platform::gui::MouseButton::Left, true);
+    frame->DrawWindows();
+    gui.MouseButtonEvent(platform::gui::MouseButton::Left, false);
+    frame->DrawWindows();
+    gui.MouseMove(debugX + 10.0f, line + 8.0f + 6.0f);
+    frame->DrawWindows();
+    gui.MouseButtonEvent(platform::gui::MouseButton::Left, true);
+    frame->DrawWindows();
+    gui.MouseButtonEvent(platform::gui::MouseButton::Left, false);
+    frame->DrawWindows();
+    EXPECT_TRUE(frame->GetControlPanel().IsVisible());
 }
 
 TEST_F(DeveloperFrameTest, GameKeepsInputTheWindowsDoNotWant)
