@@ -1,5 +1,6 @@
 #include "app/MainApp.h"
 
+#include "app/DeveloperShell.h"
 #include "app/RenderWindow.h"
 #include "app/input/DXInput.h"
 #include "app/input/Input.h"
@@ -105,6 +106,7 @@ bool CMainApp::InitInstance()
     // window stands alone with the client size asked for.
     RenderWindow& renderWindow = RenderWindow::Get();
     renderWindow.Create(m_fullscreen, width, height);
+    CreateDeveloperShell();
 
     InputController::Instance()->Init();
     DXInput::Instance()->Init();
@@ -121,10 +123,22 @@ bool CMainApp::InitInstance()
     return true;
 }
 
+void CMainApp::CreateDeveloperShell()
+{
+    const DeveloperShellCreator creator = DeveloperShellHook::Get();
+    platform::Window* window = RenderWindow::Get().GetWindow();
+    if (m_fullscreen || creator == nullptr || window == nullptr)
+        return;
+    m_developerShell = creator(*window);
+}
+
 bool CMainApp::OnIdle(long)
 {
-    Debug::Instance()->RefreshWatches();
+    // The watches are refreshed by the frame tick, once the frame's HUD text
+    // has been emptied.
     // Without the developer frame's control panel the game runs at speed 1.
+    if (m_developerShell != nullptr)
+        RenderWindow::Get().SetTimeControl(m_developerShell->GetSpeed(), m_developerShell->IsPaused());
     RenderWindow::Get().Tick();
     return true;
 }
@@ -147,7 +161,8 @@ int CMainApp::Run()
         {
             if (event.type == platform::EventType::Quit)
                 return event.exitCode;
-            RenderWindow::Get().HandleEvent(event);
+            if (m_developerShell == nullptr || !m_developerShell->TakesEvent(event))
+                RenderWindow::Get().HandleEvent(event);
             handled = true;
         }
         idleCount = handled ? 0 : idleCount + 1;
@@ -199,6 +214,8 @@ void CMainApp::ReleaseMainWindow()
     if (m_fullscreen)
         DebugPrintf("Exit2:: detach window\n");
     DebugPrintf("Exit2:: delete m_pMainWnd\n");
+    // The developer windows draw through the window's context: they go first.
+    m_developerShell.reset();
     RenderWindow::Get().ReleaseWindow();
     DebugPrintf("Exit2:: delete m_pMainWnd ok\n");
 }

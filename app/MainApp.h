@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+class DeveloperShell;
 class InputMapperDefault;
 
 // The process's application object: brings the engine up in a fixed order,
@@ -25,6 +26,8 @@ public:
 
     bool IsFullscreen() const { return m_fullscreen; }
     InputMapperDefault* GetDefaultMapper() const { return m_defaultMapper.get(); }
+    // The developer frame; none in full-screen and headless runs.
+    DeveloperShell* GetDeveloperShell() const { return m_developerShell.get(); }
 
     // The shutdown sequence; runs once however often it is asked for.
     void Shutdown();
@@ -32,10 +35,12 @@ public:
 
 private:
     void WriteBanner();
+    void CreateDeveloperShell();
 
     bool m_fullscreen = false;
     bool m_shutDown = false;
     std::unique_ptr<InputMapperDefault> m_defaultMapper;
+    std::unique_ptr<DeveloperShell> m_developerShell;
 };
 
 // The current directory at start-up followed by "\".

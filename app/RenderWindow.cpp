@@ -364,6 +364,9 @@ bool RenderWindow::Tick()
 
     Debug::Instance()->ClearHudText();
     DebugHudPrintf("FPS: %f  %2.2f\n", m_framesPerSecond, m_averageFrameTime * 1000.0f);
+    // After the HUD text was emptied, so the lines the Watches window adds to
+    // it reach this frame's picture.
+    Debug::Instance()->RefreshWatches();
 
     TimeInfo::Instance()->Update(dt);
 

@@ -619,6 +619,7 @@ void TreeControl::EndLabelEdit(bool keep)
 {
     if (m_editing == 0)
         return;
+    m_lastEdited = m_editing;
     if (keep)
         Command(kEndLabelEdit);
     m_editing = 0;
@@ -655,6 +656,7 @@ void TreeControl::DrawItem(Item item)
     {
         if (ImGui::BeginDragDropSource())
         {
+            m_dragging = true;
             ImGui::SetDragDropPayload("TREEITEM", &item, sizeof(item));
             ImGui::TextUnformatted(m_nodes[static_cast<size_t>(item)].text.c_str());
             ImGui::EndDragDropSource();
@@ -679,7 +681,19 @@ void TreeControl::DrawItem(Item item)
             m_focusEdit = false;
         }
         ImGui::SetNextItemWidth(-1.0f);
-        if (ImGui::InputText("##label", &m_editText, ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_AutoSelectAll))
+        const ImGuiInputTextFlags flags = ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_AutoSelectAll;
+        bool entered = false;
+        if (m_labelLimit > 0)
+        {
+            // A buffer of the limit's size refuses the characters past it.
+            std::vector<char> buffer(m_labelLimit + 1, '\0');
+            std::memcpy(buffer.data(), m_editText.data(), std::min(m_editText.size(), m_labelLimit));
+            entered = ImGui::InputText("##label", buffer.data(), buffer.size(), flags);
+            m_editText = buffer.data();
+        }
+        else
+            entered = ImGui::InputText("##label", &m_editText, flags);
+        if (entered)
             EndLabelEdit(true);
         else if (ImGui::IsItemDeactivated())
             EndLabelEdit(false);
@@ -698,10 +712,18 @@ void TreeControl::DrawItem(Item item)
 
 void TreeControl::Draw()
 {
+    // A drag of this tree's items starts at its source below and lasts as
+    // long as the GUI carries the item.
+    if (ImGui::GetDragDropPayload() == nullptr)
+        m_dragging = false;
+    m_mouseY = static_cast<int>(ImGui::GetIO().MousePos.y);
     Rect& screen = DrawnRect();
     ControlScope scope(*this, screen);
     if (ImGui::BeginChild("##tree", SizeOf(screen), true, ImGuiWindowFlags_HorizontalScrollbar))
     {
+        if (m_scrollLines != 0)
+            ImGui::SetScrollY(ImGui::GetScrollY() + static_cast<float>(m_scrollLines) * ImGui::GetFrameHeightWithSpacing());
+        m_scrollLines = 0;
         const std::vector<Item> top = m_nodes[0].children;
         for (const Item item : top)
             DrawItem(item);

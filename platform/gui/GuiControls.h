@@ -337,6 +337,18 @@ public:
     // The item the right button was pressed on last.
     Item RightClickedItem() const { return m_rightClicked; }
 
+    // The most characters a label edit takes (0: no limit).
+    void SetLabelLimit(size_t limit) { m_labelLimit = limit; }
+    // The item whose label edit ended last (the edit is over by the time
+    // its kEndLabelEdit arrives).
+    Item LastEditedItem() const { return m_lastEdited; }
+    // While an item of this tree is being dragged, and where the mouse was
+    // then in the last frame (display pixels).
+    bool IsDragging() const { return m_dragging; }
+    int MouseScreenY() const { return m_mouseY; }
+    // Scrolls the list by whole lines (negative: up) at the next frame.
+    void ScrollLines(int lines) { m_scrollLines += lines; }
+
 protected:
     void Draw() override;
 
@@ -366,5 +378,10 @@ private:
     Item m_dragItem = 0;
     Item m_dropTarget = 0;
     Item m_rightClicked = 0;
+    size_t m_labelLimit = 0;
+    Item m_lastEdited = 0;
+    bool m_dragging = false;
+    int m_mouseY = 0;
+    int m_scrollLines = 0;
 };
 }

@@ -150,6 +150,8 @@ void Window::SwapBuffers()
 {
     if (m_overlay)
         m_overlay();
+    if (m_guiOverlay)
+        m_guiOverlay();
     SDL_GL_SwapWindow(m_window);
 }
 

@@ -54,6 +54,9 @@ public:
     // Drawn over every frame just before it is shown, the way a child window
     // covers its parent: a video playing over the game. Empty removes it.
     void SetOverlay(std::function<void()> overlay) { m_overlay = std::move(overlay); }
+    // Drawn after the overlay, over the game and any video: the developer
+    // windows. Empty removes it.
+    void SetGuiOverlay(std::function<void()> overlay) { m_guiOverlay = std::move(overlay); }
     // Fills the client area with black; PaintBlack also shows it.
     void ClearBlack();
     void PaintBlack();
@@ -68,5 +71,6 @@ private:
     unsigned m_id = 0;
     bool m_fullscreen = false;
     std::function<void()> m_overlay;
+    std::function<void()> m_guiOverlay;
 };
 }

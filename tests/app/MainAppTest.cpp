@@ -158,3 +158,67 @@ TEST_F(MainAppTest, FullScreenHidesTheCursorAndRunsAtSpeedOne)
     EXPECT_NE(ReadLog().find("Exit2:: detach window\n"), std::string::npos);
     platform::ShowSystemCursor(true);
 }
+
+#include "app/DeveloperShell.h"
+
+namespace
+{
+// Stands in for the developer tools' frame.
+class FakeDeveloperShell : public DeveloperShell
+{
+public:
+    static inline int created = 0;
+    static inline int destroyed = 0;
+    static inline platform::Window* window = nullptr;
+
+    ~FakeDeveloperShell() override { ++destroyed; }
+    float GetSpeed() override { return 0.5f; }
+    bool IsPaused() override { return true; }
+    bool TakesEvent(const platform::Event&) override { return false; }
+
+    static std::unique_ptr<DeveloperShell> Create(platform::Window& at)
+    {
+        ++created;
+        window = &at;
+        return std::make_unique<FakeDeveloperShell>();
+    }
+};
+}
+
+TEST_F(MainAppTest, DeveloperFrameOfTheWindowedProgramSetsTheFrameTime)
+{
+    DeveloperShellHook::Register(&FakeDeveloperShell::Create);
+    FakeDeveloperShell::created = 0;
+    FakeDeveloperShell::destroyed = 0;
+
+    WriteConfig("Project TickTestState\nscreenWidth 320\nscreenHeight 200\nfullscreen 0\n");
+    {
+        CMainApp app;
+        app.InitInstance();
+        ASSERT_NE(app.GetDeveloperShell(), nullptr);
+        EXPECT_EQ(FakeDeveloperShell::window, RenderWindow::Get().GetWindow());
+        app.OnIdle(0);
+        EXPECT_EQ(RenderWindow::Get().GetTimeScale(), 0.5f);
+        EXPECT_TRUE(RenderWindow::Get().IsPaused());
+        app.Shutdown();
+        // The frame goes before the window whose context it draws with.
+        app.ReleaseMainWindow();
+        EXPECT_EQ(FakeDeveloperShell::destroyed, 1);
+        EXPECT_EQ(app.GetDeveloperShell(), nullptr);
+    }
+    RenderWindow::Get().SetTimeControl(1.0f, false);
+    SettingsManager::Instance()->Clear();
+
+    // Full screen has no frame.
+    WriteConfig("Project TickTestState\nscreenWidth 320\nscreenHeight 200\nfullscreen 1\n");
+    {
+        CMainApp app;
+        app.InitInstance();
+        EXPECT_EQ(app.GetDeveloperShell(), nullptr);
+        EXPECT_EQ(FakeDeveloperShell::created, 1);
+        app.Shutdown();
+        app.ReleaseMainWindow();
+        platform::ShowSystemCursor(true);
+    }
+    DeveloperShellHook::Register(nullptr);
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "app/DeveloperShell.h"
+#include "devtools/AllocBreakpointDialog.h"
+#include "devtools/ControlPanel.h"
+#include "platform/gui/GuiContext.h"
+#include "platform/gui/GuiMenu.h"
+
+#include <chrono>
+#include <memory>
+
+// The developer frame of the windowed program: a menu bar over the render
+// window (File, Edit, Memory, Debug), the control panel and every other
+// developer window, drawn over each frame just before it is shown. Every menu
+// command first goes to the current game state as its item's text, then to
+// the frame's own handler.
+class DeveloperFrame : public DeveloperShell
+{
+public:
+    // The menu commands' ids.
+    enum Command : int
+    {
+        kReset = 176,
+        kReloadText = 186,
+        kWatches = 32772,
+        kMessages = 32773,
+        kObjectsBrowser = 32774,
+        kControlPanel = 32776,
+        kExit = 57665,
+        // The items added to the Memory menu at run time count down from -100.
+        kPrintCurrentUsage = -100,
+        kPrintSubtotaledUsage = -101,
+        kAllocBreakpoint = -102,
+    };
+
+    // gui: the context the windows are drawn with; window: where, or null
+    // for a context without a window.
+    DeveloperFrame(std::unique_ptr<platform::gui::Context> gui, platform::Window* window);
+    ~DeveloperFrame() override;
+
+    float GetSpeed() override { return m_controlPanel.GetSpeed(); }
+    bool IsPaused() override { return m_controlPanel.IsPaused(); }
+    bool TakesEvent(const platform::Event& event) override;
+
+    // One GUI frame: the menu bar and every developer window.
+    void DrawWindows();
+    // A menu command, as picking its item does.
+    void OnMenuCommand(int id);
+
+    CControlPanel& GetControlPanel() { return m_controlPanel; }
+    AllocBreakpointDialog& GetAllocBreakpointDialog() { return m_allocBreakpoint; }
+    platform::gui::MenuBar& GetMenuBar() { return m_menuBar; }
+    platform::gui::Context& GetContext() { return *m_gui; }
+
+    // The frame that lives, null when there is none.
+    static DeveloperFrame* Current();
+    // Shows the developer windows alone while a long operation keeps the
+    // main thread from drawing frames; nothing without a frame.
+    static void PresentDialogs();
+
+private:
+    void BuildMenus();
+
+    std::unique_ptr<platform::gui::Context> m_gui;
+    platform::Window* m_window;
+    CControlPanel m_controlPanel;
+    AllocBreakpointDialog m_allocBreakpoint;
+    platform::gui::MenuBar m_menuBar;
+    std::chrono::steady_clock::time_point m_lastFrame;
+};

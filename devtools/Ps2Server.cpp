@@ -1,0 +1,190 @@
+#include "devtools/Ps2Server.h"
+
+#include "core/AsciiSerializer.h"
+#include "core/Debug.h"
+#include "core/File.h"
+#include "core/FileSystem.h"
+#include "core/Object.h"
+
+#include <cstdlib>
+#include <algorithm>
+#include <limits>
+#include <vector>
+
+namespace
+{
+constexpr size_t kHeaderSize = 8;
+
+void PutInt32(unsigned char* out, int32_t value)
+{
+    const uint32_t bits = static_cast<uint32_t>(value);
+    out[0] = static_cast<unsigned char>(bits & 0xFFu);
+    out[1] = static_cast<unsigned char>((bits >> 8) & 0xFFu);
+    out[2] = static_cast<unsigned char>((bits >> 16) & 0xFFu);
+    out[3] = static_cast<unsigned char>((bits >> 24) & 0xFFu);
+}
+}
+
+bool Ps2Server::Connect(const char* address)
+{
+    const std::string text = address != nullptr ? address : "";
+    const size_t colon = text.find(':');
+    if (colon == std::string::npos)
+        return Connect(text.c_str(), kPort);
+
+    const std::string portText = text.substr(colon + 1);
+    unsigned long port = 0;
+    const bool digitsOnly = !portText.empty() && portText.size() <= 5 &&
+                            portText.find_first_not_of("0123456789") == std::string::npos;
+    if (digitsOnly)
+        port = std::strtoul(portText.c_str(), nullptr, 10);
+    if (port == 0 || port > 65535)
+    {
+        DebugError("Ps2Server::Connect: bad port in \"%s\"\n", text.c_str());
+        return false;
+    }
+    return Connect(text.substr(0, colon).c_str(), static_cast<uint16_t>(port));
+}
+
+void Ps2Server::SetTimeouts(int connectMs, int replyMs)
+{
+    m_connectTimeoutMs = connectMs;
+    m_replyTimeoutMs = replyMs;
+}
+
+bool Ps2Server::Connect(const char* address, uint16_t port)
+{
+    // A second connect replaces the first link rather than leaking it.
+    if (m_connected)
+        Disconnect();
+
+    const char* shown = address != nullptr ? address : "";
+    DebugPrintf("Ps2Server::Connect %s\n", shown);
+    DebugPrintf("\nAttempting to connect to the PS2 debug unit...\n");
+
+    m_connected = m_client.Connect(address, port, m_connectTimeoutMs);
+    if (m_connected)
+    {
+        DebugPrintf("Connected to PS2\n");
+    }
+    else
+    {
+        DebugPrintf("Error connecting to the PS2\n");
+        DebugPrintf("  (%s)\n", m_client.LastError().c_str());
+    }
+    DebugPrintf("  connected: %d\n", m_connected ? 1 : 0);
+    return m_connected;
+}
+
+void Ps2Server::DropConnection(const char* what)
+{
+    DebugError("Ps2Server: %s: %s; the link to the PS2 is closed\n", what, m_client.LastError().c_str());
+    m_client.Close();
+    m_connected = false;
+}
+
+bool Ps2Server::Send(const std::string& text)
+{
+    if (!m_connected)
+        return false;
+    if (text.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
+    {
+        DebugError("Ps2Server::Send: a message of %zu bytes does not fit the header\n", text.size());
+        return false;
+    }
+
+    // Whatever the kit sent beyond its one-byte answers is stale: dropped,
+    // so that the byte awaited below answers this message.
+    const long stale = m_client.DiscardPending();
+    if (stale < 0)
+    {
+        DropConnection("the kit closed the link");
+        return false;
+    }
+    if (stale > 0)
+        DebugWarning("Ps2Server: %ld unexpected bytes from the PS2 dropped\n", stale);
+
+    // Header and text leave in one piece: sent apart, the small header would
+    // hold the text back until the kit's delayed acknowledgement.
+    std::vector<unsigned char> message(kHeaderSize + text.size());
+    PutInt32(message.data(), static_cast<int32_t>(text.size()));
+    PutInt32(message.data() + 4, kMessageType);
+    std::copy(text.begin(), text.end(), message.begin() + kHeaderSize);
+    if (m_client.SendAll(message.data(), message.size(), m_replyTimeoutMs) != platform::NetResult::Ok)
+    {
+        DropConnection("sending failed");
+        return false;
+    }
+
+    unsigned char acknowledgement = 0;
+    size_t received = 0;
+    if (m_client.Receive(&acknowledgement, 1, m_replyTimeoutMs, received) != platform::NetResult::Ok)
+    {
+        DropConnection("no acknowledgement");
+        return false;
+    }
+    return true;
+}
+
+bool Ps2Server::Disconnect()
+{
+    if (m_connected)
+    {
+        Send("KILL");
+        m_client.Close();
+        m_connected = false;
+    }
+    return true;
+}
+
+bool Ps2Server::SendObject(Object* object)
+{
+    if (!m_connected || object == nullptr)
+        return false;
+
+    FileSystem* files = FileSystem::Instance();
+    File* scratch = files->OpenWriteText(kScratchFile, false);
+    if (scratch == nullptr)
+    {
+        DebugError("Ps2Server::SendObject: cannot write %s\n", kScratchFile);
+        return false;
+    }
+    {
+        AsciiSerializer writer(scratch, true);
+        writer.SerializeObject("XXX", object);
+    }
+    files->Close(scratch);
+
+    const bool sent = SendSettingsText(object->GetName() != nullptr ? object->GetName() : "");
+    // Scratch only: nothing else may find it lying in the working folder.
+    files->Remove(kScratchFile);
+    return sent;
+}
+
+bool Ps2Server::SendSettingsText(const char* name)
+{
+    if (!Send("OBJECT") || !Send(name))
+        return false;
+
+    FileSystem* files = FileSystem::Instance();
+    File* settings = files->OpenReadText(kScratchFile, false);
+    if (settings == nullptr)
+    {
+        DebugError("Ps2Server::SendObject: cannot read %s\n", kScratchFile);
+        return false;
+    }
+    char line[kLineBufferSize];
+    bool sent = true;
+    while (sent && !settings->eof())
+    {
+        line[0] = '\0';
+        settings->readLine(line, sizeof(line));
+        // A line read always holds at least its newline: nothing means the
+        // end of the file (or a read error).
+        if (line[0] == '\0')
+            break;
+        sent = Send(line);
+    }
+    files->Close(settings);
+    return sent && Send("OBJECT END");
+}

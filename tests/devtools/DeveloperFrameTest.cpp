@@ -1,0 +1,163 @@
+#include "devtools/DeveloperFrame.h"
+
+#include "core/Debug.h"
+#include "platform/os/EventPump.h"
+#include "platform/os/Window.h"
+#include "tests/core/LogCapture.h"
+#include "tests/platform/gui/GuiTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace
+{
+class DeveloperFrameTest : public GuiFixture
+{
+protected:
+    void SetUp() override
+    {
+        GuiFixture::SetUp();
+        frame = std::make_unique<DeveloperFrame>(platform::gui::Context::CreateHeadless(800, 600), nullptr);
+    }
+    void TearDown() override
+    {
+        frame.reset();
+        GuiFixture::TearDown();
+    }
+
+    std::unique_ptr<DeveloperFrame> frame;
+};
+
+TEST_F(DeveloperFrameTest, TheFrameTickAsksTheControlPanel)
+{
+    EXPECT_EQ(DeveloperFrame::Current(), frame.get());
+    EXPECT_FLOAT_EQ(frame->GetSpeed(), 1.0f);
+    EXPECT_FALSE(frame->IsPaused());
+
+    CControlPanel& panel = frame->GetControlPanel();
+    EXPECT_FALSE(panel.IsVisible());
+    frame->GetMenuBar().Pick(DeveloperFrame::kControlPanel);
+    EXPECT_TRUE(panel.IsVisible());
+
+    panel.PostCommand(CControlPanel::kPauseButton, platform::gui::kClicked);
+    panel.Find<platform::gui::EditField>(CControlPanel::kSpeedEdit)->SetText("0.25");
+    EXPECT_TRUE(frame->IsPaused());
+    EXPECT_FLOAT_EQ(frame->GetSpeed(), 0.25f);
+    panel.PostCommand(CControlPanel::kStepButton, platform::gui::kClicked);
+    EXPECT_FALSE(frame->IsPaused());
+    EXPECT_TRUE(frame->IsPaused());
+}
+
+TEST_F(DeveloperFrameTest, MenusOpenTheWindows)
+{
+    LogCapture log;
+    // "File", "Edit", "Memory", "Debug" along the top; the Debug menu's first
+    // line is the control panel.
+    frame->DrawWindows();
+    platform::gui::MenuBar& bar = frame->GetMenuBar();
+    ASSERT_EQ(bar.Menus().size(), 4u);
+    EXPECT_EQ(bar.Menus()[3].text, "Debug");
+    ASSERT_NE(frame->GetMenuBar().FindItem(DeveloperFrame::kControlPanel), nullptr);
+    EXPECT_EQ(frame->GetMenuBar().FindItem(DeveloperFrame::kControlPanel)->text, "Control Panel");
+
+    // Without the log's windows (a headless run) their commands do nothing.
+    frame->OnMenuCommand(DeveloperFrame::kMessages);
+    frame->OnMenuCommand(DeveloperFrame::kWatches);
+    frame->OnMenuCommand(12345);
+
+    frame->GetMenuBar().Pick(DeveloperFrame::kAllocBreakpoint);
+    AllocBreakpointDialog& dialog = frame->GetAllocBreakpointDialog();
+    EXPECT_TRUE(dialog.IsVisible());
+    EXPECT_TRUE(dialog.IsModal());
+    dialog.Find<platform::gui::EditField>(AllocBreakpointDialog::kIdEdit)->SetText("12");
+    dialog.PostCommand(AllocBreakpointDialog::kOkButton, platform::gui::kClicked);
+    EXPECT_TRUE(log.Contains("Setting Alloc Breakpoint on id 12 (14)\n"));
+}
+
+TEST_F(DeveloperFrameTest, TheDebugMenuOpensTheControlPanelWithTheMouse)
+{
+    platform::gui::Context& gui = frame->GetContext();
+    frame->DrawWindows();
+    const float line = static_cast<float>(frame->GetMenuBar().Height());
+    ASSERT_GT(line, 0.0f);
+    // The bar's titles in the GUI font of 7 pixels a letter: "Debug"
+    // follows "File", "Edit" and "Memory", each with 8 pixels between.
+    const float debugX = 7.0f + (4 * 7 + 8) + (4 * 7 + 8) + (6 * 7 + 8) + 17.0f;
+    gui.MouseMove(debugX, line / 2.0f);
+    frame->DrawWindows();
+    gui.MouseButtonEvent(platform::gui::MouseButton::Left, true);
+    frame->DrawWindows();
+    gui.MouseButtonEvent(platform::gui::MouseButton::Left, false);
+    frame->DrawWindows();
+    gui.MouseMove(debugX + 10.0f, line + 8.0f + 6.0f);
+    frame->DrawWindows();
+    gui.MouseButtonEvent(platform::gui::MouseButton::Left, true);
+    frame->DrawWindows();
+    gui.MouseButtonEvent(platform::gui::MouseButton::Left, false);
+    frame->DrawWindows();
+    EXPECT_TRUE(frame->GetControlPanel().IsVisible());
+}
+
+TEST_F(DeveloperFrameTest, GameKeepsInputTheWindowsDoNotWant)
+{
+    platform::Event move;
+    move.type = platform::EventType::MouseMove;
+    CControlPanel& panel = frame->GetControlPanel();
+    panel.SetPosition(100, 100);
+    panel.Show(true);
+    frame->GetContext().MouseMove(500.0f, 500.0f);
+    frame->DrawWindows();
+    frame->DrawWindows();
+    EXPECT_FALSE(frame->TakesEvent(move));
+    frame->GetContext().MouseMove(150.0f, 150.0f);
+    frame->DrawWindows();
+    frame->DrawWindows();
+    EXPECT_TRUE(frame->TakesEvent(move));
+    platform::Event resize;
+    resize.type = platform::EventType::Resized;
+    EXPECT_FALSE(frame->TakesEvent(resize));
+}
+
+// Drawn for real: Mesa draws the frame's windows into an offscreen window.
+TEST_F(DeveloperFrameTest, ControlPanelIsDrawnOverThePicture)
+{
+    frame.reset();
+    platform::WindowDesc desc;
+    desc.width = 320;
+    desc.height = 240;
+    std::unique_ptr<platform::Window> window = platform::Window::Create(desc);
+    ASSERT_NE(window, nullptr);
+    std::unique_ptr<platform::gui::Context> gui = platform::gui::Context::CreateForWindow(*window);
+    ASSERT_NE(gui, nullptr);
+    {
+        DeveloperFrame drawn(std::move(gui), window.get());
+        CControlPanel& panel = drawn.GetControlPanel();
+        panel.SetPosition(20, 20);
+        panel.Show(true);
+        // The first frame places the window, the second draws it there.
+        for (int i = 0; i < 2; ++i)
+        {
+            window->ClearBlack();
+            drawn.DrawWindows();
+        }
+        const auto pixelAt = [&](int x, int y) {
+            unsigned char rgba[4] = {};
+            EXPECT_TRUE(window->ReadPixels(x, desc.height - 1 - y, 1, 1, rgba));
+            return (rgba[0] << 16) | (rgba[1] << 8) | rgba[2];
+        };
+        // The title bar and the Pause button are drawn; nothing well outside.
+        const int bar = platform::gui::Dialog::TitleBarHeight();
+        const platform::gui::Rect pause = panel.FindControl(CControlPanel::kPauseButton)->GetRect();
+        EXPECT_NE(pixelAt(30, 20 + bar / 2), 0);
+        EXPECT_NE(pixelAt(20 + (pause.left + pause.right) / 2, 20 + bar + (pause.top + pause.bottom) / 2), 0);
+        EXPECT_EQ(pixelAt(300, 220), 0);
+
+        // Closed, it leaves the picture alone.
+        panel.Show(false);
+        window->ClearBlack();
+        drawn.DrawWindows();
+        EXPECT_EQ(pixelAt(30, 20 + bar / 2), 0);
+    }
+}
+}

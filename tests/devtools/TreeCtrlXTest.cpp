@@ -1,0 +1,306 @@
+#include "devtools/TreeCtrlX.h"
+
+#include "tests/platform/gui/GuiTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+using platform::gui::Dialog;
+using platform::gui::Rect;
+
+namespace
+{
+constexpr int kTreeId = 300;
+
+// Records what the tree tells its subclass.
+class RecordingTree : public CTreeCtrlX
+{
+public:
+    using CTreeCtrlX::CTreeCtrlX;
+
+    std::vector<std::pair<Item, Item>> moves;
+    std::vector<Item> contextMenus;
+    std::vector<std::string> editedLabels;
+    bool acceptLabels = true;
+
+protected:
+    void OnItemMoved(Item oldItem, Item newItem) override { moves.emplace_back(oldItem, newItem); }
+    void ShowContextMenu(Item item) override { contextMenus.push_back(item); }
+    bool OnLabelEdited(Item, const std::string& label) override
+    {
+        editedLabels.push_back(label);
+        return acceptLabels;
+    }
+};
+
+// The dialog around the tree hands it its notifications.
+class TreeDialog : public Dialog
+{
+public:
+    TreeDialog() : Dialog("Objects", 300, 400)
+    {
+        tree = Add<RecordingTree>(kTreeId, Rect{0, 0, 300, 300});
+    }
+    RecordingTree* tree;
+
+protected:
+    void OnCommand(int id, int code) override
+    {
+        if (id == kTreeId)
+            tree->OnNotification(code);
+    }
+};
+
+// Folders hold no data; objects carry theirs.
+class TreeCtrlXTest : public GuiFixture
+{
+protected:
+    void SetUp() override
+    {
+        GuiFixture::SetUp();
+        dialog = std::make_unique<TreeDialog>();
+        dialog->SetPosition(10, 10);
+        dialog->Show(true);
+        tree = dialog->tree;
+        a = tree->InsertItem("A");
+        a1 = Object("a1", a, 1);
+        b = tree->InsertItem("B", a);
+        b1 = Object("b1", b, 2);
+        c = tree->InsertItem("C");
+        c1 = Object("c1", c, 3);
+        top = Object("top", 0, 4);
+        for (const int folder : {a, b, c})
+            tree->Expand(folder, true);
+        Frames();
+    }
+    void TearDown() override
+    {
+        dialog.reset();
+        GuiFixture::TearDown();
+    }
+
+    int Object(const char* name, int parent, uintptr_t data)
+    {
+        const int item = tree->InsertItem(name, parent, static_cast<int>(data) + 10);
+        tree->SetItemData(item, data);
+        return item;
+    }
+
+    // Every item in the order a person reads the tree, as "parent/name".
+    std::vector<std::string> Outline()
+    {
+        std::vector<std::string> lines;
+        for (int item = tree->GetChildItem(0); item != 0; item = tree->GetNextItemPreOrder(item))
+        {
+            const int parent = tree->GetParentItem(item);
+            lines.push_back((parent != 0 ? tree->GetItemText(parent) : std::string()) + "/" + tree->GetItemText(item));
+        }
+        return lines;
+    }
+
+    int Find(const std::string& name)
+    {
+        for (int item = tree->GetChildItem(0); item != 0; item = tree->GetNextItemPreOrder(item))
+        {
+            if (tree->GetItemText(item) == name)
+                return item;
+        }
+        return 0;
+    }
+
+    std::unique_ptr<TreeDialog> dialog;
+    RecordingTree* tree = nullptr;
+    int a = 0, a1 = 0, b = 0, b1 = 0, c = 0, c1 = 0, top = 0;
+};
+
+TEST_F(TreeCtrlXTest, PreOrderWalksDownThenAcrossThenBackUp)
+{
+    const std::vector<std::string> expected = {"/A", "A/a1", "A/B", "B/b1", "/C", "C/c1", "/top"};
+    EXPECT_EQ(Outline(), expected);
+    EXPECT_EQ(tree->GetNextItemPreOrder(top), 0);
+    EXPECT_EQ(tree->GetNextItemPreOrder(b1), c);
+}
+
+TEST_F(TreeCtrlXTest, CopySubtreeKeepsTextImageDataAndOrder)
+{
+    const int copy = tree->CopySubtree(a, c);
+    ASSERT_NE(copy, 0);
+    EXPECT_EQ(tree->GetParentItem(copy), c);
+    EXPECT_EQ(tree->GetChildren(c).back(), copy);
+    const std::vector<std::string> expected = {"/A", "A/a1", "A/B", "B/b1", "/C", "C/c1", "C/A", "A/a1",
+                                               "A/B",  "B/b1", "/top"};
+    EXPECT_EQ(Outline(), expected);
+    const int copiedB1 = tree->GetChildItem(tree->GetChildren(copy)[1]);
+    EXPECT_EQ(tree->GetItemData(copiedB1), 2u);
+    EXPECT_EQ(tree->GetItemImage(copiedB1), 12);
+    // Each copy is reported, parents before their children.
+    ASSERT_EQ(tree->moves.size(), 4u);
+    EXPECT_EQ(tree->moves[0], std::make_pair(a, copy));
+    EXPECT_EQ(tree->moves[3].first, b1);
+    EXPECT_EQ(tree->moves[3].second, copiedB1);
+
+    EXPECT_EQ(tree->CopyItem(a, 999), 0);
+    EXPECT_EQ(tree->CopyItem(999, c), 0);
+}
+
+TEST_F(TreeCtrlXTest, DropsMoveSubtreesIntoFolders)
+{
+    struct Case
+    {
+        const char* dragged;
+        const char* target;  // empty: the top level
+        bool moves;
+        std::vector<std::string> outline;
+    };
+    const std::vector<Case> cases = {
+        {"A", "A", false, {"/A", "A/a1", "A/B", "B/b1", "/C", "C/c1", "/top"}},
+        {"A", "b1", false, {"/A", "A/a1", "A/B", "B/b1", "/C", "C/c1", "/top"}},
+        {"A", "B", false, {"/A", "A/a1", "A/B", "B/b1", "/C", "C/c1", "/top"}},
+        // Onto an object: into that object's folder, at the end.
+        {"B", "c1", true, {"/A", "A/a1", "/C", "C/c1", "C/B", "B/b1", "/top"}},
+        {"top", "b1", true, {"/A", "A/a1", "/C", "C/c1", "C/B", "B/b1", "B/top"}},
+        {"a1", "C", true, {"/A", "/C", "C/c1", "C/B", "B/b1", "B/top", "C/a1"}},
+        {"B", "", true, {"/A", "/C", "C/c1", "C/a1", "/B", "B/b1", "B/top"}},
+    };
+    for (const Case& entry : cases)
+    {
+        SCOPED_TRACE(std::string(entry.dragged) + " onto " + entry.target);
+        const int dragged = Find(entry.dragged);
+        const int target = entry.target[0] != '\0' ? Find(entry.target) : 0;
+        const int moved = tree->MoveItem(dragged, target);
+        EXPECT_EQ(moved != 0, entry.moves);
+        EXPECT_EQ(Outline(), entry.outline);
+        if (moved != 0)
+        {
+            EXPECT_FALSE(tree->Exists(dragged));
+            EXPECT_EQ(tree->GetSelectedItem(), moved);
+            const int parent = tree->GetParentItem(moved);
+            EXPECT_TRUE(parent == 0 || tree->IsExpanded(parent));
+        }
+    }
+}
+
+TEST_F(TreeCtrlXTest, DraggedWithTheMouseOntoAnObject)
+{
+    // Rows of the built-in 13-pixel font with 2 pixels between them, below
+    // the tree's inner margin.
+    const Rect area = tree->ScreenRect();
+    const auto rowCentre = [&](int row) { return static_cast<float>(area.top + 8 + 15 * row + 6); };
+    const float x = static_cast<float>(area.left + 40);
+    // a1 (row 1) onto c1 (row 5).
+    m_gui->MouseMove(x, rowCentre(1));
+    Frames();
+    m_gui->MouseButtonEvent(platform::gui::MouseButton::Left, true);
+    Frames();
+    m_gui->MouseMove(x + 5.0f, rowCentre(3));
+    Frames();
+    EXPECT_TRUE(tree->IsDragging());
+    m_gui->MouseMove(x, rowCentre(5));
+    Frames(2);
+    m_gui->MouseButtonEvent(platform::gui::MouseButton::Left, false);
+    Frames(2);
+    EXPECT_FALSE(tree->IsDragging());
+    const std::vector<std::string> expected = {"/A", "A/B", "B/b1", "/C", "C/c1", "C/a1", "/top"};
+    EXPECT_EQ(Outline(), expected);
+}
+
+TEST_F(TreeCtrlXTest, LabelEditsAreLimitedAndAskTheSubclass)
+{
+    // The edit field takes the keyboard one frame after it is asked to.
+    tree->EditLabel(b1);
+    Frames(2);
+    m_gui->TextInput(std::string(200, 'q').c_str());
+    Frames();
+    m_gui->KeyEvent(platform::gui::Key::Enter, true);
+    Frames();
+    m_gui->KeyEvent(platform::gui::Key::Enter, false);
+    Frames();
+    ASSERT_EQ(tree->editedLabels.size(), 1u);
+    EXPECT_EQ(tree->editedLabels[0], std::string(CTreeCtrlX::kMaxLabelLength, 'q'));
+    EXPECT_EQ(tree->GetItemText(b1), std::string(CTreeCtrlX::kMaxLabelLength, 'q'));
+    EXPECT_EQ(tree->EditingItem(), 0);
+
+    tree->acceptLabels = false;
+    tree->EditLabel(c1);
+    Frames(2);
+    m_gui->TextInput("renamed");
+    Frames();
+    m_gui->KeyEvent(platform::gui::Key::Enter, true);
+    Frames();
+    m_gui->KeyEvent(platform::gui::Key::Enter, false);
+    Frames();
+    ASSERT_EQ(tree->editedLabels.size(), 2u);
+    EXPECT_EQ(tree->editedLabels[1], "renamed");
+    EXPECT_EQ(tree->GetItemText(c1), "c1");
+}
+
+TEST_F(TreeCtrlXTest, RightClickAsksForTheMenuAndKeepsTheSelection)
+{
+    tree->SelectItem(a1);
+    const Rect area = tree->ScreenRect();
+    m_gui->MouseMove(static_cast<float>(area.left + 40), static_cast<float>(area.top + 8 + 15 * 5 + 6));
+    Frames();
+    m_gui->MouseButtonEvent(platform::gui::MouseButton::Right, true);
+    Frames();
+    m_gui->MouseButtonEvent(platform::gui::MouseButton::Right, false);
+    Frames();
+    EXPECT_EQ(tree->contextMenus, std::vector<int>{c1});
+    EXPECT_EQ(tree->GetSelectedItem(), a1);
+}
+
+TEST_F(TreeCtrlXTest, DragTimerScrollsFasterTheFartherBeyondTheEdge)
+{
+    struct Period
+    {
+        int distance;
+        int period;
+    };
+    for (const Period& entry : {Period{1, 6}, Period{19, 6}, Period{20, 5}, Period{60, 3}, Period{99, 2}, Period{100, 1},
+                                Period{500, 1}})
+        EXPECT_EQ(CTreeCtrlX::ScrollPeriod(entry.distance), entry.period) << entry.distance;
+
+    const Rect area = tree->ScreenRect();
+    struct Case
+    {
+        const char* name;
+        int y;
+        int direction;
+        int everyTicks;  // 0: never
+    };
+    const Case cases[] = {
+        {"just inside the top edge", area.top + 5, -1, 6},
+        {"on the top edge", area.top, -1, 6},
+        {"90 pixels above the top", area.top - 90, -1, 1},
+        {"in the middle", (area.top + area.bottom) / 2, 0, 0},
+        {"just inside the bottom edge", area.bottom - 5, 1, 6},
+        {"30 pixels below the bottom", area.bottom + 30, 1, 4},
+    };
+    for (const Case& entry : cases)
+    {
+        SCOPED_TRACE(entry.name);
+        std::vector<int> scrolledAt;
+        const int first = tree->GetTimerTicks() + 1;
+        for (int tick = 0; tick < 12; ++tick)
+        {
+            if (const int direction = tree->DragTimerTick(entry.y))
+            {
+                EXPECT_EQ(direction, entry.direction);
+                scrolledAt.push_back(tree->GetTimerTicks());
+            }
+        }
+        if (entry.everyTicks == 0)
+        {
+            EXPECT_TRUE(scrolledAt.empty());
+            continue;
+        }
+        ASSERT_FALSE(scrolledAt.empty());
+        for (const int at : scrolledAt)
+            EXPECT_EQ(at % entry.everyTicks, 0);
+        EXPECT_EQ(static_cast<int>(scrolledAt.size()), (first + 11) / entry.everyTicks - (first - 1) / entry.everyTicks);
+    }
+}
+}

@@ -1,0 +1,145 @@
+#include "platform/net/TcpClient.h"
+
+#include "FakeKit.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+using platform::NetResult;
+using platform::TcpClient;
+
+std::vector<unsigned char> Frame(const std::string& text)
+{
+    std::vector<unsigned char> bytes(8 + text.size());
+    const int32_t length = static_cast<int32_t>(text.size());
+    const int32_t type = 11;
+    std::memcpy(bytes.data(), &length, 4);
+    std::memcpy(bytes.data() + 4, &type, 4);
+    std::memcpy(bytes.data() + 8, text.data(), text.size());
+    return bytes;
+}
+
+// A port on which nothing listens: bound, then released.
+uint16_t ClosedPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    socklen_t length = sizeof(address);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+TEST(TcpClientTest, SendsFramesAndReceivesTheReply)
+{
+    FakeKit kit;
+    TcpClient client;
+    ASSERT_TRUE(client.Connect("127.0.0.1", kit.Port(), 1000)) << client.LastError();
+    EXPECT_TRUE(client.IsOpen());
+
+    // Large enough that the socket buffer fills and the send has to wait.
+    const std::string big(3 * 1024 * 1024, 'x');
+    for (const std::string& text : {std::string("first"), big})
+    {
+        const std::vector<unsigned char> frame = Frame(text);
+        ASSERT_EQ(client.SendAll(frame.data(), frame.size(), 5000), NetResult::Ok) << client.LastError();
+        unsigned char reply = 0;
+        size_t received = 0;
+        ASSERT_EQ(client.Receive(&reply, 1, 5000, received), NetResult::Ok) << client.LastError();
+        EXPECT_EQ(received, 1u);
+        EXPECT_EQ(reply, 0x5A);
+    }
+    const std::vector<FakeKit::Message> messages = kit.Messages();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].text, "first");
+    EXPECT_EQ(messages[1].text.size(), big.size());
+    EXPECT_EQ(messages[1].text, big);
+
+    client.Close();
+    EXPECT_FALSE(client.IsOpen());
+    EXPECT_TRUE(kit.WaitForEnd());
+}
+
+TEST(TcpClientTest, ConnectFailuresAreReportedNotHung)
+{
+    struct Case
+    {
+        const char* name;
+        const char* address;
+        uint16_t port;
+    };
+    const Case cases[] = {
+        {"refused", "127.0.0.1", ClosedPort()},
+        {"not an address", "kit.local", 9},
+        {"empty", "", 9},
+        {"null", nullptr, 9},
+        // Documentation range: no answer ever comes (or no route exists).
+        {"unreachable", "192.0.2.1", 9},
+    };
+    for (const Case& entry : cases)
+    {
+        SCOPED_TRACE(entry.name);
+        TcpClient client;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(client.Connect(entry.address, entry.port, 200));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+        EXPECT_FALSE(client.IsOpen());
+        EXPECT_FALSE(client.LastError().empty());
+    }
+}
+
+TEST(TcpClientTest, SilentPeerTimesOutAndClosedPeerIsSeen)
+{
+    {
+        FakeKit kit(FakeKit::Reply::Silent);
+        TcpClient client;
+        ASSERT_TRUE(client.Connect("127.0.0.1", kit.Port(), 1000));
+        const std::vector<unsigned char> frame = Frame("hello");
+        ASSERT_EQ(client.SendAll(frame.data(), frame.size(), 1000), NetResult::Ok);
+        unsigned char reply = 0;
+        size_t received = 7;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(client.Receive(&reply, 1, 100, received), NetResult::TimedOut);
+        EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(90));
+        EXPECT_EQ(received, 0u);
+        EXPECT_EQ(client.DiscardPending(), 0);
+    }
+    {
+        FakeKit kit(FakeKit::Reply::Acknowledge, 1);
+        TcpClient client;
+        ASSERT_TRUE(client.Connect("127.0.0.1", kit.Port(), 1000));
+        const std::vector<unsigned char> frame = Frame("bye");
+        ASSERT_EQ(client.SendAll(frame.data(), frame.size(), 1000), NetResult::Ok);
+        ASSERT_TRUE(kit.WaitForEnd());
+        unsigned char reply = 0;
+        size_t received = 0;
+        EXPECT_EQ(client.Receive(&reply, 1, 1000, received), NetResult::Closed);
+        EXPECT_EQ(client.DiscardPending(), -1);
+        // Writing into a closed link fails without a signal ending the test.
+        NetResult result = NetResult::Ok;
+        for (int attempt = 0; attempt < 10 && result == NetResult::Ok; ++attempt)
+            result = client.SendAll(frame.data(), frame.size(), 200);
+        EXPECT_EQ(result, NetResult::Closed);
+    }
+}
+
+TEST(TcpClientTest, EveryOperationOnAClosedClientFails)
+{
+    TcpClient client;
+    unsigned char byte = 1;
+    size_t received = 0;
+    EXPECT_EQ(client.SendAll(&byte, 1, 10), NetResult::Failed);
+    EXPECT_EQ(client.Receive(&byte, 1, 10, received), NetResult::Failed);
+    EXPECT_EQ(client.DiscardPending(), -1);
+    client.Close();
+    EXPECT_FALSE(client.IsOpen());
+}
+}
