@@ -183,7 +183,7 @@ protected:
     ScreenHarness m_harness{HouseScreenOptions()};
 };
 
-TEST_F(FetchStateTest, StartsReadyInTheGardenWithTheBallInHand)
+TEST_F(FetchStateTest, StartsReadyInTheGardenAndAPressOnTheBallBeginsTheAim)
 {
     FetchState* state = Start();
     ASSERT_NE(state, nullptr) << m_harness.Log();
@@ -221,12 +221,8 @@ TEST_F(FetchStateTest, StartsReadyInTheGardenWithTheBallInHand)
     EXPECT_FLOAT_EQ(state->GetPetScale(), 0.2f);
     EXPECT_FLOAT_EQ(pet->GetScale().x, 0.2f);
     EXPECT_FLOAT_EQ(pet->GetMotionScale().x, 0.2f);
-}
 
-TEST_F(FetchStateTest, OnlyAPressNearTheBallPicksItUp)
-{
-    FetchState* state = Start();
-    ASSERT_NE(state, nullptr) << m_harness.Log();
+    // Only a press near the ball picks it up.
     const Sprite::Point grab = Grab(*state);
     // The reach is 32 either way, the far edges outside.
     struct Press
@@ -399,6 +395,9 @@ TEST_F(FetchStateTest, AnUntrainedDogPicksTheBallUpAndWaitsForCome)
     SetBalls(1, 1);
     state = Reenter();
     ASSERT_NE(state, nullptr) << m_harness.Log();
+    // Left before a throw: nothing lost.
+    EXPECT_EQ(GameData::Instance()->GetItemCount(FetchState::kBaseBall), 1);
+    EXPECT_EQ(GameData::Instance()->GetItemCount(FetchState::kSoccerBall), 1);
     // Both owned: the baseball is thrown.
     EXPECT_EQ(state->GetBallFrame(), FetchState::kBaseBallFrame);
 
@@ -558,7 +557,6 @@ TEST_F(FetchStateTest, LeavingWhileTheBallIsOutLosesTheBoughtBall)
         const char* logged;
     };
     const std::vector<Leave> leaves = {
-        {2, 0, FetchState::kReady, 2, 0, nullptr},
         {2, 0, FetchState::kAiming, 2, 0, nullptr},
         {2, 0, FetchState::kFlying, 1, 0, "\nLose ball: Baseball! New Count:1"},
         {1, 0, FetchState::kRunning, 0, 0, "\nLose ball: Baseball! New Count:0"},
