@@ -43,6 +43,8 @@ public:
     const ParallaxView& GetView() const { return m_view; }
     int GetPetScreenX() const { return m_petScreenX; }
     int GetCourseLength() const { return m_courseLength; }
+    // The games that keep the pet where it is change the scroll limit alone.
+    void SetCourseLength(int length) { m_courseLength = length; }
     bool IsResultShown() const { return m_resultShown; }
 
 private:
