@@ -85,9 +85,16 @@ void EditorState::InitState()
     CreateParts();
     m_layout = m_dog ? kDogLayout : kCatLayout;
 
+    FetchCourse();
+    m_loaded = true;
+}
+
+void EditorState::FetchCourse()
+{
     int count = 0;
     const std::unique_ptr<CourseObstacle[]> course = GameData::Instance()->GetCourse(&count);
     m_count = std::clamp(count, 0, kMaxObstacles);
+    m_course.fill(CourseObstacle{});
     std::copy(course.get(), course.get() + m_count, m_course.begin());
     for (int i = 0; i < m_count; ++i)
     {
@@ -101,9 +108,8 @@ void EditorState::InitState()
         }
     }
     UpdateCourseEnd();
-    TestCursor(0, 0);
+    TestCursor(editorstate::EditorTruncate(GetView().GetScrollPos()), 0);
     PlaceFrame();
-    m_loaded = true;
 }
 
 void EditorState::CreateParts()

@@ -105,6 +105,9 @@ public:
     static int ObstacleWidth(bool dog, int type);
     static int ObstacleHeight(bool dog, int type);
 
+    // The course from the career, its end, the cursor at the view's place
+    // for the first type and the frame around it.
+    void FetchCourse();
     // Tests the cursor at the scroll position (truncated) for an obstacle
     // of the type, setting the result and the index.
     void TestCursor(int scroll, int type);

@@ -59,7 +59,7 @@ protected:
     {
         GameData::SetHooks(ProgramCareerHooks());
         s_harness = new ScreenHarness(HouseScreenOptions());
-        if (s_harness->Start("TestState"))
+        if (s_harness->Start("AgilityState"))
             MakeHealthyPet();
     }
 
@@ -153,22 +153,30 @@ const Course kSceneCourse0 = {{2400, 0}, {4800, 0}, {7200, 2}};
 
 // Up to arena level 8 the training runs the scene file's course of that
 // level; from 9 on, when the editor is open, the player's own course. The
-// pet stands at the start until the first "Go".
-TEST_F(AgilityStateTest, TheArenaLevelPicksTheCourseAndThePetWaitsForGo)
+// pet stands at the start until the first "Go". A command not given in time
+// makes it stop; only sending it on with "Go" counts the refusal, and it
+// runs back, turns and tries the same obstacle again. With the gauge held,
+// every command passes where the course evaluates it: the pet takes each
+// kind of obstacle with its own command, trains that obstacle's ability and
+// runs on by itself, and past the finish the training is over.
+TEST_F(AgilityStateTest, TheOwnCourseIsRunWithARefusalAndEveryKindOfObstacle)
 {
     EXPECT_EQ(AgilityState::CourseIndexForLevel(0), 0);
     EXPECT_EQ(AgilityState::CourseIndexForLevel(8), 8);
     EXPECT_EQ(AgilityState::CourseIndexForLevel(kOwnCourseLevel), AgilityState::kOwnCourse);
 
-    const Course own = {{3000, 1}, {6000, 3}};
+    const Course course = {{1600, AgilityState::kHurdle},
+                           {3400, AgilityState::kTable},
+                           {5200, AgilityState::kTunnel},
+                           {7000, AgilityState::kPoles}};
     const int errors = Harness().Errors();
-    AgilityState* state = Enter("AgilityState", kOwnCourseLevel, own);
+    AgilityState* state = Enter("AgilityState", kOwnCourseLevel, course);
     ASSERT_NE(state, nullptr) << Harness().Log();
     EXPECT_EQ(state->GetCourseIndex(), AgilityState::kOwnCourse);
     EXPECT_FALSE(state->IsArenaMode());
-    EXPECT_TRUE(SameCourse(state->GetCourse(), own));
-    EXPECT_EQ(state->GetCourseLength(), 6000 + 1000);
-    EXPECT_EQ(state->GetFinishX(), 6000 + 2160);
+    EXPECT_TRUE(SameCourse(state->GetCourse(), course));
+    EXPECT_EQ(state->GetCourseLength(), 7000 + 1000);
+    EXPECT_EQ(state->GetFinishX(), 7000 + 2160);
     EXPECT_EQ(state->GetBackState(), std::string("MainMenuState"));
     EXPECT_EQ(state->GetView().GetLayerCount(), 5);
     for (int sprite = 0; sprite < AgilityState::kObstacleSpriteCount; ++sprite)
@@ -176,100 +184,17 @@ TEST_F(AgilityStateTest, TheArenaLevelPicksTheCourseAndThePetWaitsForGo)
     EXPECT_TRUE(state->GetObstacleSprite(AgilityState::kTunnelFrontSprite)->owns);
     EXPECT_FALSE(state->GetObstacleSprite(AgilityState::kHurdleSprite)->owns);
 
-    Harness().Steps(2, 0.5f);
+    Harness().Step(1.0f);
     EXPECT_EQ(state->GetPhase(), AgilityState::kApproach);
     EXPECT_EQ(state->GetCommandHud()->GetCommand(), NDSHud::kGo);
     EXPECT_EQ(Pet::Instance()->GetCurrentAnimation(), AgilityState::kStandAnimation);
     EXPECT_NEAR(state->GetPetX(), AgilityState::kPetStartX, 1);
     EXPECT_EQ(Harness().Errors(), errors) << Harness().Log();
-}
-
-// With the gauge held, every command passes where the course evaluates it:
-// the pet takes each kind of obstacle with its own command, trains that
-// obstacle's ability and runs on by itself.
-TEST_F(AgilityStateTest, APassedCommandTakesEachKindOfObstacle)
-{
-    const Course course = {{1600, AgilityState::kHurdle},
-                           {3400, AgilityState::kTable},
-                           {5200, AgilityState::kTunnel},
-                           {7000, AgilityState::kPoles}};
-    AgilityState* state = Enter("AgilityState", kOwnCourseLevel, course);
-    ASSERT_NE(state, nullptr) << Harness().Log();
     GiveCommand();
     EXPECT_EQ(Pet::Instance()->GetQueuedAnimation(), AgilityState::kRunAnimation);
-
-    const struct
-    {
-        int command;
-        int ability;
-        std::vector<int> animations;
-        int evaluatedBelow;
-        int takenBelow;
-    } expected[] = {
-        {NDSHud::kJump, kAbilityObstacle0, {AgilityState::kHurdleAnimation}, 400, 400},
-        {NDSHud::kJump, kAbilityObstacle1, {AgilityState::kTableAnimation, AgilityState::kLandAnimation}, 400, 400},
-        {NDSHud::kTunnel, kAbilityObstacle2, {AgilityState::kTunnelAnimation}, 400, 400},
-        // The slalom is evaluated 300 before the poles but starts only at 200.
-        {NDSHud::kPole, kAbilityObstacle3, {AgilityState::kSlalomAnimation}, 300, 200},
-    };
-    Harness().SetStylus(kGaugeX, kGaugeY, true);
-    for (size_t i = 0; i < course.size(); ++i)
-    {
-        SCOPED_TRACE(i);
-        const int position = course[i].position;
-        const int before = Ability(expected[i].ability);
-        ASSERT_TRUE(RunUntil(*state, [&] { return state->GetPhase() == AgilityState::kCommandWindow; }, 60));
-        EXPECT_EQ(state->GetCommandHud()->GetCommand(), expected[i].command);
-        EXPECT_LT(position - state->GetPetX(), 1040);
-
-        ASSERT_TRUE(RunUntil(*state, [&] { return state->GetPhase() == AgilityState::kPassed; }, 60));
-        const int evaluated = position - state->GetPetX();
-        EXPECT_LT(evaluated, expected[i].evaluatedBelow);
-        EXPECT_GT(evaluated, expected[i].evaluatedBelow - 130);
-        EXPECT_GT(Ability(expected[i].ability), before);
-
-        std::set<int> played;
-        int taken = 0;
-        ASSERT_TRUE(RunUntil(*state,
-                             [&] {
-                                 if (state->GetPhase() >= AgilityState::kTableFirstPart && taken == 0)
-                                     taken = position - state->GetPetX();
-                                 if (state->GetPhase() >= AgilityState::kTakeObstacle)
-                                     played.insert(Pet::Instance()->GetCurrentAnimation());
-                                 return state->GetCurrentObstacle() == static_cast<int>(i) + 1;
-                             },
-                             60));
-        EXPECT_LT(taken, expected[i].takenBelow);
-        for (int animation : expected[i].animations)
-            EXPECT_EQ(played.count(animation), 1u) << animation;
-        EXPECT_EQ(state->GetPhase(), AgilityState::kApproach);
-        EXPECT_EQ(Pet::Instance()->GetCurrentAnimation(), AgilityState::kRunAnimation);
-    }
-    EXPECT_EQ(state->GetRefusals(), 0);
-    Harness().SetStylus(kGaugeX, kGaugeY, false);
-
-    // The run is over 1160 beyond the course length (the last obstacle and
-    // 1000 more) and goes back to the courtyard.
-    ASSERT_EQ(state->GetFinishX(), 7000 + 1000 + 1160);
-    Pet::Instance()->PlayAnimation(AgilityState::kStandAnimation, true, 0.0f);
-    PlacePetAt(state->GetFinishX() - 5);
-    Harness().Step();
-    EXPECT_TRUE(Harness().PendingState().empty());
-    PlacePetAt(state->GetFinishX() + 5);
-    Harness().Step();
-    EXPECT_EQ(Harness().PendingState(), "MainMenuState");
-    EXPECT_FALSE(state->IsResultShown());
-}
-
-// A command not given in time makes the pet stop; only sending it on with
-// "Go" counts the refusal, and it runs back, turns and tries again.
-TEST_F(AgilityStateTest, ARefusalCountsWhenThePetIsSentOnAndItTriesTheObstacleAgain)
-{
-    AgilityState* state = Enter("AgilityState", kOwnCourseLevel, {{1600, AgilityState::kHurdle}});
-    ASSERT_NE(state, nullptr) << Harness().Log();
-    GiveCommand();
     const float heading = Pet::Instance()->GetHeading();
 
+    // No command at the hurdle: a stop and "Go".
     ASSERT_TRUE(RunUntil(*state, [&] { return state->GetPhase() == AgilityState::kRefusing; }, 40));
     EXPECT_EQ(Pet::Instance()->GetCurrentAnimation(), AgilityState::kStopAnimation);
     EXPECT_LT(1600 - state->GetPetX(), 400);
@@ -297,9 +222,67 @@ TEST_F(AgilityStateTest, ARefusalCountsWhenThePetIsSentOnAndItTriesTheObstacleAg
     EXPECT_FLOAT_EQ(std::fmod(Pet::Instance()->GetHeading() - heading, 360.0f), 0.0f);
     EXPECT_EQ(Pet::Instance()->GetCurrentAnimation(), AgilityState::kRunAnimation);
     EXPECT_EQ(state->GetCurrentObstacle(), 0);
-    ASSERT_TRUE(RunUntil(*state, [&] { return state->GetPhase() == AgilityState::kCommandWindow; }, 20));
-    EXPECT_EQ(state->GetCommandHud()->GetCommand(), NDSHud::kJump);
+
+    const struct
+    {
+        int command;
+        int ability;
+        std::vector<int> animations;
+        int evaluatedBelow;
+        int takenBelow;
+    } expected[] = {
+        {NDSHud::kJump, kAbilityObstacle0, {AgilityState::kHurdleAnimation}, 400, 400},
+        {NDSHud::kJump, kAbilityObstacle1, {AgilityState::kTableAnimation, AgilityState::kLandAnimation}, 400, 400},
+        {NDSHud::kTunnel, kAbilityObstacle2, {AgilityState::kTunnelAnimation}, 400, 400},
+        // The slalom is evaluated 300 before the poles but starts only at 200.
+        {NDSHud::kPole, kAbilityObstacle3, {AgilityState::kSlalomAnimation}, 300, 200},
+    };
+    Harness().SetStylus(kGaugeX, kGaugeY, true);
+    for (size_t i = 0; i < course.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        const int position = course[i].position;
+        ASSERT_TRUE(RunUntil(*state, [&] { return state->GetPhase() == AgilityState::kCommandWindow; }, 60));
+        EXPECT_EQ(state->GetCommandHud()->GetCommand(), expected[i].command);
+        EXPECT_LT(position - state->GetPetX(), 1040);
+        const int before = Ability(expected[i].ability);
+
+        ASSERT_TRUE(RunUntil(*state, [&] { return state->GetPhase() == AgilityState::kPassed; }, 60));
+        const int evaluated = position - state->GetPetX();
+        EXPECT_LT(evaluated, expected[i].evaluatedBelow);
+        EXPECT_GT(evaluated, expected[i].evaluatedBelow - 130);
+        EXPECT_GT(Ability(expected[i].ability), before);
+
+        std::set<int> played;
+        int taken = 0;
+        ASSERT_TRUE(RunUntil(*state,
+                             [&] {
+                                 if (state->GetPhase() >= AgilityState::kTableFirstPart && taken == 0)
+                                     taken = position - state->GetPetX();
+                                 if (state->GetPhase() >= AgilityState::kTakeObstacle)
+                                     played.insert(Pet::Instance()->GetCurrentAnimation());
+                                 return state->GetCurrentObstacle() == static_cast<int>(i) + 1;
+                             },
+                             60));
+        EXPECT_LT(taken, expected[i].takenBelow);
+        for (int animation : expected[i].animations)
+            EXPECT_EQ(played.count(animation), 1u) << animation;
+        EXPECT_EQ(state->GetPhase(), AgilityState::kApproach);
+        EXPECT_EQ(Pet::Instance()->GetCurrentAnimation(), AgilityState::kRunAnimation);
+    }
     EXPECT_EQ(state->GetRefusals(), 1);
+    Harness().SetStylus(kGaugeX, kGaugeY, false);
+
+    // The run is over 1160 beyond the course length (the last obstacle and
+    // 1000 more) and goes back to the courtyard.
+    Pet::Instance()->PlayAnimation(AgilityState::kStandAnimation, true, 0.0f);
+    PlacePetAt(state->GetFinishX() - 5);
+    Harness().Step();
+    EXPECT_TRUE(Harness().PendingState().empty());
+    PlacePetAt(state->GetFinishX() + 5);
+    Harness().Step();
+    EXPECT_EQ(Harness().PendingState(), "MainMenuState");
+    EXPECT_FALSE(state->IsResultShown());
 }
 
 // A walk's arena runs the scene course of the arena level, but no further

@@ -57,9 +57,7 @@ void ExpectCursor(EditorState& state, const CursorCase& c)
     EXPECT_EQ(state.GetCursorIndex(), c.index) << "at " << c.scroll << " type " << c.type;
 }
 
-// One program for the suite. Each test enters the editor from the developer
-// screen, since an editor left for another one would store its own course
-// over the one the test sets.
+// One program for the suite; each test enters the editor afresh.
 class EditorStateTest : public testing::Test
 {
 protected:
@@ -67,7 +65,7 @@ protected:
     {
         GameData::SetHooks(ProgramCareerHooks());
         s_harness = new ScreenHarness(HouseScreenOptions());
-        if (s_harness->Start("TestState"))
+        if (s_harness->Start("EditorState"))
             MakeHealthyPet();
     }
 
@@ -88,20 +86,23 @@ protected:
             [&] { return Harness().PendingState().empty() && Harness().CurrentState() == name; }, 12, 0.5f);
     }
 
-    // The editor over this career course, for a dog or a cat, after its
-    // first frame.
+    // The editor for a dog or a cat over this career course, after its
+    // first frame. The course is fetched once the editor runs, as the one
+    // it comes from stores its own course when it is left.
     EditorState* Enter(const Course& course, bool dog = true)
     {
-        if (Harness().CurrentState() != "TestState" && !SwitchTo("TestState"))
-            return nullptr;
         MakeHealthyPet();
         GameData* career = GameData::Instance();
         career->SetBreed(dog ? 0 : kCatBreed);
-        career->SetCourse(course.data(), static_cast<int>(course.size()));
         if (!SwitchTo("EditorState"))
             return nullptr;
+        EditorState* state = CurrentStateAs<EditorState>();
+        if (state == nullptr)
+            return nullptr;
+        career->SetCourse(course.data(), static_cast<int>(course.size()));
+        state->FetchCourse();
         Harness().Step();
-        return CurrentStateAs<EditorState>();
+        return state;
     }
 
     // Leaves the editor with another course in the career meanwhile, which
@@ -122,8 +123,9 @@ const Course kMarker = {{5000, 1}, {9000, 2}};
 // The pulsing frame hugs the obstacle under the cursor (80 wider than it and
 // as tall) or else the cursor (200 square), its bottom at 740, in the frame
 // of the cursor's result; the white fill lies 12 inside the corners. The
-// delete button takes the obstacle under the cursor.
-TEST_F(EditorStateTest, TheFrameShowsTheCursorAndTheDeleteButtonTakesTheObstacleUnderIt)
+// delete button takes the obstacle under the cursor, and the palette places
+// a new one where the cursor is free.
+TEST_F(EditorStateTest, TheFrameAndTheDeleteButtonFollowTheCursorAndThePaletteFillsAFreeSpot)
 {
     EditorState* state = Enter({{2150, 0}, {6000, 1}});
     ASSERT_NE(state, nullptr) << Harness().Log();
@@ -171,17 +173,11 @@ TEST_F(EditorStateTest, TheFrameShowsTheCursorAndTheDeleteButtonTakesTheObstacle
     EXPECT_EQ(state->GetCount(), 1);
     Harness().Steps(5);
     checkFrame(588, 200, 200, EditorState::kFree);
-}
 
-// A dog's course starts 1600 in and keeps gaps of 1400 between obstacles:
-// the cursor at 1600 + scroll + 588 is on a table (440 wide) at 6000, free
-// where the new obstacle's half and the gap fit, blocked elsewhere. A choice
-// in the palette places its obstacle centred on a free cursor, which then
-// stands on it, so the same choice again adds nothing.
-TEST_F(EditorStateTest, ADogsCursorKeepsTheGapsAndThePaletteFillsAFreeSpot)
-{
-    EditorState* state = Enter({{6000, 1}});
-    ASSERT_NE(state, nullptr) << Harness().Log();
+    // A dog's course starts 1600 in and keeps gaps of 1400 between
+    // obstacles: the cursor at 1600 + scroll + 588 is on the table (440
+    // wide) at 6000, free where the new obstacle's half and the gap fit,
+    // blocked elsewhere.
     EXPECT_TRUE(state->IsDog());
     const CursorCase cases[] = {
         {0, 0, EditorState::kFree, 0},
@@ -204,6 +200,8 @@ TEST_F(EditorStateTest, ADogsCursorKeepsTheGapsAndThePaletteFillsAFreeSpot)
     for (const CursorCase& c : cases)
         ExpectCursor(*state, c);
 
+    // A choice in the palette places its obstacle centred on a free cursor,
+    // which then stands on it, so the same choice again adds nothing.
     state->TestCursor(0, 0);
     PcMenuBar* palette = state->GetPalette();
     ASSERT_EQ(palette->GetCount(), 4);
@@ -285,8 +283,11 @@ TEST_F(EditorStateTest, AFullCourseTakesNoMoreAndLeavingStoresIt)
 // before the view, and a course emptied in the editor is not stored.
 TEST_F(EditorStateTest, ScrollingStopsAtBothEndsAndAnEmptiedCourseIsNotStored)
 {
-    EditorState* state = Enter({{4000, 0}});
+    // A damaged career names a type no obstacle has: it becomes a hurdle.
+    EditorState* state = Enter({{4000, 7}});
     ASSERT_NE(state, nullptr) << Harness().Log();
+    EXPECT_EQ(state->GetObstacle(0).type, 0);
+    EXPECT_TRUE(Harness().LogContains("EditorState: obstacle 0 has the type 7; it is taken as a hurdle"));
     ASSERT_EQ(state->GetCourseEnd(), 5200);
 
     Harness().KeyDown(platform::vk::kLeft);
