@@ -4,6 +4,7 @@
 
 #include "core/XmlNode.h"
 #include "core/XmlParser.h"
+#include "framework/NDSSoundEngine.h"
 #include "framework/gui/NDSTextBox.h"
 #include "framework/text/NDSTextManager.h"
 #include "states/base/InfoBox.h"
@@ -221,6 +222,7 @@ TEST_F(AgilityStateTest, TheOwnCourseIsRunWithARefusalAndEveryKindOfObstacle)
     EXPECT_GT(1600 - state->GetPetX(), 1040);
     EXPECT_FLOAT_EQ(std::fmod(Pet::Instance()->GetHeading() - heading, 360.0f), 0.0f);
     EXPECT_EQ(Pet::Instance()->GetCurrentAnimation(), AgilityState::kRunAnimation);
+    EXPECT_TRUE(NDSSoundEngine::Instance()->GetSound(AgilityState::kRunSound)->IsPlaying());
     EXPECT_EQ(state->GetCurrentObstacle(), 0);
 
     const struct
@@ -254,6 +256,7 @@ TEST_F(AgilityStateTest, TheOwnCourseIsRunWithARefusalAndEveryKindOfObstacle)
         EXPECT_GT(Ability(expected[i].ability), before);
 
         std::set<int> played;
+        std::set<int> heard;
         int taken = 0;
         ASSERT_TRUE(RunUntil(*state,
                              [&] {
@@ -261,12 +264,29 @@ TEST_F(AgilityStateTest, TheOwnCourseIsRunWithARefusalAndEveryKindOfObstacle)
                                      taken = position - state->GetPetX();
                                  if (state->GetPhase() >= AgilityState::kTakeObstacle)
                                      played.insert(Pet::Instance()->GetCurrentAnimation());
+                                 for (int sound : {AgilityState::kTunnelSound, AgilityState::kPoleSound})
+                                     if (NDSSoundEngine::Instance()->GetSound(sound)->IsPlaying())
+                                         heard.insert(sound);
                                  return state->GetCurrentObstacle() == static_cast<int>(i) + 1;
                              },
                              60));
         EXPECT_LT(taken, expected[i].takenBelow);
         for (int animation : expected[i].animations)
             EXPECT_EQ(played.count(animation), 1u) << animation;
+        // The tunnel and the poles sound while the pet is in them; a jump's
+        // landing sounds once.
+        if (course[i].type == AgilityState::kTunnel)
+        {
+            EXPECT_EQ(heard.count(AgilityState::kTunnelSound), 1u);
+        }
+        else if (course[i].type == AgilityState::kPoles)
+        {
+            EXPECT_EQ(heard.count(AgilityState::kPoleSound), 1u);
+        }
+        else
+        {
+            EXPECT_TRUE(state->IsJumpSoundPlayed());
+        }
         EXPECT_EQ(state->GetPhase(), AgilityState::kApproach);
         EXPECT_EQ(Pet::Instance()->GetCurrentAnimation(), AgilityState::kRunAnimation);
     }
