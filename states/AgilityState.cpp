@@ -24,10 +24,10 @@ namespace agilitystate
 // Indexed by obstacle type: command, ability trained, reaction window in
 // screen units, the animation that takes the obstacle.
 const AgilityState::ObstacleRule kRules[AgilityState::kObstacleTypeCount] = {
-    {NDSHud::kJump, 5, 400, AgilityState::kHurdleAnimation},
-    {NDSHud::kJump, 6, 400, AgilityState::kTableAnimation},
-    {NDSHud::kTunnel, 7, 400, AgilityState::kTunnelAnimation},
-    {NDSHud::kPole, 8, 200, AgilityState::kSlalomAnimation},
+    {NDSHud::kJump, kAbilityObstacle0, 400, AgilityState::kHurdleAnimation},
+    {NDSHud::kJump, kAbilityObstacle1, 400, AgilityState::kTableAnimation},
+    {NDSHud::kTunnel, kAbilityObstacle2, 400, AgilityState::kTunnelAnimation},
+    {NDSHud::kPole, kAbilityObstacle3, 200, AgilityState::kSlalomAnimation},
 };
 
 struct PropCut

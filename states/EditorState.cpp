@@ -41,6 +41,11 @@ constexpr int kArrowFrameWidth = 16;
 constexpr int kArrowHeight = 64;
 constexpr int kDeleteFrames = 2;
 constexpr int kDeleteFrameSize = 64;
+// The button turns about its middle; its round face fills a little less
+// than the frame.
+constexpr int kDeleteAnchor = 32;
+constexpr int kDeleteHitWidth = 52;
+constexpr int kDeleteHitHeight = 53;
 
 Texture* EditorPicture(const char* path)
 {
@@ -119,10 +124,12 @@ void EditorState::CreateParts()
     m_palette->RegisterListener(this);
 
     Texture* arrows = editorstate::EditorPicture(kArrowsPicture);
-    m_leftArrow = std::make_unique<TextureSprite>(arrows, NDSIntRect(0, 0, 32, editorstate::kArrowHeight),
+    m_leftArrow = std::make_unique<TextureSprite>(arrows, NDSIntRect(0, 0, editorstate::kArrowFrames * editorstate::kArrowFrameWidth,
+                                                             editorstate::kArrowHeight),
                                                   editorstate::kArrowFrames, editorstate::kArrowFrameWidth,
                                                   editorstate::kArrowHeight);
-    m_rightArrow = std::make_unique<TextureSprite>(arrows, NDSIntRect(0, editorstate::kArrowHeight, 32,
+    m_rightArrow = std::make_unique<TextureSprite>(arrows, NDSIntRect(0, editorstate::kArrowHeight,
+                                                                      editorstate::kArrowFrames * editorstate::kArrowFrameWidth,
                                                                       editorstate::kArrowHeight),
                                                    editorstate::kArrowFrames, editorstate::kArrowFrameWidth,
                                                    editorstate::kArrowHeight);
@@ -153,13 +160,13 @@ void EditorState::CreateParts()
                                 editorstate::kDeleteFrameSize),
         editorstate::kDeleteFrames, editorstate::kDeleteFrameSize, editorstate::kDeleteFrameSize);
     deleteSprite->owns = true;
-    deleteSprite->SetAnchor(32, 32, -1);
+    deleteSprite->SetAnchor(editorstate::kDeleteAnchor, editorstate::kDeleteAnchor, -1);
     deleteSprite->x = kDeleteX;
     deleteSprite->y = kDeleteY;
     deleteSprite->depth = kDeleteDepth;
     m_deleteButton = std::make_unique<Button>(deleteSprite.release(), editorstate::kDeleteFrames);
     m_deleteButton->SetOwnsSprite(true);
-    m_deleteButton->SetHitRect(NDSIntRect(0, 0, 52, 53));
+    m_deleteButton->SetHitRect(NDSIntRect(0, 0, editorstate::kDeleteHitWidth, editorstate::kDeleteHitHeight));
     m_deleteButton->SetEnabled(false);
     m_deleteButton->RegisterListener(this);
 
