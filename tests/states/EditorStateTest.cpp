@@ -1,0 +1,321 @@
+#include "states/EditorState.h"
+#include "tests/states/StateTestSupport.h"
+
+#include "framework/gui/PcMenuBar.h"
+#include "platform/os/VirtualKeys.h"
+#include "states/base/InfoBox.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace editorstatetest
+{
+constexpr int kCatBreed = 4;
+
+using Course = std::vector<CourseObstacle>;
+
+Course CareerCourse()
+{
+    int count = 0;
+    const std::unique_ptr<CourseObstacle[]> course = GameData::Instance()->GetCourse(&count);
+    return Course(course.get(), course.get() + count);
+}
+
+Course EditedCourse(const EditorState& state)
+{
+    Course course;
+    for (int i = 0; i < state.GetCount(); ++i)
+        course.push_back(state.GetObstacle(i));
+    return course;
+}
+
+bool SameCourse(const Course& a, const Course& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].position != b[i].position || a[i].type != b[i].type)
+            return false;
+    return true;
+}
+
+struct CursorCase
+{
+    int scroll;
+    int type;
+    int result;
+    int index;
+};
+
+void ExpectCursor(EditorState& state, const CursorCase& c)
+{
+    state.TestCursor(c.scroll, c.type);
+    EXPECT_EQ(state.GetCursorResult(), c.result) << "at " << c.scroll << " type " << c.type;
+    EXPECT_EQ(state.GetCursorIndex(), c.index) << "at " << c.scroll << " type " << c.type;
+}
+
+// One program for the suite; each test enters the editor afresh.
+class EditorStateTest : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        GameData::SetHooks(ProgramCareerHooks());
+        s_harness = new ScreenHarness(HouseScreenOptions());
+        if (s_harness->Start("EditorState"))
+            MakeHealthyPet();
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete s_harness;
+        s_harness = nullptr;
+    }
+
+    void SetUp() override { ASSERT_TRUE(s_harness->IsStarted()); }
+
+    ScreenHarness& Harness() { return *s_harness; }
+
+    bool SwitchTo(const char* name)
+    {
+        SwitchManager::Instance()->RequestSwitch(name, GameLoop::kRequestScreen, 0);
+        return Harness().RunUntil(
+            [&] { return Harness().PendingState().empty() && Harness().CurrentState() == name; }, 12, 0.5f);
+    }
+
+    // The editor for a dog or a cat over this career course, after its
+    // first frame. The course is fetched once the editor runs, as the one
+    // it comes from stores its own course when it is left.
+    EditorState* Enter(const Course& course, bool dog = true)
+    {
+        MakeHealthyPet();
+        GameData* career = GameData::Instance();
+        career->SetBreed(dog ? 0 : kCatBreed);
+        if (!SwitchTo("EditorState"))
+            return nullptr;
+        EditorState* state = CurrentStateAs<EditorState>();
+        if (state == nullptr)
+            return nullptr;
+        career->SetCourse(course.data(), static_cast<int>(course.size()));
+        state->FetchCourse();
+        Harness().Step();
+        return state;
+    }
+
+    // Leaves the editor with another course in the career meanwhile, which
+    // stays unless the editor stores its own.
+    void LeaveOver(const Course& marker)
+    {
+        GameData::Instance()->SetCourse(marker.data(), static_cast<int>(marker.size()));
+        ASSERT_TRUE(SwitchTo("TestState"));
+    }
+
+    static ScreenHarness* s_harness;
+};
+
+ScreenHarness* EditorStateTest::s_harness = nullptr;
+
+const Course kMarker = {{5000, 1}, {9000, 2}};
+
+// The pulsing frame hugs the obstacle under the cursor (80 wider than it and
+// as tall) or else the cursor (200 square), its bottom at 740, in the frame
+// of the cursor's result; the white fill lies 12 inside the corners. The
+// delete button takes the obstacle under the cursor, and the palette places
+// a new one where the cursor is free.
+TEST_F(EditorStateTest, TheFrameAndTheDeleteButtonFollowTheCursorAndThePaletteFillsAFreeSpot)
+{
+    EditorState* state = Enter({{2150, 0}, {6000, 1}});
+    ASSERT_NE(state, nullptr) << Harness().Log();
+    auto checkFrame = [&](int centre, int width, int height, int frame) {
+        const Sprite* topLeft = state->GetCorner(EditorState::kTopLeft);
+        const Sprite* bottomRight = state->GetCorner(EditorState::kBottomRight);
+        const int left = topLeft->x;
+        const int top = topLeft->y;
+        const int right = bottomRight->x;
+        const int bottom = bottomRight->y;
+        // The pulse moves every side out by the same 8 sin(angle).
+        const int grow = bottom - 740;
+        EXPECT_NEAR(right - left, width + 2 * grow, 2);
+        EXPECT_NEAR(bottom - top, height + 2 * grow, 2);
+        EXPECT_NEAR(left + right, 2 * centre, 2);
+        EXPECT_EQ(state->GetCorner(EditorState::kTopRight)->x, right);
+        EXPECT_EQ(state->GetCorner(EditorState::kTopRight)->y, top);
+        EXPECT_EQ(state->GetCorner(EditorState::kBottomLeft)->x, left);
+        EXPECT_EQ(state->GetCorner(EditorState::kBottomLeft)->y, bottom);
+        for (int corner = 0; corner < EditorState::kCornerCount; ++corner)
+            EXPECT_EQ(state->GetCorner(corner)->currentFrame, frame);
+        const NDSIntRect fill = state->GetFillRect();
+        EXPECT_EQ(fill.x, left + 12);
+        EXPECT_EQ(fill.y, top + 12);
+        EXPECT_EQ(fill.x + fill.w, right - 12);
+        EXPECT_EQ(fill.y + fill.h, bottom - 12);
+    };
+
+    // The cursor at 1600 + 588 lies on the hurdle from 2150 to 2250, which
+    // the view shows from 2150 - 1600 = 550.
+    ASSERT_EQ(state->GetCursorResult(), EditorState::kOnObstacle);
+    EXPECT_EQ(state->GetCursorIndex(), 0);
+    ASSERT_EQ(state->GetView().GetScrollPos(), 0.0f);
+    checkFrame(550 + 50, 100 + 80, 200, EditorState::kOnObstacle);
+    Button* button = state->GetDeleteButton();
+    EXPECT_TRUE(button->IsEnabled());
+
+    ClickButton(Harness(), button);
+    EXPECT_TRUE(SameCourse(EditedCourse(*state), {{6000, 1}}));
+    ASSERT_EQ(state->GetCursorResult(), EditorState::kFree);
+    checkFrame(588, 200, 200, EditorState::kFree);
+    EXPECT_FALSE(button->IsEnabled());
+    // Nothing under the cursor: a click on the disabled button takes nothing.
+    ClickButton(Harness(), button);
+    EXPECT_EQ(state->GetCount(), 1);
+    Harness().Steps(5);
+    checkFrame(588, 200, 200, EditorState::kFree);
+
+    // A dog's course starts 1600 in and keeps gaps of 1400 between
+    // obstacles: the cursor at 1600 + scroll + 588 is on the table (440
+    // wide) at 6000, free where the new obstacle's half and the gap fit,
+    // blocked elsewhere.
+    EXPECT_TRUE(state->IsDog());
+    const CursorCase cases[] = {
+        {0, 0, EditorState::kFree, 0},
+        {2362, 0, EditorState::kFree, 0},
+        {2363, 0, EditorState::kBlocked, -1},
+        // A slalom is wider: its half needs more room.
+        {1892, 3, EditorState::kFree, 0},
+        {1893, 3, EditorState::kBlocked, -1},
+        // The cursor exactly at the table's start is not yet past it.
+        {3812, 0, EditorState::kBlocked, -1},
+        {3813, 0, EditorState::kOnObstacle, 0},
+        {4251, 0, EditorState::kOnObstacle, 0},
+        {4252, 0, EditorState::kBlocked, -1},
+        // Behind it: the table, the gap and half the new one.
+        {5701, 0, EditorState::kBlocked, -1},
+        {5702, 0, EditorState::kFree, 1},
+        {5702, 1, EditorState::kBlocked, -1},
+        {5872, 1, EditorState::kFree, 1},
+    };
+    for (const CursorCase& c : cases)
+        ExpectCursor(*state, c);
+
+    // A choice in the palette places its obstacle centred on a free cursor,
+    // which then stands on it, so the same choice again adds nothing.
+    state->TestCursor(0, 0);
+    PcMenuBar* palette = state->GetPalette();
+    ASSERT_EQ(palette->GetCount(), 4);
+    palette->GetEntry(1)->Send("Clicked", 0);
+    // At the cursor 1600 + 0 + 588, less half the table.
+    EXPECT_TRUE(SameCourse(EditedCourse(*state), {{1968, 1}, {6000, 1}}));
+    EXPECT_EQ(state->GetCursorResult(), EditorState::kOnObstacle);
+    EXPECT_EQ(state->GetCourseEnd(), 6000 + 1200);
+    palette->GetEntry(1)->Send("Clicked", 0);
+    EXPECT_EQ(state->GetCount(), 2);
+}
+
+// A cat's barrels (160 wide) keep gaps of 128, and each must follow the one
+// before within 512 more. Only the last barrel can be deleted, so no barrel
+// is left out of reach; one barrel is no course and is not stored.
+TEST_F(EditorStateTest, ACatsBarrelsFollowWithinReachAndOnlyTheLastIsDeleted)
+{
+    EditorState* state = Enter({{550, 0}, {900, 0}}, false);
+    ASSERT_NE(state, nullptr) << Harness().Log();
+    EXPECT_FALSE(state->IsDog());
+    EXPECT_EQ(state->GetPalette()->GetCount(), 1);
+    // At the start the cursor at 588 lies on the first barrel, not the last.
+    EXPECT_EQ(state->GetCursorResult(), EditorState::kOnObstacle);
+    EXPECT_EQ(state->GetCursorIndex(), 0);
+    EXPECT_FALSE(state->GetDeleteButton()->IsEnabled());
+
+    const CursorCase cases[] = {
+        {320, 0, EditorState::kOnObstacle, 1},
+        {679, 0, EditorState::kBlocked, -1},
+        {680, 0, EditorState::kFree, 2},
+        {1064, 0, EditorState::kFree, 2},
+        {1065, 0, EditorState::kBlocked, -1},
+    };
+    for (const CursorCase& c : cases)
+        ExpectCursor(*state, c);
+
+    state->TestCursor(0, 0);
+    state->GetDeleteButton()->Send("Clicked", 0);
+    EXPECT_EQ(state->GetCount(), 2);
+    state->TestCursor(320, 0);
+    state->GetDeleteButton()->Send("Clicked", 0);
+    EXPECT_TRUE(SameCourse(EditedCourse(*state), {{550, 0}}));
+
+    LeaveOver(kMarker);
+    EXPECT_TRUE(SameCourse(CareerCourse(), kMarker));
+}
+
+// Eleven obstacles are the most a course holds. The info box's back button
+// leaves for the courtyard, and leaving stores the course.
+TEST_F(EditorStateTest, AFullCourseTakesNoMoreAndLeavingStoresIt)
+{
+    Course full;
+    for (int i = 0; i < 11; ++i)
+        full.push_back({4000 + 1600 * i, 0});
+    EditorState* state = Enter(full);
+    ASSERT_NE(state, nullptr) << Harness().Log();
+    ASSERT_EQ(state->GetCursorResult(), EditorState::kFree);
+    PcMenuBar* palette = state->GetPalette();
+    palette->GetEntry(0)->Send("Clicked", 0);
+    EXPECT_EQ(state->GetCount(), 11);
+    EXPECT_EQ(state->GetObstacle(0).position, 4000);
+
+    ASSERT_TRUE(state->DeleteObstacle(10));
+    state->TestCursor(0, 0);
+    palette->GetEntry(0)->Send("Clicked", 0);
+    ASSERT_EQ(state->GetCount(), 11);
+    EXPECT_EQ(state->GetObstacle(0).position, 2138);
+    const Course edited = EditedCourse(*state);
+
+    state->GetInfoBox()->Send("BackClicked", 0);
+    EXPECT_EQ(Harness().PendingState(), "MainMenuState");
+    LeaveOver(kMarker);
+    EXPECT_TRUE(SameCourse(CareerCourse(), edited));
+}
+
+// The arrow keys push the scroll speed by 120 a second up to 160 units a
+// frame, and it fades by a twentieth a frame without them; the view stops
+// at the end of the course and never goes before 0. The end never lies
+// before the view, and a course emptied in the editor is not stored.
+TEST_F(EditorStateTest, ScrollingStopsAtBothEndsAndAnEmptiedCourseIsNotStored)
+{
+    // A damaged career names a type no obstacle has: it becomes a hurdle.
+    EditorState* state = Enter({{4000, 7}});
+    ASSERT_NE(state, nullptr) << Harness().Log();
+    EXPECT_EQ(state->GetObstacle(0).type, 0);
+    EXPECT_TRUE(Harness().LogContains("EditorState: obstacle 0 has the type 7; it is taken as a hurdle"));
+    ASSERT_EQ(state->GetCourseEnd(), 5200);
+
+    Harness().KeyDown(platform::vk::kLeft);
+    Harness().Step(0.1f);
+    EXPECT_FLOAT_EQ(state->GetSpeed(), -12.0f);
+    EXPECT_EQ(state->GetView().GetScrollPos(), 0.0f);
+    Harness().KeyUp(platform::vk::kLeft);
+    Harness().Step(0.1f);
+    EXPECT_FLOAT_EQ(state->GetSpeed(), -12.0f * 0.95f);
+    EXPECT_EQ(state->GetView().GetScrollPos(), 0.0f);
+
+    Harness().KeyDown(platform::vk::kRight);
+    Harness().Step(0.5f);
+    EXPECT_FLOAT_EQ(state->GetSpeed(), -12.0f * 0.95f + 60.0f);
+    Harness().RunUntil([&] { return state->GetView().GetScrollPos() >= 5150.0f; }, 60, 0.1f);
+    EXPECT_FLOAT_EQ(state->GetSpeed(), EditorState::kMaxSpeed);
+    Harness().Steps(8, 0.1f);
+    const float end = state->GetView().GetScrollPos();
+    EXPECT_NEAR(end, 5200.0f, 30.0f);
+    Harness().Steps(3, 0.1f);
+    EXPECT_NEAR(state->GetView().GetScrollPos(), end, 5.0f);
+    EXPECT_LE(state->GetView().GetScrollPos(), 5200.0f + 30.0f);
+    Harness().KeyUp(platform::vk::kRight);
+
+    ASSERT_TRUE(state->DeleteObstacle(0));
+    EXPECT_EQ(state->GetCount(), 0);
+    EXPECT_EQ(state->GetCourseEnd(), static_cast<int>(std::trunc(end)));
+    LeaveOver(kMarker);
+    EXPECT_TRUE(SameCourse(CareerCourse(), kMarker));
+}
+}
