@@ -23,15 +23,7 @@ void MenuGridButton::Create(XmlNode* element)
     ReadCommonAttributes(element);
     if (element != nullptr)
     {
-        if (const XmlAttribute* text = element->FindAttribute("text"))
-            m_text = text->value;
-        m_selectedText = element->HasAttribute("selectedText") ? element->GetAttribute("selectedText")
-                                                               : "<font selected>" + m_text + "</font>";
-        ReadFloatPair(element, "position", m_position[0], m_position[1]);
-        MenuText::ReadHAlign(element, m_hasAlignment, m_alignment, "MenuGridButton");
-        m_valueName = element->GetAttribute("value");
-        m_minimum = MenuValue::ReadInt(*element, "minValue", 0);
-        m_maximum = MenuValue::ReadInt(*element, "maxValue", 0);
+        MenuValue::ReadFace(*element, "MenuGridButton", m_face);
         m_gridWidth = MenuValue::ReadInt(*element, "gridWidth", 1);
         if (m_gridWidth < 1)
         {
@@ -42,37 +34,37 @@ void MenuGridButton::Create(XmlNode* element)
         m_wrap = MenuValue::ReadSwitch(*element, "wrap");
         m_target = element->GetAttribute("target");
     }
-    m_bounds = Rect(m_position[0], m_position[1], 0.0f, 0.0f);
+    m_bounds = Rect(m_face.position[0], m_face.position[1], 0.0f, 0.0f);
     Validate();
 }
 
 int* MenuGridButton::Value() const
 {
-    return MenuValue::Find(*this, m_valueName);
+    return MenuValue::Find(*this, m_face.valueName);
 }
 
 void MenuGridButton::KeepOnGrid(int& value) const
 {
     if (!m_wrap)
     {
-        MenuValue::KeepInRange(value, m_minimum, m_maximum, false);
+        MenuValue::KeepInRange(value, m_face.minimum, m_face.maximum, false);
         return;
     }
-    const int range = m_maximum - m_minimum + 1;
+    const int range = m_face.maximum - m_face.minimum + 1;
     if (range <= 0)
     {
         // An empty range has no place to wrap to.
-        value = m_minimum;
+        value = m_face.minimum;
         return;
     }
-    const int offset = (value - m_minimum) % range;
-    value = m_minimum + (offset < 0 ? offset + range : offset);
+    const int offset = (value - m_face.minimum) % range;
+    value = m_face.minimum + (offset < 0 ? offset + range : offset);
 }
 
 bool MenuGridButton::Validate()
 {
     int* value = Value();
-    if (!MenuValue::CheckBound(value, m_valueName))
+    if (!MenuValue::CheckBound(value, m_face.valueName))
         return false;
     KeepOnGrid(*value);
     return true;
@@ -80,12 +72,12 @@ bool MenuGridButton::Validate()
 
 bool MenuGridButton::AtMin() const
 {
-    return MenuValue::AtMin(Value(), m_minimum, m_wrap);
+    return MenuValue::AtMin(Value(), m_face.minimum, m_wrap);
 }
 
 bool MenuGridButton::AtMax() const
 {
-    return MenuValue::AtMax(Value(), m_maximum, m_wrap);
+    return MenuValue::AtMax(Value(), m_face.maximum, m_wrap);
 }
 
 void MenuGridButton::Move(bool horizontal, bool forward)
@@ -93,8 +85,8 @@ void MenuGridButton::Move(bool horizontal, bool forward)
     const int delta = forward ? 1 : -1;
     const auto step = [this, horizontal, forward, delta](int& value) {
         const int w = m_gridWidth;
-        int column = (value - m_minimum) % w;
-        int row = (value - m_minimum) / w;
+        int column = (value - m_face.minimum) % w;
+        int row = (value - m_face.minimum) / w;
         if (horizontal)
         {
             column += delta;
@@ -102,11 +94,11 @@ void MenuGridButton::Move(bool horizontal, bool forward)
         }
         else
         {
-            const int rows = (m_maximum - m_minimum) / w + 1;
+            const int rows = (m_face.maximum - m_face.minimum) / w + 1;
             row += delta;
             row = m_wrap && rows > 0 ? (rows + row) % rows : std::clamp(row, 0, std::max(rows - 1, 0));
         }
-        value = m_minimum + row * w + column;
+        value = m_face.minimum + row * w + column;
         KeepOnGrid(value);
         m_flashTime = kFlashSeconds;
         m_flashDirection = forward ? 1 : 0;
@@ -160,7 +152,7 @@ void MenuGridButton::Update(float seconds)
 
 std::string MenuGridButton::ComposeText() const
 {
-    return m_menu->ExpandText(m_selected ? m_selectedText : m_text);
+    return m_menu->ExpandText(m_selected ? m_face.selectedText : m_face.text);
 }
 
 void MenuGridButton::Render()
@@ -168,8 +160,8 @@ void MenuGridButton::Render()
     if (m_menu == nullptr)
         return;
     // The value buttons draw their text whatever the visible flag says.
-    m_bounds = MenuText::Print(*m_menu, ComposeText(), m_position[0] + GetFadeOffset(), m_position[1], m_hasAlignment,
-                               m_alignment);
+    m_bounds = MenuText::Print(*m_menu, ComposeText(), m_face.position[0] + GetFadeOffset(), m_face.position[1], m_face.hasAlignment,
+                               m_face.alignment);
     if (m_fadeState == kMenuFadeStill && m_selected)
         DrawArrows();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "levelgame/menu/MenuItem.h"
+#include "levelgame/menu/MenuValue.h"
 
 #include <string>
 
@@ -22,7 +23,7 @@ public:
     void Render() override;
     Rect GetBounds() const override { return m_bounds; }
     bool IsSelectable() const override { return m_enabled; }
-    std::string GetText() const override { return m_text; }
+    std::string GetText() const override { return m_face.text; }
 
     // Keeps the bound value on the grid; false, logged, when it is unbound.
     bool Validate();
@@ -44,14 +45,7 @@ private:
     void DrawArrows() const;
 
     Rect m_bounds;
-    std::string m_text;
-    std::string m_selectedText;
-    float m_position[2] = {0.0f, 0.0f};
-    bool m_hasAlignment = false;
-    int m_alignment = 0;
-    std::string m_valueName;
-    int m_minimum = 0;
-    int m_maximum = 0;
+    MenuValue::Face m_face;
     int m_gridWidth = 1;
     bool m_wrap = false;
     float m_flashTime = 0.0f;

@@ -15,15 +15,7 @@ void MenuToggleButton::Create(XmlNode* element)
     ReadCommonAttributes(element);
     if (element != nullptr)
     {
-        if (const XmlAttribute* text = element->FindAttribute("text"))
-            m_text = text->value;
-        m_selectedText = element->HasAttribute("selectedText") ? element->GetAttribute("selectedText")
-                                                               : "<font selected>" + m_text + "</font>";
-        ReadFloatPair(element, "position", m_position[0], m_position[1]);
-        MenuText::ReadHAlign(element, m_hasAlignment, m_alignment, "MenuToggleButton");
-        m_valueName = element->GetAttribute("value");
-        m_minimum = MenuValue::ReadInt(*element, "minValue", 0);
-        m_maximum = MenuValue::ReadInt(*element, "maxValue", 0);
+        MenuValue::ReadFace(*element, "MenuToggleButton", m_face);
         m_step = MenuValue::ReadInt(*element, "valueStep", 1);
         m_wrap = MenuValue::ReadSwitch(*element, "wrap");
         m_lockSelector = MenuValue::ReadTrue(*element, "lockSelector");
@@ -32,39 +24,39 @@ void MenuToggleButton::Create(XmlNode* element)
         m_noSound = MenuValue::ReadTrue(*element, "noSound");
         m_target = element->GetAttribute("target");
     }
-    m_bounds = Rect(m_position[0], m_position[1], 0.0f, 0.0f);
+    m_bounds = Rect(m_face.position[0], m_face.position[1], 0.0f, 0.0f);
     Validate();
 }
 
 int* MenuToggleButton::Value() const
 {
-    return MenuValue::Find(*this, m_valueName);
+    return MenuValue::Find(*this, m_face.valueName);
 }
 
 bool MenuToggleButton::Validate()
 {
     int* value = Value();
-    if (!MenuValue::CheckBound(value, m_valueName))
+    if (!MenuValue::CheckBound(value, m_face.valueName))
         return false;
-    MenuValue::KeepInRange(*value, m_minimum, m_maximum, m_wrap);
+    MenuValue::KeepInRange(*value, m_face.minimum, m_face.maximum, m_wrap);
     return true;
 }
 
 bool MenuToggleButton::AtMin() const
 {
-    return MenuValue::AtMin(Value(), m_minimum, m_wrap);
+    return MenuValue::AtMin(Value(), m_face.minimum, m_wrap);
 }
 
 bool MenuToggleButton::AtMax() const
 {
-    return MenuValue::AtMax(Value(), m_maximum, m_wrap);
+    return MenuValue::AtMax(Value(), m_face.maximum, m_wrap);
 }
 
 void MenuToggleButton::Step(int delta)
 {
     const auto step = [this, delta](int& value) {
         value += delta;
-        MenuValue::KeepInRange(value, m_minimum, m_maximum, m_wrap);
+        MenuValue::KeepInRange(value, m_face.minimum, m_face.maximum, m_wrap);
     };
     Menu* menu = m_menu;
     if (MenuValue::Change(Value(), step, [this] { return RunHandler("OnChange"); }) && !m_noSound)
@@ -93,12 +85,12 @@ void* MenuToggleButton::HandleMessage(int messageId, void* /*data*/)
     const int* value = Value();
     if (messageId == server->GetMessageId(decrease))
     {
-        if (value == nullptr || m_wrap || *value > m_minimum)
+        if (value == nullptr || m_wrap || *value > m_face.minimum)
             Step(-m_step);
     }
     else if (messageId == server->GetMessageId(increase))
     {
-        if (value == nullptr || m_wrap || *value < m_maximum)
+        if (value == nullptr || m_wrap || *value < m_face.maximum)
             Step(m_step);
     }
     else if (messageId == server->GetMessageId("menu select"))
@@ -131,7 +123,7 @@ void MenuToggleButton::Update(float seconds)
 
 std::string MenuToggleButton::ComposeText() const
 {
-    std::string text = m_menu->ExpandText(m_selected ? m_selectedText : m_text);
+    std::string text = m_menu->ExpandText(m_selected ? m_face.selectedText : m_face.text);
     if (!m_enabled)
         text = MenuText::Wrap(MenuText::SwitchColoursOff(text), 101, 38, 0);
     return text;
@@ -142,8 +134,8 @@ void MenuToggleButton::Render()
     if (m_menu == nullptr)
         return;
     // The value buttons draw their text whatever the visible flag says.
-    m_bounds = MenuText::Print(*m_menu, ComposeText(), m_position[0] + GetFadeOffset(), m_position[1], m_hasAlignment,
-                               m_alignment);
+    m_bounds = MenuText::Print(*m_menu, ComposeText(), m_face.position[0] + GetFadeOffset(), m_face.position[1], m_face.hasAlignment,
+                               m_face.alignment);
     if (m_fadeState != kMenuFadeStill || !m_selected)
         return;
     const MenuItem* target = MenuValue::Target(*m_menu, m_target);

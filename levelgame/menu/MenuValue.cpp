@@ -25,6 +25,19 @@ const char* const kRightArrow = "<font normal>&gt;</font>";
 
 namespace MenuValue
 {
+void ReadFace(const XmlNode& element, const char* owner, Face& face)
+{
+    if (const XmlAttribute* text = element.FindAttribute("text"))
+        face.text = text->value;
+    face.selectedText = element.HasAttribute("selectedText") ? element.GetAttribute("selectedText")
+                                                             : "<font selected>" + face.text + "</font>";
+    MenuItem::ReadFloatPair(&element, "position", face.position[0], face.position[1]);
+    MenuText::ReadHAlign(&element, face.hasAlignment, face.alignment, owner);
+    face.valueName = element.GetAttribute("value");
+    face.minimum = ReadInt(element, "minValue", 0);
+    face.maximum = ReadInt(element, "maxValue", 0);
+}
+
 int ReadInt(const XmlNode& element, const char* attribute, int fallback)
 {
     const XmlAttribute* found = element.FindAttribute(attribute);

@@ -17,6 +17,25 @@ namespace MenuValue
 // A change script gives up on skipping values after this many tries.
 constexpr int kMaxAttempts = 20;
 
+// What the buttons of one value (grid, toggle) read alike: their text, its
+// selected form, place and alignment, and the bound value with its range.
+struct Face
+{
+    std::string text;
+    std::string selectedText;
+    float position[2] = {0.0f, 0.0f};
+    bool hasAlignment = false;
+    int alignment = 0;
+    std::string valueName;
+    int minimum = 0;
+    int maximum = 0;
+};
+
+// Reads a Face from the element; owner names the kind in warnings. A text
+// that is absent keeps the one read before; the selected text defaults to
+// the text in the selected font.
+void ReadFace(const XmlNode& element, const char* owner, Face& face);
+
 // "%d" of the attribute, or the fallback when it is absent or not a number.
 int ReadInt(const XmlNode& element, const char* attribute, int fallback);
 // "%d" read as a switch: non-zero is on.
