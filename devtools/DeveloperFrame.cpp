@@ -83,14 +83,33 @@ void DeveloperFrame::BuildMenus()
         MenuItem::Submenu("File", {MenuItem::Command(kReset, "Reset"), MenuItem::Command(kExit, "Exit")}),
         MenuItem::Submenu("Edit", {MenuItem::Command(kObjectsBrowser, "Objects Browser"), MenuItem::Separator(),
                                    MenuItem::Command(kReloadText, "Reload Text")}),
-        MenuItem::Submenu("Memory", {MenuItem::Command(kPrintCurrentUsage, "Print Current Usage"),
-                                     MenuItem::Command(kPrintSubtotaledUsage, "Print Subtotaled Usage"),
-                                     MenuItem::Command(kAllocBreakpoint, "Alloc Breakpoint")}),
         MenuItem::Submenu("Debug", {MenuItem::Command(kControlPanel, "Control Panel"), MenuItem::Command(kWatches, "Watches"),
                                     MenuItem::Command(kMessages, "Messages")}),
+        MenuItem::Submenu("Help", {MenuItem::Command(kHelp, "Help Me!"), MenuItem::Separator(),
+                                   MenuItem::Command(kAbout, "About Purrwoof...")}),
     });
+    // The memory menu is the frame's own, put before the last two menus.
+    std::vector<MenuItem>& menus = m_menuBar.Menus();
+    menus.insert(menus.end() - 2, MenuItem::Submenu("Memory", {}));
+    AddMenu("Memory", "Print Current Usage");
+    AddMenu("Memory", "Print Subtotaled Usage");
+    AddMenu("Memory", "Alloc Breakpoint");
     m_menuBar.SetHandler([this](int id) { OnMenuCommand(id); });
     m_gui->SetMenuBar(&m_menuBar);
+}
+
+bool DeveloperFrame::AddMenu(const char* parent, const char* text)
+{
+    for (platform::gui::MenuItem& menu : m_menuBar.Menus())
+    {
+        if (menu.text != parent)
+            continue;
+        menu.children.push_back(platform::gui::MenuItem::Command(-m_nextAddedCommand, text));
+        ++m_nextAddedCommand;
+        return true;
+    }
+    DebugError("AddMenu: parent not found <%s>", parent);
+    return false;
 }
 
 void DeveloperFrame::OnMenuCommand(int id)
@@ -116,6 +135,12 @@ void DeveloperFrame::OnMenuCommand(int id)
         break;
     case kAllocBreakpoint:
         RunAllocBreakpoint(m_allocBreakpoint);
+        break;
+    case kHelp:
+        m_help.Run();
+        break;
+    case kAbout:
+        m_about.Run();
         break;
     case kControlPanel:
         ShowDebugWindow(&m_controlPanel);

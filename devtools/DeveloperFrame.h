@@ -3,6 +3,7 @@
 #include "app/DeveloperShell.h"
 #include "devtools/AllocBreakpointDialog.h"
 #include "devtools/ControlPanel.h"
+#include "devtools/HelpDialogs.h"
 #include "platform/gui/GuiContext.h"
 #include "platform/gui/GuiMenu.h"
 
@@ -27,6 +28,8 @@ public:
         kObjectsBrowser = 32774,
         kControlPanel = 32776,
         kExit = 57665,
+        kHelp = 184,
+        kAbout = 57664,
         // The items added to the Memory menu at run time count down from -100.
         kPrintCurrentUsage = -100,
         kPrintSubtotaledUsage = -101,
@@ -46,9 +49,15 @@ public:
     void DrawWindows();
     // A menu command, as picking its item does.
     void OnMenuCommand(int id);
+    // Appends an item to the top-level menu named parent (compared exactly);
+    // its command id is the next of -100, -101, ... and its text the command
+    // the current state gets. False, with an error logged, without that menu.
+    bool AddMenu(const char* parent, const char* text);
 
     CControlPanel& GetControlPanel() { return m_controlPanel; }
     AllocBreakpointDialog& GetAllocBreakpointDialog() { return m_allocBreakpoint; }
+    CHelpDialog& GetHelpDialog() { return m_help; }
+    CAboutDlg& GetAboutDialog() { return m_about; }
     platform::gui::MenuBar& GetMenuBar() { return m_menuBar; }
     platform::gui::Context& GetContext() { return *m_gui; }
 
@@ -65,6 +74,9 @@ private:
     platform::Window* m_window;
     CControlPanel m_controlPanel;
     AllocBreakpointDialog m_allocBreakpoint;
+    CHelpDialog m_help;
+    CAboutDlg m_about;
+    int m_nextAddedCommand = 100;
     platform::gui::MenuBar m_menuBar;
     std::chrono::steady_clock::time_point m_lastFrame;
 };

@@ -168,7 +168,14 @@ void EditField::Draw()
     ImGui::SetNextItemWidth(static_cast<float>(screen.Width()));
     const ImGuiInputTextFlags flags = (m_readOnly ? ImGuiInputTextFlags_ReadOnly : 0) | ImGuiInputTextFlags_AutoSelectAll;
     bool changed = false;
-    if (m_limit > 0)
+    if (m_multiLine)
+    {
+        std::string text = Text();
+        changed = ImGui::InputTextMultiline("##edit", &text, SizeOf(screen), m_readOnly ? ImGuiInputTextFlags_ReadOnly : 0);
+        if (changed)
+            SetText(std::move(text));
+    }
+    else if (m_limit > 0)
     {
         std::vector<char> buffer(m_limit + 1, '\0');
         const std::string& text = Text();
@@ -188,6 +195,24 @@ void EditField::Draw()
     ImGui::PopStyleVar();
     if (changed)
         Command(kEditChanged);
+}
+
+Hyperlink::Hyperlink(int id, const Rect& rect, std::string text) : Control(id, rect, std::move(text)) {}
+
+void Hyperlink::Draw()
+{
+    Rect& screen = DrawnRect();
+    ControlScope scope(*this, screen);
+    const ImVec2 size = ImGui::CalcTextSize(Text().c_str());
+    const ImVec2 at = TopLeft(screen);
+    const ImU32 colour = IM_COL32(80, 150, 255, 255);
+    ImDrawList* list = ImGui::GetWindowDrawList();
+    list->AddText(at, colour, Text().c_str());
+    list->AddLine(ImVec2(at.x, at.y + size.y), ImVec2(at.x + size.x, at.y + size.y), colour);
+    if (ImGui::InvisibleButton("##link", ImVec2(std::max(size.x, 1.0f), std::max(size.y, 1.0f))) && IsEnabled())
+        Command(kClicked);
+    if (ImGui::IsItemHovered())
+        ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
 }
 
 PushButton::PushButton(int id, const Rect& rect, std::string caption, bool isDefault)

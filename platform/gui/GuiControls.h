@@ -141,6 +141,10 @@ public:
     EditField(int id, const Rect& rect, std::string text = {}, size_t limit = 0);
     void SetLimit(size_t limit) { m_limit = limit; }
     void SetReadOnly(bool readOnly) { m_readOnly = readOnly; }
+    bool IsReadOnly() const { return m_readOnly; }
+    // Several lines, with scroll bars when they do not fit.
+    void SetMultiLine(bool multiLine) { m_multiLine = multiLine; }
+    bool IsMultiLine() const { return m_multiLine; }
     // True while the user types in it.
     bool IsActive() const { return m_active; }
 
@@ -150,7 +154,19 @@ protected:
 private:
     size_t m_limit;
     bool m_readOnly = false;
+    bool m_multiLine = false;
     bool m_active = false;
+};
+
+// Underlined text that sends kClicked when it is clicked: a web address
+// shown in a dialog, which the dialog opens.
+class Hyperlink : public Control
+{
+public:
+    Hyperlink(int id, const Rect& rect, std::string text);
+
+protected:
+    void Draw() override;
 };
 
 class PushButton : public Control

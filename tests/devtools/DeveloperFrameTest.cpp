@@ -1,14 +1,18 @@
 #include "devtools/DeveloperFrame.h"
 
 #include "core/Debug.h"
+#include "core/SettingsManager.h"
 #include "platform/os/EventPump.h"
 #include "platform/os/Window.h"
 #include "tests/core/LogCapture.h"
+#include "tests/core/TempFolder.h"
 #include "tests/platform/gui/GuiTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -52,11 +56,11 @@ TEST_F(DeveloperFrameTest, TheFrameTickAsksTheControlPanel)
 TEST_F(DeveloperFrameTest, MenusOpenTheWindows)
 {
     LogCapture log;
-    // "File", "Edit", "Memory", "Debug" along the top; the Debug menu's first
+    // "File", "Edit", "Memory", "Debug", "Help" along the top; the Debug menu's first
     // line is the control panel.
     frame->DrawWindows();
     platform::gui::MenuBar& bar = frame->GetMenuBar();
-    ASSERT_EQ(bar.Menus().size(), 4u);
+    ASSERT_EQ(bar.Menus().size(), 5u);
     EXPECT_EQ(bar.Menus()[3].text, "Debug");
     ASSERT_NE(frame->GetMenuBar().FindItem(DeveloperFrame::kControlPanel), nullptr);
     EXPECT_EQ(frame->GetMenuBar().FindItem(DeveloperFrame::kControlPanel)->text, "Control Panel");
@@ -117,6 +121,81 @@ TEST_F(DeveloperFrameTest, GameKeepsInputTheWindowsDoNotWant)
     platform::Event resize;
     resize.type = platform::EventType::Resized;
     EXPECT_FALSE(frame->TakesEvent(resize));
+}
+
+TEST_F(DeveloperFrameTest, MemoryMenuIsAddedBetweenEditAndDebug)
+{
+    LogCapture log;
+    platform::gui::MenuBar& bar = frame->GetMenuBar();
+    std::vector<std::string> titles;
+    for (const platform::gui::MenuItem& menu : bar.Menus())
+        titles.push_back(menu.text);
+    EXPECT_EQ(titles, (std::vector<std::string>{"File", "Edit", "Memory", "Debug", "Help"}));
+    EXPECT_EQ(bar.FindItem(DeveloperFrame::kPrintCurrentUsage)->text, "Print Current Usage");
+    EXPECT_EQ(bar.FindItem(DeveloperFrame::kPrintSubtotaledUsage)->text, "Print Subtotaled Usage");
+    EXPECT_EQ(bar.FindItem(DeveloperFrame::kAllocBreakpoint)->text, "Alloc Breakpoint");
+
+    // Added items count on downwards; an unknown menu gets nothing.
+    EXPECT_TRUE(frame->AddMenu("Debug", "Extra"));
+    ASSERT_NE(bar.FindItem(-103), nullptr);
+    EXPECT_EQ(bar.FindItem(-103)->text, "Extra");
+    EXPECT_FALSE(frame->AddMenu("debug", "Lost"));
+    EXPECT_TRUE(log.Contains("AddMenu: parent not found <debug>"));
+    EXPECT_EQ(bar.FindItem(-104), nullptr);
+    EXPECT_TRUE(frame->AddMenu("Help", "Next"));
+    EXPECT_EQ(bar.FindItem(-104)->text, "Next");
+}
+
+TEST_F(DeveloperFrameTest, HelpMenuShowsTheKeysAndTheAboutBox)
+{
+    platform::gui::MenuBar& bar = frame->GetMenuBar();
+    bar.Pick(DeveloperFrame::kHelp);
+    CHelpDialog& help = frame->GetHelpDialog();
+    frame->DrawWindows();
+    EXPECT_TRUE(help.IsVisible());
+    EXPECT_TRUE(help.IsModal());
+    const std::string text = help.Find<platform::gui::EditField>(CHelpDialog::kTextEdit)->Text();
+    EXPECT_EQ(text.rfind("Help........\r\n\r\n\r\nEnemy placement:\r\n", 0), 0u);
+    EXPECT_NE(text.find("    pg.down: prev. path point\r\n\r\n\r\n\r\n"), std::string::npos);
+    EXPECT_TRUE(help.Find<platform::gui::EditField>(CHelpDialog::kTextEdit)->IsReadOnly());
+    help.PostCommand(CHelpDialog::kOkButton, platform::gui::kClicked);
+    EXPECT_FALSE(help.IsVisible());
+
+    // The address comes from the configuration; only web pages open.
+    struct Case
+    {
+        const char* config;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"homePage https://pets.example.com/purrwoof\n", "https://pets.example.com/purrwoof"},
+        {"homePage file:///etc/passwd\n", ""},
+        {"other 1\n", ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.config);
+        TempFolder folder;
+        folder.Write("config.txt", c.config);
+        SettingsManager::DestroyInstance();
+        ASSERT_TRUE(SettingsManager::Instance()->LoadSettings(folder.Engine("config.txt").c_str()));
+        CAboutDlg& about = frame->GetAboutDialog();
+        std::vector<std::string> opened;
+        about.SetOpener([&](const std::string& address) {
+            opened.push_back(address);
+            return true;
+        });
+        bar.Pick(DeveloperFrame::kAbout);
+        EXPECT_TRUE(about.IsVisible());
+        frame->DrawWindows();
+        EXPECT_EQ(about.GetAddress(), c.shown);
+        EXPECT_EQ(about.Find<platform::gui::Hyperlink>(CAboutDlg::kLink)->IsVisible(), !c.shown.empty());
+        about.PostCommand(CAboutDlg::kLink, platform::gui::kClicked);
+        EXPECT_EQ(opened, c.shown.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.shown});
+        about.PostCommand(CAboutDlg::kOkButton, platform::gui::kClicked);
+        EXPECT_FALSE(about.IsVisible());
+    }
+    SettingsManager::DestroyInstance();
 }
 
 // Drawn for real: Mesa draws the frame's windows into an offscreen window.
