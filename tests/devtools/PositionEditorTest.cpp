@@ -60,6 +60,7 @@ class Beacon : public Object
 {
 public:
     Vector3 place;
+    bool placeable = true;
 };
 
 class BeaconProxy : public PositionEditorProxy
@@ -70,7 +71,7 @@ public:
     {
         m_beacon = static_cast<Beacon*>(object);
         m_position = m_beacon->place;
-        return true;
+        return m_beacon->placeable;
     }
     void SetPosition(const Vector3& position) override
     {
@@ -298,6 +299,8 @@ TEST_F(PositionEditorTest, TargetIsEditedDirectlyOrThroughTheFirstProxyThatTakes
     AmbientLight ambient;
     Beacon beacon;
     beacon.place = Vector3(1, 2, 3);
+    Beacon fixedBeacon;
+    fixedBeacon.placeable = false;
     Object plain;
     struct Case
     {
@@ -310,6 +313,7 @@ TEST_F(PositionEditorTest, TargetIsEditedDirectlyOrThroughTheFirstProxyThatTakes
         {"render object", &marker, false, true},
         {"point light", &lamp, true, true},
         {"beacon: the light proxy declines, the next kind takes it", &beacon, true, true},
+        {"beacon its proxy cannot attach to", &fixedBeacon, false, false},
         {"ambient light: nothing to place", &ambient, false, false},
         {"plain object", &plain, false, false},
         {"nothing", nullptr, false, false},
@@ -366,6 +370,9 @@ TEST_F(PositionEditorTest, ArrowUnderTheMousePrefersXOverYAndYOverZ)
         {{6, 0, 8}, 0.05f, 0.5f, PositionEditor::kHandleX},
         {{6, 0, 8}, 0.13f, 0.51f, PositionEditor::kHandleX},  // all three at the base
         {{6, 0, 8}, 0.125f, 0.72f, PositionEditor::kNoHandle}, // 0.0325 past the tip of Y
+        // Behind the camera nothing can be grabbed, not even where dividing
+        // by the negative depth would mirror the arrows to.
+        {{0, 6, -8}, 0.6f, 0.875f, PositionEditor::kNoHandle},
     };
     for (const Case& c : cases)
     {
@@ -461,6 +468,43 @@ TEST_F(PositionEditorTest, DraggingAnArrowMovesAlongItsAxisByTheMouseMovementAlo
         Drag(c.x, c.y, c.dx, c.dy);
         ExpectVectorNear(*marker.GetPosition(), c.end, 1e-3f, c.name);
         EXPECT_EQ(*marker.GetRotation(), kIdentityQuaternion) << c.name;
+        Step({{kCtrlKey}, 0, 0, 0, 0, 0});
+    }
+}
+
+TEST_F(PositionEditorTest, ArrowDragMeasuresAlongTheArrowInPixelsOnAWideView)
+{
+    // A view of 200 x 100 pixels, undistorted: 100 pixels per unit at
+    // distance 1 both ways. Turned an eighth about Z, the object's X arrow
+    // from (0, 0, 10) runs up and left at 45 degrees in pixels (through
+    // pixel (89, 39)), though not in fractions of the view.
+    m_camera.Destroy();
+    ASSERT_TRUE(m_camera.Create(200, 100, true, false, 0, 0));
+    m_camera.SetViewWindow(1.0f, 1.0f);
+    RwGraphics::Instance()->SetCamera(&m_camera, false);
+    ListeningMarker marker;
+    const Quaternion eighth = QuaternionFromAxisAngle(kPi / 4.0f, {0, 0, 1});
+    marker.SetRotation(eighth);
+    m_editor->SetTarget(&marker);
+    Step({{kCtrlKey, Letter('Q')}, 0, 0, 0, 0, 0});
+    struct Case
+    {
+        const char* name;
+        int dx;
+        int dy;
+        float along;
+    };
+    const Case cases[] = {
+        {"along the arrow", -10, -10, 6.0f * std::sqrt(200.0f) * kStep},
+        {"across the arrow", 10, -10, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        marker.SetPosition({0, 0, 10});
+        Drag(89, 39, c.dx, c.dy);
+        ASSERT_EQ(m_editor->GetSelectedHandle(), PositionEditor::kHandleX) << c.name;
+        ExpectVectorNear(*marker.GetPosition(), Vector3(0, 0, 10) + Rotated(eighth, {1, 0, 0}) * c.along, 1e-3f,
+                         c.name);
         Step({{kCtrlKey}, 0, 0, 0, 0, 0});
     }
 }
