@@ -108,9 +108,9 @@ public:
     }
 };
 
-// A 20 x 20 bitmap of the mask colour with one red pixel at (3, 4), or a
-// 40 x 40 one whose top-left quarter is blue.
-void WriteBrowserIcon(const std::string& path, bool large = false)
+// A 20 x 20 bitmap of the mask colour with one red pixel at (3, 4) (or at
+// the place given), or a 40 x 40 one whose top-left quarter is blue.
+void WriteBrowserIcon(const std::string& path, bool large = false, int redX = 3, int redY = 4)
 {
     const int side = large ? 40 : 20;
     RwImage* image = RwImageCreate(side, side, 32);
@@ -121,7 +121,7 @@ void WriteBrowserIcon(const std::string& path, bool large = false)
         {
             RwUInt8* p = image->cpPixels + y * image->stride + x * 4;
             const bool blue = large && x < 20 && y < 20;
-            const bool red = !large && x == 3 && y == 4;
+            const bool red = !large && x == redX && y == redY;
             p[0] = red ? 255 : 0;
             p[1] = red || blue ? 0 : 255;
             p[2] = blue ? 255 : 0;
@@ -154,8 +154,10 @@ protected:
         g_browserRenameAnswer = 1;
         platform::ClearRecordedMessageBoxes();
         std::filesystem::create_directories(m_common.Disk("icons"));
+        // The 17th icon, the overlay, has its red pixel at (10, 10).
         for (const std::string& name : IconFiles())
-            WriteBrowserIcon(m_common.Disk("icons/" + name), name == "large.bmp");
+            WriteBrowserIcon(m_common.Disk("icons/" + name), name == "large.bmp", name == "x21.bmp" ? 10 : 3,
+                             name == "x21.bmp" ? 10 : 4);
         // Not an icon: the pattern asks for bitmaps only.
         m_common.Write("icons/readme.txt", "icons of the objects browser");
         FileSystem::Instance()->AddShortcut("<CP>", m_common.Path());
@@ -240,6 +242,23 @@ protected:
     ObjectsBrowserTreeCtrl* m_tree = nullptr;
 };
 }
+
+// Notes the rectangles filled, as "left,top,right,bottom r g b".
+class BrowserRecordingPainter : public platform::gui::Painter
+{
+public:
+    std::vector<std::string> fills;
+    void FillRect(int left, int top, int right, int bottom, platform::gui::Colour c) override
+    {
+        fills.push_back(std::to_string(left) + "," + std::to_string(top) + "," + std::to_string(right) + "," +
+                        std::to_string(bottom) + " " + std::to_string(c.r) + " " + std::to_string(c.g) + " " +
+                        std::to_string(c.b));
+    }
+    void Line(int, int, int, int, platform::gui::Colour, float) override {}
+    void FillTriangle(int, int, int, int, int, int, platform::gui::Colour) override {}
+    void Text(int, int, const std::string&, platform::gui::Colour) override {}
+    int TextWidth(const std::string&) override { return 0; }
+};
 
 // Test-only state: it exists in this test program only.
 PW_REGISTER_CLASS(GameStateRegistry, GameState, BrowserRecordingState)
@@ -733,4 +752,71 @@ TEST_F(GuiFixture, TheRenameDialogOffersItsNameAndTakesTheNewOne)
     EXPECT_FALSE(dialog.IsVisible());
     EXPECT_EQ(dialog.GetName(), "bulb");
     EXPECT_EQ(results, (std::vector<std::string>{"cancel lamp", "ok bulb"}));
+}
+
+TEST_F(ObjectsBrowserTest, ItemsPaintTheirIconWithTheDynamicMarkOverIt)
+{
+    struct Case
+    {
+        const char* path;
+        int size;
+        std::vector<std::string> fills;
+    };
+    const std::vector<Case> cases = {
+        // Only the red pixel: the mask colour is not painted.
+        {"Particles|Smoke|lamp", 20, {"3,4,4,5 255 0 0"}},
+        // Scaled to twice the size: two lines of two pixels.
+        {"Particles|Smoke|lamp", 40, {"6,8,8,9 255 0 0", "6,9,8,10 255 0 0"}},
+        {"Particles|Smoke", 20, {"3,4,4,5 255 0 0"}},
+        // A dynamic member: its icon, then the overlay icon's pixel.
+        {"Particles|stone", 20, {"3,4,4,5 255 0 0", "10,10,11,11 255 0 0"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        BrowserRecordingPainter painter;
+        m_tree->PaintItemIcon(Find(c.path), painter, c.size);
+        EXPECT_EQ(painter.fills, c.fills);
+    }
+    // The blue quarter of the large icon is one run per line.
+    BrowserRecordingPainter large;
+    const Item item = m_tree->InsertItem("big", 0, 4);
+    m_tree->PaintItemIcon(item, large, 20);
+    ASSERT_EQ(large.fills.size(), 10u);
+    EXPECT_EQ(large.fills[9], "0,9,10,10 0 0 255");
+
+    // Without its image list the tree paints nothing.
+    m_browser->DestroyWindow();
+    BrowserRecordingPainter none;
+    m_tree->PaintItemIcon(item, none, 20);
+    EXPECT_TRUE(none.fills.empty());
+}
+
+TEST_F(ObjectsBrowserTest, ASecondClickOnTheSelectedItemEditsItsLabel)
+{
+    ShowOpen();
+    const auto click = [&](int row) {
+        m_gui->MouseMove(RowX(), RowY(row));
+        m_gui->MouseButtonEvent(platform::gui::MouseButton::Left, true);
+        Frames();
+        m_gui->MouseButtonEvent(platform::gui::MouseButton::Left, false);
+        Frames();
+    };
+    click(2);
+    EXPECT_EQ(m_tree->GetSelectedItem(), Find("Particles|Smoke|lamp"));
+    m_gui->RunFrame(0.5f);
+    EXPECT_EQ(m_tree->EditingItem(), 0);
+    // A double click on it opens its page and edits nothing.
+    click(2);
+    click(2);
+    m_gui->RunFrame(0.5f);
+    m_gui->RunFrame(0.5f);
+    EXPECT_EQ(m_tree->EditingItem(), 0);
+    EXPECT_EQ(m_browser->Pages().size(), 1u);
+    // A single click once it is selected starts the edit after a moment.
+    click(2);
+    EXPECT_EQ(m_tree->EditingItem(), 0);
+    m_gui->RunFrame(0.5f);
+    m_gui->RunFrame(0.5f);
+    EXPECT_EQ(m_tree->EditingItem(), Find("Particles|Smoke|lamp"));
 }
