@@ -210,6 +210,12 @@ void CObjectSettingsDialog::OnDrawExtra()
     DeleteRetiredPages();
 }
 
+void CObjectSettingsDialog::OnSize(int width, int height)
+{
+    Dialog::OnSize(width, height);
+    m_tree->Move(Rect{0, 0, ClientWidth(), ClientHeight()});
+}
+
 void CObjectSettingsDialog::ClearTree()
 {
     m_tree->DeleteAllItems();

@@ -131,6 +131,8 @@ public:
 protected:
     void OnCommand(int id, int code) override;
     void OnDrawExtra() override;
+    // The tree fills the window.
+    void OnSize(int width, int height) override;
 
 private:
     static void OnPageApplied(void* userData);

@@ -691,8 +691,11 @@ TEST_F(ObjectsBrowserTest, ShowRestoresAMinimisedBrowserWithoutMovingIt)
     EXPECT_FALSE(m_browser->IsMinimised());
     EXPECT_EQ(m_browser->X(), 20);
     EXPECT_EQ(m_browser->Y(), 20);
-    // The tree fills the window below the menu bar.
+    // The tree fills the window below the menu bar, also when it grows.
     EXPECT_EQ(m_tree->ScreenRect().top, m_browser->ClientOriginY());
+    m_browser->SetSize(360, 600);
+    Frames();
+    EXPECT_EQ(m_tree->GetRect(), (platform::gui::Rect{0, 0, 360, 600 - 2 * Dialog::TitleBarHeight()}));
 }
 
 TEST_F(ObjectsBrowserTest, BothWindowsTakeTheirStoredPlaces)
