@@ -90,6 +90,17 @@ public:
     }
 };
 
+// Its button opens its own page again.
+class BrowserMirror : public Object
+{
+public:
+    void Serialize(Serializer& serializer, const char*) override
+    {
+        serializer.Hint("popup", nullptr);
+        serializer.SerializeObject("self", this);
+    }
+};
+
 // Shows one field per row; a new row count asks for a new page.
 class BrowserRows : public Object
 {
@@ -649,6 +660,26 @@ TEST_F(ObjectsBrowserTest, APageWhoseParametersChangeIsRebuiltWhereItWas)
     EXPECT_EQ(second.Y(), 150);
     EXPECT_EQ(g_browserSent, std::vector<BrowserSent>{Sent("object updated", &m_rows)});
     // The old page goes once the frame is over.
+    Frames();
+    const auto& live = Dialog::All();
+    EXPECT_EQ(std::find(live.begin(), live.end(), first), live.end());
+}
+
+TEST_F(ObjectsBrowserTest, APageOpenedFromItsOwnButtonReplacesItWhenTheClickIsOver)
+{
+    ShowOpen();
+    BrowserMirror mirror;
+    m_browser->OpenObjectSettings(&mirror, "mirror");
+    CInputDialog* first = m_browser->Pages().front()->dialog.get();
+    first->SetPosition(300, 40);
+    Frames();
+    ASSERT_EQ(first->CommandTable().size(), 1u);
+    ClickControl(*first->FindControl(first->CommandTable()[0].controlId));
+    ASSERT_EQ(m_browser->Pages().size(), 1u);
+    const CInputDialog* second = m_browser->Pages().front()->dialog.get();
+    EXPECT_NE(second, first);
+    EXPECT_EQ(second->X(), 300);
+    EXPECT_EQ(second->Title(), "self");
     Frames();
     const auto& live = Dialog::All();
     EXPECT_EQ(std::find(live.begin(), live.end(), first), live.end());
