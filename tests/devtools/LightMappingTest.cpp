@@ -178,6 +178,8 @@ TEST_F(LightMappingTest, DisplayModesPickRenderStylesAndReadingThePageAppliesThe
         int style; // 0: the world's style stays
     };
     RpWorld* rpWorld = m_world.GetRpWorld();
+    // A world read from a file shows base and light maps until told otherwise.
+    EXPECT_EQ(RpLtMapWorldGetRenderStyle(rpWorld), rpLTMAPSTYLERENDERBASE | rpLTMAPSTYLERENDERLIGHTMAP);
     for (const Case& c : {Case{0, 3}, Case{1, 1}, Case{2, 2}, Case{3, 0}, Case{-1, 0}})
     {
         EXPECT_EQ(LightMapping::RenderStyleOf(c.mode), c.style) << "mode " << c.mode;
