@@ -28,7 +28,7 @@ struct Point
 };
 
 // A triangle flattened into its own plane, its box's corner at the origin.
-struct Piece
+struct FlatTriangle
 {
     size_t polygon;
     bool lit; // false: the shared white texel
@@ -42,28 +42,28 @@ bool Eligible(const RpWorld* world, const RpPolygon& polygon)
     return (RpLtMapMaterialGetFlags(RpWorldGetMaterial(world, polygon.matIndex)) & rpLTMAPMATERIALLIGHTMAP) != 0;
 }
 
-Piece Flatten(const RpWorldSector* sector, size_t index)
+FlatTriangle Flatten(const RpWorldSector* sector, size_t index)
 {
     const RpPolygon& polygon = sector->polygons[index];
     const RwV3d& a = sector->vertices[polygon.vertIndex[0]];
     const RwV3d e1 = RwV3dSub(sector->vertices[polygon.vertIndex[1]], a);
     const RwV3d e2 = RwV3dSub(sector->vertices[polygon.vertIndex[2]], a);
-    Piece piece{index, true, {{0, 0}, {0, 0}, {0, 0}}, 0, 0};
+    FlatTriangle shape{index, true, {{0, 0}, {0, 0}, {0, 0}}, 0, 0};
     RwV3d xAxis = e1;
     const RwReal length = RwV3dNormalize(&xAxis, &xAxis);
     RwV3d normal = RwV3dCrossProduct(e1, e2);
     RwV3d yAxis = RwV3dCrossProduct(normal, xAxis);
     if (length <= 0.0f || RwV3dNormalize(&yAxis, &yAxis) <= 0.0f)
-        return piece; // degenerate: one texel
-    piece.corner[1] = {length, 0.0};
-    piece.corner[2] = {RwV3dDotProduct(e2, xAxis), RwV3dDotProduct(e2, yAxis)};
-    const double minX = std::min({0.0, piece.corner[1].x, piece.corner[2].x});
-    const double minY = std::min({0.0, piece.corner[1].y, piece.corner[2].y});
-    for (Point& p : piece.corner)
+        return shape; // degenerate: one texel
+    shape.corner[1] = {length, 0.0};
+    shape.corner[2] = {RwV3dDotProduct(e2, xAxis), RwV3dDotProduct(e2, yAxis)};
+    const double minX = std::min({0.0, shape.corner[1].x, shape.corner[2].x});
+    const double minY = std::min({0.0, shape.corner[1].y, shape.corner[2].y});
+    for (Point& p : shape.corner)
         p = {p.x - minX, p.y - minY};
-    piece.width = std::max({piece.corner[0].x, piece.corner[1].x, piece.corner[2].x});
-    piece.height = std::max({piece.corner[0].y, piece.corner[1].y, piece.corner[2].y});
-    return piece;
+    shape.width = std::max({shape.corner[0].x, shape.corner[1].x, shape.corner[2].x});
+    shape.height = std::max({shape.corner[0].y, shape.corner[1].y, shape.corner[2].y});
+    return shape;
 }
 
 RwInt32 ContentTexels(double extent, double scale)
@@ -72,15 +72,15 @@ RwInt32 ContentTexels(double extent, double scale)
 }
 
 // Rows of charts, tallest first; false when they do not fit.
-bool Pack(const std::vector<Piece>& pieces, double scale, RwInt32 size, std::vector<RtLtMapChart>& charts)
+bool Pack(const std::vector<FlatTriangle>& shapes, double scale, RwInt32 size, std::vector<RtLtMapChart>& charts)
 {
-    charts.assign(pieces.size(), RtLtMapChart{});
-    std::vector<size_t> order(pieces.size());
+    charts.assign(shapes.size(), RtLtMapChart{});
+    std::vector<size_t> order(shapes.size());
     for (size_t i = 0; i < order.size(); ++i)
     {
         order[i] = i;
-        charts[i].width = ContentTexels(pieces[i].width, scale) + 2 * kMargin;
-        charts[i].height = ContentTexels(pieces[i].height, scale) + 2 * kMargin;
+        charts[i].width = ContentTexels(shapes[i].width, scale) + 2 * kMargin;
+        charts[i].height = ContentTexels(shapes[i].height, scale) + 2 * kMargin;
         if (charts[i].width > size || charts[i].height > size)
             return false;
     }
@@ -110,15 +110,15 @@ bool Pack(const std::vector<Piece>& pieces, double scale, RwInt32 size, std::vec
 
 // The densest layout at most `density` texels per unit that fits a map of
 // some size from the default up; false when none up to the largest does.
-bool LayOut(const std::vector<Piece>& pieces, double density, RwInt32& size, double& scale,
+bool LayOut(const std::vector<FlatTriangle>& shapes, double density, RwInt32& size, double& scale,
             std::vector<RtLtMapChart>& charts)
 {
     double area = 0.0;
     double largest = 0.0;
-    for (const Piece& piece : pieces)
+    for (const FlatTriangle& shape : shapes)
     {
-        area += piece.width * piece.height;
-        largest = std::max({largest, piece.width, piece.height});
+        area += shape.width * shape.height;
+        largest = std::max({largest, shape.width, shape.height});
     }
     for (size = static_cast<RwInt32>(g_defaultSize);; size *= 2)
     {
@@ -126,7 +126,7 @@ bool LayOut(const std::vector<Piece>& pieces, double density, RwInt32& size, dou
         scale = area > 0.0 ? std::min(density, std::sqrt(0.5 * size * size / area)) : density;
         for (;;)
         {
-            if (Pack(pieces, scale, size, charts))
+            if (Pack(shapes, scale, size, charts))
                 return true;
             // Once every chart is down to one texel, only a bigger map helps.
             if (scale * largest <= 1.0)
@@ -170,10 +170,10 @@ bool CreateForSector(RtLtMapLightingSession* session, RpWorldSector* sector, dou
     if ((RpLtMapWorldSectorGetFlags(sector) & rpLTMAPOBJECTLIGHTMAP) == 0)
         return false;
     const size_t vertexCount = sector->vertices.size();
-    std::vector<Piece> pieces;
+    std::vector<FlatTriangle> shapes;
     bool anyLit = false;
     bool anyUnlit = false;
-    std::vector<int> pieceOf(sector->polygons.size(), -1); // the white texel for the unlit ones
+    std::vector<int> shapeOf(sector->polygons.size(), -1); // the white texel for the unlit ones
     for (size_t i = 0; i < sector->polygons.size(); ++i)
     {
         const RpPolygon& polygon = sector->polygons[i];
@@ -181,8 +181,8 @@ bool CreateForSector(RtLtMapLightingSession* session, RpWorldSector* sector, dou
                            polygon.vertIndex[2] < vertexCount;
         if (valid && Eligible(world, polygon))
         {
-            pieceOf[i] = static_cast<int>(pieces.size());
-            pieces.push_back(Flatten(sector, i));
+            shapeOf[i] = static_cast<int>(shapes.size());
+            shapes.push_back(Flatten(sector, i));
             anyLit = true;
         }
         else
@@ -192,17 +192,17 @@ bool CreateForSector(RtLtMapLightingSession* session, RpWorldSector* sector, dou
     }
     if (!anyLit)
         return false;
-    const int whitePiece = anyUnlit ? static_cast<int>(pieces.size()) : -1;
+    const int whiteShape = anyUnlit ? static_cast<int>(shapes.size()) : -1;
     if (anyUnlit)
-        pieces.push_back(Piece{0, false, {{0, 0}, {0, 0}, {0, 0}}, 0, 0});
+        shapes.push_back(FlatTriangle{0, false, {{0, 0}, {0, 0}, {0, 0}}, 0, 0});
 
     RwInt32 size = 0;
     double scale = 0.0;
     std::vector<RtLtMapChart> charts;
-    if (!LayOut(pieces, density, size, scale, charts))
+    if (!LayOut(shapes, density, size, scale, charts))
     {
         Log(LogLevel::Error, "RtLtMapLightMapsCreate: %zu triangles do not fit a light map of %u texels\n",
-            pieces.size(), kLargestMap);
+            shapes.size(), kLargestMap);
         return false;
     }
 
@@ -213,21 +213,21 @@ bool CreateForSector(RtLtMapLightingSession* session, RpWorldSector* sector, dou
     const double side = static_cast<double>(size);
     for (size_t i = 0; i < sector->polygons.size(); ++i)
     {
-        const int index = pieceOf[i] >= 0 ? pieceOf[i] : whitePiece;
-        const Piece& piece = pieces[static_cast<size_t>(index)];
+        const int index = shapeOf[i] >= 0 ? shapeOf[i] : whiteShape;
+        const FlatTriangle& shape = shapes[static_cast<size_t>(index)];
         const RtLtMapChart& chart = charts[static_cast<size_t>(index)];
         // The triangle sits in the middle of its chart's inner texels.
         const double contentWidth = chart.width - 2 * kMargin;
         const double contentHeight = chart.height - 2 * kMargin;
-        const double originX = chart.x + kMargin + 0.5 * (contentWidth - piece.width * scale);
-        const double originY = chart.y + kMargin + 0.5 * (contentHeight - piece.height * scale);
+        const double originX = chart.x + kMargin + 0.5 * (contentWidth - shape.width * scale);
+        const double originY = chart.y + kMargin + 0.5 * (contentHeight - shape.height * scale);
         for (int k = 0; k < 3; ++k)
         {
             texCoords[i * 3 + static_cast<size_t>(k)] = {
-                static_cast<RwReal>((originX + piece.corner[k].x * scale) / side),
-                static_cast<RwReal>((originY + piece.corner[k].y * scale) / side)};
+                static_cast<RwReal>((originX + shape.corner[k].x * scale) / side),
+                static_cast<RwReal>((originY + shape.corner[k].y * scale) / side)};
         }
-        if (pieceOf[i] >= 0)
+        if (shapeOf[i] >= 0)
             layout.charts[i] = chart;
     }
 
@@ -235,8 +235,8 @@ bool CreateForSector(RtLtMapLightingSession* session, RpWorldSector* sector, dou
     if (raster == nullptr)
         return false;
     Fill(raster, colour, nullptr);
-    if (whitePiece >= 0)
-        Fill(raster, RwRGBA{255, 255, 255, 255}, &charts[static_cast<size_t>(whitePiece)]);
+    if (whiteShape >= 0)
+        Fill(raster, RwRGBA{255, 255, 255, 255}, &charts[static_cast<size_t>(whiteShape)]);
     RwTexture* texture = RwTextureCreate(raster);
     if (texture == nullptr)
     {
