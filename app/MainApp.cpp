@@ -6,9 +6,11 @@
 #include "app/input/Input.h"
 #include "app/input/InputController.h"
 #include "app/input/InputMapperDefault.h"
+#include "core/BuildStamp.h"
 #include "core/Debug.h"
 #include "core/FileSystem.h"
 #include "core/MainProgram.h"
+#include "core/MemTrack.h"
 #include "core/SettingsManager.h"
 #include "core/StartupHooks.h"
 #include "platform/os/Cursor.h"
@@ -54,7 +56,7 @@ void CMainApp::WriteBanner()
     DebugPrintf("%s", hyphens);
     DebugPrintf("Purrwoof\n");
     DebugPrintf("%s", hyphens);
-    DebugPrintf("Build: %s %s\n", __DATE__, __TIME__);
+    DebugPrintf("Build: %s %s\n", BuildDate(), BuildTime());
     DebugPrintf("Version 1.00\n");
     DebugPrintf("\n");
 
@@ -117,6 +119,11 @@ bool CMainApp::InitInstance()
     Input::Instance()->RegisterMapper();
 
     MainProgram::Instance()->Init(renderWindow.GetHandle());
+
+    // What start-up allocated stays for the whole run and is no leak: the
+    // tracker waits until the window's first message.
+    MemTrack* tracker = MemTrack::Instance();
+    tracker->SetSuspensionMask(tracker->GetSuspensionMask() | MemTrack::kSuspendStartup);
 
     if (m_fullscreen)
         platform::ShowSystemCursor(false);
