@@ -7,12 +7,15 @@
 #include "core/File.h"
 #include "core/FileSystem.h"
 #include "core/MainProgram.h"
+#include "core/MemTrack.h"
 #include "core/MessageServer.h"
 #include "core/PerformanceTimer.h"
 #include "core/Random.h"
 #include "core/SettingsManager.h"
 #include "core/String.h"
 #include "core/TimeInfo.h"
+#include "devtools/ObjectSettingsDialog.h"
+#include "devtools/PositionEditor.h"
 #include "devtools/RemoteEditor.h"
 #include "framework/LoadingScreen.h"
 #include "graphics/AmbientLight.h"
@@ -20,6 +23,7 @@
 #include "graphics/CameraControl.h"
 #include "graphics/Cast.h"
 #include "graphics/DebugDisplay.h"
+#include "graphics/DebugMenu.h"
 #include "graphics/DirectionalLight.h"
 #include "graphics/Fog.h"
 #include "graphics/Font.h"
@@ -46,6 +50,7 @@
 #include "levelgame/menu/MenuClump.h"
 #include "levelgame/menu/PWMenu.h"
 #include "platform/gui/GuiDialog.h"
+#include "platform/rw/RpLtMap.h"
 #include "platform/rw/RpWorld.h"
 #include "platform/rw/RwCamera.h"
 #include "platform/rw/RwImage.h"
@@ -271,6 +276,7 @@ std::vector<GamePW::SettingsFile> GamePW::EditorSettingsFiles(bool editMode)
 
 bool GamePW::Init()
 {
+    m_initialised = true;
     TimeInfo* time = TimeInfo::Instance();
     time->SetTotalTime(0.0f);
     time->SetFrameCount(0);
@@ -290,7 +296,7 @@ bool GamePW::Init()
     ShowLoadingStep(1);
 
     ++parameters->levelLoadCount;
-    // TODO(memtools): MemTrack::Instance()->SetSection(parameters->levelLoadCount);
+    MemTrack::Instance()->SetSection(parameters->levelLoadCount);
 
     MessageServer::Instance()->Create();
     CastManager* casts = CastManager::Instance();
@@ -362,8 +368,11 @@ bool GamePW::Init()
     m_listenerId = GetListenerId();
     m_inputMapper = std::make_unique<InputMapperGamePW>();
     InputController::Instance()->RegisterInputMapper(m_inputMapper.get());
-    // TODO(browser): create the objects browser here with the memory
-    // tracker ignoring it, then give the render window the focus.
+    // The browser lives as long as the level but is the developer's, not the
+    // level's: the leak report leaves it out.
+    MemTrack::Instance()->SetIgnore(true);
+    m_objectsBrowser = std::make_unique<CObjectSettingsDialog>();
+    MemTrack::Instance()->SetIgnore(false);
     casts->GetCast("misc")->AddMember(DebugDisplay::Instance(), "Debug Display", false);
     casts->GetCast("display")->AddMember(&g_rwGraphicsSettings, "RenderWare", false);
     casts->GetCast("display")->AddMember(&m_prelighting, "World Prelighting", false);
@@ -395,8 +404,10 @@ bool GamePW::Init()
     }
     checkpoints.Print("After loading the collision information: ", 1183);
 
-    // TODO(poseditor): create the position editor, add it to "misc" as
-    // "Position Editor" and install PickObjectOnRay as its ray picker.
+    m_positionEditor = std::make_unique<PositionEditor>();
+    casts->GetCast("misc")->AddMember(m_positionEditor.get(), "Position Editor", false);
+    PositionEditor::SetRayPicker(
+        [this](const Vector3& origin, const Vector3& direction, int n) { return PickObjectOnRay(origin, direction, n); });
 
     MountPack("<PP>\\settings\\settings.dat", true);
     LoadSettings(casts->GetCast("level"), "<CLP>\\settings\\level\\", "level.txt");
@@ -471,8 +482,7 @@ bool GamePW::Init()
 
     MenuClump::InitSystem(true);
     PWMenu::Instance()->Init(true);
-    // TODO(lightmap): RpLtMapWorldSetRenderStyle(rpLTMAPSTYLERENDERBASE |
-    // rpLTMAPSTYLERENDERLIGHTMAP, m_world->GetRpWorld());
+    RpLtMapWorldSetRenderStyle(rpLTMAPSTYLERENDERBASE | rpLTMAPSTYLERENDERLIGHTMAP, m_world->GetRpWorld());
 
     LoadingScreen::Instance()->End(true);
     m_onScreenMessages = ConfigBool("OnScreenMessages");
@@ -729,6 +739,10 @@ void GamePW::UnmountPack(const std::string& path)
 
 bool GamePW::Exit()
 {
+    // Only what Init built is torn down, once.
+    if (!m_initialised)
+        return true;
+    m_initialised = false;
     m_loaded = false;
     TextureBackup::Instance()->RestoreAll();
     ForceFeedback::Instance()->SetActive(true);
@@ -756,15 +770,25 @@ bool GamePW::Exit()
 
     Hud::Instance()->Exit();
 
+    // The browser's pages and the editor's proxies point at the level's
+    // objects: they let go before those are deleted.
+    if (m_positionEditor != nullptr)
+        m_positionEditor->SetTarget(nullptr);
+    MemTrack::Instance()->SetIgnore(true);
+    if (m_objectsBrowser != nullptr)
+        m_objectsBrowser->DestroyWindow();
+    m_objectsBrowser.reset();
+    MemTrack::Instance()->SetIgnore(false);
+
     DestroyLevel();
 
     if (m_inputMapper != nullptr)
         InputController::Instance()->UnregisterInputMapper(m_inputMapper.get());
     m_inputMapper.reset();
 
-    // TODO(browser): destroy the objects browser with the memory tracker
-    // ignoring it.
-    // TODO(poseditor): delete the position editor and clear the ray picker.
+    // No other state may pick among elements that are gone.
+    PositionEditor::SetRayPicker(nullptr);
+    m_positionEditor.reset();
     Unregister();
     m_listenerId = 0;
 
@@ -787,9 +811,12 @@ bool GamePW::Exit()
     // The GL backend keeps no free lists: its resources die with their owners.
     DebugPrintf("RwFreeListPurgeAllFreeLists: %d\n", 0);
 
-    // TODO(memtools): the leak report of this level's memory section.
     for (const std::string& pack : std::vector<std::string>(m_mountedPacks))
         UnmountPack(pack);
+
+    const int unfreed = MemTrack::Instance()->DumpUnfreed(GameParameters::Instance()->levelLoadCount);
+    if (unfreed > 0)
+        DebugAlert("!!! Memory leaks in Game !!!\n%d bytes not freed\n", unfreed);
     return true;
 }
 
@@ -867,9 +894,11 @@ bool GamePW::Update(float seconds)
             m_skydome->SetPosition(*position);
         m_skydome->Update(seconds);
     }
-    // TODO(poseditor): give the position editor the browser's selection.
+    if (m_positionEditor != nullptr)
+        m_positionEditor->SetTarget(m_objectsBrowser != nullptr ? m_objectsBrowser->GetSelectedObject() : nullptr);
     ReadDeveloperKeys(seconds);
-    // TODO(poseditor): update the position editor with the step.
+    if (m_positionEditor != nullptr)
+        m_positionEditor->Update(seconds);
     DeleteQueuedElements();
     return true;
 }
@@ -895,10 +924,7 @@ void GamePW::ReadDeveloperKeys(float seconds)
         ShowDebugWindow(nullptr, Debug::Instance()->GetWatchesWindow());
     Hud::Instance()->Update();
     if (ActionActive(kDebugMenuAction))
-    {
-        // TODO(memtools): DebugMenu::Instance()->Update(seconds);
-        static_cast<void>(seconds);
-    }
+        DebugMenu::Instance()->Update(seconds);
 }
 
 void GamePW::DeleteQueuedElements()
@@ -926,12 +952,10 @@ void GamePW::Resume()
 
 void GamePW::EndLevel(bool stay)
 {
-    if (OptionalConfigBool("selfRunningLog"))
-    {
-        char line[64];
-        std::snprintf(line, sizeof(line), "End of Level %d;\n", m_levelNumber);
-        MainProgram::AppendSelfRunningLog(line);
-    }
+    // Written only while the configuration's "selfRunningLog" is on.
+    char line[64];
+    std::snprintf(line, sizeof(line), "End of Level %d;\n", m_levelNumber);
+    MainProgram::AppendSelfRunningLog(line);
     if (!stay)
         MainProgram::Instance()->SetProject("GamePWMenu");
 }
@@ -987,7 +1011,7 @@ bool GamePW::Render()
     {
         Hud::Instance()->Render();
     }
-    // TODO(memtools): DebugMenu::Instance()->Render();
+    DebugMenu::Instance()->Render();
     RenderOnScreenMessages();
     primary->EndUpdate();
     graphics->EndFrame(true);
@@ -1053,7 +1077,8 @@ void GamePW::RenderLevel()
     if (m_world != nullptr)
         m_world->RenderTransparent();
     DebugDisplay::Instance()->Render();
-    // TODO(poseditor): render the position editor.
+    if (m_positionEditor != nullptr)
+        m_positionEditor->Render();
     if (m_fullscreenEffects != nullptr)
     {
         m_fullscreenEffects->PreEffectsHook();
@@ -1233,7 +1258,8 @@ int GamePW::SystemMessage(const char* command, void* data, void* extra)
         CopySettings(kScratchFile, static_cast<Object*>(data), static_cast<const char*>(extra));
     else if (text == "select gameelement")
     {
-        // TODO(browser): select the object in the objects browser and repaint it.
+        if (m_objectsBrowser != nullptr)
+            m_objectsBrowser->SelectObject(static_cast<Object*>(data));
     }
     else if (text == "object updated")
         RemoteEditor::Instance()->OnObjectUpdated(static_cast<Object*>(data));
@@ -1245,13 +1271,9 @@ int GamePW::SystemMessage(const char* command, void* data, void* extra)
             DeleteGameElement(element);
     }
     else if (text == "Print Current Usage")
-    {
-        // TODO(memtools): MemTrack::Instance()->WriteCsv(-1);
-    }
+        MemTrack::Instance()->WriteCsv(-1);
     else if (text == "Print Subtotaled Usage")
-    {
-        // TODO(memtools): MemTrack::Instance()->WriteSummaryCsv();
-    }
+        MemTrack::Instance()->WriteSummaryCsv();
     else if (text == "lost focus")
     {
         if (m_loaded && !m_paused)
@@ -1262,7 +1284,8 @@ int GamePW::SystemMessage(const char* command, void* data, void* extra)
 
 void GamePW::ShowObjectSettings()
 {
-    // TODO(browser): m_objectsBrowser->Show();
+    if (m_objectsBrowser != nullptr)
+        m_objectsBrowser->Show();
 }
 
 void GamePW::ReloadText()
@@ -1336,7 +1359,8 @@ GameElement* GamePW::CreateGameElement(const char* className, const char* name, 
     if (!quiet)
     {
         RebuildBrowserForCreation();
-        // TODO(browser): select the new element in the objects browser.
+        if (m_objectsBrowser != nullptr)
+            m_objectsBrowser->SelectObject(element);
     }
     return element;
 }
@@ -1377,12 +1401,12 @@ GameElement* GamePW::PickObjectOnRay(const Vector3& origin, const Vector3& direc
 
 void GamePW::RebuildBrowserForCreation()
 {
-    // TODO(browser): LevelSettings::RebuildBrowser(*m_objectsBrowser, kCreationBranches);
-    static_cast<void>(kCreationBranches);
+    if (m_objectsBrowser != nullptr)
+        LevelSettings::RebuildBrowser(*m_objectsBrowser, kCreationBranches);
 }
 
 void GamePW::RebuildBrowserForDeletion()
 {
-    // TODO(browser): LevelSettings::RebuildBrowser(*m_objectsBrowser, kDeletionBranches);
-    static_cast<void>(kDeletionBranches);
+    if (m_objectsBrowser != nullptr)
+        LevelSettings::RebuildBrowser(*m_objectsBrowser, kDeletionBranches);
 }

@@ -107,6 +107,8 @@ public:
     Skydome* GetSkydome() const { return m_skydome; }
     EffectsCamera* GetEffectsCamera() const { return m_effectsCamera.get(); }
     CameraControl* GetCameraControl() const { return m_cameraControl.get(); }
+    PositionEditor* GetPositionEditor() const { return m_positionEditor.get(); }
+    CObjectSettingsDialog* GetObjectsBrowser() const { return m_objectsBrowser.get(); }
     const std::vector<GameElement*>& GetGameElements() const { return m_gameElements; }
     const std::vector<GameElement*>& GetDeletionQueue() const { return m_deletionQueue; }
     int GetFontCount() const { return static_cast<int>(m_fonts.size()); }
@@ -145,8 +147,10 @@ private:
     void DestroyLevel();
 
     int m_listenerId = 0;
+    std::unique_ptr<CObjectSettingsDialog> m_objectsBrowser;
     // Owned: the fog and the sky dome.
     std::vector<std::unique_ptr<RenderObject>> m_renderObjects;
+    std::unique_ptr<PositionEditor> m_positionEditor;
     std::vector<GameElement*> m_gameElements;
     // Elements taken out of the level by DeleteGameElement: the browser and
     // the editor tools may still point at them during the frame, so they are
@@ -173,6 +177,7 @@ private:
     // The world is drawn only after the first update has placed the camera.
     bool m_worldRendered = false;
     bool m_editMode = false;
+    bool m_initialised = false;
     std::vector<std::unique_ptr<Light>> m_lights;
     std::vector<std::string> m_mountedPacks;
     std::string m_levelPack;
