@@ -228,6 +228,15 @@ void ShowDebugWindow(DebugMessageWindow* messages, DebugWatchesWindow* watches)
         dialog->Show(true);
 }
 
+// The level folder without its closing separator, as the loading log names it.
+std::string LevelFolderForLog()
+{
+    std::string folder = FileSystem::Instance()->ResolvePath("<LP>");
+    while (!folder.empty() && folder.back() == '\\')
+        folder.pop_back();
+    return folder;
+}
+
 bool KeyPressed(int virtualKey)
 {
     return InputController::Instance()->GetValue(kKeyPressedAction, virtualKey) != 0.0f;
@@ -352,9 +361,14 @@ bool GamePW::Init()
     TextureManager* textures = TextureManager::Instance();
     if (fastLoading)
     {
-        DebugPrintf("Texture Dictionary: Read %s\\textures.dict\n", levelPath.c_str());
-        if (RwTexDictionary* dictionary = textures->ReadDictionary("<LP>\\textures.dict", false))
-            SetAnisotropicFiltering(dictionary);
+        DebugPrintf("Texture Dictionary: Read %s\\textures.dict\n", LevelFolderForLog().c_str());
+        // Without it the world's textures are read one by one and the
+        // dictionary is written once the world is in.
+        if (fileSystem->Exists("<LP>\\textures.dict"))
+        {
+            if (RwTexDictionary* dictionary = textures->ReadDictionary("<LP>\\textures.dict", false))
+                SetAnisotropicFiltering(dictionary);
+        }
     }
     checkpoints.Print("After loading textures.dict: ", 941);
     ShowLoadingStep(6);
@@ -419,7 +433,7 @@ bool GamePW::Init()
 
     if (fastLoading)
     {
-        DebugPrintf("Texture Dictionary: Read %s\\items.dict\n", levelPath.c_str());
+        DebugPrintf("Texture Dictionary: Read %s\\items.dict\n", LevelFolderForLog().c_str());
         if (!fileSystem->Exists("<LP>\\items.dict") || textures->ReadDictionary("<LP>\\items.dict", false) == nullptr)
             textures->NewDictionary();
     }
@@ -496,7 +510,7 @@ void GamePW::LoadFonts()
     TextureManager* textures = TextureManager::Instance();
     FileSystem* fileSystem = FileSystem::Instance();
     constexpr const char* kFontDictionary = "<PP>\\Misc\\gamefonts.dict";
-    DebugPrintf("Texture Dictionary: Read %s\\gamefonts.dict\n", fileSystem->ResolvePath("<LP>").c_str());
+    DebugPrintf("Texture Dictionary: Read %s\\gamefonts.dict\n", LevelFolderForLog().c_str());
     // The first start builds the dictionary; only a damaged one is worth a word.
     if (!fileSystem->Exists(kFontDictionary) || textures->ReadDictionary(kFontDictionary, false) == nullptr)
         textures->NewDictionary();

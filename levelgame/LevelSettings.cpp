@@ -7,6 +7,7 @@
 #include "core/Object.h"
 #include "core/String.h"
 #include "graphics/Cast.h"
+#include "graphics/RenderWareFileSystem.h"
 #include "scene/GameElement.h"
 
 #include <cstring>
@@ -57,9 +58,7 @@ File* OpenForLoading(const std::string& path, bool inMemory)
     auto buffer = std::make_unique<unsigned char[]>(static_cast<size_t>(size > 0 ? size : 1));
     const int read = size > 0 ? file->read(buffer.get(), size) : 0;
     fileSystem->Close(file);
-    auto* memory = new MemFile();
-    memory->attach(buffer.release(), read, true);
-    return memory;
+    return CreateMemFile(buffer.release(), read);
 }
 
 void CloseLoaded(File* file, bool inMemory)

@@ -419,7 +419,7 @@ protected:
     {
         ScreenHarness::Options options;
         options.configLines = {"TextureSet pc", "level 3",          "editMode 1",
-                               "platform edit", "fastLoading 0",   "OnScreenMessages 1"};
+                               "platform edit", "fastLoading 1",   "OnScreenMessages 1"};
         s_harness = std::make_unique<ScreenHarness>(options);
         WriteFixture("data/edit/level07/settings/display/display.txt", FogBlock(0.25f));
         WriteFixture("data/pc/level07/settings/display/display.txt", FogBlock(0.75f));
@@ -505,7 +505,11 @@ TEST_F(GamePWEditModeTest, TheMenusLevelAndTheEditorsFoldersAreUsed)
     EXPECT_EQ(Element("Stray")->GetGroup(), 0);
     EXPECT_NE(log.find("LoadSettings: Object Stray not found\n"), std::string::npos);
     EXPECT_TRUE(level->AreOnScreenMessagesOn());
-    s_harness->Step();
+
+    // Fast loading writes the level's dictionaries for the next start.
+    EXPECT_TRUE(std::filesystem::exists(s_harness->Disk("data/pc/level07/textures.dict")));
+    EXPECT_TRUE(std::filesystem::exists(s_harness->Disk("data/pc/level07/items.dict")));
+    EXPECT_NE(log.find("Texture Dictionary: Write to <LP>\\items.dict\n"), std::string::npos);
 }
 
 TEST_F(GamePWEditModeTest, AnisotropyGoesToTheTexturesTheLevelListsWhateverTheirCase)
