@@ -332,8 +332,9 @@ bool GamePW::Init()
     fileSystem->AddShortcut("<LP>", levelPath);
     if (m_editMode)
     {
-        const std::string platform = SettingsManager::Instance()->GetString("platform");
-        fileSystem->AddShortcut("<ELP>", Format("data\\%slevel%02d\\", WithTrailingSeparator(platform), m_levelNumber));
+        fileSystem->AddShortcut("<ELP>", Format("data\\%slevel%02d\\", WithTrailingSeparator(EditorPlatformFolder(
+                                                    SettingsManager::Instance()->GetString("platform"))),
+                                                m_levelNumber));
     }
     ShowLoadingStep(3);
     fileSystem->AddShortcut("<CLP>", Format("%s\\level%02d", CommonDataFolder(), m_levelNumber));
@@ -693,6 +694,17 @@ std::vector<std::string> GamePW::ReadAnisotropicList(const char* path)
     }
     FileSystem::Instance()->Close(file);
     return names;
+}
+
+std::string GamePW::EditorPlatformFolder(const std::string& configured)
+{
+    const bool plain = !configured.empty() && configured.find_first_of("\\/:") == std::string::npos &&
+                       configured.find("..") == std::string::npos;
+    if (plain)
+        return configured;
+    DebugError("GamePW: the platform folder \"%s\" is not a folder name; the editor uses \"pc\"\n",
+               configured.c_str());
+    return "pc";
 }
 
 const char* GamePW::LanguageFolderName()

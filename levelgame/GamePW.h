@@ -87,6 +87,11 @@ public:
     // The lines of anisotropic.txt that name textures, lower-cased: lines of
     // two characters or fewer and comment lines ("#") are left out.
     static std::vector<std::string> ReadAnisotropicList(const char* path);
+    // The folder under "data" that holds the editor's copies of the level
+    // settings, from the configuration's "platform". Only a plain folder name
+    // is taken ("pc" otherwise, logged): the editor saves there, and a name
+    // that climbs out of "data" would aim those saves anywhere on the disk.
+    static std::string EditorPlatformFolder(const std::string& configured);
     // "english", "german", "french", "spanish" or "italian" by the run-time
     // parameters' language.
     static const char* LanguageFolderName();

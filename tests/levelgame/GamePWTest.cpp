@@ -353,6 +353,11 @@ TEST_F(GamePWLevelTest, LostFocusOpensTheInGameMenuOnlyWhilePlaying)
     EXPECT_FALSE(ForceFeedback::Instance()->IsActive());
     level->SystemMessage("lost focus", nullptr, nullptr);
     EXPECT_EQ(PWMenu::Instance()->GetMenuName(), "none");
+    // While paused the frame runs the menu, which has not finished.
+    const float time = level->GetLevelTime();
+    Harness().Step();
+    EXPECT_TRUE(level->IsPaused());
+    EXPECT_FLOAT_EQ(level->GetLevelTime(), time + ScreenHarness::kStep);
     level->Resume();
     EXPECT_TRUE(ForceFeedback::Instance()->IsActive());
     level->SystemMessage("lost focus", nullptr, nullptr);
@@ -560,5 +565,31 @@ TEST_F(GamePWEditModeTest, SaveSettingsListsWhatWasWrittenOrWarnsThatNothingWas)
     ASSERT_EQ(platform::RecordedMessageBoxes().size(), 1u);
     EXPECT_EQ(platform::RecordedMessageBoxes()[0].text, "*********** WARNING ***********\n\nNO SETTINGS SAVED\n\n");
     EXPECT_EQ(level->GetSavedFiles(), "");
+}
+
+TEST(GamePWFoldersTest, TheEditorsPlatformFolderIsAPlainNameOrTheDefault)
+{
+    struct Case
+    {
+        const char* configured;
+        const char* folder;
+    };
+    const Case cases[] = {
+        {"pc", "pc"},          {"edit", "edit"},     {"..\\..\\home", "pc"}, {"..", "pc"},
+        {"a/b", "pc"},         {"C:", "pc"},         {"", "pc"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GamePW::EditorPlatformFolder(c.configured), c.folder) << c.configured;
+}
+
+TEST(GamePWFoldersTest, AnisotropyListSkipsCommentsAndShortLinesAndLowersTheRest)
+{
+    TempFolder folder;
+    FileSystem::DestroyInstance();
+    folder.Write("anisotropic.txt", "# road textures\r\nab\n\nGrass\nROAD_01\r\n#Sky\nx\n");
+    EXPECT_EQ(GamePW::ReadAnisotropicList(folder.Engine("anisotropic.txt").c_str()),
+              (std::vector<std::string>{"grass", "road_01"}));
+    EXPECT_TRUE(GamePW::ReadAnisotropicList(folder.Engine("missing.txt").c_str()).empty());
+    FileSystem::DestroyInstance();
 }
 }
