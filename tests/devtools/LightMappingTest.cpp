@@ -1,0 +1,396 @@
+#include "devtools/LightMapping.h"
+
+#include "core/FileSystem.h"
+#include "devtools/ProgressDialog.h"
+#include "graphics/AmbientLight.h"
+#include "graphics/PointLight.h"
+#include "graphics/World.h"
+#include "platform/os/EventPump.h"
+#include "platform/os/VirtualKeys.h"
+#include "platform/rw/RpLight.h"
+#include "platform/rw/RpLtMap.h"
+#include "platform/rw/RpWorld.h"
+#include "platform/rw/RtSampleScene.h"
+#include "platform/rw/RwRaster.h"
+#include "platform/rw/RwStream.h"
+#include "platform/rw/RwTexture.h"
+#include "tests/core/LogCapture.h"
+#include "tests/core/TempFolder.h"
+#include "tests/platform/gui/GuiTestSupport.h"
+#include "tests/scene/SceneText.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace
+{
+std::vector<unsigned char> FileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The pixels of a sector's light map (raster memory order), empty without one.
+std::vector<unsigned char> LightMapPixels(RpWorldSector* sector)
+{
+    RwTexture* lightMap = RpLtMapWorldSectorGetLightMap(sector);
+    if (lightMap == nullptr)
+        return {};
+    RwRaster* raster = lightMap->raster;
+    const RwUInt8* pixels = RwRasterLock(raster, 0, rwRASTERLOCKREAD);
+    std::vector<unsigned char> copy(pixels, pixels + RwRasterGetStride(raster) * RwRasterGetHeight(raster));
+    RwRasterUnlock(raster);
+    return copy;
+}
+
+// The red of the light-map texel under the middle of a sector's triangle.
+int MiddleRed(RpWorldSector* sector, size_t polygon)
+{
+    RwRaster* raster = RpLtMapWorldSectorGetLightMap(sector)->raster;
+    const auto uv = RpLtMapWorldSectorGetTexCoords(sector);
+    double u = 0.0;
+    double v = 0.0;
+    for (size_t k = 0; k < 3; ++k)
+    {
+        u += uv[polygon * 3 + k].u / 3.0;
+        v += uv[polygon * 3 + k].v / 3.0;
+    }
+    const auto x = static_cast<int>(u * RwRasterGetWidth(raster));
+    const auto y = static_cast<int>(v * RwRasterGetHeight(raster));
+    const RwUInt8* pixels = RwRasterLock(raster, 0, rwRASTERLOCKREAD);
+    const int red = RwRasterDecodePixel(RwRasterGetFormat(raster), pixels + y * RwRasterGetStride(raster) + x * 4).red;
+    RwRasterUnlock(raster);
+    return red;
+}
+
+// A light map of the given pixels (B, G, R, A each) for a sector.
+void GiveLightMap(RpWorldSector* sector, int width, int height, const std::vector<unsigned char>& pixels)
+{
+    RwRaster* raster = RwRasterCreate(width, height, 32, rwRASTERTYPETEXTURE | rwRASTERFORMAT8888);
+    RwUInt8* data = RwRasterLock(raster, 0, rwRASTERLOCKWRITE);
+    std::copy(pixels.begin(), pixels.end(), data);
+    RwRasterUnlock(raster);
+    const std::vector<RwTexCoords> uv(sector->polygons.size() * 3, RwTexCoords{0.5f, 0.5f});
+    ASSERT_TRUE(RpLtMapWorldSectorSetLightMap(sector, RwTextureCreate(raster), uv));
+}
+
+// A white ambient light on the sample ground, whose materials take half of
+// the ambient light.
+constexpr int kAmbientLit = 128;
+
+std::vector<unsigned char> Counting(size_t count, unsigned char first)
+{
+    std::vector<unsigned char> bytes(count);
+    for (size_t i = 0; i < count; ++i)
+        bytes[i] = static_cast<unsigned char>(first + i);
+    return bytes;
+}
+
+// The sample ground (two sectors of two triangles, 20 x 20, facing up)
+// loaded into a World from a file, without its prelit colours so only the
+// lights show in the maps; "<PP>" is a temporary project folder, and the
+// tool's progress dialogs take their events from the test.
+class LightMappingTest : public GuiFixture
+{
+protected:
+    void SetUp() override
+    {
+        GuiFixture::SetUp();
+        m_log = std::make_unique<LogCapture>();
+        FileSystem::Instance()->AddShortcut("<PP>", m_folder.Engine("project") + "\\");
+        std::filesystem::create_directories(m_folder.Disk("project/lightmaps"));
+
+        RpWorld* ground = RtSampleBuildWorld(nullptr);
+        ASSERT_NE(ground, nullptr);
+        RpWorldSetFlags(ground, RpWorldGetFlags(ground) & ~rpWORLDPRELIT);
+        RwStream* stream = RwStreamOpen(rwSTREAMFILENAME, rwSTREAMWRITE, m_folder.Disk("ground.bsp").c_str());
+        ASSERT_NE(stream, nullptr);
+        ASSERT_NE(RpWorldStreamWrite(ground, stream), nullptr);
+        RwStreamClose(stream, nullptr);
+        RpWorldDestroy(ground);
+        ASSERT_TRUE(m_world.LoadWorld(m_folder.Engine("ground.bsp").c_str(), ""));
+        ASSERT_EQ(RpWorldGetNumWorldSectors(m_world.GetRpWorld()), 2);
+
+        m_tool.SetTextureSize(32);
+        m_tool.SetDensity(1);
+        LightMapping::SetDialogSetup([this](CProgressDialog& dialog) {
+            CProgressDialog::EventPort port;
+            port.next = [this, &dialog](platform::Event& event) {
+                if (dialog.GetText() != "Creating Lightmaps" || ++m_illuminationPumps != m_escapeAtPump)
+                    return false;
+                event = platform::Event{};
+                event.type = platform::EventType::KeyDown;
+                event.virtualKey = platform::vk::kEscape;
+                return true;
+            };
+            port.dispatch = [](const platform::Event&) {};
+            port.present = [] {};
+            dialog.SetEventPort(port);
+            ++m_dialogs;
+        });
+    }
+
+    void TearDown() override
+    {
+        LightMapping::SetDialogSetup({});
+        m_world.DestroyRpWorld();
+        FileSystem::DestroyInstance();
+        m_log.reset();
+        GuiFixture::TearDown();
+    }
+
+    RpWorldSector* Sector(int index) { return m_world.GetRpWorld()->sectors[static_cast<size_t>(index)]; }
+    std::string LightMapFile(int counter) { return m_folder.Disk("project/lightmaps/lm_" + std::to_string(counter) + ".tga"); }
+
+    TempFolder m_folder;
+    std::unique_ptr<LogCapture> m_log;
+    World m_world;
+    LightMapping m_tool;
+    int m_dialogs = 0;
+    int m_illuminationPumps = 0;
+    int m_escapeAtPump = -1;
+};
+}
+
+TEST_F(LightMappingTest, StartsWithItsParametersAndWritesThemOnTheLightMapperPage)
+{
+    LightMapping fresh;
+    EXPECT_EQ(fresh.GetTextureSize(), 256);
+    EXPECT_EQ(fresh.GetDensity(), 1000);
+    EXPECT_EQ(fresh.GetSupersample(), 1);
+    EXPECT_EQ(fresh.GetDisplayMode(), LightMapping::kTexturesAndLightmaps);
+    const std::string text = WriteSettings(fresh, "tool");
+    for (const char* key : {"\"Texture Size\" 256", "\"Density\" 1000", "\"Supersample\" 1", "\"Display Mode\" 0"})
+        EXPECT_NE(text.find(key), std::string::npos) << key << " in " << text;
+    EXPECT_NE(text.find("Light Mapper"), std::string::npos);
+}
+
+TEST_F(LightMappingTest, DisplayModesPickRenderStylesAndReadingThePageAppliesThemAtOnce)
+{
+    struct Case
+    {
+        int mode;
+        int style; // 0: the world's style stays
+    };
+    RpWorld* rpWorld = m_world.GetRpWorld();
+    // A world read from a file shows base and light maps until told otherwise.
+    EXPECT_EQ(RpLtMapWorldGetRenderStyle(rpWorld), rpLTMAPSTYLERENDERBASE | rpLTMAPSTYLERENDERLIGHTMAP);
+    for (const Case& c : {Case{0, 3}, Case{1, 1}, Case{2, 2}, Case{3, 0}, Case{-1, 0}})
+    {
+        EXPECT_EQ(LightMapping::RenderStyleOf(c.mode), c.style) << "mode " << c.mode;
+        RpLtMapWorldSetRenderStyle(rpLTMAPSTYLERENDERBASE, rpWorld);
+        m_tool.SetDisplayMode(c.mode);
+        m_tool.ApplyDisplayMode(&m_world);
+        EXPECT_EQ(RpLtMapWorldGetRenderStyle(rpWorld), c.style != 0 ? c.style : rpLTMAPSTYLERENDERBASE)
+            << "mode " << c.mode;
+    }
+
+    // Read back with a world set: at once; without one nothing else happens.
+    m_tool.SetDisplayMode(0);
+    const std::string text = WriteSettings(m_tool, "tool");
+    LightMapping detached;
+    ReadSettings(detached, "tool", WithValue(text, "Display Mode", "2"));
+    EXPECT_EQ(detached.GetDisplayMode(), 2);
+    EXPECT_EQ(RpLtMapWorldGetRenderStyle(rpWorld), rpLTMAPSTYLERENDERBASE);
+    m_tool.SetWorld(&m_world);
+    ReadSettings(m_tool, "tool", WithValue(text, "Display Mode", "2"));
+    EXPECT_EQ(RpLtMapWorldGetRenderStyle(rpWorld), rpLTMAPSTYLERENDERLIGHTMAP);
+    ReadSettings(m_tool, "tool", WithValue(text, "Display Mode", "1"));
+    EXPECT_EQ(RpLtMapWorldGetRenderStyle(rpWorld), rpLTMAPSTYLERENDERBASE);
+}
+
+TEST_F(LightMappingTest, SaveWritesOneFileForEachSectorWithALightMapBottomRowFirst)
+{
+    // Only the second sector has a light map: it is number 0.
+    const std::vector<unsigned char> second = Counting(3 * 2 * 4, 1);
+    GiveLightMap(Sector(1), 3, 2, second);
+    m_tool.SaveLightmaps(&m_world);
+    const std::vector<unsigned char> header = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 2, 0, 32, 8};
+    std::vector<unsigned char> expected = header;
+    expected.insert(expected.end(), second.begin() + 12, second.end()); // the last row first
+    expected.insert(expected.end(), second.begin(), second.begin() + 12);
+    EXPECT_EQ(FileBytes(LightMapFile(0)), expected);
+    EXPECT_FALSE(std::filesystem::exists(LightMapFile(1)));
+    EXPECT_EQ(m_dialogs, 1);
+
+    // With both, the first sector's is number 0 and the second's number 1.
+    const std::vector<unsigned char> first = Counting(2 * 1 * 4, 100);
+    GiveLightMap(Sector(0), 2, 1, first);
+    m_tool.SaveLightmaps(&m_world);
+    std::vector<unsigned char> firstFile = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 1, 0, 32, 8};
+    firstFile.insert(firstFile.end(), first.begin(), first.end());
+    EXPECT_EQ(FileBytes(LightMapFile(0)), firstFile);
+    EXPECT_EQ(FileBytes(LightMapFile(1)), expected);
+}
+
+TEST_F(LightMappingTest, CreatedLightMapsSaveAndLoadBackTheSame)
+{
+    PointLight lamp;
+    ASSERT_TRUE(lamp.Init());
+    lamp.SetFlags(Light::kRendererFlags | Light::kStaticLighting);
+    lamp.SetPosition(Vector3(-3.0f, 4.0f, 2.0f));
+    lamp.SetRadius(15.0f);
+    m_world.AddLight(&lamp, true);
+    m_tool.SetSupersample(2);
+    m_tool.CreateLightmaps(&m_world);
+    EXPECT_TRUE(m_log->Contains("lightmap size: 32\n"));
+    EXPECT_TRUE(m_log->Contains("RtLtMapIlluminate\n"));
+    EXPECT_TRUE(m_log->Contains("RtLtMapIlluminate ok\n"));
+    const std::vector<unsigned char> before[2] = {LightMapPixels(Sector(0)), LightMapPixels(Sector(1))};
+    ASSERT_FALSE(before[0].empty());
+    ASSERT_FALSE(before[1].empty());
+    EXPECT_NE(before[0], before[1]); // the lamp stands over the first sector
+    EXPECT_GT(MiddleRed(Sector(0), 0), 0);
+
+    m_tool.SaveLightmaps(&m_world);
+    m_tool.LoadLightmaps(&m_world);
+    EXPECT_TRUE(m_log->Contains("loading texture <<PP>\\lightmaps\\lm_0.tga>\n"));
+    EXPECT_TRUE(m_log->Contains("loading texture <<PP>\\lightmaps\\lm_1.tga>\n"));
+    EXPECT_TRUE(m_log->Contains("  width: 32 height: 32\n"));
+    EXPECT_EQ(LightMapPixels(Sector(0)), before[0]);
+    EXPECT_EQ(LightMapPixels(Sector(1)), before[1]);
+    EXPECT_EQ(m_log->Errors(), 0);
+    EXPECT_EQ(m_dialogs, 3);
+    m_world.RemoveLight(&lamp);
+}
+
+TEST_F(LightMappingTest, AMissingFileIsReportedAndLeavesTheLightMapAsCreated)
+{
+    m_tool.LoadLightmaps(&m_world);
+    EXPECT_TRUE(m_log->Contains("LoadTGA: could not open file <PP>\\lightmaps\\lm_0.tga\n"));
+    EXPECT_TRUE(m_log->Contains("LoadTGA: could not open file <PP>\\lightmaps\\lm_1.tga\n"));
+    for (int s = 0; s < 2; ++s)
+    {
+        const std::vector<unsigned char> pixels = LightMapPixels(Sector(s));
+        ASSERT_FALSE(pixels.empty());
+        for (size_t i = 0; i < pixels.size(); i += 4)
+            ASSERT_EQ(pixels[i] | pixels[i + 1] | pixels[i + 2], 0) << "sector " << s << " byte " << i;
+    }
+}
+
+TEST_F(LightMappingTest, LoadTgaFillsOnlyWhatTheRasterHolds)
+{
+    struct Case
+    {
+        const char* name;
+        int fileWidth, fileHeight;
+        int rasterWidth, rasterHeight;
+    };
+    const Case cases[] = {
+        {"same size", 2, 2, 2, 2},
+        {"wider and taller than the raster", 5, 4, 2, 3},
+        {"smaller than the raster", 1, 2, 3, 3},
+    };
+    const std::string path = "<PP>\\lightmaps\\probe.tga";
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::vector<unsigned char> image = Counting(static_cast<size_t>(c.fileWidth * c.fileHeight * 4), 1);
+        ASSERT_TRUE(WriteTGA(path.c_str(), image.data(), c.fileWidth, c.fileHeight));
+        // Exactly the raster's bytes: reading past them would be caught.
+        std::vector<unsigned char> raster(static_cast<size_t>(c.rasterWidth * c.rasterHeight * 4), 0xEE);
+        EXPECT_TRUE(LoadTGA(path.c_str(), raster.data(), c.rasterWidth, c.rasterHeight));
+        // The file's bottom row is the image's last: it lands on the raster's
+        // last row, and so on upwards while rows remain.
+        for (int y = 0; y < c.rasterHeight; ++y)
+            for (int x = 0; x < c.rasterWidth; ++x)
+            {
+                const int fileRowFromBottom = c.rasterHeight - 1 - y;
+                const int imageRow = c.fileHeight - 1 - fileRowFromBottom;
+                const bool reached = fileRowFromBottom < c.fileHeight && x < c.fileWidth;
+                for (int b = 0; b < 4; ++b)
+                {
+                    const unsigned char got = raster[static_cast<size_t>((y * c.rasterWidth + x) * 4 + b)];
+                    const unsigned char want =
+                        reached ? image[static_cast<size_t>((imageRow * c.fileWidth + x) * 4 + b)] : 0xEE;
+                    ASSERT_EQ(got, want) << "pixel " << x << ", " << y;
+                }
+            }
+    }
+
+    // Not an uncompressed 32-bit image: refused, the raster untouched.
+    std::vector<unsigned char> raster(16, 0xEE);
+    std::ofstream(m_folder.Disk("project/lightmaps/rgb.tga"), std::ios::binary)
+        << std::string("\0\0\2\0\0\0\0\0\0\0\0\0\2\0\2\0\x18\0", 18) << std::string(12, 'x');
+    EXPECT_FALSE(LoadTGA("<PP>\\lightmaps\\rgb.tga", raster.data(), 2, 2));
+    EXPECT_EQ(raster, std::vector<unsigned char>(16, 0xEE));
+}
+
+TEST_F(LightMappingTest, StaticLightsLightTheMapsAndOnlyDynamicOnesStayInTheWorld)
+{
+    struct Case
+    {
+        const char* name;
+        int flags;
+        bool startEnabled;
+        bool lightsMaps;
+        bool staysInWorld;
+    };
+    const Case cases[] = {
+        {"static only", Light::kStaticLighting, true, true, false},
+        {"dynamic only", Light::kDynamicLighting, false, false, true},
+        {"both", Light::kStaticLighting | Light::kDynamicLighting, true, true, true},
+        {"neither", 0, true, false, false},
+    };
+    RpWorld* rpWorld = m_world.GetRpWorld();
+    for (const Case& c : cases)
+    {
+        for (bool creating : {true, false})
+        {
+            SCOPED_TRACE(std::string(c.name) + (creating ? ", creating" : ", loading"));
+            AmbientLight light;
+            ASSERT_TRUE(light.Init());
+            light.SetFlags(Light::kRendererFlags | c.flags);
+            light.Enable(c.startEnabled);
+            m_world.AddLight(&light, true);
+            ASSERT_EQ(light.GetRpLight()->world, rpWorld);
+            if (creating)
+                m_tool.CreateLightmaps(&m_world);
+            else
+                m_tool.LoadLightmaps(&m_world);
+            EXPECT_EQ(light.GetRpLight()->world == rpWorld, c.staysInWorld);
+            if (c.staysInWorld)
+            {
+                EXPECT_TRUE(light.IsEnabled());
+            }
+            if (creating)
+            {
+                EXPECT_EQ(MiddleRed(Sector(0), 0), c.lightsMaps ? kAmbientLit : 0);
+            }
+            m_world.RemoveLight(&light);
+        }
+    }
+}
+
+TEST_F(LightMappingTest, EscapeDuringTheIlluminationStopsItAndStillRearrangesTheLights)
+{
+    AmbientLight light;
+    ASSERT_TRUE(light.Init());
+    light.SetFlags(Light::kRendererFlags | Light::kStaticLighting | Light::kDynamicLighting);
+    m_world.AddLight(&light, true);
+    // The first pump of the illumination is its start; the second follows
+    // the first triangle.
+    m_escapeAtPump = 2;
+    m_tool.CreateLightmaps(&m_world);
+    EXPECT_TRUE(m_log->Contains("RtLtMapIlluminate ok\n"));
+    EXPECT_EQ(MiddleRed(Sector(0), 0), kAmbientLit);
+    EXPECT_EQ(MiddleRed(Sector(0), 1), 0);
+    EXPECT_EQ(MiddleRed(Sector(1), 0), 0);
+    EXPECT_EQ(light.GetRpLight()->world, m_world.GetRpWorld());
+    m_world.RemoveLight(&light);
+}
+
+TEST_F(LightMappingTest, WithoutAWorldEachOperationReportsAndDoesNothing)
+{
+    World empty;
+    m_tool.CreateLightmaps(&empty);
+    m_tool.SaveLightmaps(nullptr);
+    m_tool.LoadLightmaps(&empty);
+    EXPECT_EQ(m_log->Errors(), 3);
+    EXPECT_EQ(m_dialogs, 0);
+}
