@@ -11,6 +11,7 @@
 #include "graphics/RenderWareFileSystem.h"
 #include "states/base/WalkGrid.h"
 #include "platform/rw/RpClump.h"
+#include "platform/rw/RpWorld.h"
 #include "platform/rw/RtAnim.h"
 #include "platform/rw/RwImage.h"
 #include "platform/rw/RwStream.h"
@@ -190,6 +191,17 @@ protected:
             RpClumpDestroy(clump);
             return true;
         }
+        if (entry.kind == "bsp")
+        {
+            std::vector<uint8_t> bytes;
+            why = "no world the world reader takes";
+            RpWorld* world = ReadBytes(path, bytes) ? ReadChunkObject<RpWorld>(bytes, rwID_WORLD, RpWorldStreamRead)
+                                                    : nullptr;
+            if (world == nullptr)
+                return false;
+            RpWorldDestroy(world);
+            return true;
+        }
         if (entry.kind == "anm")
         {
             std::vector<uint8_t> bytes;
@@ -225,7 +237,7 @@ protected:
 
 TEST(DataManifestTest, EveryLineNamesAKnownKindAndOriginAndAReader)
 {
-    const std::set<std::string> kinds = {"settings", "xml", "csv", "walkmap", "tga", "bmp", "dff", "anm", "ogg", "nmb", "gestures"};
+    const std::set<std::string> kinds = {"settings", "xml", "csv", "walkmap", "tga", "bmp", "dff", "bsp", "anm", "ogg", "nmb", "gestures"};
     const std::set<std::string> origins = {"text", "built", "pending"};
     const std::vector<ManifestEntry> entries = ReadManifest();
     ASSERT_GT(entries.size(), 100u);

@@ -1,0 +1,595 @@
+#include "levelgame/GamePW.h"
+
+#include "app/input/ForceFeedback.h"
+#include "app/input/InputController.h"
+#include "core/FileSystem.h"
+#include "core/MainProgram.h"
+#include "core/MessageServer.h"
+#include "core/PackWriter.h"
+#include "core/TimeInfo.h"
+#include "devtools/ObjectSettingsDialog.h"
+#include "devtools/PositionEditor.h"
+#include "graphics/CameraControl.h"
+#include "graphics/Cast.h"
+#include "graphics/Fog.h"
+#include "graphics/World.h"
+#include "levelgame/GameParameters.h"
+#include "levelgame/menu/PWMenu.h"
+#include "platform/os/MessageBox.h"
+#include "platform/os/VirtualKeys.h"
+#include "platform/rw/RpWorld.h"
+#include "platform/rw/RwRaster.h"
+#include "platform/rw/RwTexture.h"
+#include "scene/GameElement.h"
+#include "tests/core/TempFolder.h"
+#include "tests/harness/ScreenHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+GamePW* CurrentLevel()
+{
+    return dynamic_cast<GamePW*>(MainProgram::Instance()->GetCurrentState());
+}
+
+std::vector<std::string> MemberNames(const char* castName)
+{
+    std::vector<std::string> names;
+    Cast* cast = LevelSettings::FindCast(castName);
+    for (int i = 0; cast != nullptr && i < cast->GetMemberCount(); ++i)
+        names.push_back(cast->GetMember(i)->GetName());
+    return names;
+}
+
+std::string Shortcut(const char* name)
+{
+    for (const auto& [key, value] : FileSystem::Instance()->GetShortcuts())
+    {
+        if (key == name)
+            return value;
+    }
+    return "<none>";
+}
+
+constexpr int kF11Key = platform::vk::kF1 + 10;
+
+int Brightness(const RwRGBA& pixel)
+{
+    return pixel.red + pixel.green + pixel.blue;
+}
+
+bool Contains(const std::vector<RenderObject*>& list, const RenderObject* object)
+{
+    return std::find(list.begin(), list.end(), object) != list.end();
+}
+
+// The sample level of the game root, started once for the whole suite: a
+// start of the program costs seconds in the sanitizer build. The tests run in
+// the order written; the last one ends the level.
+class GamePWLevelTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        ScreenHarness::Options options;
+        options.root = ScreenHarness::Root::Game;
+        s_harness = std::make_unique<ScreenHarness>(options);
+        s_started = s_harness->Start("GamePW");
+    }
+
+    static void TearDownTestSuite() { s_harness.reset(); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_started) << "the level did not start";
+        ASSERT_NE(CurrentLevel(), nullptr);
+        platform::ClearRecordedMessageBoxes();
+    }
+
+    static ScreenHarness& Harness() { return *s_harness; }
+
+    static inline std::unique_ptr<ScreenHarness> s_harness;
+    static inline bool s_started = false;
+};
+
+TEST_F(GamePWLevelTest, InitLoadsTheSampleLevelIntoItsCastsInOrder)
+{
+    GamePW* level = CurrentLevel();
+    EXPECT_TRUE(level->IsLoaded());
+    EXPECT_EQ(level->GetLevelNumber(), 1);
+    EXPECT_EQ(Shortcut("<LP>"), "data\\pc\\level01\\");
+    EXPECT_EQ(Shortcut("<CLP>"), "data\\common\\level01");
+    EXPECT_EQ(Shortcut("<ELP>"), "<none>");
+
+    struct Expected
+    {
+        const char* cast;
+        std::vector<std::string> members;
+    };
+    const Expected casts[] = {
+        {"global", {"Game Settings"}},
+        {"tracks", {}},
+        {"hud", {"Hud"}},
+        {"particles", {}},
+        {"forceFeedback", {"ForceFeedback"}},
+        {"sfx", {}},
+        {"anims", {}},
+        {"aiglobal", {}},
+        {"misc", {"Remote Editor", "Debug Display", "Position Editor", "Cameras|Free Camera"}},
+        {"display",
+         {"RenderWare", "World Prelighting", "Display Settings", "Fullscreen Effects", "Ambient Light",
+          "Directional Light", "Fog", "Skydome"}},
+        {"objects", {}},
+        {"levelparticles", {}},
+        {"level", {"World"}},
+        {"levelai", {}},
+        {"levelsfx", {}},
+        {"platform", {"MotionBlur"}},
+    };
+    for (const Expected& expected : casts)
+    {
+        EXPECT_NE(LevelSettings::FindCast(expected.cast), nullptr) << expected.cast;
+        EXPECT_EQ(MemberNames(expected.cast), expected.members) << expected.cast;
+    }
+    EXPECT_EQ(CastManager::Instance()->GetCastCount(), static_cast<int>(std::size(casts)));
+
+    // The world came from the sample level, the camera from misc.txt.
+    ASSERT_NE(level->GetWorld()->GetRpWorld(), nullptr);
+    EXPECT_EQ(RpWorldGetNumMaterials(level->GetWorld()->GetRpWorld()), 2);
+    ASSERT_NE(level->GetCameraControl(), nullptr);
+    EXPECT_FLOAT_EQ(level->GetCameraControl()->GetPosition()->z, -12.0f);
+    EXPECT_EQ(level->GetFontCount(), 6);
+    EXPECT_TRUE(PositionEditor::HasRayPicker());
+
+    const std::string log = Harness().Log();
+    EXPECT_NE(log.find("This is track 1\n"), std::string::npos);
+    EXPECT_NE(log.find("Setting level path to: data\\pc\\level01\\\n"), std::string::npos);
+    size_t at = 0;
+    for (const char* checkpoint :
+         {"At init  Line: 669", "Loading screen loaded:  Line: 699", "Before loading fonts:  Line: 805",
+          "After loading fonts:  Line: 909", "After loading the world:  Line: 1159", "After load settings:  Line: 1396",
+          "Game loaded:  Line: 1501"})
+    {
+        at = log.find(checkpoint, at);
+        EXPECT_NE(at, std::string::npos) << checkpoint << " missing or out of order";
+    }
+    EXPECT_EQ(Harness().Errors(), 0);
+}
+
+// A bright pixel of the ground: the camera looks along the sample level from
+// above its near edge, so the lower part of the window shows grass or road.
+constexpr int kGroundX = 512;
+constexpr int kGroundY = 700;
+
+TEST_F(GamePWLevelTest, TheFirstFramesFadeInFromBlackAndTheWorldWaitsForAnUpdate)
+{
+    GamePW* level = CurrentLevel();
+    EXPECT_FALSE(level->IsWorldRendered());
+    // Drawn before any update and past the fade: the sky shows, the ground
+    // of the world does not.
+    TimeInfo::Instance()->SetTotalTime(5.0f);
+    ASSERT_TRUE(level->Render());
+    const int withoutWorld = Brightness(Harness().Pixel(kGroundX, kGroundY));
+
+    // The level's first frame, at time 0: the fade quad is opaque black.
+    TimeInfo::Instance()->SetTotalTime(0.0f);
+    Harness().Step(0.0f);
+    EXPECT_TRUE(level->IsWorldRendered());
+    EXPECT_LT(Brightness(Harness().Pixel(kGroundX, kGroundY)), 6);
+    EXPECT_LT(Brightness(Harness().Pixel(512, 384)), 6);
+
+    // From one second on there is no quad: the ground shows.
+    Harness().Step(1.0f);
+    EXPECT_GT(Brightness(Harness().Pixel(kGroundX, kGroundY)), withoutWorld + 40) << withoutWorld;
+    EXPECT_FLOAT_EQ(level->GetLevelTime(), 1.0f);
+}
+
+TEST_F(GamePWLevelTest, F12TakesOneNumberedScreenshotAndF11KeepsTakingThemUntilPressedAgain)
+{
+    auto exists = [](int n) {
+        char name[64];
+        std::snprintf(name, sizeof(name), "Velmoor - %04d.tga", n);
+        return std::filesystem::exists(Harness().Disk(name));
+    };
+    ASSERT_EQ(GamePW::GetScreenshotCounter(), 1);
+    Harness().PressKey(platform::vk::kF12);
+    EXPECT_TRUE(exists(1));
+    EXPECT_FALSE(exists(2));
+    Harness().PressKey(platform::vk::kF12);
+    EXPECT_TRUE(exists(2));
+    EXPECT_FALSE(exists(3));
+    EXPECT_NE(Harness().Log().find("saving: Velmoor - 0002.tga\n"), std::string::npos);
+
+    // The window-sized picture, as the TGA header tells.
+    std::ifstream picture(Harness().Disk("Velmoor - 0001.tga"), std::ios::binary);
+    unsigned char header[18] = {};
+    picture.read(reinterpret_cast<char*>(header), sizeof(header));
+    EXPECT_EQ(header[12] | (header[13] << 8), 256);
+    EXPECT_EQ(header[14] | (header[15] << 8), 192);
+
+    Harness().PressKey(kF11Key);  // on: a file in the frame it is pressed and in the next
+    Harness().Step();
+    EXPECT_TRUE(exists(3) && exists(4) && exists(5));
+    Harness().PressKey(kF11Key);  // off before the frame's picture
+    EXPECT_FALSE(exists(6));
+    EXPECT_FALSE(CurrentLevel()->IsContinuousCaptureOn());
+}
+
+TEST_F(GamePWLevelTest, CreatedElementsAreNumberedAndParticleSystemsDrawnWithTheTransparentObjects)
+{
+    GamePW* level = CurrentLevel();
+    level->SystemMessage("create game element", const_cast<char*>("GeParticleSystem"), nullptr);
+    level->SystemMessage("create game element", const_cast<char*>("GeParticleSystem"), nullptr);
+    EXPECT_EQ(MemberNames("levelparticles"), (std::vector<std::string>{"GeParticleSystem_1", "GeParticleSystem_2"}));
+    EXPECT_TRUE(MemberNames("objects").empty());
+    ASSERT_EQ(level->GetGameElements().size(), 2u);
+    Cast* particles = LevelSettings::FindCast("levelparticles");
+    for (int i = 0; i < 2; ++i)
+    {
+        GameElement* element = level->GetGameElements()[static_cast<size_t>(i)];
+        EXPECT_TRUE(particles->GetMember(i)->GetFlag());
+        EXPECT_TRUE(Contains(level->GetWorld()->GetTransparentObjects(), element));
+        EXPECT_FALSE(Contains(level->GetWorld()->GetOpaqueObjects(), element));
+        // Ten units in front of the camera, which looks along +z from z = -12.
+        EXPECT_NEAR(element->GetPosition()->z, -2.0f, 0.01f);
+    }
+    // The newest is the one selected in the browser.
+    EXPECT_EQ(level->GetObjectsBrowser()->GetSelectedObject(), level->GetGameElements()[1]);
+
+    level->SystemMessage("create game element", const_cast<char*>("NoSuchElement"), nullptr);
+    EXPECT_EQ(level->GetGameElements().size(), 2u);
+    ASSERT_FALSE(platform::RecordedMessageBoxes().empty());
+    EXPECT_EQ(platform::RecordedMessageBoxes().back().text, "Factory: could not create\n\"NoSuchElement\"");
+}
+
+TEST_F(GamePWLevelTest, RenamingKeepsTheBranchRefusesDuplicatesAndLeavesOtherCastsAlone)
+{
+    GamePW* level = CurrentLevel();
+    GameElement* crate = level->CreateGameElement("ClumpElement", "Props|Crate", false);
+    GameElement* barrel = level->CreateGameElement("ClumpElement", "Barrel", false);
+    ASSERT_NE(crate, nullptr);
+    ASSERT_NE(barrel, nullptr);
+    EXPECT_TRUE(Contains(level->GetWorld()->GetOpaqueObjects(), crate));
+
+    EXPECT_EQ(level->SystemMessage("rename object", static_cast<Object*>(crate), const_cast<char*>("Box")), 1);
+    EXPECT_STREQ(crate->GetName(), "Props|Box");
+    EXPECT_EQ(level->SystemMessage("rename object", static_cast<Object*>(barrel), const_cast<char*>("Props|Box")), 0);
+    EXPECT_STREQ(barrel->GetName(), "Barrel");
+    ASSERT_EQ(platform::RecordedMessageBoxes().size(), 1u);
+    EXPECT_EQ(platform::RecordedMessageBoxes()[0].text, "name not unique");
+
+    CameraControl* camera = level->GetCameraControl();
+    EXPECT_EQ(level->SystemMessage("rename object", static_cast<Object*>(camera), const_cast<char*>("Other")), 1);
+    EXPECT_STREQ(camera->GetName(), "Cameras|Free Camera");
+}
+
+TEST_F(GamePWLevelTest, FindGameElementAnswersTheLaterOfTwoNamesakes)
+{
+    GamePW* level = CurrentLevel();
+    GameElement* first = level->CreateGameElement("ClumpElement", "Twin", false);
+    GameElement* second = level->CreateGameElement("ClumpElement", "Twin", false);
+    const int find = MessageServer::Instance()->GetMessageId(GameElement::kFindMessageName);
+    EXPECT_EQ(level->HandleMessage(find, const_cast<char*>("Twin")), second);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(level->HandleMessage(find, const_cast<char*>("Nobody")), nullptr);
+}
+
+TEST_F(GamePWLevelTest, ARequestedDeletionHappensAtTheEndOfThatUpdateAndDeleteObjectAtOnce)
+{
+    GamePW* level = CurrentLevel();
+    GameElement* doomed = level->CreateGameElement("ClumpElement", "Doomed", false);
+    GameElement* now = level->CreateGameElement("ClumpElement", "Now", false);
+    // Selected in the browser, so the position editor holds it through the update.
+    level->SystemMessage("select gameelement", static_cast<Object*>(doomed), nullptr);
+    const int remove = MessageServer::Instance()->GetMessageId("delete game element");
+    EXPECT_EQ(level->HandleMessage(remove, doomed), nullptr);
+    ASSERT_EQ(level->GetDeletionQueue().size(), 1u);
+    EXPECT_EQ(level->HandleMessage(GameElement::kResetMessage, doomed), nullptr);
+
+    Harness().Step();
+    EXPECT_TRUE(level->GetDeletionQueue().empty());
+    const std::vector<GameElement*>& elements = level->GetGameElements();
+    EXPECT_EQ(std::find(elements.begin(), elements.end(), doomed), elements.end());
+    EXPECT_FALSE(Contains(level->GetWorld()->GetOpaqueObjects(), doomed));
+    const std::vector<std::string> afterUpdate = MemberNames("objects");
+    EXPECT_EQ(std::find(afterUpdate.begin(), afterUpdate.end(), "Doomed"), afterUpdate.end());
+    EXPECT_EQ(level->GetPositionEditor()->GetTarget(), doomed);
+
+    // "delete object" takes only game elements, and at once.
+    level->SystemMessage("delete object", static_cast<Object*>(level->GetFog()), nullptr);
+    EXPECT_EQ(MemberNames("display").size(), 8u);
+    level->SystemMessage("delete object", static_cast<Object*>(now), nullptr);
+    EXPECT_EQ(std::find(elements.begin(), elements.end(), now), elements.end());
+    const std::vector<std::string> objects = MemberNames("objects");
+    EXPECT_EQ(std::find(objects.begin(), objects.end(), "Now"), objects.end());
+}
+
+TEST_F(GamePWLevelTest, ThePositionEditorPicksAmongTheLevelsElements)
+{
+    GamePW* level = CurrentLevel();
+    GameElement* near = level->CreateGameElement("ClumpElement", "Near", true);
+    GameElement* far = level->CreateGameElement("ClumpElement", "Far", true);
+    near->SetPosition(Vector3(100.0f, 0.5f, 5.0f));
+    far->SetPosition(Vector3(100.0f, -0.5f, 9.0f));
+    const Vector3 origin(100.0f, 0.0f, 0.0f);
+    const Vector3 along(0.0f, 0.0f, 1.0f);
+    EXPECT_EQ(level->PickObjectOnRay(origin, along, 0), near);
+    EXPECT_EQ(level->PickObjectOnRay(origin, along, 1), far);
+    EXPECT_EQ(level->PickObjectOnRay(origin, along, 2), nullptr);
+    // Quiet creations are neither counted nor listed.
+    EXPECT_EQ(near->GetName(), nullptr);
+}
+
+TEST_F(GamePWLevelTest, CopyAndPasteMoveOneObjectsValuesThroughTheScratchFile)
+{
+    GamePW* level = CurrentLevel();
+    WorldPrelightingSettings& prelighting = level->GetPrelighting();
+    const Vector3 contrast = prelighting.contrast;
+    prelighting.contrast = Vector3(0.5f, 0.25f, 0.125f);
+    level->SystemMessage("copy settings", static_cast<Object*>(&prelighting), const_cast<char*>("World Prelighting"));
+    prelighting.contrast = contrast;
+    EXPECT_TRUE(std::filesystem::exists(Harness().Disk(GamePW::kScratchFile)));
+
+    WorldPrelightingSettings other;
+    level->SystemMessage("paste settings", static_cast<Object*>(&other), nullptr);
+    EXPECT_FLOAT_EQ(other.contrast.y, 0.25f);
+    EXPECT_FLOAT_EQ(other.contrast.z, 0.125f);
+}
+
+TEST_F(GamePWLevelTest, LostFocusOpensTheInGameMenuOnlyWhilePlaying)
+{
+    GamePW* level = CurrentLevel();
+    PWMenu::Instance()->SetMenu("none");
+    level->Pause();
+    EXPECT_FALSE(ForceFeedback::Instance()->IsActive());
+    level->SystemMessage("lost focus", nullptr, nullptr);
+    EXPECT_EQ(PWMenu::Instance()->GetMenuName(), "none");
+    // While paused the frame runs the menu, which has not finished.
+    const float time = level->GetLevelTime();
+    Harness().Step();
+    EXPECT_TRUE(level->IsPaused());
+    EXPECT_FLOAT_EQ(level->GetLevelTime(), time + ScreenHarness::kStep);
+    level->Resume();
+    EXPECT_TRUE(ForceFeedback::Instance()->IsActive());
+    level->SystemMessage("lost focus", nullptr, nullptr);
+    EXPECT_EQ(PWMenu::Instance()->GetMenuName(), "ingame_menu");
+    level->SystemMessage("got focus", nullptr, nullptr);
+    EXPECT_EQ(level->SystemMessage("Create Lightmaps", nullptr, nullptr), 0);
+}
+
+TEST_F(GamePWLevelTest, ExitLeavesNoShortcutCastMapperOrPicker)
+{
+    GamePW* level = CurrentLevel();
+    constexpr int kObjectSettingsAction = 28;
+    const int f1 = platform::vk::kF1;
+    // F1 is the level mapper's; no other mapper knows the action.
+    Harness().KeyDown(f1);
+    Harness().Step();
+    EXPECT_EQ(InputController::Instance()->GetValue(kObjectSettingsAction, -1), 1.0f);
+    EXPECT_TRUE(level->GetObjectsBrowser()->IsShown());
+    Harness().KeyUp(f1);
+    Harness().Step();
+
+    const int errors = Harness().Errors();
+    ASSERT_TRUE(level->Exit());
+    EXPECT_EQ(Harness().Errors(), errors);
+    EXPECT_FALSE(level->IsLoaded());
+    EXPECT_EQ(Shortcut("<LP>"), "<none>");
+    EXPECT_EQ(Shortcut("<CLP>"), "<none>");
+    EXPECT_EQ(Shortcut("<ELP>"), "<none>");
+    EXPECT_EQ(CastManager::Instance()->GetCastCount(), 0);
+    EXPECT_FALSE(PositionEditor::HasRayPicker());
+    EXPECT_EQ(level->GetObjectsBrowser(), nullptr);
+
+    Harness().KeyDown(f1);
+    Harness().Step();
+    EXPECT_EQ(InputController::Instance()->GetValue(kObjectSettingsAction, -1), 0.0f);
+    Harness().KeyUp(f1);
+    // A frame after the end draws nothing and fails nothing.
+    EXPECT_FALSE(level->Update(ScreenHarness::kStep));
+    EXPECT_FALSE(level->Render());
+    EXPECT_EQ(Harness().Errors(), errors);
+}
+
+std::string ParticleBlock(const char* name, int group)
+{
+    return std::string("# ------------------------------------------------ ") + name +
+           "\nDYNAMIC OBJECT START\nclass type: \"class GeParticleSystem\"\n[GeParticleSystem] \"" + name +
+           "\"\n{\n    [GameElement] \"" + name + "\"\n    {\n        \"group\" " + std::to_string(group) +
+           "\n    }\n\n    \"Base Position\" 1.000000 2.000000 3.000000\n}\n\n";
+}
+
+std::string FogBlock(float density)
+{
+    return "OBJECT START\nclass type: \"class Fog\"\n[Fog] \"Fog\"\n{\n    \"density\" " + std::to_string(density) +
+           "\n}\n";
+}
+
+// A level started from the menu (level 7, whatever the configuration says) in
+// edit mode, on a temporary game root that holds only the settings files the
+// tests lay out: which folder each comes from shows in the values.
+class GamePWEditModeTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        ScreenHarness::Options options;
+        options.configLines = {"TextureSet pc", "level 3",          "editMode 1",
+                               "platform edit", "fastLoading 1",   "OnScreenMessages 1"};
+        s_harness = std::make_unique<ScreenHarness>(options);
+        WriteFixture("data/edit/level07/settings/display/display.txt", FogBlock(0.25f));
+        WriteFixture("data/pc/level07/settings/display/display.txt", FogBlock(0.75f));
+        WriteFixture("data/edit/level07/settings/objects/levelsfx.txt", ParticleBlock("FromEditorFolder", 1));
+        WriteFixture("data/common/level07/settings/level/levelsfx.txt", ParticleBlock("FromCommonFolder", 2));
+        WriteFixture("data/common/level07/settings/objects/objects.txt", ParticleBlock("Stray", 3));
+        WriteFixture("data/pc/level07/pc/anisotropic.txt", "# textures\nab\n\nGrass\n");
+        // The level's particle systems come only from the level pack.
+        const std::string text = ParticleBlock("Embers", 4);
+        std::string error;
+        s_packed = WritePackArchive({{"data\\pc\\level07\\settings\\objects\\levelparticles.txt",
+                                      std::vector<unsigned char>(text.begin(), text.end())}},
+                                    s_harness->Disk("data/pc/level07/level07.dat"), error);
+
+        GameParameters* parameters = GameParameters::Instance();
+        parameters->useConfiguredLevel = false;
+        parameters->currentLevel = 7;
+        s_started = s_harness->Start("GamePW");
+    }
+
+    static void TearDownTestSuite()
+    {
+        s_harness.reset();
+        GameParameters::DestroyInstance();
+    }
+
+    static void WriteFixture(const std::string& relative, const std::string& content)
+    {
+        const std::filesystem::path path = s_harness->Disk(relative);
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << content;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_packed);
+        ASSERT_TRUE(s_started) << "the level did not start";
+        ASSERT_NE(CurrentLevel(), nullptr);
+        platform::ClearRecordedMessageBoxes();
+    }
+
+    static GameElement* Element(const char* name)
+    {
+        const int find = MessageServer::Instance()->GetMessageId(GameElement::kFindMessageName);
+        return static_cast<GameElement*>(CurrentLevel()->HandleMessage(find, const_cast<char*>(name)));
+    }
+
+    static inline std::unique_ptr<ScreenHarness> s_harness;
+    static inline bool s_started = false;
+    static inline bool s_packed = false;
+};
+
+TEST_F(GamePWEditModeTest, TheMenusLevelAndTheEditorsFoldersAreUsed)
+{
+    GamePW* level = CurrentLevel();
+    EXPECT_EQ(level->GetLevelNumber(), 7);
+    EXPECT_EQ(Shortcut("<LP>"), "data\\pc\\level07\\");
+    EXPECT_EQ(Shortcut("<CLP>"), "data\\common\\level07");
+    EXPECT_EQ(Shortcut("<ELP>"), "data\\edit\\level07\\");
+    const std::string log = s_harness->Log();
+    EXPECT_NE(log.find("This is track 7\n"), std::string::npos);
+    EXPECT_NE(log.find("Calling FileSystem::AddDataFile: <LP>\\level07.dat"), std::string::npos);
+    // Mounted for the loading only.
+    for (const auto& pack : FileSystem::Instance()->GetDataFiles())
+        EXPECT_EQ(pack->path.find("level07.dat"), std::string::npos) << pack->path;
+
+    // The display settings of the editor's folder, not the level's.
+    const std::string saved = s_harness->Disk("fog.txt");
+    LevelSettings::Copy(saved, level->GetFog(), "Fog");
+    std::ifstream fog(saved);
+    const std::string fogText((std::istreambuf_iterator<char>(fog)), std::istreambuf_iterator<char>());
+    EXPECT_NE(fogText.find("\"density\" 0.250000"), std::string::npos) << fogText;
+
+    // Dynamic blocks: created in their own cast and given their values in the
+    // same pass; the one in objects.txt lands in the particles' cast.
+    EXPECT_EQ(MemberNames("levelparticles"), (std::vector<std::string>{"FromEditorFolder", "Stray", "Embers"}));
+    EXPECT_TRUE(MemberNames("levelsfx").empty());
+    EXPECT_EQ(Element("FromCommonFolder"), nullptr);
+    ASSERT_NE(Element("Embers"), nullptr);
+    EXPECT_EQ(Element("Embers")->GetGroup(), 4);
+    EXPECT_FLOAT_EQ(Element("Embers")->GetPosition()->y, 2.0f);
+    // Created, but the objects cast has no member of that name to take the block.
+    EXPECT_EQ(Element("Stray")->GetGroup(), 0);
+    EXPECT_NE(log.find("LoadSettings: Object Stray not found\n"), std::string::npos);
+    EXPECT_TRUE(level->AreOnScreenMessagesOn());
+
+    // Fast loading writes the level's dictionaries for the next start.
+    EXPECT_TRUE(std::filesystem::exists(s_harness->Disk("data/pc/level07/textures.dict")));
+    EXPECT_TRUE(std::filesystem::exists(s_harness->Disk("data/pc/level07/items.dict")));
+    EXPECT_NE(log.find("Texture Dictionary: Write to <LP>\\items.dict\n"), std::string::npos);
+}
+
+TEST_F(GamePWEditModeTest, AnisotropyGoesToTheTexturesTheLevelListsWhateverTheirCase)
+{
+    RwTexDictionary* dictionary = RwTexDictionaryCreate();
+    RwTexture* listed = RwTextureCreate(RwRasterCreate(4, 4, 32, rwRASTERTYPETEXTURE | rwRASTERFORMAT8888));
+    RwTextureSetName(listed, "GRASS");
+    RwTexture* other = RwTextureCreate(RwRasterCreate(4, 4, 32, rwRASTERTYPETEXTURE | rwRASTERFORMAT8888));
+    RwTextureSetName(other, "ab");
+    RwTexDictionaryAddTexture(dictionary, listed);
+    RwTexDictionaryAddTexture(dictionary, other);
+
+    CurrentLevel()->SetAnisotropicFiltering(dictionary);
+
+    EXPECT_EQ(RpAnisotTextureGetMaxAnisotropy(listed), RpAnisotGetMaxSupportedMaxAnisotropy());
+    EXPECT_EQ(RpAnisotTextureGetMaxAnisotropy(other), 1);
+    const std::string log = s_harness->Log();
+    EXPECT_NE(log.find("  found in file: Grass\n"), std::string::npos);
+    EXPECT_NE(log.find("  skipped ab\n"), std::string::npos);
+    RwTexDictionaryDestroy(dictionary);
+}
+
+TEST_F(GamePWEditModeTest, SaveSettingsListsWhatWasWrittenOrWarnsThatNothingWas)
+{
+    GamePW* level = CurrentLevel();
+    std::filesystem::create_directories(s_harness->Disk("data/pc/level07/settings/objects"));
+    level->SystemMessage("save settings", nullptr, nullptr);
+    ASSERT_EQ(platform::RecordedMessageBoxes().size(), 1u);
+    // Only the folders the fixture made exist on this root; the list keeps the
+    // editor's order.
+    const std::string saved =
+        "    display.txt\n    objects.txt\n    levelparticles.txt\n    level.txt\n    levelai.txt\n    levelsfx.txt\n";
+    EXPECT_EQ(platform::RecordedMessageBoxes()[0].text, "Settings saved:\n\n" + saved);
+    EXPECT_EQ(level->GetSavedFiles(), saved);
+    // The elements the files made are written back as dynamic blocks, in the
+    // particles' file; the objects' cast has none.
+    std::ifstream particles(s_harness->Disk("data/pc/level07/settings/objects/levelparticles.txt"));
+    const std::string text((std::istreambuf_iterator<char>(particles)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("DYNAMIC OBJECT START\nclass type: \"class GeParticleSystem\"\n[GeParticleSystem] \"Embers\""),
+              std::string::npos);
+    std::ifstream objects(s_harness->Disk("data/edit/level07/settings/objects/objects.txt"));
+    EXPECT_EQ(objects.peek(), std::ifstream::traits_type::eof());
+
+    for (const char* folder : {"data/edit", "data/pc/level07", "data/common/level07"})
+        std::filesystem::remove_all(s_harness->Disk(folder));
+    platform::ClearRecordedMessageBoxes();
+    level->SystemMessage("save settings", nullptr, nullptr);
+    ASSERT_EQ(platform::RecordedMessageBoxes().size(), 1u);
+    EXPECT_EQ(platform::RecordedMessageBoxes()[0].text, "*********** WARNING ***********\n\nNO SETTINGS SAVED\n\n");
+    EXPECT_EQ(level->GetSavedFiles(), "");
+}
+
+TEST(GamePWFoldersTest, TheEditorsPlatformFolderIsAPlainNameOrTheDefault)
+{
+    struct Case
+    {
+        const char* configured;
+        const char* folder;
+    };
+    const Case cases[] = {
+        {"pc", "pc"},          {"edit", "edit"},     {"..\\..\\home", "pc"}, {"..", "pc"},
+        {"a/b", "pc"},         {"C:", "pc"},         {"", "pc"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GamePW::EditorPlatformFolder(c.configured), c.folder) << c.configured;
+}
+
+TEST(GamePWFoldersTest, AnisotropyListSkipsCommentsAndShortLinesAndLowersTheRest)
+{
+    TempFolder folder;
+    FileSystem::DestroyInstance();
+    folder.Write("anisotropic.txt", "# road textures\r\nab\n\nGrass\nROAD_01\r\n#Sky\nx\n");
+    EXPECT_EQ(GamePW::ReadAnisotropicList(folder.Engine("anisotropic.txt").c_str()),
+              (std::vector<std::string>{"grass", "road_01"}));
+    EXPECT_TRUE(GamePW::ReadAnisotropicList(folder.Engine("missing.txt").c_str()).empty());
+    FileSystem::DestroyInstance();
+}
+}
