@@ -229,7 +229,9 @@ int Dialog::ClientWidth() const
 
 int Dialog::ClientHeight() const
 {
-    return std::max(0, m_height - TitleBarHeight());
+    // A menu bar is a line of the same height as the title bar.
+    const int bars = m_menus.empty() ? 1 : 2;
+    return std::max(0, m_height - bars * TitleBarHeight());
 }
 
 void Dialog::Centre()
@@ -243,6 +245,14 @@ void Dialog::Centre()
 void Dialog::BringToFront()
 {
     m_front = true;
+}
+
+void Dialog::Minimise(bool minimised)
+{
+    if (minimised && !m_minimiseBox)
+        return;
+    m_minimised = minimised;
+    m_minimiseNext = true;
 }
 
 void Dialog::UseStoredPosition(const std::string& valueName)
@@ -512,6 +522,9 @@ void Dialog::Draw()
         ImVec2(static_cast<float>(ClientWidth() + m_scrollMaxX), static_cast<float>(ClientHeight() + m_scrollMaxY)));
     if (m_front || m_modal)
         ImGui::SetNextWindowFocus();
+    if (m_minimiseNext)
+        ImGui::SetNextWindowCollapsed(m_minimised, ImGuiCond_Always);
+    m_minimiseNext = false;
     m_placeNext = false;
     m_sizeNext = false;
     m_front = false;
@@ -519,11 +532,17 @@ void Dialog::Draw()
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0.0f, 0.0f));
     bool open = true;
     const std::string name = m_title + "###dialog" + std::to_string(reinterpret_cast<uintptr_t>(this));
-    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
-                                   ImGuiWindowFlags_HorizontalScrollbar;
+    ImGuiWindowFlags flags = ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_HorizontalScrollbar;
+    if (!m_minimiseBox)
+        flags |= ImGuiWindowFlags_NoCollapse;
+    if (!m_menus.empty())
+        flags |= ImGuiWindowFlags_MenuBar;
     const bool shown = ImGui::Begin(name.c_str(), &open, flags);
     ImGui::PopStyleVar();
     m_drawing = true;
+    // The title bar's fold button, or Minimise before this frame.
+    if (m_minimiseBox)
+        m_minimised = ImGui::IsWindowCollapsed();
 
     bool moved = false;
     bool resized = false;
@@ -557,6 +576,13 @@ void Dialog::Draw()
             userX = static_cast<int>(ImGui::GetScrollX());
             userY = static_cast<int>(ImGui::GetScrollY());
             userScrolled = userX != m_scrollX || userY != m_scrollY;
+        }
+        if (!m_menus.empty() && ImGui::BeginMenuBar())
+        {
+            const int picked = DrawMenuBarItems(m_menus);
+            ImGui::EndMenuBar();
+            if (picked != 0)
+                PostCommand(picked, kClicked);
         }
         const ImVec2 start = ImGui::GetCursorStartPos();
         m_originX = static_cast<int>(pos.x + start.x);

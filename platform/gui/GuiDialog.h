@@ -63,6 +63,15 @@ public:
     void Centre();
     // Draws the dialog above the others from the next frame on.
     void BringToFront();
+    // With a minimise box the window can be folded down to its title bar;
+    // Minimise(false) restores it. Neither moves nor resizes the window.
+    void SetMinimiseBox(bool minimiseBox) { m_minimiseBox = minimiseBox; }
+    void Minimise(bool minimised);
+    bool IsMinimised() const { return m_minimised; }
+    // A menu bar along the top of the window; a picked item arrives as a
+    // command with its id and kClicked. No menus: no bar.
+    void SetMenu(std::vector<MenuItem> menus) { m_menus = std::move(menus); }
+    std::vector<MenuItem>& Menu() { return m_menus; }
     // A modal dialog keeps the focus and the other dialogs take no input
     // while it shows; the caller goes on and hears of its end by command.
     void SetModal(bool modal) { m_modal = modal; }
@@ -144,6 +153,10 @@ private:
     bool m_sizeNext = true;
     bool m_front = false;
     bool m_modal = false;
+    bool m_minimiseBox = false;
+    bool m_minimised = false;
+    bool m_minimiseNext = false;
+    std::vector<MenuItem> m_menus;
     std::vector<MenuItem> m_popupItems;
     bool m_popupOpening = false;
     bool m_focused = false;

@@ -52,14 +52,12 @@ int MenuBar::Height() const
     return static_cast<int>(ImGui::GetFrameHeight());
 }
 
-void MenuBar::Draw()
+int DrawMenuBarItems(const std::vector<MenuItem>& menus)
 {
-    if (!m_visible || !ImGui::BeginMainMenuBar())
-        return;
     int picked = 0;
-    for (size_t i = 0; i < m_menus.size(); ++i)
+    for (size_t i = 0; i < menus.size(); ++i)
     {
-        const MenuItem& menu = m_menus[i];
+        const MenuItem& menu = menus[i];
         ImGui::PushID(static_cast<int>(i));
         if (menu.children.empty())
         {
@@ -76,6 +74,14 @@ void MenuBar::Draw()
         }
         ImGui::PopID();
     }
+    return picked;
+}
+
+void MenuBar::Draw()
+{
+    if (!m_visible || !ImGui::BeginMainMenuBar())
+        return;
+    const int picked = DrawMenuBarItems(m_menus);
     ImGui::EndMainMenuBar();
     if (picked != 0)
         Pick(picked);

@@ -57,4 +57,7 @@ private:
 
 // Draws the items of an open menu; the id of the item picked, 0 for none.
 int DrawMenuItems(const std::vector<MenuItem>& items);
+// Draws the menus of an open menu bar, each opening its items; the id of the
+// item picked, 0 for none.
+int DrawMenuBarItems(const std::vector<MenuItem>& menus);
 }

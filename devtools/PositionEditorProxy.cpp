@@ -1,0 +1,7 @@
+#include "devtools/PositionEditorProxy.h"
+
+Factory<PositionEditorProxy>& PositionEditorProxyRegistry()
+{
+    static Factory<PositionEditorProxy> registry;
+    return registry;
+}
