@@ -1,5 +1,6 @@
 #include "levelgame/GamePWMenu.h"
 
+#include "app/RenderWindow.h"
 #include "app/input/InputController.h"
 #include "app/input/InputMapperGamePW.h"
 #include "core/Debug.h"
@@ -8,6 +9,8 @@
 #include "core/MessageServer.h"
 #include "core/PerformanceTimer.h"
 #include "core/SettingsManager.h"
+#include "devtools/ObjectSettingsDialog.h"
+#include "devtools/PositionEditor.h"
 #include "devtools/RemoteEditor.h"
 #include "framework/LoadingScreen.h"
 #include "graphics/AmbientLight.h"
@@ -45,6 +48,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <span>
 
 PW_REGISTER_CLASS(GameStateRegistry, GameState, GamePWMenu)
 
@@ -301,15 +305,17 @@ bool GamePWMenu::Init()
     DebugPrintf("new renderengine.\n");
     m_renderEngine = new RenderEngine();
 
-    // BROWSER: create the objects browser here (desktop parent, the memory
-    // tracker's ignore switch on meanwhile) and give the render window the focus.
+    // MEMTRACK: the memory tracker's ignore switch on while the browser is made.
+    m_objectsBrowser = new CObjectSettingsDialog();
+    RenderWindow::Get().SetFocus();
     casts->GetCast("misc")->AddMember(DebugDisplay::Instance(), "Debug Display", false);
     casts->GetCast("display")->AddMember(&g_rwGraphicsSettings, "RenderWare", false);
     casts->GetCast("global")->AddMember(GameSettings::Instance(), "Game Settings", false);
     casts->GetCast("platform")->AddMember(MotionBlur::Instance(), "MotionBlur", false);
     casts->GetCast("savedata")->AddMember(SaveGamePC::Instance(), "Save Data", false);
 
-    // POSITION EDITOR: create it here and add it to "misc" as "Position Editor".
+    m_positionEditor = new PositionEditor();
+    casts->GetCast("misc")->AddMember(m_positionEditor, "Position Editor", false);
     CreateLights();
     m_fog = new Fog();
     AddRenderObject(m_fog);
@@ -334,7 +340,7 @@ bool GamePWMenu::Init()
     if (config->GetBool("fastLoading") && !fileSystem->Exists(kTextureDictionary))
         TextureManager::Instance()->WriteDictionary(kTextureDictionary);
 
-    // BROWSER: clear the objects browser's selection.
+    // The browser's tree was just built anew, so nothing in it is selected.
     fileSystem->RemoveDataFile(kMenuPicturesPack);
     ShowStep(10);
     m_loaded = true;
@@ -508,15 +514,19 @@ bool GamePWMenu::Exit()
     delete m_renderEngine;
     m_renderEngine = nullptr;
 
-    // BROWSER: destroy and delete the objects browser here, with the memory
-    // tracker's ignore switch on.
+    // MEMTRACK: the memory tracker's ignore switch on while the browser goes.
+    if (m_objectsBrowser != nullptr)
+        m_objectsBrowser->DestroyWindow();
+    delete m_objectsBrowser;
+    m_objectsBrowser = nullptr;
 
     for (CameraControl* control : m_cameraControls)
         delete control;
     m_cameraControls.clear();
     m_currentCameraControl = 0;
 
-    // POSITION EDITOR: delete it here.
+    delete m_positionEditor;
+    m_positionEditor = nullptr;
     MessageServer* server = MessageServer::Instance();
     server->UnregisterListener(this);
     m_listenerId = -1;
@@ -579,9 +589,11 @@ bool GamePWMenu::Update(float seconds)
         break;
     }
 
-    // POSITION EDITOR: give it the object selected in the objects browser.
+    if (m_positionEditor != nullptr && m_objectsBrowser != nullptr)
+        m_positionEditor->SetTarget(m_objectsBrowser->GetSelectedObject());
     UpdateDeveloperKeys();
-    // POSITION EDITOR: update it with the step.
+    if (m_positionEditor != nullptr)
+        m_positionEditor->Update(seconds);
 
     std::vector<GameElement*> queue;
     queue.swap(m_deletionQueue);
@@ -662,7 +674,8 @@ bool GamePWMenu::Render()
     DebugDisplay::Instance()->Render();
     if (PWMenu::Instance()->GetMenuName() == "main")
         RenderBuildStamp();
-    // POSITION EDITOR: render it here.
+    if (m_positionEditor != nullptr)
+        m_positionEditor->Render();
     if (SettingsManager::Instance()->GetBool("OnScreenMessages"))
     {
         display->SetViewport(0.0f, 0.0f, primary->GetWidth(), primary->GetHeight());
@@ -741,8 +754,8 @@ int GamePWMenu::SystemMessage(const char* command, void* data, void* extra)
     DebugPrintf("GamePWMenu::SystemMessage <%s>\n", text.c_str());
     if (text == "show objectsettings")
     {
-        // BROWSER: show the objects browser (restored when minimised, brought
-        // to the front where it stands).
+        if (m_objectsBrowser != nullptr)
+            m_objectsBrowser->Show();
     }
     else if (text == "load settings")
     {
@@ -775,7 +788,8 @@ int GamePWMenu::SystemMessage(const char* command, void* data, void* extra)
     }
     else if (text == "select gameelement")
     {
-        // BROWSER: select the object in the objects browser and repaint it.
+        if (m_objectsBrowser != nullptr)
+            m_objectsBrowser->SelectObject(static_cast<Object*>(data));
     }
     else if (text == "object updated")
     {
@@ -924,7 +938,8 @@ GameElement* GamePWMenu::CreateGameElement(const char* className, const char* na
     if (!quiet)
     {
         RebuildBrowser(kBrowserCreate);
-        // BROWSER: select the new element in the objects browser.
+        if (m_objectsBrowser != nullptr)
+            m_objectsBrowser->SelectObject(element);
     }
     return element;
 }
@@ -965,10 +980,18 @@ void GamePWMenu::AddRenderObject(RenderObject* object)
 
 void GamePWMenu::RebuildBrowser(int which)
 {
-    (void)which;
-    // BROWSER: LevelSettings::RebuildBrowser(*m_objectsBrowser, branches) with
-    // kInitBranches, kCreateBranches or kDeleteBranches by which.
-    (void)kInitBranches;
-    (void)kCreateBranches;
-    (void)kDeleteBranches;
+    if (m_objectsBrowser == nullptr)
+        return;
+    switch (which)
+    {
+    case kBrowserCreate:
+        LevelSettings::RebuildBrowser(*m_objectsBrowser, std::span<const LevelSettings::CastBranch>(kCreateBranches));
+        break;
+    case kBrowserDelete:
+        LevelSettings::RebuildBrowser(*m_objectsBrowser, std::span<const LevelSettings::CastBranch>(kDeleteBranches));
+        break;
+    default:
+        LevelSettings::RebuildBrowser(*m_objectsBrowser, std::span<const LevelSettings::CastBranch>(kInitBranches));
+        break;
+    }
 }
