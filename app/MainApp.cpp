@@ -9,6 +9,7 @@
 #include "core/Debug.h"
 #include "core/FileSystem.h"
 #include "core/MainProgram.h"
+#include "core/MemTrack.h"
 #include "core/SettingsManager.h"
 #include "core/StartupHooks.h"
 #include "platform/os/Cursor.h"
@@ -117,6 +118,11 @@ bool CMainApp::InitInstance()
     Input::Instance()->RegisterMapper();
 
     MainProgram::Instance()->Init(renderWindow.GetHandle());
+
+    // What start-up allocated stays for the whole run and is no leak: the
+    // tracker waits until the window's first message.
+    MemTrack* tracker = MemTrack::Instance();
+    tracker->SetSuspensionMask(tracker->GetSuspensionMask() | MemTrack::kSuspendStartup);
 
     if (m_fullscreen)
         platform::ShowSystemCursor(false);

@@ -8,6 +8,7 @@
 #include "app/input/MouseInput.h"
 #include "core/Debug.h"
 #include "core/MainProgram.h"
+#include "core/MemTrack.h"
 #include "core/StartupHooks.h"
 #include "core/TimeInfo.h"
 #include "platform/os/Clock.h"
@@ -240,6 +241,10 @@ void RenderWindow::Close()
 
 void RenderWindow::HandleEvent(const platform::Event& event)
 {
+    // The first message ends start-up: from here on allocations are tracked.
+    MemTrack* tracker = MemTrack::Instance();
+    if (tracker->GetSuspensionMask() != 0)
+        tracker->SetSuspensionMask(tracker->GetSuspensionMask() & ~MemTrack::kSuspendStartup);
     using platform::EventType;
     switch (event.type)
     {
