@@ -1,11 +1,13 @@
 #include "levelgame/GamePWMenu.h"
 
 #include "app/RenderWindow.h"
+#include "app/input/Input.h"
 #include "app/input/InputController.h"
 #include "app/input/InputMapperGamePW.h"
 #include "core/Debug.h"
 #include "core/FileSystem.h"
 #include "core/MainProgram.h"
+#include "core/MemTrack.h"
 #include "core/MessageServer.h"
 #include "core/PerformanceTimer.h"
 #include "core/SettingsManager.h"
@@ -18,6 +20,7 @@
 #include "graphics/CameraControl.h"
 #include "graphics/Cast.h"
 #include "graphics/DebugDisplay.h"
+#include "graphics/DebugMenu.h"
 #include "graphics/DirectionalLight.h"
 #include "graphics/Fog.h"
 #include "graphics/Font.h"
@@ -35,6 +38,7 @@
 #include "levelgame/GameSettings.h"
 #include "levelgame/LevelSettings.h"
 #include "levelgame/SaveData.h"
+#include "levelgame/menu/Menu.h"
 #include "levelgame/menu/MenuClump.h"
 #include "levelgame/menu/PWMenu.h"
 #include "platform/gui/GuiDialog.h"
@@ -161,6 +165,13 @@ bool ActionActive(int action, int player)
     return InputController::Instance()->GetValue(action, player) != 0.0f;
 }
 
+// A configuration switch that may be absent (then off) without a warning.
+bool ConfigSwitch(const char* key)
+{
+    SettingsManager* config = SettingsManager::Instance();
+    return config->HasKey(key) && config->GetBool(key);
+}
+
 void ShowStep(int step)
 {
     LoadingScreen::Instance()->ShowStep(step, true);
@@ -259,7 +270,7 @@ bool GamePWMenu::Init()
     ShowStep(1);
 
     ++parameters->levelLoadCount;
-    // MEMTRACK: make parameters->levelLoadCount the memory tracker's section.
+    MemTrack::Instance()->SetSection(parameters->levelLoadCount);
     MessageServer::Instance()->Create();
     m_clearColour = Color(0.0f, 0.0f, 0.0f, 1.0f);
 
@@ -273,8 +284,7 @@ bool GamePWMenu::Init()
     TextureManager::Instance()->Init();
     Immediate3DCache::Instance()->Init();
     DebugDisplay::Instance()->Init();
-    SettingsManager* config = SettingsManager::Instance();
-    if (config->GetBool("fastLoading"))
+    if (ConfigSwitch("fastLoading"))
         TextureManager::Instance()->ReadDictionary(kTextureDictionary, false);
     ShowStep(2);
 
@@ -297,6 +307,10 @@ bool GamePWMenu::Init()
     menu->SetMenu("preload");
     ShowStep(8);
 
+    // The handheld screens' mapper answers the low action numbers first (the
+    // earliest mapper has the last word), which would hide the game mapper's
+    // camera and menu keys; it stands aside while the menu runs.
+    Input::Instance()->UnregisterMapper();
     m_inputMapper = new InputMapperGamePW();
     InputController::Instance()->RegisterInputMapper(m_inputMapper);
     CastManager* casts = CastManager::Instance();
@@ -305,8 +319,10 @@ bool GamePWMenu::Init()
     DebugPrintf("new renderengine.\n");
     m_renderEngine = new RenderEngine();
 
-    // MEMTRACK: the memory tracker's ignore switch on while the browser is made.
+    // The browser's own allocations are the developer's, not the menu's.
+    MemTrack::Instance()->SetIgnore(true);
     m_objectsBrowser = new CObjectSettingsDialog();
+    MemTrack::Instance()->SetIgnore(false);
     RenderWindow::Get().SetFocus();
     casts->GetCast("misc")->AddMember(DebugDisplay::Instance(), "Debug Display", false);
     casts->GetCast("display")->AddMember(&g_rwGraphicsSettings, "RenderWare", false);
@@ -337,7 +353,7 @@ bool GamePWMenu::Init()
     ShowStep(9);
     menu->SetMenu("start");
 
-    if (config->GetBool("fastLoading") && !fileSystem->Exists(kTextureDictionary))
+    if (ConfigSwitch("fastLoading") && !fileSystem->Exists(kTextureDictionary))
         TextureManager::Instance()->WriteDictionary(kTextureDictionary);
 
     // The browser's tree was just built anew, so nothing in it is selected.
@@ -511,14 +527,16 @@ bool GamePWMenu::Exit()
         InputController::Instance()->UnregisterInputMapper(m_inputMapper);
     delete m_inputMapper;
     m_inputMapper = nullptr;
+    Input::Instance()->RegisterMapper();
     delete m_renderEngine;
     m_renderEngine = nullptr;
 
-    // MEMTRACK: the memory tracker's ignore switch on while the browser goes.
+    MemTrack::Instance()->SetIgnore(true);
     if (m_objectsBrowser != nullptr)
         m_objectsBrowser->DestroyWindow();
     delete m_objectsBrowser;
     m_objectsBrowser = nullptr;
+    MemTrack::Instance()->SetIgnore(false);
 
     for (CameraControl* control : m_cameraControls)
         delete control;
@@ -543,8 +561,9 @@ bool GamePWMenu::Exit()
     // The renderer keeps no free lists of its own to purge.
     DebugPrintf("RwFreeListPurgeAllFreeLists: %d\n", 0);
     graphics->DestroyCamera();
-    // MEMTRACK: report the level-load section's unfreed bytes with the alert
-    // "!!! Memory leaks in Menu !!!\n%d bytes not freed\n" when above zero.
+    const int unfreed = MemTrack::Instance()->DumpUnfreed(GameParameters::Instance()->levelLoadCount);
+    if (unfreed > 0)
+        DebugAlert("!!! Memory leaks in Menu !!!\n%d bytes not freed\n", unfreed);
     return true;
 }
 
@@ -572,7 +591,7 @@ bool GamePWMenu::Update(float seconds)
         break;
     default:
         PWMenu::Instance()->Update(seconds);
-        // DEBUG MENU: update the debug menu with the step here.
+        DebugMenu::Instance()->Update(seconds);
         graphics->SetCamera(graphics->GetPrimaryCamera(), true);
         DebugDisplay::Instance()->Update(seconds);
         if (control != nullptr)
@@ -676,12 +695,12 @@ bool GamePWMenu::Render()
         RenderBuildStamp();
     if (m_positionEditor != nullptr)
         m_positionEditor->Render();
-    if (SettingsManager::Instance()->GetBool("OnScreenMessages"))
+    if (ConfigSwitch("OnScreenMessages"))
     {
         display->SetViewport(0.0f, 0.0f, primary->GetWidth(), primary->GetHeight());
         RenderOnScreenMessages();
     }
-    // DEBUG MENU: render the debug menu here.
+    DebugMenu::Instance()->Render();
     primary->EndUpdate();
     Present(Pass::Menu);
     TakeScreenshot();
@@ -809,7 +828,7 @@ int GamePWMenu::SystemMessage(const char* command, void* data, void* extra)
     }
     else if (text == "Print Current Usage")
     {
-        // MEMTRACK: write the memory tracker's list of every section (-1).
+        MemTrack::Instance()->WriteCsv(-1);
     }
     return 0;
 }

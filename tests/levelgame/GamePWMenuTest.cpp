@@ -36,7 +36,7 @@ namespace fs = std::filesystem;
 namespace
 {
 // The free camera, counting how often the state switches it on and off.
-class CountingFreeCamera : public FreeCameraControl
+class GpmCountingCamera : public FreeCameraControl
 {
 public:
     bool Activate() override
@@ -53,27 +53,27 @@ public:
     static inline int deactivations = 0;
 };
 
-struct PresentedFrame
+struct GpmPresentedFrame
 {
     GamePWMenu::Pass pass;
     RwRGBA pixel;
 };
 
 // The splash picture: one flat colour, so every pixel of it shows it.
-constexpr RwRGBA kSplashColour{200, 90, 30, 255};
-constexpr int kWidth = 640;
-constexpr int kHeight = 480;
+constexpr RwRGBA kGpmSplashColour{200, 90, 30, 255};
+constexpr int kGpmWidth = 640;
+constexpr int kGpmHeight = 480;
 // Where the frames are sampled: inside the splash, away from any screen item.
-constexpr int kSampleX = 20;
-constexpr int kSampleY = 20;
+constexpr int kGpmSampleX = 20;
+constexpr int kGpmSampleY = 20;
 
-bool Near(RwRGBA a, RwRGBA b)
+bool GpmNear(RwRGBA a, RwRGBA b)
 {
     auto close = [](int x, int y) { return std::abs(x - y) <= 4; };
     return close(a.red, b.red) && close(a.green, b.green) && close(a.blue, b.blue);
 }
 
-std::string ReadText(const std::string& path)
+std::string GpmReadText(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     std::stringstream content;
@@ -89,15 +89,15 @@ class GamePWMenuTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        CameraControlRegistry().Register("FreeCameraControl", []() -> CameraControl* { return new CountingFreeCamera(); });
+        CameraControlRegistry().Register("FreeCameraControl", []() -> CameraControl* { return new GpmCountingCamera(); });
         GameParameters::DestroyInstance();
         SaveGameMenu::DestroyInstance();
         PWMenu::DestroyInstance();
         platform::ClearRecordedMessageBoxes();
 
         ScreenHarness::Options options;
-        options.width = kWidth;
-        options.height = kHeight;
+        options.width = kGpmWidth;
+        options.height = kGpmHeight;
         options.configLines = {"TextureSet pc"};
         s_harness = std::make_unique<ScreenHarness>(options);
         const fs::path game(PW_GAME_ROOT);
@@ -106,10 +106,10 @@ protected:
         fs::copy(game / "data/common/menu/screens", s_harness->Disk("data/common/menu/screens"),
                  fs::copy_options::recursive, error);
         fs::copy(game / "data/common/misc", s_harness->Disk("data/common/misc"), fs::copy_options::recursive, error);
-        s_harness->WriteProjectImage("Menu/pc/startup_ntsc.tga", 64, 32, [](int, int) { return kSplashColour; });
+        s_harness->WriteProjectImage("Menu/pc/startup_ntsc.tga", 64, 32, [](int, int) { return kGpmSplashColour; });
 
         GamePWMenu::SetPresentObserver([](GamePWMenu::Pass pass) {
-            s_frames.push_back({pass, s_harness->WindowPixel(kSampleX, kSampleY)});
+            s_frames.push_back({pass, s_harness->WindowPixel(kGpmSampleX, kGpmSampleY)});
         });
         s_started = s_harness->Start("GamePWMenu");
     }
@@ -132,7 +132,7 @@ protected:
     static int Count(GamePWMenu::Pass pass, size_t from = 0)
     {
         return static_cast<int>(std::count_if(s_frames.begin() + static_cast<std::ptrdiff_t>(from), s_frames.end(),
-                                              [pass](const PresentedFrame& frame) { return frame.pass == pass; }));
+                                              [pass](const GpmPresentedFrame& frame) { return frame.pass == pass; }));
     }
 
     // Brings a screen in and lets it settle: screens slide for at most a third
@@ -169,17 +169,17 @@ protected:
 
     static inline std::unique_ptr<ScreenHarness> s_harness;
     static inline bool s_started = false;
-    static inline std::vector<PresentedFrame> s_frames;
+    static inline std::vector<GpmPresentedFrame> s_frames;
 };
 
 TEST_F(GamePWMenuTest, FirstStartShowsTheSplashThenClearsThreeFramesButAReturnShowsNeither)
 {
     // Init of the first start: the splash three times and nothing else.
     ASSERT_EQ(s_frames.size(), 3u);
-    for (const PresentedFrame& frame : s_frames)
+    for (const GpmPresentedFrame& frame : s_frames)
     {
         EXPECT_EQ(frame.pass, GamePWMenu::Pass::Splash);
-        EXPECT_TRUE(Near(frame.pixel, kSplashColour)) << int(frame.pixel.red) << " " << int(frame.pixel.green);
+        EXPECT_TRUE(GpmNear(frame.pixel, kGpmSplashColour)) << int(frame.pixel.red) << " " << int(frame.pixel.green);
     }
     EXPECT_EQ(State()->GetFlowState(), GamePWMenu::kFlowClearScreen);
     EXPECT_FALSE(GameParameters::Instance()->firstStart);
@@ -191,7 +191,7 @@ TEST_F(GamePWMenuTest, FirstStartShowsTheSplashThenClearsThreeFramesButAReturnSh
     for (size_t i = 3; i < 6; ++i)
     {
         EXPECT_EQ(s_frames[i].pass, GamePWMenu::Pass::Cleared);
-        EXPECT_TRUE(Near(s_frames[i].pixel, RwRGBA{0, 0, 0, 255}));
+        EXPECT_TRUE(GpmNear(s_frames[i].pixel, RwRGBA{0, 0, 0, 255}));
     }
     EXPECT_EQ(s_frames[6].pass, GamePWMenu::Pass::Menu);
     EXPECT_EQ(State()->GetFlowState(), GamePWMenu::kFlowSettle);
@@ -304,11 +304,11 @@ TEST_F(GamePWMenuTest, TheNextCameraKeyWithOneControlSwitchesTheSameControlOffAn
     GamePWMenu* state = State();
     ASSERT_EQ(state->GetCameraControls().size(), 1u);
     CameraControl* control = state->GetCameraControls()[0];
-    const int activations = CountingFreeCamera::activations;
-    const int deactivations = CountingFreeCamera::deactivations;
+    const int activations = GpmCountingCamera::activations;
+    const int deactivations = GpmCountingCamera::deactivations;
     s_harness->PressKey(platform::vk::Function(5));
-    EXPECT_EQ(CountingFreeCamera::deactivations, deactivations + 1);
-    EXPECT_EQ(CountingFreeCamera::activations, activations + 1);
+    EXPECT_EQ(GpmCountingCamera::deactivations, deactivations + 1);
+    EXPECT_EQ(GpmCountingCamera::activations, activations + 1);
     EXPECT_EQ(state->GetCurrentCameraControl(), 0);
     EXPECT_EQ(state->GetCameraControls()[0], control);
 }
@@ -320,7 +320,7 @@ TEST_F(GamePWMenuTest, TheOptionsBlockGoesToSavegameTxtAndComesBackThroughTheOpt
     parameters->GetOptionsBlock(true)->CurrentProfile()->musicVolume = 60;
     ASSERT_TRUE(SaveOptions());
     EXPECT_TRUE(s_harness->LogContains("write data\n"));
-    const std::string saved = ReadText(s_harness->Disk("data/common/savegame.txt"));
+    const std::string saved = GpmReadText(s_harness->Disk("data/common/savegame.txt"));
     EXPECT_NE(saved.find("OBJECT START"), std::string::npos);
     EXPECT_NE(saved.find("\"Save Data\""), std::string::npos);
     EXPECT_NE(saved.find("Tess"), std::string::npos);
