@@ -61,6 +61,11 @@ AsciiSerializer::AsciiSerializer(File* file, bool writing) : m_file(file), m_wri
         Parse();
 }
 
+std::string AsciiSerializer::ClassText(const Object& object)
+{
+    return ClassTypeName(object);
+}
+
 uint32_t AsciiSerializer::Hash(const char* text)
 {
     return pack::NameHash(text);

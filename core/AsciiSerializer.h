@@ -7,6 +7,7 @@
 #include <vector>
 
 class File;
+class Object;
 
 // One parsed line of an object settings text.
 struct AsciiSerializerEntry
@@ -68,6 +69,9 @@ public:
     // matches any name, but only at the cursor. On success the cursor stands
     // on the section start.
     bool FindSection(const char* type, const char* name);
+
+    // "class Name": the class line's text for the object's dynamic type.
+    static std::string ClassText(const Object& object);
 
     // h = rotate-left(h, 7) XOR c over the characters taken as signed bytes;
     // also the pack archives' name hash.

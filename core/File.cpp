@@ -248,6 +248,9 @@ bool MemFile::seek(int offset, int origin)
     if (target < 0 || target > 0x7fffffff)
         return false;
     m_position = static_cast<int>(target);
+    // As a disk file's seek does: a reader that goes back to read a block
+    // again must not find the end flag of its earlier pass.
+    m_endReached = false;
     return true;
 }
 

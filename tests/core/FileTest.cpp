@@ -32,6 +32,21 @@ TEST(MemFileTest, ReadsStopAtTheEndAndOnlyAShortReadSetsTheEndFlag)
     EXPECT_EQ(file.tell(), 10);
 }
 
+TEST(MemFileTest, ASeekClearsTheEndFlagSoTheLastLineCanBeReadAgain)
+{
+    MemFile file;
+    const std::string content = "one\ntwo";
+    file.attach(Block(content), static_cast<int>(content.size()), true);
+    char line[64];
+    file.readLine(line, sizeof(line));
+    EXPECT_STREQ(file.readLine(line, sizeof(line)), "two");
+    ASSERT_TRUE(file.eof());
+    ASSERT_TRUE(file.seek(4, File::kSeekSet));
+    EXPECT_FALSE(file.eof());
+    EXPECT_STREQ(file.readLine(line, sizeof(line)), "two");
+    EXPECT_TRUE(file.eof());
+}
+
 TEST(MemFileTest, LinesLoseTheirLineEnds)
 {
     MemFile file;
