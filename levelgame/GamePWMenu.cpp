@@ -686,6 +686,9 @@ bool GamePWMenu::Render()
     RwRenderStateSet(rwRENDERSTATEFOGENABLE, nullptr);
     PWMenu::Instance()->Render();
     primary->EndUpdate();
+    // The menu leaves its centred text box behind; what is printed from here
+    // on is placed on the whole camera.
+    display->SetViewport(0.0f, 0.0f, primary->GetWidth(), primary->GetHeight());
 
     graphics->SetCamera(primary, true);
     if (!primary->BeginUpdate())
@@ -710,6 +713,8 @@ bool GamePWMenu::Render()
 void GamePWMenu::RenderBuildStamp()
 {
     TextDisplay* display = TextDisplay::Instance();
+    const TextAlign alignment = display->GetDefaultHAlign();
+    display->SetDefaultHAlign(kTextAlignLeft);
     display->PushStyle();
     display->SetFont("debug");
     // BUILD STAMP: the changelist, date and time fixed when the program is built.
@@ -720,6 +725,7 @@ void GamePWMenu::RenderBuildStamp()
     display->PrintAt(date.c_str(), kStampX, kStampDateY);
     display->PrintAt(time.c_str(), kStampX, kStampTimeY);
     display->PopStyle();
+    display->SetDefaultHAlign(alignment);
 }
 
 void GamePWMenu::RenderOnScreenMessages()
@@ -730,6 +736,8 @@ void GamePWMenu::RenderOnScreenMessages()
     constexpr float kScale = 1.5f;
     const std::string text = Debug::Instance()->GetHudText();
     TextDisplay* display = TextDisplay::Instance();
+    const TextAlign alignment = display->GetDefaultHAlign();
+    display->SetDefaultHAlign(kTextAlignLeft);
     display->PushStyle();
     display->SetFont("debug");
     display->SetTextScale(kScale, kScale);
@@ -746,6 +754,7 @@ void GamePWMenu::RenderOnScreenMessages()
         start = end + 1;
     }
     display->PopStyle();
+    display->SetDefaultHAlign(alignment);
 }
 
 void GamePWMenu::TakeScreenshot()
