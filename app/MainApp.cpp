@@ -6,6 +6,7 @@
 #include "app/input/Input.h"
 #include "app/input/InputController.h"
 #include "app/input/InputMapperDefault.h"
+#include "core/BuildStamp.h"
 #include "core/Debug.h"
 #include "core/FileSystem.h"
 #include "core/MainProgram.h"
@@ -55,7 +56,7 @@ void CMainApp::WriteBanner()
     DebugPrintf("%s", hyphens);
     DebugPrintf("Purrwoof\n");
     DebugPrintf("%s", hyphens);
-    DebugPrintf("Build: %s %s\n", __DATE__, __TIME__);
+    DebugPrintf("Build: %s %s\n", BuildDate(), BuildTime());
     DebugPrintf("Version 1.00\n");
     DebugPrintf("\n");
 

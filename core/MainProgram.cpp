@@ -1,5 +1,6 @@
 #include "core/MainProgram.h"
 
+#include "core/BuildStamp.h"
 #include "core/Debug.h"
 #include "core/File.h"
 #include "core/FileSystem.h"
@@ -20,12 +21,6 @@ constexpr int kUnknownProjectExitCode = 3;
 std::string g_projectFolder;
 std::string g_textureSetFolder;
 std::string g_commonDataFolder;
-
-// The build date in the compiler's "Mmm dd yyyy" form.
-const char* BuildDate()
-{
-    return __DATE__;
-}
 
 // The "Project" value and friends: the first token after the key.
 std::string FirstToken(const char* key)

@@ -40,7 +40,7 @@ public:
     // Appends one entry to the self-running log when the configuration's
     // "selfRunningLog" is on.
     static void AppendSelfRunningLog(const char* text);
-    // "SelfRunningLog_<build date>.csv".
+    // "SelfRunningLog_<build date>.csv", with BuildDate() (core/BuildStamp.h).
     static std::string SelfRunningLogName();
 
 private:

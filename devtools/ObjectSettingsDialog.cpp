@@ -140,6 +140,7 @@ void CObjectSettingsDialog::LoadIcons(const std::string& pattern)
     }
     if (static_cast<int>(m_icons.size()) > kOverlayIconIndex)
         m_overlayIcon = kOverlayIconIndex;
+    m_tree->SetIcons(&m_icons, m_overlayIcon);
 }
 
 int CObjectSettingsDialog::IconOf(const Object* object) const
@@ -160,6 +161,7 @@ void CObjectSettingsDialog::Show()
 
 void CObjectSettingsDialog::DestroyWindow()
 {
+    m_tree->SetIcons(nullptr, -1);
     m_icons.clear();
     m_iconNames.clear();
     m_overlayIcon = -1;

@@ -54,19 +54,13 @@ public:
         kCreateGameElement = 32779,
         kCreateHudElement = 32778,
     };
-    static constexpr int kIconSize = 20;
+    static constexpr int kIconSize = ObjectsBrowserTreeCtrl::kIconSize;
     // The icon that marks dynamic cast members as overlay image 1.
     static constexpr int kOverlayIconIndex = 16;
     static constexpr const char* kIconPattern = "<CP>\\icons\\*.bmp";
     static constexpr const char* kNewFolderName = "New Folder";
 
-    // One loaded icon: 20 x 20 RGBA pixels, top row first, with the mask
-    // colour (pure green) made transparent.
-    struct Icon
-    {
-        std::string name;
-        std::vector<uint8_t> pixels;
-    };
+    using Icon = ObjectsBrowserTreeCtrl::Icon;
 
     // A parameter page of one object.
     struct Page

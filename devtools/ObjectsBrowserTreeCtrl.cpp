@@ -4,9 +4,60 @@
 #include "core/Object.h"
 #include "platform/gui/GuiDialog.h"
 
+#include <algorithm>
 #include <vector>
 
-ObjectsBrowserTreeCtrl::ObjectsBrowserTreeCtrl(int id, const platform::gui::Rect& rect) : CTreeCtrlX(id, rect) {}
+namespace
+{
+// Draws an icon scaled to size pixels, nearest pixel, as runs of one colour
+// per line; transparent pixels are left alone.
+void PaintBrowserIcon(const ObjectsBrowserTreeCtrl::Icon& icon, platform::gui::Painter& painter, int size)
+{
+    constexpr int side = ObjectsBrowserTreeCtrl::kIconSize;
+    if (size <= 0 || icon.pixels.size() != static_cast<size_t>(side * side * 4))
+        return;
+    for (int y = 0; y < size; ++y)
+    {
+        const int sourceY = y * side / size;
+        int x = 0;
+        while (x < size)
+        {
+            const uint8_t* p = &icon.pixels[static_cast<size_t>((sourceY * side + x * side / size) * 4)];
+            int end = x + 1;
+            while (end < size && std::equal(p, p + 4, &icon.pixels[static_cast<size_t>((sourceY * side + end * side / size) * 4)]))
+                ++end;
+            if (p[3] != 0)
+                painter.FillRect(x, y, end, y + 1, platform::gui::Colour{p[0], p[1], p[2], p[3]});
+            x = end;
+        }
+    }
+}
+}
+
+ObjectsBrowserTreeCtrl::ObjectsBrowserTreeCtrl(int id, const platform::gui::Rect& rect) : CTreeCtrlX(id, rect)
+{
+    SetImagePainter([this](Item item, platform::gui::Painter& painter, int size) { PaintItemIcon(item, painter, size); });
+    // Labels are edited in place: that is how objects get new names.
+    EnableClickEdits(true);
+}
+
+void ObjectsBrowserTreeCtrl::SetIcons(const std::vector<Icon>* icons, int overlayIcon)
+{
+    m_icons = icons;
+    m_overlayIcon = overlayIcon;
+}
+
+void ObjectsBrowserTreeCtrl::PaintItemIcon(Item item, platform::gui::Painter& painter, int size) const
+{
+    if (m_icons == nullptr)
+        return;
+    const int count = static_cast<int>(m_icons->size());
+    const int image = GetItemImage(item);
+    if (image >= 0 && image < count)
+        PaintBrowserIcon((*m_icons)[static_cast<size_t>(image)], painter, size);
+    if (GetItemOverlay(item) == 1 && m_overlayIcon >= 0 && m_overlayIcon < count)
+        PaintBrowserIcon((*m_icons)[static_cast<size_t>(m_overlayIcon)], painter, size);
+}
 
 Object* ObjectsBrowserTreeCtrl::GetItemObject(Item item) const
 {

@@ -2,8 +2,10 @@
 
 #include "devtools/TreeCtrlX.h"
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 class CObjectSettingsDialog;
 class Object;
@@ -26,7 +28,22 @@ public:
         kDelete = 0x8003,
     };
 
+    static constexpr int kIconSize = 20;
+    // One icon of the image list: kIconSize x kIconSize RGBA pixels, top row
+    // first, the mask colour (pure green) transparent.
+    struct Icon
+    {
+        std::string name;
+        std::vector<uint8_t> pixels;
+    };
+
     ObjectsBrowserTreeCtrl(int id, const platform::gui::Rect& rect);
+
+    // The image list the items' image indices point into (not owned; null
+    // for none), and the icon drawn over items with overlay 1 (-1: none).
+    void SetIcons(const std::vector<Icon>* icons, int overlayIcon);
+    // Draws the item's icon scaled to size pixels, its overlay over it.
+    void PaintItemIcon(Item item, platform::gui::Painter& painter, int size) const;
 
     Object* GetItemObject(Item item) const;
     // The item's path: the texts from the top level down to it, joined by "|".
@@ -54,4 +71,6 @@ private:
     void SendForSelected(const char* command);
 
     std::unordered_map<Item, int> m_overlays;
+    const std::vector<Icon>* m_icons = nullptr;
+    int m_overlayIcon = -1;
 };

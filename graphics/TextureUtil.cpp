@@ -97,6 +97,17 @@ bool DecideTransparent(RwRaster* raster)
 
 } // namespace
 
+void TextureBackup::RestoreAll()
+{
+    std::vector<RwTexture*> textures;
+    textures.reserve(m_saved.size());
+    for (const auto& entry : m_saved)
+        textures.push_back(entry.first);
+    for (RwTexture* texture : textures)
+        BackupOrRestore(texture);
+    m_saved.clear();
+}
+
 void TextureBackup::BackupOrRestore(RwTexture* texture)
 {
     RwRaster* raster = texture != nullptr ? RwTextureGetRaster(texture) : nullptr;

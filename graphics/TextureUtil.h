@@ -20,6 +20,10 @@ public:
     void BackupOrRestore(RwTexture* texture);
     // Drops the saved copy, e.g. before the texture is destroyed.
     void Forget(RwTexture* texture) { m_saved.erase(texture); }
+    // Writes every saved copy back and forgets them all: a level ends with
+    // its textures as they were loaded, and the next level's textures (which
+    // may reuse the addresses) start without a stale copy.
+    void RestoreAll();
     bool HasBackup(RwTexture* texture) const { return m_saved.count(texture) != 0; }
 
 private:

@@ -6,6 +6,7 @@
 #include <imgui_stdlib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace platform::gui
@@ -492,6 +493,8 @@ void TreeControl::Forget(Item item)
         m_selected = 0;
     if (m_editing == item)
         m_editing = 0;
+    if (m_pendingEdit == item)
+        m_pendingEdit = 0;
 }
 
 bool TreeControl::DeleteItem(Item item)
@@ -511,6 +514,7 @@ void TreeControl::DeleteAllItems()
     m_nodes[0].children.clear();
     m_selected = 0;
     m_editing = 0;
+    m_pendingEdit = 0;
 }
 
 int TreeControl::GetCount() const
@@ -637,16 +641,49 @@ void TreeControl::DrawItem(Item item)
         flags |= ImGuiTreeNodeFlags_Selected;
     ImGui::SetNextItemOpen(node.expanded);
     const bool editing = item == m_editing;
-    const bool open = ImGui::TreeNodeEx("##item", flags, "%s", editing ? "" : node.text.c_str());
+    // Room for the image before the text: spaces of the GUI font.
+    const bool image = m_imagePainter && node.image >= 0;
+    const int imageSize = static_cast<int>(ImGui::GetFontSize());
+    std::string label;
+    if (image)
+    {
+        const float space = std::max(1.0f, ImGui::CalcTextSize(" ").x);
+        label.assign(static_cast<size_t>(std::ceil(static_cast<float>(imageSize + 3) / space)), ' ');
+    }
+    if (!editing)
+        label += node.text;
+    const bool open = ImGui::TreeNodeEx("##item", flags, "%s", label.c_str());
+    if (image)
+    {
+        const ImVec2 corner(ImGui::GetItemRectMin().x + ImGui::GetTreeNodeToLabelSpacing(),
+                            ImGui::GetItemRectMin().y + std::max(0.0f, (ImGui::GetItemRectSize().y - imageSize) * 0.5f));
+        if (ImGui::IsRectVisible(corner, ImVec2(corner.x + imageSize, corner.y + imageSize)))
+        {
+            DrawListPainter painter(ImGui::GetWindowDrawList(), corner);
+            m_imagePainter(item, painter, imageSize);
+        }
+    }
     // The node may have been toggled by its arrow.
     m_nodes[static_cast<size_t>(item)].expanded = open;
-    if (ImGui::IsItemClicked(ImGuiMouseButton_Left) && !ImGui::IsItemToggledOpen() && item != m_selected)
+    const bool clicked = ImGui::IsItemClicked(ImGuiMouseButton_Left) && !ImGui::IsItemToggledOpen();
+    if (clicked && item == m_selected && m_clickEdits && !editing && !ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left))
+    {
+        // The edit waits to see whether a second click makes this a double
+        // click, which opens the item instead.
+        m_pendingEdit = item;
+        m_pendingEditTime = ImGui::GetTime();
+    }
+    if (clicked && item != m_selected)
     {
         m_selected = item;
+        m_pendingEdit = 0;
         Command(kSelectionChanged);
     }
     if (ImGui::IsItemHovered() && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left))
+    {
+        m_pendingEdit = 0;
         Command(kDoubleClicked);
+    }
     if (ImGui::IsItemClicked(ImGuiMouseButton_Right))
     {
         m_rightClicked = item;
@@ -717,6 +754,12 @@ void TreeControl::Draw()
     if (ImGui::GetDragDropPayload() == nullptr)
         m_dragging = false;
     m_mouseY = static_cast<int>(ImGui::GetIO().MousePos.y);
+    if (m_pendingEdit != 0 && ImGui::GetTime() - m_pendingEditTime > ImGui::GetIO().MouseDoubleClickTime)
+    {
+        if (m_pendingEdit == m_selected)
+            EditLabel(m_pendingEdit);
+        m_pendingEdit = 0;
+    }
     Rect& screen = DrawnRect();
     ControlScope scope(*this, screen);
     if (ImGui::BeginChild("##tree", SizeOf(screen), true, ImGuiWindowFlags_HorizontalScrollbar))

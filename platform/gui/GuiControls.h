@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -349,6 +350,14 @@ public:
     // Scrolls the list by whole lines (negative: up) at the next frame.
     void ScrollLines(int lines) { m_scrollLines += lines; }
 
+    // Item images: the painter draws an item's image (an item with image -1
+    // has none) in a square of the line's height before its text.
+    using ImagePainter = std::function<void(Item item, Painter& painter, int size)>;
+    void SetImagePainter(ImagePainter painter) { m_imagePainter = std::move(painter); }
+    // With click edits on, a click on the item that is already selected
+    // starts editing its label, unless it was the first of a double click.
+    void EnableClickEdits(bool enable) { m_clickEdits = enable; }
+
 protected:
     void Draw() override;
 
@@ -383,5 +392,9 @@ private:
     bool m_dragging = false;
     int m_mouseY = 0;
     int m_scrollLines = 0;
+    ImagePainter m_imagePainter;
+    bool m_clickEdits = false;
+    Item m_pendingEdit = 0;
+    double m_pendingEditTime = 0.0;
 };
 }

@@ -101,11 +101,6 @@ const std::vector<RwUInt8>* RpMatFXAtomicGetStoredData(const RpAtomic* atomic)
     return g_atomicOffset >= 0 && atomic != nullptr ? SlotOf(atomic, g_atomicOffset) : nullptr;
 }
 
-RwBool RpLtMapPluginAttach()
-{
-    return true;
-}
-
 RwBool RpRandomPluginAttach()
 {
     return true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/rw/RpLtMap.h"
 #include "platform/rw/RwTypes.h"
 
 #include <vector>
@@ -21,10 +22,9 @@ RwBool RpMatFXPluginAttach();
 const std::vector<RwUInt8>* RpMatFXMaterialGetStoredData(const RpMaterial* material);
 const std::vector<RwUInt8>* RpMatFXAtomicGetStoredData(const RpAtomic* atomic);
 
-// Light maps: worlds here are lit by their prelit vertex colours; a stream's
-// light-map data is skipped with the other extensions the kit does not know.
-// Nothing needs attaching, so the answer is always true.
-RwBool RpLtMapPluginAttach();
+// Light maps have their own plug-in (RpLtMapPluginAttach); a stream's
+// light-map data is still skipped with the other extensions the kit does not
+// know, since light maps are kept in image files of their own.
 
 // Random numbers: the engine draws them from its own seedable generator, so
 // the kit's generator has nothing to hold. Always true.

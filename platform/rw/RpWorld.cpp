@@ -1,8 +1,10 @@
 #include "platform/rw/RpWorld.h"
 
 #include "platform/os/PlatformLog.h"
+#include "platform/rw/RpLtMap.h"
 #include "platform/rw/RpStreamHelpers.h"
 #include "platform/rw/RwBackend.h"
+#include "platform/rw/RwTexture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -343,6 +345,12 @@ RpWorldSector* RpWorldSectorRenderFiltered(RpWorldSector* sector, std::span<cons
     draw.states = &RwRenderStatesCurrent();
     draw.target = RwBackendCurrentTarget();
     draw.view = RwBackendCurrentView();
+    if (const RwTexture* lightMap = RpLtMapWorldSectorGetLightMap(sector))
+    {
+        draw.lightMap = lightMap->raster;
+        draw.lightMapTexCoords = RpLtMapWorldSectorGetTexCoords(sector);
+        draw.lightMapStyle = RpLtMapWorldGetRenderStyle(sector->world);
+    }
     RwGetBackend().DrawWorldSector(draw);
     return sector;
 }

@@ -171,6 +171,12 @@ struct RwSectorDraw
     const RwRenderStates* states;
     RwRaster* target;
     const RwBackendView* view;
+    // The sector's light map, or null: its coordinates are three per polygon
+    // (each triangle corner its own), and the world's light-map render style
+    // says what to show (RpLtMap.h). A sector without one draws as ever.
+    RwRaster* lightMap = nullptr;
+    std::span<const RwTexCoords> lightMapTexCoords = {};
+    RwInt32 lightMapStyle = 0;
 };
 
 // The drawing side of the kit. The core keeps every object, matrix and pixel

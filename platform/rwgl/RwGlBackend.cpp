@@ -88,8 +88,12 @@ Program LinkProgram(const char* vertexSource)
     program.modulate = glGetUniformLocation(id, "uModulate");
     program.surfaceAmbient = glGetUniformLocation(id, "uSurfaceAmbient");
     program.surfaceDiffuse = glGetUniformLocation(id, "uSurfaceDiffuse");
+    program.lightMapStyle = glGetUniformLocation(id, "uLightMapStyle");
+    program.lightMap = glGetUniformLocation(id, "uLightMap");
     glUseProgram(id);
     glUniform1i(program.texture, 0);
+    // The light map has a unit of its own so a material's texture and it can be sampled together.
+    glUniform1i(program.lightMap, 1);
     return program;
 }
 }

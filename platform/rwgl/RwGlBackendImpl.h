@@ -74,6 +74,8 @@ struct Program
     GLint modulate = -1;
     GLint surfaceAmbient = -1;
     GLint surfaceDiffuse = -1;
+    GLint lightMapStyle = -1; // world sectors with a light map: the world's render style, else 0
+    GLint lightMap = -1;
 };
 
 // Vertex data of a geometry or world sector as the mesh program reads it.
@@ -85,6 +87,7 @@ struct MeshVertex
     GLfloat uv[2];
     GLubyte bones[4];
     GLfloat weights[4];
+    GLfloat lightMapUv[2];
 };
 
 // Triangles of one material, a run of the index buffer.
@@ -102,6 +105,7 @@ struct GlMesh
     GLuint indices = 0;
     RwUInt32 revision = 0;
     bool prelitAlpha = false; // some prelit colour is not opaque
+    bool lightMapped = false; // a vertex per triangle corner, with light-map coordinates
     std::vector<MeshRun> runs;
 };
 
@@ -172,6 +176,7 @@ struct RwGlBackend::Impl
     std::unordered_set<RpGeometry*> geometries; // holding a GlMesh
     std::unordered_set<RpWorldSector*> sectors;
     bool warnedBones = false;
+    bool warnedLightMapSize = false;
     RwInt32 textureAnisotropy = 0; // of the material texture being drawn
 
     // Consecutive 2D triangle lists with the same states and target are

@@ -2,6 +2,7 @@
 #include "platform/rwgl/RwGlBackendImpl.h"
 
 #include "platform/os/PlatformLog.h"
+#include "platform/rw/RpLtMap.h"
 #include "platform/rw/RwCameraUpdate.h"
 #include "platform/rw/RwTexture.h"
 #include "platform/rwgl/RwGlShaders.h"
@@ -67,7 +68,9 @@ GlMesh* RwGlBackend::Impl::MeshFor(void*& backendData, RwUInt32 revision, const 
         glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
         glVertexAttribIPointer(4, 4, GL_UNSIGNED_BYTE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, bones)));
         glVertexAttribPointer(5, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, weights)));
-        for (GLuint i = 0; i < 6; ++i)
+        glVertexAttribPointer(6, 2, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(MeshVertex, lightMapUv)));
+        for (GLuint i = 0; i < 7; ++i)
             glEnableVertexAttribArray(i);
         glBindVertexArray(0);
         ++counters.resourceAllocations;
@@ -229,7 +232,7 @@ void RwGlBackend::DrawAtomic(const RwAtomicDraw& draw)
         {
             MeshVertex& v = vertices[i];
             const RwV3d& p = geometry->morphTargets[0].verts[i];
-            v = MeshVertex{{p.x, p.y, p.z}, {0, 0, 0}, {255, 255, 255, 255}, {0, 0}, {0, 0, 0, 0}, {1, 0, 0, 0}};
+            v = MeshVertex{{p.x, p.y, p.z}, {0, 0, 0}, {255, 255, 255, 255}, {0, 0}, {0, 0, 0, 0}, {1, 0, 0, 0}, {0, 0}};
             if (hasNormals)
             {
                 const RwV3d& n = geometry->morphTargets[0].normals[i];
@@ -295,6 +298,7 @@ void RwGlBackend::DrawAtomic(const RwAtomicDraw& draw)
         glUniformMatrix4fv(impl.mesh.bones, static_cast<GLsizei>(bones), GL_FALSE, matrices.data());
     }
     impl.SetLighting(draw.lighting, (flags & rpGEOMETRYLIGHT) != 0 && hasNormals, prelit);
+    glUniform1i(impl.mesh.lightMapStyle, 0);
     impl.DrawMeshRuns(*mesh, geometry->matList, *draw.states, rect, *draw.view,
                       (flags & rpGEOMETRYMODULATEMATERIALCOLOR) != 0, mesh->prelitAlpha, {});
     impl.counters.vertices += static_cast<RwUInt32>(geometry->numVertices);
@@ -317,16 +321,24 @@ void RwGlBackend::DrawWorldSector(const RwSectorDraw& draw)
     const size_t count = sector->vertices.size();
     const bool hasNormals = (flags & rpWORLDNORMALS) != 0 && sector->normals.size() >= count;
     const bool prelit = (flags & rpWORLDPRELIT) != 0 && sector->preLitLum.size() >= count;
-    GlMesh* mesh = static_cast<GlMesh*>(sector->backendData);
-    if (mesh == nullptr || mesh->revision != sector->revision + 1)
+    // A light-mapped triangle's corners get vertices of their own (its chart
+    // is its own); past what 16-bit indices reach the sector draws unmapped.
+    bool lightMapped = draw.lightMap != nullptr && draw.lightMapTexCoords.size() == sector->polygons.size() * 3;
+    if (lightMapped && sector->polygons.size() * 3 > 0x10000)
     {
-        std::vector<MeshVertex> vertices(count);
+        if (!impl.warnedLightMapSize)
+            Log(LogLevel::Error, "RwGlBackend: a light-mapped sector of %zu triangles is drawn without its light map\n",
+                sector->polygons.size());
+        impl.warnedLightMapSize = true;
+        lightMapped = false;
+    }
+    GlMesh* mesh = static_cast<GlMesh*>(sector->backendData);
+    if (mesh == nullptr || mesh->revision != sector->revision + 1 || mesh->lightMapped != lightMapped)
+    {
         bool prelitAlpha = false;
-        for (size_t i = 0; i < count; ++i)
-        {
+        auto makeVertex = [&](size_t i) {
             const RwV3d& p = sector->vertices[i];
-            MeshVertex& v = vertices[i];
-            v = MeshVertex{{p.x, p.y, p.z}, {0, 0, 0}, {255, 255, 255, 255}, {0, 0}, {0, 0, 0, 0}, {1, 0, 0, 0}};
+            MeshVertex v{{p.x, p.y, p.z}, {0, 0, 0}, {255, 255, 255, 255}, {0, 0}, {0, 0, 0, 0}, {1, 0, 0, 0}, {0, 0}};
             if (hasNormals)
             {
                 v.normal[0] = sector->normals[i].x;
@@ -347,9 +359,42 @@ void RwGlBackend::DrawWorldSector(const RwSectorDraw& draw)
                 v.uv[0] = sector->texCoords[0][i].u;
                 v.uv[1] = sector->texCoords[0][i].v;
             }
+            return v;
+        };
+        std::vector<MeshVertex> vertices;
+        std::vector<std::pair<RwInt32, std::array<RwUInt16, 3>>> triangles;
+        if (lightMapped)
+        {
+            vertices.reserve(sector->polygons.size() * 3);
+            for (size_t t = 0; t < sector->polygons.size(); ++t)
+            {
+                const RpPolygon& polygon = sector->polygons[t];
+                if (polygon.vertIndex[0] >= count || polygon.vertIndex[1] >= count || polygon.vertIndex[2] >= count)
+                    continue;
+                const auto first = static_cast<RwUInt16>(vertices.size());
+                for (int k = 0; k < 3; ++k)
+                {
+                    MeshVertex v = makeVertex(polygon.vertIndex[k]);
+                    const RwTexCoords& uv = draw.lightMapTexCoords[t * 3 + static_cast<size_t>(k)];
+                    v.lightMapUv[0] = uv.u;
+                    v.lightMapUv[1] = uv.v;
+                    vertices.push_back(v);
+                }
+                triangles.push_back({polygon.matIndex,
+                                     {first, static_cast<RwUInt16>(first + 1), static_cast<RwUInt16>(first + 2)}});
+            }
         }
-        const auto triangles = MeshTriangles(sector->polygons, count);
+        else
+        {
+            vertices.reserve(count);
+            for (size_t i = 0; i < count; ++i)
+                vertices.push_back(makeVertex(i));
+            triangles = MeshTriangles(sector->polygons, count);
+        }
+        if (mesh != nullptr)
+            mesh->revision = sector->revision; // rebuild even when only the light map came or went
         mesh = impl.MeshFor(sector->backendData, sector->revision + 1, vertices, triangles, prelitAlpha);
+        mesh->lightMapped = lightMapped;
         impl.sectors.insert(sector);
     }
     glUseProgram(impl.mesh.id);
@@ -358,6 +403,20 @@ void RwGlBackend::DrawWorldSector(const RwSectorDraw& draw)
     glUniformMatrix4fv(impl.mesh.world, 1, GL_FALSE, identity);
     glUniform1i(impl.mesh.skinned, 0);
     impl.SetLighting(draw.lighting, (flags & rpWORLDLIGHT) != 0 && hasNormals, prelit);
+    const RwInt32 style = lightMapped ? draw.lightMapStyle : 0;
+    glUniform1i(impl.mesh.lightMapStyle, style);
+    GLuint lightMapTexture = 0;
+    if ((style & rpLTMAPSTYLERENDERLIGHTMAP) != 0)
+        lightMapTexture = impl.TextureFor(draw.lightMap, rect);
+    if ((style & rpLTMAPSTYLERENDERLIGHTMAP) != 0 && lightMapTexture == 0)
+        glUniform1i(impl.mesh.lightMapStyle, style & ~rpLTMAPSTYLERENDERLIGHTMAP);
+    if (lightMapTexture != 0)
+    {
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, lightMapTexture);
+        glBindSampler(1, impl.Sampler(rwFILTERLINEAR, rwTEXTUREADDRESSCLAMP, rwTEXTUREADDRESSCLAMP, 0));
+        glActiveTexture(GL_TEXTURE0);
+    }
     impl.DrawMeshRuns(*mesh, draw.world->matList, *draw.states, rect, *draw.view,
                       (flags & rpWORLDMODULATEMATERIALCOLOR) != 0, mesh->prelitAlpha, draw.materialFilter);
     impl.counters.vertices += static_cast<RwUInt32>(count);

@@ -8,6 +8,7 @@ const char* const kFragmentShader = R"(#version 330 core
 in vec4 vColour;
 flat in vec4 vFlatColour;
 in vec2 vUv;
+in vec2 vLightMapUv;
 in float vDepth;
 uniform int uFlat;
 uniform int uTextured;
@@ -20,6 +21,8 @@ uniform vec4 uFogColour;
 uniform float uFogDensity;
 uniform float uFogStart;
 uniform float uFogEnd;
+uniform int uLightMapStyle;
+uniform sampler2D uLightMap;
 out vec4 fragColour;
 
 bool AlphaPasses(float alpha)
@@ -41,7 +44,15 @@ void main()
     if (uVertexAlpha == 0)
         colour.a = 1.0;
     if (uTextured != 0)
-        colour *= texture(uTexture, vUv);
+    {
+        vec4 base = texture(uTexture, vUv);
+        // The light map alone keeps the texture's cut-outs but not its colours.
+        if (uLightMapStyle == 2)
+            base.rgb = vec3(1.0);
+        colour *= base;
+    }
+    if ((uLightMapStyle & 2) != 0)
+        colour.rgb *= texture(uLightMap, vLightMapUv).rgb;
     if (!AlphaPasses(colour.a))
         discard;
     if (uFogType != 0)
@@ -69,10 +80,12 @@ uniform vec2 uTargetSize;
 out vec4 vColour;
 flat out vec4 vFlatColour;
 out vec2 vUv;
+out vec2 vLightMapUv;
 out float vDepth;
 
 void main()
 {
+    vLightMapUv = vec2(0.0);
     vec2 ndc = vec2(aPosition.x / uTargetSize.x * 2.0 - 1.0, 1.0 - aPosition.y / uTargetSize.y * 2.0);
     float w = aPosition.w > 0.0 ? 1.0 / aPosition.w : 1.0;
     // Targets hold their picture top row first.
@@ -93,10 +106,12 @@ uniform vec4 uDepthRow;
 out vec4 vColour;
 flat out vec4 vFlatColour;
 out vec2 vUv;
+out vec2 vLightMapUv;
 out float vDepth;
 
 void main()
 {
+    vLightMapUv = vec2(0.0);
     vec4 p = vec4(aPosition, 1.0);
     gl_Position = uClip * p;
     gl_Position.y = -gl_Position.y;
@@ -112,7 +127,9 @@ namespace rwgl
 {
 // Atomics (optionally skinned) and world sectors, lit per vertex:
 // lit = prelit + ambient x surface ambient + sum of N.L x light x surface
-// diffuse, clamped; times the material colour when modulating.
+// diffuse, clamped; times the material colour when modulating. A world
+// sector drawn with its light map takes the light map's texel in place of
+// lit (the style's base bit keeps the texture and material colour).
 const char* const kMeshVertexShader = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -120,6 +137,7 @@ layout(location = 2) in vec4 aPrelit;
 layout(location = 3) in vec2 aUv;
 layout(location = 4) in uvec4 aBones;
 layout(location = 5) in vec4 aWeights;
+layout(location = 6) in vec2 aLightMapUv;
 uniform mat4 uClip;
 uniform vec4 uDepthRow;
 uniform mat4 uWorld;
@@ -139,9 +157,11 @@ uniform vec4 uMaterialColour;
 uniform int uModulate;
 uniform float uSurfaceAmbient;
 uniform float uSurfaceDiffuse;
+uniform int uLightMapStyle;
 out vec4 vColour;
 flat out vec4 vFlatColour;
 out vec2 vUv;
+out vec2 vLightMapUv;
 out float vDepth;
 
 void main()
@@ -157,7 +177,13 @@ void main()
     }
     vec4 world = uWorld * position;
     vec4 lit = uPrelit != 0 ? aPrelit : vec4(0.0, 0.0, 0.0, 1.0);
-    if (uLighting != 0)
+    if ((uLightMapStyle & 2) != 0)
+    {
+        // The light map holds the prelit colours and the static lights in
+        // place of the vertex light.
+        lit = vec4(1.0, 1.0, 1.0, lit.a);
+    }
+    else if (uLighting != 0)
     {
         vec3 n = mat3(uWorld) * normal;
         float len = length(n);
@@ -188,13 +214,16 @@ void main()
         lit = vec4(1.0);
     }
     lit = clamp(lit, 0.0, 1.0);
-    if (uModulate != 0)
+    if (uModulate != 0 && uLightMapStyle == 2)
+        lit.a *= uMaterialColour.a; // the light map alone shows no material colour
+    else if (uModulate != 0)
         lit *= uMaterialColour;
     gl_Position = uClip * world;
     gl_Position.y = -gl_Position.y;
     vColour = lit;
     vFlatColour = lit;
     vUv = aUv;
+    vLightMapUv = aLightMapUv;
     vDepth = dot(world, uDepthRow);
 }
 )";

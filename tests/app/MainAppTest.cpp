@@ -3,9 +3,11 @@
 #include "core/Debug.h"
 #include "core/FileSystem.h"
 #include "core/MainProgram.h"
+#include "core/MemTrack.h"
 #include "core/SettingsManager.h"
 #include "core/StartupHooks.h"
 #include "platform/os/Cursor.h"
+#include "platform/os/EventPump.h"
 #include "platform/os/MessageBox.h"
 #include "platform/os/Window.h"
 
@@ -119,6 +121,33 @@ TEST_F(MainAppTest, StartsTheFirstStateInAWindowOfTheConfiguredSizeAndShutsDownO
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, expected);
     RenderWindow::Get().ReleaseWindow();
+}
+
+TEST_F(MainAppTest, TrackingWaitsFromTheEndOfStartUpUntilTheWindowsFirstMessage)
+{
+    WriteConfig("Project TickTestState\nscreenWidth 320\nscreenHeight 200\nfullscreen 0\n");
+    MemTrack::DestroyInstance();
+    CMainApp app;
+    app.InitInstance();
+    MemTrack* tracker = MemTrack::Instance();
+    EXPECT_EQ(tracker->GetSuspensionMask(), MemTrack::kSuspendStartup);
+    tracker->AddTrack(0x10, 8, "startup.cpp", 1);
+    EXPECT_TRUE(tracker->GetAllocations().empty());
+
+    // Any message ends the wait and leaves a state's ignore switch alone.
+    tracker->SetIgnore(true);
+    platform::Event event;
+    event.type = platform::EventType::MouseWheel;
+    RenderWindow::Get().HandleEvent(event);
+    EXPECT_EQ(tracker->GetSuspensionMask(), MemTrack::kSuspendIgnore);
+    tracker->SetIgnore(false);
+    RenderWindow::Get().HandleEvent(event);
+    tracker->AddTrack(0x10, 8, "running.cpp", 2);
+    EXPECT_EQ(tracker->GetAllocations().size(), 1u);
+
+    app.Shutdown();
+    RenderWindow::Get().ReleaseWindow();
+    MemTrack::DestroyInstance();
 }
 
 TEST_F(MainAppTest, MissingScreenSizeFallsBackTo1024By768AndWarningsAloneShowNoBox)

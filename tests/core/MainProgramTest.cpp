@@ -1,3 +1,4 @@
+#include "core/BuildStamp.h"
 #include "core/Debug.h"
 #include "core/FileSystem.h"
 #include "core/GameState.h"
@@ -13,6 +14,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -371,7 +373,15 @@ TEST_F(MainProgramTest, SelfRunningLogGetsOneLinePerExitedState)
     std::stringstream text;
     text << in.rdbuf();
     EXPECT_EQ(text.str(), "After Exit\nAfter Exit\n");
-    EXPECT_EQ(MainProgram::SelfRunningLogName(), std::string("SelfRunningLog_") + __DATE__ + ".csv");
+    EXPECT_EQ(MainProgram::SelfRunningLogName(), std::string("SelfRunningLog_") + BuildDate() + ".csv");
+}
+
+TEST_F(MainProgramTest, BuildStampHasTheCompilersDateAndTimeForms)
+{
+    EXPECT_TRUE(std::regex_match(BuildDate(), std::regex("(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) "
+                                                         "[ 123][0-9] [0-9]{4}")))
+        << BuildDate();
+    EXPECT_TRUE(std::regex_match(BuildTime(), std::regex("[0-2][0-9]:[0-5][0-9]:[0-6][0-9]"))) << BuildTime();
 }
 
 TEST_F(MainProgramTest, StartupTableNamesItsStepsInRunOrder)

@@ -170,6 +170,15 @@ protected:
                 RwImageDestroy(image);
             return read;
         }
+        if (entry.kind == "bmp")
+        {
+            RwImage* image = RwImageReadBMP(path.c_str());
+            why = "not a bitmap the BMP reader takes";
+            const bool read = image != nullptr && RwImageGetWidth(image) > 0 && RwImageGetHeight(image) > 0;
+            if (image != nullptr)
+                RwImageDestroy(image);
+            return read;
+        }
         if (entry.kind == "dff")
         {
             std::vector<uint8_t> bytes;
@@ -216,7 +225,7 @@ protected:
 
 TEST(DataManifestTest, EveryLineNamesAKnownKindAndOriginAndAReader)
 {
-    const std::set<std::string> kinds = {"settings", "xml", "csv", "walkmap", "tga", "dff", "anm", "ogg", "nmb", "gestures"};
+    const std::set<std::string> kinds = {"settings", "xml", "csv", "walkmap", "tga", "bmp", "dff", "anm", "ogg", "nmb", "gestures"};
     const std::set<std::string> origins = {"text", "built", "pending"};
     const std::vector<ManifestEntry> entries = ReadManifest();
     ASSERT_GT(entries.size(), 100u);
@@ -305,6 +314,7 @@ TEST_F(DataTreeTest, DamagedFilesOfEveryKindAreRefused)
         {"walkmap", "broken.walk.txt", "tile 64\nlegend . 1 0 grass\nmap\n..\n.x\n"},
         {"nmb", "short.nmb", std::string("\0\0\0\0\0\0\0\0\x02\0\0\0\x02\0\0\0\x02\0\0\0\x01\x02\0", 23)},
         {"tga", "broken.tga", "not a picture"},
+        {"bmp", "broken.bmp", "BM not a bitmap"},
         {"dff", "broken.dff", "not a clump"},
         {"anm", "broken.anm", "not an animation"},
         {"ogg", "broken.ogg", "not a sound"},

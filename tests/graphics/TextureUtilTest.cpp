@@ -143,6 +143,36 @@ TEST(TextureUtilTest, BackupRestoresPixelsAndPalettes)
     TextureBackup::DestroyInstance();
 }
 
+TEST(TextureUtilTest, RestoreAllPutsEveryTextureBackAndForgetsTheCopies)
+{
+    TextureBackup::DestroyInstance();
+    TextureBackup* backup = TextureBackup::Instance();
+    RwTexture* first = MakeTexture(rwRASTERFORMAT8888, 32, {1, 2, 3, 4});
+    RwTexture* second = MakeTexture(rwRASTERFORMAT8888, 32, {5, 6, 7, 8});
+    for (RwTexture* texture : {first, second})
+    {
+        ASSERT_NE(texture, nullptr);
+        backup->BackupOrRestore(texture);
+        RwRaster* raster = RwTextureGetRaster(texture);
+        RwRasterLock(raster, 0, rwRASTERLOCKWRITE)[0] = 99;
+        RwRasterUnlock(raster);
+    }
+
+    backup->RestoreAll();
+
+    const int expected[] = {1, 5};
+    int index = 0;
+    for (RwTexture* texture : {first, second})
+    {
+        EXPECT_FALSE(backup->HasBackup(texture));
+        RwRaster* raster = RwTextureGetRaster(texture);
+        EXPECT_EQ(RwRasterLock(raster, 0, rwRASTERLOCKREAD)[0], expected[index++]);
+        RwRasterUnlock(raster);
+        RwTextureDestroy(texture);
+    }
+    TextureBackup::DestroyInstance();
+}
+
 TEST(TextureUtilTest, CopyByMaskTakesSourceWhereMaskIsWhite)
 {
     RwTexture* target = MakeTexture(rwRASTERFORMAT8888, 32, {1, 1, 1, 1});

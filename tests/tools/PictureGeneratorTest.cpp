@@ -51,7 +51,7 @@ int MarkedPixels(const RwImage& image, int x, int y, int w, int h)
 int RunTool(const std::string& table, const std::string& folder)
 {
     const std::string command = std::string("\"") + PW_PICTUREGEN_PROGRAM + "\" \"" + table + "\" \"" +
-                                kPictureGameData + "common/misc/fonts/pc_buttons.tga\" \"" + folder + "\" 2>/dev/null";
+                                kPictureGameData + "common/misc/fonts/pc/pc_buttons.tga\" \"" + folder + "\" 2>/dev/null";
     return std::system(command.c_str());
 }
 }
@@ -210,7 +210,7 @@ TEST(PictureGeneratorTest, BadTableLinesAreNamedAndNothingIsWritten)
                                                "good.tga | 32x32@48,0 | 32x32 | ffffff | | picture\n" // outside
                                                "b.tga | 32x32@0,0 | 32x32 | ffffff | | picture\n";    // of no picture
     const std::string command = std::string("\"") + PW_PICTUREGEN_PROGRAM + "\" \"" + folder.Disk("table.txt") +
-                                "\" \"" + kPictureGameData + "common/misc/fonts/pc_buttons.tga\" \"" + folder.Path() +
+                                "\" \"" + kPictureGameData + "common/misc/fonts/pc/pc_buttons.tga\" \"" + folder.Path() +
                                 "\" 2>\"" + folder.Disk("errors.txt") + "\"";
     EXPECT_NE(std::system(command.c_str()), 0);
     std::ifstream errors(folder.Disk("errors.txt"));

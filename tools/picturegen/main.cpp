@@ -19,14 +19,18 @@
 //   gauge    frames in pairs, a label per pair: the empty bar, the full bar
 //   outline  a transparent picture with a frame line and its label
 //   cursor   arrows, pointing up and left, per frame: plain, pressed, busy
+//   icon     a small tile with its label on the mask colour (pure green)
+//   mark     a corner badge on the mask colour, drawn over other icons
 // Labels repeat from the first when there are fewer than rows or frames.
-// Pictures with transparency (outline, cursor) are written with alpha.
+// Pictures with transparency (outline, cursor) are written with alpha. A path
+// ending in ".bmp" is written as a 24-bit bitmap, without alpha.
 
 #include "graphics/Font.h"
 #include "graphics/ImageTGA.h"
 #include "platform/rw/RwImage.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -54,6 +58,8 @@ enum class Style
     Gauge,
     Outline,
     Cursor,
+    Icon,
+    Mark,
 };
 
 struct PictureSpec
@@ -73,6 +79,8 @@ struct PictureSpec
 };
 
 constexpr int kOutline = 3;
+// The colour that icon lists take as transparent.
+constexpr Colour kMaskGreen{0, 255, 0, 255};
 constexpr int kMaxSide = 4096;
 
 std::string Trim(const std::string& text)
@@ -106,7 +114,8 @@ bool ParseStyle(const std::string& text, Style& style)
 {
     const std::pair<const char*, Style> styles[] = {{"picture", Style::Picture}, {"buttons", Style::Buttons},
                                                     {"frames", Style::Frames},   {"gauge", Style::Gauge},
-                                                    {"outline", Style::Outline}, {"cursor", Style::Cursor}};
+                                                    {"outline", Style::Outline}, {"cursor", Style::Cursor},
+                                                    {"icon", Style::Icon},       {"mark", Style::Mark}};
     for (const auto& [name, value] : styles)
         if (text == name)
         {
@@ -353,6 +362,27 @@ bool Draw(const PictureSpec& spec, const StripFont& font, Canvas& canvas)
         canvas.Frame(ox, oy, spec.width, spec.height, std::min(kOutline, spec.width / 4 + 1), base);
         canvas.Text(font, LabelFor(spec.labels, 0), ox, oy, spec.width, spec.height, base);
         return true;
+    case Style::Icon:
+    {
+        // Hard edges only: a blended edge would leave near-green pixels that
+        // the mask does not take out.
+        const int inset = std::max(1, spec.width / 10);
+        const int w = spec.width - 2 * inset;
+        const int h = spec.height - 2 * inset;
+        canvas.Fill(ox, oy, spec.width, spec.height, kMaskGreen);
+        canvas.Fill(ox + inset, oy + inset, w, h, base);
+        canvas.Frame(ox + inset, oy + inset, w, h, 1, edge);
+        canvas.Text(font, LabelFor(spec.labels, 0), ox + inset + 1, oy + inset + 1, w - 2, h - 2, TextOn(base));
+        return true;
+    }
+    case Style::Mark:
+    {
+        const int side = std::max(3, std::min(spec.width, spec.height) * 2 / 5);
+        canvas.Fill(ox, oy, spec.width, spec.height, kMaskGreen);
+        canvas.Fill(ox, oy + spec.height - side, side, side, base);
+        canvas.Frame(ox, oy + spec.height - side, side, side, 1, Colour{0, 0, 0, 255});
+        return true;
+    }
     case Style::Buttons:
     case Style::Frames:
     case Style::Gauge:
@@ -397,6 +427,16 @@ bool Draw(const PictureSpec& spec, const StripFont& font, Canvas& canvas)
             canvas.Text(font, label, x + thickness, y + thickness, w - 2 * thickness, h - 2 * thickness, TextOn(face));
         }
     return true;
+}
+
+bool IsBitmapPath(const std::string& path)
+{
+    if (path.size() < 4)
+        return false;
+    std::string extension = path.substr(path.size() - 4);
+    for (char& c : extension)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return extension == ".bmp";
 }
 
 bool HasAlpha(Style style)
@@ -472,7 +512,8 @@ int main(int argc, char** argv)
         const std::filesystem::path out = root / current->path;
         std::error_code error;
         std::filesystem::create_directories(out.parent_path(), error);
-        const bool ok = HasAlpha(current->style)
+        const bool ok = IsBitmapPath(current->path) ? RwImageWriteBMP(canvas->Image(), out.string().c_str()) != nullptr
+                        : HasAlpha(current->style)
                             ? ImageWriteTGAWithAlpha(canvas->Image(), out.string().c_str()) != nullptr
                             : ImageWriteTGA(canvas->Image(), out.string().c_str()) != nullptr;
         canvas.reset();

@@ -1,0 +1,11 @@
+#include "core/BuildStamp.h"
+
+const char* BuildDate()
+{
+    return __DATE__;
+}
+
+const char* BuildTime()
+{
+    return __TIME__;
+}
