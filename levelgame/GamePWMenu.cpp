@@ -4,6 +4,7 @@
 #include "app/input/Input.h"
 #include "app/input/InputController.h"
 #include "app/input/InputMapperGamePW.h"
+#include "core/BuildStamp.h"
 #include "core/Debug.h"
 #include "core/FileSystem.h"
 #include "core/MainProgram.h"
@@ -72,6 +73,8 @@ constexpr int kKeyF12 = 123;
 constexpr int kClearImageAndDepth = 3;
 constexpr int kClearDepth = 2;
 constexpr int kLightFlags = 259;
+// The changelist the build stamp shows.
+constexpr int kChangelist = 0;
 
 // What the loading screen expects a return from a level to take.
 constexpr float kReturnLoadingSeconds = 6.0f;
@@ -717,10 +720,11 @@ void GamePWMenu::RenderBuildStamp()
     display->SetDefaultHAlign(kTextAlignLeft);
     display->PushStyle();
     display->SetFont("debug");
-    // BUILD STAMP: the changelist, date and time fixed when the program is built.
-    const std::string changelist = "Changelist: " + std::string("0");
-    const std::string date = std::string("Build Date: ") + __DATE__;
-    const std::string time = std::string("Build Time: ") + std::string(__TIME__).substr(0, 5);
+    // The build carries no changelist number of its own (CHANGELIST: wire one
+    // here when the build is given one); date and time are the program's.
+    const std::string changelist = "Changelist: " + std::to_string(kChangelist);
+    const std::string date = std::string("Build Date: ") + BuildDate();
+    const std::string time = std::string("Build Time: ") + std::string(BuildTime()).substr(0, 5);
     display->PrintAt(changelist.c_str(), kStampX, kStampChangelistY);
     display->PrintAt(date.c_str(), kStampX, kStampDateY);
     display->PrintAt(time.c_str(), kStampX, kStampTimeY);

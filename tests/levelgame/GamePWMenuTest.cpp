@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -334,5 +335,27 @@ TEST_F(GamePWMenuTest, TheOptionsBlockGoesToSavegameTxtAndComesBackThroughTheOpt
     EXPECT_TRUE(block->IsValid());
     EXPECT_STREQ(block->CurrentProfile()->name, "Tess");
     EXPECT_EQ(block->CurrentProfile()->musicVolume, 60);
+
+    // Its "Save" entry, two below the first, writes the block again.
+    parameters->GetOptionsBlock(true)->SetProfileName("Wren");
+    s_harness->PressKey(platform::vk::kDown);
+    s_harness->PressKey(platform::vk::kDown);
+    s_harness->PressKey(platform::vk::kReturn);
+    EXPECT_NE(GpmReadText(s_harness->Disk("data/common/savegame.txt")).find("Wren"), std::string::npos);
+}
+
+TEST_F(GamePWMenuTest, EachF12PressWritesTheNextNumberedScreenshot)
+{
+    const int first = GamePWMenu::GetScreenshotCounter();
+    char name[64];
+    for (int shot = 0; shot < 2; ++shot)
+    {
+        s_harness->PressKey(platform::vk::kF12);
+        std::snprintf(name, sizeof(name), "Velmoor - %04d.tga", first + shot);
+        EXPECT_TRUE(fs::exists(s_harness->Disk(name))) << name;
+    }
+    EXPECT_EQ(GamePWMenu::GetScreenshotCounter(), first + 2);
+    std::snprintf(name, sizeof(name), "Velmoor - %04d.tga", first + 2);
+    EXPECT_FALSE(fs::exists(s_harness->Disk(name))) << "one picture a press";
 }
 }
