@@ -35,6 +35,7 @@
 #include "graphics/TextManager.h"
 #include "graphics/TextureManager.h"
 #include "graphics/World.h"
+#include "levelgame/GamePW.h"
 #include "levelgame/GameParameters.h"
 #include "levelgame/GameSettings.h"
 #include "levelgame/LevelSettings.h"
@@ -198,32 +199,6 @@ void ShowDebugWindow(platform::gui::Dialog* dialog)
     dialog->Show(true);
     dialog->BringToFront();
 }
-
-// A picture file as a texture of the current dictionary, so that the fonts
-// built from it find it there.
-void LoadTextureFile(const char* folder, const char* file)
-{
-    RwImageSetPath(FileSystem::Instance()->ResolvePath(folder).c_str());
-    RwImage* image = RwImageRead(file);
-    if (image == nullptr)
-    {
-        DebugPrintf("could not load file: %s %s\n", folder, file);
-        return;
-    }
-    RwRaster* raster = RwRasterCreate(RwImageGetWidth(image), RwImageGetHeight(image), 32, rwRASTERTYPETEXTURE);
-    if (raster != nullptr && RwRasterSetFromImage(raster, image) != nullptr)
-    {
-        RwTexture* texture = RwTextureCreate(raster);
-        RwTextureSetName(texture, file);
-        if (RwTexDictionary* dictionary = RwTexDictionaryGetCurrent())
-            RwTexDictionaryAddTexture(dictionary, texture);
-    }
-    else if (raster != nullptr)
-    {
-        RwRasterDestroy(raster);
-    }
-    RwImageDestroy(image);
-}
 }
 
 void GamePWMenu::SetPresentObserver(PresentObserver observer)
@@ -380,7 +355,8 @@ void GamePWMenu::LoadFonts()
 
     FileSystem* fileSystem = FileSystem::Instance();
     fileSystem->AddDataFile(kFontPack, true);
-    LoadTextureFile(kFontFolder, "japan.tga");
+    // The face the menu texts use is also a texture of the fonts' dictionary.
+    GamePW::LoadTextureFile(kFontFolder, "japan.tga");
     TextDisplay* display = TextDisplay::Instance();
     for (const MenuFont& entry : kMenuFonts)
     {
