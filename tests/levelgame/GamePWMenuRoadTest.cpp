@@ -26,16 +26,16 @@ bool GpmScreenShown(const char* name)
 }
 
 // The level game's road on the built game data: the menu front end's title
-// and main screens, a level started from the menu, its pause menu and the
-// way back to the menu, all by the player's keys.
+// and main screens and the start of level one by the player's keys, the
+// level's pause menu, and the level's end back to the menu front end.
 TEST(GamePWMenuRoadTest, FromTheTitleIntoLevelOneAndBackToTheMenu)
 {
     GameParameters::DestroyInstance();
     SaveGameMenu::DestroyInstance();
     PWMenu::DestroyInstance();
     ScreenHarness::Options options;
-    options.width = 320;
-    options.height = 240;
+    options.width = 160;
+    options.height = 120;
     options.configLines = {"TextureSet pc"};
     ScreenHarness harness(options);
     // The game's built data for the menu and the level, in a root of the
@@ -63,10 +63,10 @@ TEST(GamePWMenuRoadTest, FromTheTitleIntoLevelOneAndBackToTheMenu)
     // "Start Game" picks level 1 and fades out into the level state.
     harness.PressKey(vk::kReturn);
     EXPECT_EQ(GameParameters::Instance()->currentLevel, 1);
-    ASSERT_TRUE(harness.RunUntil([&] { return harness.CurrentState() == "GamePW"; }, 6, 0.5f));
+    ASSERT_TRUE(harness.RunUntil([&] { return harness.CurrentState() == "GamePW"; }, 4, 1.0f));
 
-    // Losing the window's focus brings up the pause menu; while the level is
-    // paused the menu runs and "Resume" hands the frame back to the level.
+    // Losing the window's focus puts the pause menu up; while the level is
+    // paused the menu runs, and "Resume" hands the frame back to the level.
     auto* level = dynamic_cast<GamePW*>(MainProgram::Instance()->GetCurrentState());
     ASSERT_NE(level, nullptr);
     EXPECT_EQ(level->GetLevelNumber(), 1);
