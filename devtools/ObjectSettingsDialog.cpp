@@ -87,6 +87,32 @@ std::vector<MenuItem> BrowserMenus()
 }
 }
 
+// A parameter page that tells its browser while one of its commands runs:
+// what the command does may replace the page itself, which must then live
+// until the command is over; the browser deletes it later.
+class BrowserPageDialog : public CInputDialog
+{
+public:
+    explicit BrowserPageDialog(CObjectSettingsDialog& browser) : m_browser(browser) {}
+
+protected:
+    void OnCommand(int id, int code) override
+    {
+        ++m_browser.m_busy;
+        CInputDialog::OnCommand(id, code);
+        --m_browser.m_busy;
+    }
+    void OnNotify(int id, int code) override
+    {
+        ++m_browser.m_busy;
+        CInputDialog::OnNotify(id, code);
+        --m_browser.m_busy;
+    }
+
+private:
+    CObjectSettingsDialog& m_browser;
+};
+
 CObjectSettingsDialog::CObjectSettingsDialog() : Dialog(kCaption, kBrowserWidth, kBrowserHeight)
 {
     SetMinimiseBox(true);
@@ -170,7 +196,7 @@ void CObjectSettingsDialog::DestroyWindow()
         ClosePage(*m_pages.front());
         m_pages.pop_front();
     }
-    if (m_applying == 0)
+    if (m_busy == 0)
         m_retired.clear();
     ClearTree();
     Show(false);
@@ -183,7 +209,7 @@ void CObjectSettingsDialog::ClosePage(Page& page)
     page.dialog->Show(false);
     // The page's own apply may be what closes it: its dialog is then still
     // at work and is deleted later.
-    if (m_applying > 0)
+    if (m_busy > 0)
     {
         auto retired = std::make_unique<Page>();
         retired->dialog = std::move(page.dialog);
@@ -198,7 +224,7 @@ void CObjectSettingsDialog::ClosePage(Page& page)
 
 void CObjectSettingsDialog::DeleteRetiredPages()
 {
-    if (m_applying > 0)
+    if (m_busy > 0)
         return;
     for (auto& page : m_retired)
         page->dialog.reset();
@@ -208,6 +234,12 @@ void CObjectSettingsDialog::DeleteRetiredPages()
 void CObjectSettingsDialog::OnDrawExtra()
 {
     DeleteRetiredPages();
+}
+
+void CObjectSettingsDialog::OnSize(int width, int height)
+{
+    Dialog::OnSize(width, height);
+    m_tree->Move(Rect{0, 0, ClientWidth(), ClientHeight()});
 }
 
 void CObjectSettingsDialog::ClearTree()
@@ -327,7 +359,7 @@ void CObjectSettingsDialog::OpenObjectSettings(Object* object, const char* title
     page->browser = this;
     page->object = object;
     page->title = caption;
-    page->dialog = std::make_unique<CInputDialog>();
+    page->dialog = std::make_unique<BrowserPageDialog>(*this);
     page->dialog->Create();
     page->dialog->SetTitle(caption);
     page->serializer = std::make_unique<InputDialogSerializer>(page->dialog.get());
@@ -359,7 +391,7 @@ void CObjectSettingsDialog::OnPageApplied(void* userData)
     Page* page = static_cast<Page*>(userData);
     CObjectSettingsDialog* browser = page->browser;
     Object* object = page->object;
-    ++browser->m_applying;
+    ++browser->m_busy;
     page->serializer->SetWriting(false);
     page->serializer->Rewind();
     object->Serialize(*page->serializer, kReadingSection);
@@ -371,7 +403,7 @@ void CObjectSettingsDialog::OnPageApplied(void* userData)
         const std::string title = page->title;
         browser->OpenObjectSettings(object, title.c_str());
     }
-    --browser->m_applying;
+    --browser->m_busy;
 }
 
 void CObjectSettingsDialog::ImportOrExport(const char* command)

@@ -131,8 +131,11 @@ public:
 protected:
     void OnCommand(int id, int code) override;
     void OnDrawExtra() override;
+    // The tree fills the window.
+    void OnSize(int width, int height) override;
 
 private:
+    friend class BrowserPageDialog;
     static void OnPageApplied(void* userData);
     void ImportOrExport(const char* command);
     void ClosePage(Page& page);
@@ -146,8 +149,9 @@ private:
     int m_folderIcon = 0;
     int m_overlayIcon = -1;
     std::list<std::unique_ptr<Page>> m_pages;
-    // A page replaced from its own apply is deleted once that apply is over.
+    // A page replaced while a page's command is at work (its apply, its
+    // button for a nested object) is deleted once no page is busy.
     std::vector<std::unique_ptr<Page>> m_retired;
-    int m_applying = 0;
+    int m_busy = 0;
     std::unique_ptr<CCreateGameElementDialog> m_createDialog;
 };

@@ -191,7 +191,8 @@ void PositionEditor::SetTarget(Object* target)
             std::unique_ptr<PositionEditorProxy> proxy(registry.Create(entry.first, true));
             if (!proxy)
                 continue;
-            // A proxy with nothing to show would leave the object unreachable.
+            // A proxy that could not attach has nothing to show or move: the
+            // next kind gets its chance.
             if (proxy->CanHandle(target) && proxy->Attach(target))
             {
                 m_proxy = std::move(proxy);

@@ -106,8 +106,6 @@ void AgilityState::InitState()
         DebugError("AgilityState: course %d has no obstacles; the run ends at once\n", m_courseIndex);
     const int lastPosition = m_course.empty() ? 0 : m_course.back().position;
     PlacePet(kPetStartX, kGroundY, lastPosition + kRunOut);
-    pet->SetScale(kSideViewScale, kSideViewScale, kSideViewScale);
-    pet->SetMotionScale(kSideViewScale, kSideViewScale, kSideViewScale);
 
     m_commandHud = std::make_unique<NDSHud>(this, kHudDepthOffset);
     m_commandHud->RegisterListener(this);

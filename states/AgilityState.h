@@ -82,13 +82,6 @@ public:
     static constexpr float kTurnDegrees = 180.0f;
     static constexpr float kRunBlend = 0.3f;
     static constexpr float kJumpSoundTime = 0.8667f;
-    // The pet's model and its root motion are made for the ground of the
-    // maps, where the pet is some 35 units long and a stride of the run
-    // covers 60. In this view it would run 3000 units a second and cross a
-    // command's 640 units in a fifth of a second, long
-    // before any gauge can be charged to 80. At this scale the pet runs
-    // about 600 units a second, which leaves a second for each command.
-    static constexpr float kSideViewScale = 0.2f;
 
     static constexpr int kStandAnimation = 2;
     static constexpr int kLandAnimation = 3;

@@ -2,7 +2,6 @@
 
 #include "app/input/Input.h"
 #include "core/Debug.h"
-#include "core/XmlNode.h"
 #include "framework/Animation.h"
 #include "framework/NDSImage.h"
 #include "framework/NDSInputMapperPW.h"
@@ -18,7 +17,6 @@
 #include "pet/PetBehaviour.h"
 #include "platform/rw/RwMatrix.h"
 #include "states/base/NDSHud.h"
-#include "states/base/SceneXml.h"
 
 #include <algorithm>
 #include <cmath>
@@ -101,21 +99,6 @@ void FetchState::InitState()
     m_loaded = true;
 }
 
-void FetchState::LoadScene(const XmlNode* node)
-{
-    BaseState::LoadScene(node);
-    const XmlNode* scale = node != nullptr ? node->FindChild("PetScale") : nullptr;
-    if (scale == nullptr)
-        return;
-    const float value = SceneXml::ReadFloat(*scale, "value", 1.0f);
-    if (!(value > 0.0f) || !std::isfinite(value))
-    {
-        DebugError("FetchState: the pet scale %f is not a size; the dog keeps its own\n", static_cast<double>(value));
-        return;
-    }
-    m_petScale = value;
-}
-
 void FetchState::ExitState()
 {
     ParallaxState::ExitState();
@@ -152,9 +135,6 @@ void FetchState::ResetThrow()
 {
     m_petAnchor = kStartX;
     PlacePet(kStartX, kGroundY, GetCourseLength());
-    Pet* pet = Pet::Instance();
-    pet->SetScale(m_petScale, m_petScale, m_petScale);
-    pet->SetMotionScale(m_petScale, m_petScale, m_petScale);
 
     const GameData* career = GameData::Instance();
     int frame = kPlainBall;

@@ -105,8 +105,6 @@ public:
     void RenderState() override;
     void RenderOverlay() override;
     const char* GetName() const override { return "FetchState"; }
-    // The base scene, then "PetScale": the dog's size in the side view.
-    void LoadScene(const XmlNode* node) override;
     bool OnMessage(NDSMessageServer* sender, int messageId, int param) override;
 
     // The point a press must lie near: the ball's projection plus half the
@@ -134,7 +132,6 @@ public:
     bool IsCatchInAir() const { return m_catchInAir; }
     bool IsCaught() const { return m_caught; }
     bool LacksAnimations() const { return m_lacksAnimations; }
-    float GetPetScale() const { return m_petScale; }
     // From the throw until the dog starts to drop the ball at the player's feet.
     bool IsBallOut() const { return m_phase > kAiming && m_phase < kDropping; }
     const Vector3& GetBallPosition() const { return m_ballPosition; }
@@ -196,7 +193,6 @@ private:
     // The dog's models are built at the house's scale; the side view's
     // plane shows far less, so the scene file shrinks the dog and its stride
     // alike.
-    float m_petScale = 1.0f;
     // The dog's run, leap and stop are missing (a cat's career, or lost
     // files): the game cannot be played and the state leaves.
     bool m_lacksAnimations = false;

@@ -205,6 +205,9 @@ void LeapState::StepBarrel(int diff)
     case kRunningToBarrel:
         if (diff <= kJumpUpDistance)
         {
+            // The climb is measured on the side view's plane, as the leaps
+            // are: at its own stride it covers the distance it starts from.
+            pet->SetMotionScale(1.0f, 1.0f, 1.0f);
             pet->PlayAnimation(kJumpUpAnimation, true, kJumpUpBlend);
             m_soundPlayed = false;
             m_phase = kJumpingOnBarrel;
@@ -330,7 +333,9 @@ bool LeapState::OnMessage(NDSMessageServer* sender, int messageId, int param)
         if (m_phase == kWaitingForJump)
         {
             Pet* pet = Pet::Instance();
-            pet->SetMotionScale(1.0f, 1.0f, 1.0f);
+            // Back to the side view's own stride for the jump down and the
+            // trot back.
+            pet->SetMotionScale(ParallaxView::kPetScale, ParallaxView::kPetScale, ParallaxView::kPetScale);
             pet->PlayAnimation(kJumpDownAnimation, false, 0.0f);
             m_soundPlayed = false;
             m_commandHud->Hide();

@@ -14,12 +14,17 @@
 #include "framework/gui/Gauge.h"
 #include "framework/gui/GraphicsManager.h"
 #include "framework/gui/Sprite.h"
+#include "graphics/Camera.h"
+#include "graphics/RwGraphics.h"
 #include "pet/AnimationManager.h"
 #include "pet/GameData.h"
 #include "pet/Pet.h"
 #include "pet/PetBehaviour.h"
+#include "platform/rw/RwCamera.h"
+#include "platform/rw/RwFrame.h"
 #include "platform/rw/RwMatrix.h"
 #include "states/base/NDSHud.h"
+#include "states/base/ParallaxView.h"
 #include "states/base/SceneXml.h"
 
 #include <algorithm>
@@ -53,6 +58,19 @@ const XmlNode* FindConstant(const XmlNode* constants, const char* name)
     if (node == nullptr)
         DebugError("TugOfWarState: the scene file has no constant \"%s\"\n", name);
     return node;
+}
+
+// How far the scene's camera stands from the plane the pet stands on (the
+// camera looks along the depth axis); the side view's reference distance
+// when there is no camera.
+float CameraDistanceTo(float planeZ)
+{
+    Camera* camera = RwGraphics::Instance()->GetCamera();
+    RwCamera* rwCamera = camera != nullptr ? camera->GetRwCamera() : nullptr;
+    RwFrame* frame = rwCamera != nullptr ? RwCameraGetFrame(rwCamera) : nullptr;
+    if (frame == nullptr)
+        return ParallaxView::kPetSizeDistance;
+    return std::fabs(RwFrameGetLTM(frame)->pos.z - planeZ);
 }
 
 int DrawTicks(const TugOfWarState::TickRange& range)
@@ -221,6 +239,11 @@ void TugOfWarState::ResetGame()
     pet->PlayAnimation(kStandAnimation, true, 0.0f);
     pet->PlaceAt(kPetStartX, 0.0f, 0.0f);
     pet->Rotate(0.0f, kPetTurnDegrees, 0.0f);
+    // The pet has the size of the side-view games; its own camera stands
+    // farther off than theirs.
+    const float scale = ParallaxView::PetScaleAt(tugofwarstate::CameraDistanceTo(pet->GetPosition().z));
+    pet->SetScale(scale, scale, scale);
+    pet->SetMotionScale(scale, scale, scale);
 
     m_handle[0] = m_previousHandle[0] = kHandleStartX;
     m_handle[1] = m_previousHandle[1] = kHandleStartY;

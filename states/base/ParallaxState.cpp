@@ -103,6 +103,9 @@ void ParallaxState::PlacePet(int screenX, int screenY, int courseLength)
     pet->Reset();
     const Vector3 point = ParallaxView::ScreenToWorld(screenX, screenY, true);
     pet->SetPosition(point.x, point.y, point.z);
+    // Every side-view game shows the pet at one size; its stride follows.
+    pet->SetScale(ParallaxView::kPetScale, ParallaxView::kPetScale, ParallaxView::kPetScale);
+    pet->SetMotionScale(ParallaxView::kPetScale, ParallaxView::kPetScale, ParallaxView::kPetScale);
     // A quarter turn about the vertical axis: the pet runs to the right.
     const float half = std::sqrt(0.5f);
     pet->SetOrientation(Quaternion(half, 0.0f, half, 0.0f));

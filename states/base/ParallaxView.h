@@ -24,6 +24,17 @@ public:
     static constexpr float kStiffness = 5.0f;
     // Far beyond any side view of the game; a longer list is cut (logged).
     static constexpr int kMaxLayers = 64;
+    // The pet models are built for cameras far from the pet: from this
+    // distance the dog at its own size stands about 220 screen units tall,
+    // which is the pet's size in every side-view game (the dog runs through
+    // the agility tunnel and holds the tug rope at its right end, the cat
+    // fits on a leap barrel). Closer cameras shrink the model to keep that
+    // size. The stride shrinks with it: at its own size the pet would cross
+    // an agility command's 640 units in a fifth of a second; at this one it
+    // runs some 370 units a second, leaving more than a second per command.
+    static constexpr float kPetSizeDistance = 180.0f;
+    // The pet's size and stride on the side view's plane.
+    static constexpr float kPetScale = kPlaneDistance / kPetSizeDistance;
 
     ParallaxView();
     ~ParallaxView();
@@ -39,6 +50,9 @@ public:
     // from the screen's centre (as the screen is), else from the top-left
     // corner.
     static Vector3 ScreenToWorld(int sx, int sy, bool centred);
+    // The pet's scale that shows it at the side view's size to a camera that
+    // far from the pet's plane.
+    static float PetScaleAt(float cameraDistance) { return cameraDistance / kPetSizeDistance; }
 
     // One layer per child, back to front: "texture", "transparent", "y", "z"
     // and "scrollSpeed". Replaces the layers there were; null gives none.

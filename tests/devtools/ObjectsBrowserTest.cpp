@@ -90,6 +90,17 @@ public:
     }
 };
 
+// Its button opens its own page again.
+class BrowserMirror : public Object
+{
+public:
+    void Serialize(Serializer& serializer, const char*) override
+    {
+        serializer.Hint("popup", nullptr);
+        serializer.SerializeObject("self", this);
+    }
+};
+
 // Shows one field per row; a new row count asks for a new page.
 class BrowserRows : public Object
 {
@@ -654,6 +665,26 @@ TEST_F(ObjectsBrowserTest, APageWhoseParametersChangeIsRebuiltWhereItWas)
     EXPECT_EQ(std::find(live.begin(), live.end(), first), live.end());
 }
 
+TEST_F(ObjectsBrowserTest, APageOpenedFromItsOwnButtonReplacesItWhenTheClickIsOver)
+{
+    ShowOpen();
+    BrowserMirror mirror;
+    m_browser->OpenObjectSettings(&mirror, "mirror");
+    CInputDialog* first = m_browser->Pages().front()->dialog.get();
+    first->SetPosition(300, 40);
+    Frames();
+    ASSERT_EQ(first->CommandTable().size(), 1u);
+    ClickControl(*first->FindControl(first->CommandTable()[0].controlId));
+    ASSERT_EQ(m_browser->Pages().size(), 1u);
+    const CInputDialog* second = m_browser->Pages().front()->dialog.get();
+    EXPECT_NE(second, first);
+    EXPECT_EQ(second->X(), 300);
+    EXPECT_EQ(second->Title(), "self");
+    Frames();
+    const auto& live = Dialog::All();
+    EXPECT_EQ(std::find(live.begin(), live.end(), first), live.end());
+}
+
 TEST_F(ObjectsBrowserTest, ADoubleClickOpensTheObjectsPageButNotAFolders)
 {
     ShowOpen();
@@ -691,8 +722,11 @@ TEST_F(ObjectsBrowserTest, ShowRestoresAMinimisedBrowserWithoutMovingIt)
     EXPECT_FALSE(m_browser->IsMinimised());
     EXPECT_EQ(m_browser->X(), 20);
     EXPECT_EQ(m_browser->Y(), 20);
-    // The tree fills the window below the menu bar.
+    // The tree fills the window below the menu bar, also when it grows.
     EXPECT_EQ(m_tree->ScreenRect().top, m_browser->ClientOriginY());
+    m_browser->SetSize(360, 600);
+    Frames();
+    EXPECT_EQ(m_tree->GetRect(), (platform::gui::Rect{0, 0, 360, 600 - 2 * Dialog::TitleBarHeight()}));
 }
 
 TEST_F(ObjectsBrowserTest, BothWindowsTakeTheirStoredPlaces)

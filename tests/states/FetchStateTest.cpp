@@ -217,10 +217,9 @@ TEST_F(FetchStateTest, StartsReadyInTheGardenAndAPressOnTheBallBeginsTheAim)
     EXPECT_NEAR(pet->GetPosition().x, start.x, 0.01f);
     EXPECT_NEAR(pet->GetPosition().y, start.y, 0.01f);
     EXPECT_EQ(pet->GetCurrentAnimation(), ParallaxState::kStandAnimation);
-    // The scene file sizes the dog and its stride for the side view.
-    EXPECT_FLOAT_EQ(state->GetPetScale(), 0.2f);
-    EXPECT_FLOAT_EQ(pet->GetScale().x, 0.2f);
-    EXPECT_FLOAT_EQ(pet->GetMotionScale().x, 0.2f);
+    // The dog has the side view's size and stride.
+    EXPECT_FLOAT_EQ(pet->GetScale().x, ParallaxView::kPetScale);
+    EXPECT_FLOAT_EQ(pet->GetMotionScale().x, ParallaxView::kPetScale);
 
     // Only a press near the ball picks it up.
     const Sprite::Point grab = Grab(*state);

@@ -307,7 +307,7 @@ TEST_F(LeapStateTest, AFailedJumpIsABalkOnceTheCatHasJumpedDownAndABalkInTheAren
     EXPECT_EQ(state->GetPhase(), LeapState::kBalking);
     EXPECT_EQ(state->GetBalks(), 0);
     EXPECT_EQ(state->GetCommandHud()->GetCommand(), NDSHud::kNone);
-    EXPECT_FLOAT_EQ(Pet::Instance()->GetMotionScale().x, 1.0f);
+    EXPECT_FLOAT_EQ(Pet::Instance()->GetMotionScale().x, ParallaxView::kPetScale);
 
     // The jump down plays first; the balk counts when the cat stands.
     ASSERT_TRUE(m_harness.RunUntil(

@@ -4,6 +4,7 @@
 #include "framework/Animation.h"
 #include "framework/gui/Gauge.h"
 #include "states/base/NDSHud.h"
+#include "states/base/ParallaxView.h"
 
 #include <gtest/gtest.h>
 
@@ -119,6 +120,31 @@ protected:
     int m_errors = 0;
     size_t m_logStart = 0;
 };
+
+TEST_F(TugOfWarStateTest, ThePetShowsAtTheSizeOfTheSideViewGames)
+{
+    // Whatever size another game left the pet at.
+    Pet::Instance()->SetScale(0.5f, 0.5f, 0.5f);
+    TugOfWarState* state = Start();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    state->ResetGame();
+    const Pet* pet = Pet::Instance();
+    EXPECT_EQ(pet->GetMotionScale(), pet->GetScale());
+
+    // A stretch of the model as tall as the dog, upright at the pet, is as
+    // tall on the screen here as on the side view's plane.
+    constexpr float kModelHeight = 60.0f;
+    const Vector3& at = pet->GetPosition();
+    const float rise = kModelHeight * pet->GetScale().y;
+    int foot[2] = {};
+    int head[2] = {};
+    NDSCameraManager::Instance()->WorldToScreen(at.x, at.y, at.z, foot);
+    NDSCameraManager::Instance()->WorldToScreen(at.x, at.y + rise, at.z, head);
+    const float sideView = kModelHeight * ParallaxView::kPetScale / ParallaxView::PlaneScale();
+    EXPECT_NEAR(static_cast<float>(foot[1] - head[1]), sideView, 2.0f);
+    EXPECT_GT(sideView, 150.0f);
+    EXPECT_LT(sideView, 300.0f);
+}
 
 TEST_F(TugOfWarStateTest, StartsReadyWithTheSceneValuesAndTheRopeLaidOutFromTheHandleToThePet)
 {

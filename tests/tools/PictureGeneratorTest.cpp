@@ -21,9 +21,11 @@ struct ImageDeleter
 };
 using Image = std::unique_ptr<RwImage, ImageDeleter>;
 
+// Bitmaps by their ".bmp", everything else as TGA.
 Image Read(const std::string& path)
 {
-    return Image(ImageReadTGA(path.c_str()));
+    const bool bitmap = path.size() > 4 && path.compare(path.size() - 4, 4, ".bmp") == 0;
+    return Image(bitmap ? RwImageReadBMP(path.c_str()) : ImageReadTGA(path.c_str()));
 }
 
 RwRGBA Pixel(const RwImage& image, int x, int y)
@@ -219,4 +221,31 @@ TEST(PictureGeneratorTest, BadTableLinesAreNamedAndNothingIsWritten)
         EXPECT_NE(text.find("line " + std::to_string(line) + " "), std::string::npos) << line << "\n" << text;
     EXPECT_EQ(text.find("line 1 "), std::string::npos) << text;
     EXPECT_FALSE(std::filesystem::exists(folder.Disk("good.tga")));
+}
+
+// Icons of the developer tree: the mask colour (pure green) around a tile
+// with its label, and a badge in the lower left corner to lay over them.
+TEST(PictureGeneratorTest, IconsAreTilesOnTheMaskColourWrittenAsBitmaps)
+{
+    const Image icon = Read(kPictureGameData + "common/icons/folder.bmp");
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->width, 20);
+    const auto isMask = [](RwRGBA c) { return c.red == 0 && c.green == 255 && c.blue == 0; };
+    EXPECT_TRUE(isMask(Pixel(*icon, 0, 0)));
+    EXPECT_TRUE(isMask(Pixel(*icon, 19, 19)));
+    EXPECT_FALSE(isMask(Pixel(*icon, 3, 10)));
+    EXPECT_GT(MarkedPixels(*icon, 2, 2, 16, 16), 3) << "no label";
+    // No pixel is nearly the mask colour: it would show as a green smudge.
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x)
+        {
+            const RwRGBA c = Pixel(*icon, x, y);
+            EXPECT_TRUE(isMask(c) || Difference(c, RwRGBA{0, 255, 0, 255}) > 60) << x << "," << y;
+        }
+
+    const Image badge = Read(kPictureGameData + "common/icons/zz_dynamic.bmp");
+    ASSERT_NE(badge, nullptr);
+    EXPECT_FALSE(isMask(Pixel(*badge, 3, 16)));
+    EXPECT_TRUE(isMask(Pixel(*badge, 16, 3)));
+    EXPECT_TRUE(isMask(Pixel(*badge, 10, 10)));
 }

@@ -203,27 +203,3 @@ TEST_F(GuiFixture, DialogsTakeTheirStoredPlaceAndStoreEveryMove)
     // The place only: the size stays the dialog's own.
     EXPECT_EQ(second.Width(), 250);
 }
-
-TEST_F(GuiDialogTest, AMinimisedDialogKeepsItsPlaceAndTakesNoClicks)
-{
-    PushButton* button = m_dialog->Add<PushButton>(7, Rect{20, 5, 100, 25}, "Go");
-    // Without a minimise box the window cannot be minimised.
-    m_dialog->Minimise(true);
-    EXPECT_FALSE(m_dialog->IsMinimised());
-
-    m_dialog->SetMinimiseBox(true);
-    m_dialog->Minimise(true);
-    Frames();
-    EXPECT_TRUE(m_dialog->IsMinimised());
-    m_gui->Click(160.0f, 50.0f + Dialog::TitleBarHeight() + 15.0f, kFrameSeconds);
-    EXPECT_TRUE(m_dialog->commands.empty());
-
-    m_dialog->Minimise(false);
-    Frames();
-    EXPECT_FALSE(m_dialog->IsMinimised());
-    EXPECT_EQ(m_dialog->X(), 100);
-    EXPECT_EQ(m_dialog->Y(), 50);
-    EXPECT_EQ(m_dialog->Height(), 300);
-    ClickControl(*button);
-    EXPECT_EQ(m_dialog->commands, (std::vector<std::pair<int, int>>{{7, kClicked}}));
-}

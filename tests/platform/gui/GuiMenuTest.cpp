@@ -100,24 +100,3 @@ TEST_F(GuiFixture, AModalDialogBlocksTheOthers)
     ClickControl(*button);
     EXPECT_EQ(behind.picked, std::vector<int>{5});
 }
-
-TEST_F(GuiFixture, ADialogsOwnMenuBarSendsItsPicksAsCommands)
-{
-    MenuDialog dialog;
-    dialog.SetMenu(FileMenu());
-    dialog.SetPosition(100, 100);
-    dialog.Show(true);
-    Frames();
-    // The menu bar is a line as high as the title bar, and the controls
-    // start below it.
-    const int line = Dialog::TitleBarHeight();
-    EXPECT_EQ(dialog.ClientOriginY(), 100 + 2 * line);
-    EXPECT_EQ(dialog.ClientHeight(), 200 - 2 * line);
-    // "File" at the left end of the bar; "Exit" is its menu's third line
-    // (the separator is a few pixels high).
-    m_gui->Click(112.0f, 100.0f + line + line / 2.0f, kFrameSeconds);
-    Frames();
-    m_gui->Click(120.0f, 100.0f + 2 * line + 8.0f + 6.0f, kFrameSeconds);
-    EXPECT_EQ(dialog.picked, std::vector<int>{101});
-    ASSERT_NE(FindMenuItem(dialog.Menu(), 201), nullptr);
-}

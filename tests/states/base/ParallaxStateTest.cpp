@@ -103,6 +103,8 @@ TEST_F(ParallaxStateTest, ThePetIsPlacedOnItsPlaneFacingTheCourse)
 {
     ParallaxState* state = Start("LeapState");
     ASSERT_NE(state, nullptr) << m_harness.Log();
+    Pet::Instance()->SetScale(3.0f, 3.0f, 3.0f);
+    Pet::Instance()->SetMotionScale(2.0f, 2.0f, 2.0f);
     state->PlacePet(200, 500, 3000);
     EXPECT_EQ(state->GetPetScreenX(), 200);
     EXPECT_EQ(state->GetCourseLength(), 3000);
@@ -115,6 +117,10 @@ TEST_F(ParallaxStateTest, ThePetIsPlacedOnItsPlaneFacingTheCourse)
     EXPECT_NEAR(pet->GetOrientation().y, std::sin(3.1415926f / 4.0f), 1e-6f);
     EXPECT_FLOAT_EQ(pet->GetHeading(), 90.0f);
     EXPECT_TRUE(pet->IsAnimationDone());
+    // Every side-view game shows the pet at the one size, whatever it had.
+    EXPECT_EQ(pet->GetScale(), Vector3(ParallaxView::kPetScale, ParallaxView::kPetScale, ParallaxView::kPetScale));
+    EXPECT_EQ(pet->GetMotionScale(),
+              Vector3(ParallaxView::kPetScale, ParallaxView::kPetScale, ParallaxView::kPetScale));
 }
 
 TEST_F(ParallaxStateTest, TheViewFollowsThePetAlongTheCourse)
