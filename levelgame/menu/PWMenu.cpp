@@ -16,6 +16,7 @@
 #include "graphics/TextDisplay.h"
 #include "graphics/TextManager.h"
 #include "levelgame/GameParameters.h"
+#include "levelgame/SaveData.h"
 #include "levelgame/SaveGameMenu.h"
 #include "levelgame/menu/Menu.h"
 #include "levelgame/menu/MenuCommand.h"
@@ -184,6 +185,9 @@ void PWMenu::BindVariables()
     m_menu->SetIntVariable("audio_music_volume", &parameters->masterMusicVolume);
     m_menu->SetIntVariable("audio_sfx_volume", &parameters->masterEffectsVolume);
     m_menu->SetIntVariable("difficulty", &parameters->difficulty);
+    // The level a "StartGame" plays: the level state takes it from here once
+    // the menu front end has switched the configured level off.
+    m_menu->SetIntVariable("level", &parameters->currentLevel);
 }
 
 void PWMenu::SetStringVariable(const char* name, const char* value)
@@ -232,6 +236,12 @@ void* PWMenu::HandleMessage(int messageId, void* data)
         CloseRenderWindow();
     else if (messageId == server->GetMessageId("InitCredits"))
         m_creditsScroll = 0.0f;
+    // The options screens keep the profiles' block through the current state,
+    // which stores it as a settings file.
+    else if (messageId == server->GetMessageId("SaveOptions"))
+        SaveOptions();
+    else if (messageId == server->GetMessageId("LoadOptions"))
+        LoadOptions();
     else if (messageId != server->GetMessageId("PlaySfxSound") && messageId != server->GetMessageId("UpdateVolume"))
     {
         // Answered like the others, so the script goes on, but a screen

@@ -53,8 +53,8 @@ public:
     // The screens' script commands; the answer is always 0.
     void* HandleMessage(int messageId, void* data) override;
 
-    // Binds "audio_output", "audio_music_volume", "audio_sfx_volume" and
-    // "difficulty" on the current screen to the game parameters.
+    // Binds "audio_output", "audio_music_volume", "audio_sfx_volume",
+    // "difficulty" and "level" on the current screen to the game parameters.
     void BindVariables();
     // name with its percent signs, as the screen's texts write it.
     void SetStringVariable(const char* name, const char* value);

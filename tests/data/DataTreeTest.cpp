@@ -122,6 +122,43 @@ protected:
         return at == bytes.size();
     }
 
+    // The settings file of a cast: every object block opens with its marker,
+    // the class line and the quoted name of its first section, and the
+    // braces of the blocks close. Comments and blank lines stand anywhere.
+    static bool WholeObjectSettings(const std::string& text, std::string& why)
+    {
+        std::vector<std::string> lines;
+        std::stringstream stream(text);
+        for (std::string line; std::getline(stream, line);)
+        {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            lines.push_back(line);
+        }
+        int depth = 0;
+        for (size_t i = 0; i < lines.size(); ++i)
+        {
+            const std::string& line = lines[i];
+            if (line == "OBJECT START" || line == "DYNAMIC OBJECT START")
+            {
+                if (i + 2 >= lines.size() || lines[i + 1].rfind("class type: \"class ", 0) != 0 ||
+                    lines[i + 2].rfind("[", 0) != 0 || std::count(lines[i + 2].begin(), lines[i + 2].end(), '"') < 2)
+                {
+                    why = "line " + std::to_string(i + 1) + ": an object without its class line and named section";
+                    return false;
+                }
+            }
+            const size_t start = line.find_first_not_of(' ');
+            if (start != std::string::npos && line[start] == '{')
+                ++depth;
+            if (start != std::string::npos && line[start] == '}' && --depth < 0)
+                break;
+        }
+        if (depth != 0)
+            why = "the blocks' braces do not close";
+        return depth == 0;
+    }
+
     bool Parse(const ManifestEntry& entry, std::string& why)
     {
         const std::string& path = entry.path;
@@ -222,6 +259,23 @@ protected:
                 return false;
             return WholeGestureFile(bytes, why);
         }
+        if (entry.kind == "objects")
+        {
+            std::vector<uint8_t> bytes;
+            if (!ReadBytes(path, bytes))
+                return false;
+            return WholeObjectSettings(std::string(bytes.begin(), bytes.end()), why);
+        }
+        if (entry.kind == "pack")
+        {
+            FileSystem* fileSystem = FileSystem::Instance();
+            why = "not a pack archive the file system mounts, or an empty one";
+            if (!fileSystem->AddDataFile(path, false))
+                return false;
+            const bool filled = !fileSystem->GetDataFiles().empty() && !fileSystem->GetDataFiles().back()->entries.empty();
+            fileSystem->RemoveDataFile(path);
+            return filled;
+        }
         if (entry.kind == "ogg")
         {
             OggLoader loader;
@@ -237,7 +291,8 @@ protected:
 
 TEST(DataManifestTest, EveryLineNamesAKnownKindAndOriginAndAReader)
 {
-    const std::set<std::string> kinds = {"settings", "xml", "csv", "walkmap", "tga", "bmp", "dff", "bsp", "anm", "ogg", "nmb", "gestures"};
+    const std::set<std::string> kinds = {"settings", "xml", "csv",      "walkmap", "tga",     "bmp", "dff",
+                                         "bsp",      "anm", "ogg",      "nmb",     "gestures", "objects", "pack"};
     const std::set<std::string> origins = {"text", "built", "pending"};
     const std::vector<ManifestEntry> entries = ReadManifest();
     ASSERT_GT(entries.size(), 100u);
@@ -327,6 +382,9 @@ TEST_F(DataTreeTest, DamagedFilesOfEveryKindAreRefused)
         {"nmb", "short.nmb", std::string("\0\0\0\0\0\0\0\0\x02\0\0\0\x02\0\0\0\x02\0\0\0\x01\x02\0", 23)},
         {"tga", "broken.tga", "not a picture"},
         {"bmp", "broken.bmp", "BM not a bitmap"},
+        {"objects", "unnamed.txt", "OBJECT START\nclass type: \"class Fog\"\n{\n}\n"},
+        {"objects", "open.txt", "OBJECT START\nclass type: \"class Fog\"\n[Fog] \"Fog\"\n{\n    \"enable\" 0\n"},
+        {"pack", "broken.dat", "not a pack"},
         {"dff", "broken.dff", "not a clump"},
         {"anm", "broken.anm", "not an animation"},
         {"ogg", "broken.ogg", "not a sound"},

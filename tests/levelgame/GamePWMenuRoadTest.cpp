@@ -1,0 +1,95 @@
+#include "core/MainProgram.h"
+#include "levelgame/GamePW.h"
+#include "levelgame/GameParameters.h"
+#include "levelgame/GamePWMenu.h"
+#include "levelgame/SaveGameMenu.h"
+#include "levelgame/menu/Menu.h"
+#include "levelgame/menu/PWMenu.h"
+#include "platform/os/VirtualKeys.h"
+#include "tests/harness/ScreenHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace
+{
+namespace fs = std::filesystem;
+namespace vk = platform::vk;
+
+bool GpmScreenShown(const char* name)
+{
+    const PWMenu* menu = PWMenu::Instance();
+    return menu->GetMenuName() == name && menu->GetMenu() != nullptr &&
+           menu->GetMenu()->GetTransitionState() == kMenuShown;
+}
+
+// The level game's road on the built game data: the menu front end's title
+// and main screens and the start of level one by the player's keys, the
+// level's pause menu, and the level's end back to the menu front end.
+TEST(GamePWMenuRoadTest, FromTheTitleIntoLevelOneAndBackToTheMenu)
+{
+    GameParameters::DestroyInstance();
+    SaveGameMenu::DestroyInstance();
+    PWMenu::DestroyInstance();
+    ScreenHarness::Options options;
+    options.width = 160;
+    options.height = 120;
+    options.configLines = {"TextureSet pc"};
+    ScreenHarness harness(options);
+    // The game's built data for the menu and the level, in a root of the
+    // test's own (whatever the states write stays there), with the short
+    // sound table of the scratch root.
+    const fs::path game = fs::path(PW_GAME_ROOT) / "data";
+    for (const char* folder : {"common", "pc/level01", "pc/Menu/Screens"})
+    {
+        fs::create_directories(harness.Disk("data/" + std::string(folder)));
+        fs::copy(game / folder, harness.Disk("data/" + std::string(folder)),
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    }
+    for (const char* file : {"pc/Menu/menuxml.dat", "pc/Menu/menu.dat", "pc/Menu/ingame_menu.dat",
+                             "pc/Menu/pc/startup_ntsc.tga"})
+    {
+        fs::create_directories(fs::path(harness.Disk("data/" + std::string(file))).parent_path());
+        fs::copy_file(game / file, harness.Disk("data/" + std::string(file)), fs::copy_options::overwrite_existing);
+    }
+    ASSERT_TRUE(harness.Start("GamePWMenu"));
+
+    ASSERT_TRUE(harness.RunUntil([] { return GpmScreenShown("start"); }, 10, 0.5f));
+    harness.PressKey(vk::kReturn);
+    ASSERT_TRUE(harness.RunUntil([] { return GpmScreenShown("main"); }, 10, 0.5f));
+
+    // "Start Game" picks level 1 and fades out into the level state.
+    harness.PressKey(vk::kReturn);
+    EXPECT_EQ(GameParameters::Instance()->currentLevel, 1);
+    ASSERT_TRUE(harness.RunUntil([&] { return harness.CurrentState() == "GamePW"; }, 4, 1.0f));
+
+    // Losing the window's focus puts the pause menu up; while the level is
+    // paused the menu runs, and "Resume" hands the frame back to the level.
+    auto* level = dynamic_cast<GamePW*>(MainProgram::Instance()->GetCurrentState());
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(level->GetLevelNumber(), 1);
+    MainProgram::Instance()->SystemMessage("lost focus");
+    EXPECT_EQ(PWMenu::Instance()->GetMenuName(), "ingame_menu");
+    level->Pause();
+    ASSERT_TRUE(harness.RunUntil([] { return GpmScreenShown("ingame_menu"); }, 6, 0.5f));
+    harness.PressKey(vk::kReturn);
+    EXPECT_FALSE(level->IsPaused());
+
+    // The level's end leads back to the menu front end: the loading screen
+    // instead of the splash, and the title screen again.
+    level->EndLevel(false);
+    ASSERT_TRUE(harness.RunUntil([&] { return harness.CurrentState() == "GamePWMenu"; }, 4, 0.5f));
+    auto* menu = dynamic_cast<GamePWMenu*>(MainProgram::Instance()->GetCurrentState());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->GetFlowState(), GamePWMenu::kFlowMenu);
+    ASSERT_TRUE(harness.RunUntil([] { return GpmScreenShown("start"); }, 6, 0.5f));
+    EXPECT_FALSE(harness.LogContains("!!! Memory leaks"));
+    harness.Stop();
+
+    PWMenu::DestroyInstance();
+    SaveGameMenu::DestroyInstance();
+    GameParameters::DestroyInstance();
+}
+}
