@@ -1,6 +1,7 @@
 #include "levelgame/GamePW.h"
 
 #include "app/input/ForceFeedback.h"
+#include "app/input/Input.h"
 #include "app/input/InputController.h"
 #include "app/input/InputMapperGamePW.h"
 #include "core/Debug.h"
@@ -72,6 +73,7 @@ namespace
 // Developer actions asked of the input controller for any player.
 constexpr int kAnyPlayer = -1;
 constexpr int kObjectSettingsAction = 28;
+constexpr int kPauseAction = 18;
 constexpr int kMessagesWindowAction = 29;
 constexpr int kWatchesWindowAction = 30;
 constexpr int kDebugMenuAction = 74;
@@ -381,6 +383,10 @@ bool GamePW::Init()
     casts->GetCast("misc")->AddMember(RemoteEditor::Instance(), "Remote Editor", false);
     Register();
     m_listenerId = GetListenerId();
+    // The handheld screens' mapper answers the low action numbers first (the
+    // earliest mapper has the last word), which would hide the game mapper's
+    // keys; it stands aside while the level runs.
+    Input::Instance()->UnregisterMapper();
     m_inputMapper = std::make_unique<InputMapperGamePW>();
     InputController::Instance()->RegisterInputMapper(m_inputMapper.get());
     // The browser lives as long as the level but is the developer's, not the
@@ -809,7 +815,10 @@ bool GamePW::Exit()
     DestroyLevel();
 
     if (m_inputMapper != nullptr)
+    {
         InputController::Instance()->UnregisterInputMapper(m_inputMapper.get());
+        Input::Instance()->RegisterMapper();
+    }
     m_inputMapper.reset();
 
     // No other state may pick among elements that are gone.
@@ -931,17 +940,33 @@ bool GamePW::Update(float seconds)
 
 bool GamePW::UpdatePaused(float seconds)
 {
-    if (PWMenu::Instance()->Update(seconds) == 1)
+    const int result = PWMenu::Instance()->Update(seconds);
+    if (result == kMenuResume || result == kMenuLeaveLevel)
     {
         m_paused = false;
         ForceFeedback::Instance()->SetActive(true);
+        // The pause menu's way out: back to the menu front end.
+        if (result == kMenuLeaveLevel)
+            EndLevel(false);
         return false;
     }
     return true;
 }
 
+void GamePW::OpenPauseMenu()
+{
+    if (!m_loaded || m_paused)
+        return;
+    PWMenu::Instance()->SetMenu("ingame_menu");
+    // The pause menu is run and drawn only while the level is paused.
+    Pause();
+}
+
 void GamePW::ReadDeveloperKeys(float seconds)
 {
+    // Escape (or the pad's start button) pauses the level with its menu.
+    if (ActionActive(kPauseAction))
+        OpenPauseMenu();
     if (ActionActive(kObjectSettingsAction))
         SystemMessage("show objectsettings", nullptr, nullptr);
     if (ActionActive(kMessagesWindowAction))
@@ -1302,8 +1327,7 @@ int GamePW::SystemMessage(const char* command, void* data, void* extra)
         MemTrack::Instance()->WriteSummaryCsv();
     else if (text == "lost focus")
     {
-        if (m_loaded && !m_paused)
-            PWMenu::Instance()->SetMenu("ingame_menu");
+        OpenPauseMenu();
     }
     return 0;
 }

@@ -49,6 +49,10 @@ public:
     static constexpr const char* kScratchFile = "__temp__.txt";
     static constexpr float kFadeInSeconds = 1.0f;
     static constexpr int kLoadingSteps = 12;
+    // What the pause menu's update reports: resume the level, or leave it
+    // for the menu front end.
+    static constexpr int kMenuResume = 1;
+    static constexpr int kMenuLeaveLevel = 2;
 
     GamePW();
     ~GamePW() override;
@@ -137,6 +141,9 @@ private:
     void ReloadText();
     void ShowObjectSettings();
     bool UpdatePaused(float seconds);
+    // Shows the pause menu and pauses the level; nothing while paused or not
+    // loaded.
+    void OpenPauseMenu();
     void ReadDeveloperKeys(float seconds);
     void DeleteQueuedElements();
     void RenderLevel();

@@ -65,21 +65,25 @@ TEST(GamePWMenuRoadTest, FromTheTitleIntoLevelOneAndBackToTheMenu)
     EXPECT_EQ(GameParameters::Instance()->currentLevel, 1);
     ASSERT_TRUE(harness.RunUntil([&] { return harness.CurrentState() == "GamePW"; }, 4, 1.0f));
 
-    // Losing the window's focus puts the pause menu up; while the level is
-    // paused the menu runs, and "Resume" hands the frame back to the level.
+    // Losing the window's focus pauses the level under its pause menu;
+    // "Resume" hands the frame back to the level.
     auto* level = dynamic_cast<GamePW*>(MainProgram::Instance()->GetCurrentState());
     ASSERT_NE(level, nullptr);
     EXPECT_EQ(level->GetLevelNumber(), 1);
     MainProgram::Instance()->SystemMessage("lost focus");
     EXPECT_EQ(PWMenu::Instance()->GetMenuName(), "ingame_menu");
-    level->Pause();
+    EXPECT_TRUE(level->IsPaused());
     ASSERT_TRUE(harness.RunUntil([] { return GpmScreenShown("ingame_menu"); }, 6, 0.5f));
     harness.PressKey(vk::kReturn);
     EXPECT_FALSE(level->IsPaused());
 
-    // The level's end leads back to the menu front end: the loading screen
-    // instead of the splash, and the title screen again.
-    level->EndLevel(false);
+    // Escape pauses it again, and "Back to Menu" leads back to the menu front
+    // end: the loading screen instead of the splash, and the title screen.
+    harness.PressKey(vk::kEscape);
+    EXPECT_TRUE(level->IsPaused());
+    ASSERT_TRUE(harness.RunUntil([] { return GpmScreenShown("ingame_menu"); }, 6, 0.5f));
+    harness.PressKey(vk::kDown);
+    harness.PressKey(vk::kReturn);
     ASSERT_TRUE(harness.RunUntil([&] { return harness.CurrentState() == "GamePWMenu"; }, 4, 0.5f));
     auto* menu = dynamic_cast<GamePWMenu*>(MainProgram::Instance()->GetCurrentState());
     ASSERT_NE(menu, nullptr);

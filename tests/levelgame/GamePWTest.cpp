@@ -362,6 +362,10 @@ TEST_F(GamePWLevelTest, LostFocusOpensTheInGameMenuOnlyWhilePlaying)
     EXPECT_TRUE(ForceFeedback::Instance()->IsActive());
     level->SystemMessage("lost focus", nullptr, nullptr);
     EXPECT_EQ(PWMenu::Instance()->GetMenuName(), "ingame_menu");
+    // The pause menu runs only while the level is paused.
+    EXPECT_TRUE(level->IsPaused());
+    EXPECT_FALSE(ForceFeedback::Instance()->IsActive());
+    level->Resume();
     level->SystemMessage("got focus", nullptr, nullptr);
     EXPECT_EQ(level->SystemMessage("Create Lightmaps", nullptr, nullptr), 0);
 }
