@@ -9,6 +9,7 @@
 #include "framework/text/NDSTextManager.h"
 #include "graphics/ImageTGA.h"
 #include "graphics/RenderWareFileSystem.h"
+#include "graphics/TextManager.h"
 #include "states/base/WalkGrid.h"
 #include "platform/rw/RpClump.h"
 #include "platform/rw/RpWorld.h"
@@ -179,6 +180,16 @@ protected:
             why = "not a complete language table";
             return NDSTextManager::ParseLanguageFile(ReadText(path), path.c_str(), entries) && !entries.empty();
         }
+        if (entry.kind == "texts")
+        {
+            std::vector<uint8_t> bytes;
+            if (!ReadBytes(path, bytes))
+                return false;
+            TextManager texts;
+            texts.LoadBuffer(std::vector<unsigned char>(bytes.begin(), bytes.end()), path);
+            why = "no text line the engine's language table reader takes";
+            return texts.HasText(1);
+        }
         if (entry.kind == "walkmap")
         {
             WalkMap map;
@@ -292,7 +303,7 @@ protected:
 TEST(DataManifestTest, EveryLineNamesAKnownKindAndOriginAndAReader)
 {
     const std::set<std::string> kinds = {"settings", "xml", "csv",      "walkmap", "tga",     "bmp", "dff",
-                                         "bsp",      "anm", "ogg",      "nmb",     "gestures", "objects", "pack"};
+                                         "bsp",      "anm", "ogg",      "nmb",     "gestures", "objects", "pack",     "texts"};
     const std::set<std::string> origins = {"text", "built", "pending"};
     const std::vector<ManifestEntry> entries = ReadManifest();
     ASSERT_GT(entries.size(), 100u);

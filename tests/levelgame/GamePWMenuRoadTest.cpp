@@ -1,4 +1,5 @@
 #include "core/MainProgram.h"
+#include "graphics/TextManager.h"
 #include "levelgame/GamePW.h"
 #include "levelgame/GameParameters.h"
 #include "levelgame/GamePWMenu.h"
@@ -59,6 +60,9 @@ TEST(GamePWMenuRoadTest, FromTheTitleIntoLevelOneAndBackToTheMenu)
     ASSERT_TRUE(harness.RunUntil([] { return GpmScreenShown("start"); }, 10, 0.5f));
     harness.PressKey(vk::kReturn);
     ASSERT_TRUE(harness.RunUntil([] { return GpmScreenShown("main"); }, 10, 0.5f));
+    // The screens' texts come from the language table.
+    EXPECT_EQ(TextManager::Instance()->GetText(3), "Start Game");
+    EXPECT_FALSE(harness.LogContains("Could not find Text"));
 
     // "Start Game" picks level 1 and fades out into the level state.
     harness.PressKey(vk::kReturn);
