@@ -94,7 +94,7 @@ bool ReadPixels(RwStream* stream, bool runLength, int bytesPerPixel, size_t coun
         std::vector<RwUInt8> bytes;
         if (!RwStreamReadBytes(stream, bytes, static_cast<RwUInt32>(total)))
             return false;
-        out.assign(bytes.begin(), bytes.end());
+        out.swap(bytes);
         return true;
     }
     const int64_t remaining = RwStreamRemaining(stream);

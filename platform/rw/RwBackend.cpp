@@ -9,6 +9,10 @@ bool RwBackend::RasterCreate(RwRaster*)
     return true;
 }
 
+void RwBackend::RasterWillWrite(RwRaster*)
+{
+}
+
 void RwBackend::RasterUpload(RwRaster*)
 {
 }

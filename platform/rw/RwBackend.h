@@ -190,6 +190,9 @@ public:
     virtual ~RwBackend() = default;
 
     virtual bool RasterCreate(RwRaster* raster);
+    // The raster's CPU copy is about to be written: whatever the backend
+    // still holds back that samples it must take its present pixels.
+    virtual void RasterWillWrite(RwRaster* raster);
     // The raster's CPU copy (every level and the palette) changed.
     virtual void RasterUpload(RwRaster* raster);
     virtual void RasterDestroy(RwRaster* raster);

@@ -560,10 +560,27 @@ RwRaster* RwRasterSetFromImage(RwRaster* raster, RwImage* image)
         return nullptr;
     }
     const RwInt32 bpp = RwRasterFormatBytesPerPixel(format);
+    const RwInt32 pixelFormat = format & rwRASTERFORMATPIXELFORMATMASK;
+    // Most textures are true-colour pictures going into four-byte rasters,
+    // which store blue, green, red, alpha (255 where the format has none):
+    // a byte swap per pixel, done without the general encoder.
+    const bool swapOnly = !palettised && source->depth == 32 && bpp == 4;
+    const bool opaque = pixelFormat == rwRASTERFORMAT888 || pixelFormat == rwRASTERFORMAT24;
     for (RwInt32 y = 0; y < source->height; ++y)
     {
         RwUInt8* out = pixels + static_cast<size_t>(y) * raster->stride;
         const RwUInt8* in = source->cpPixels + static_cast<size_t>(y) * source->stride;
+        if (swapOnly)
+        {
+            for (RwInt32 x = 0; x < source->width; ++x, out += 4, in += 4)
+            {
+                out[0] = in[2];
+                out[1] = in[1];
+                out[2] = in[0];
+                out[3] = opaque ? RwUInt8{255} : in[3];
+            }
+            continue;
+        }
         for (RwInt32 x = 0; x < source->width; ++x, out += bpp)
         {
             if (palettised)

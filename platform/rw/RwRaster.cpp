@@ -162,6 +162,7 @@ void CpuRenderScaled(RwRaster* target, RwRaster* source, const RwRect& rect)
         return;
     const RwInt32 dstBpp = RwRasterFormatBytesPerPixel(dst->format);
     const RwInt32 srcBpp = RwRasterFormatBytesPerPixel(src->format);
+    RwGetBackend().RasterWillWrite(dst);
     for (RwInt32 y = 0; y < rect.h; ++y)
     {
         const RwInt32 ty = target->nOffsetY + rect.y + y;
@@ -449,6 +450,8 @@ RwUInt8* RwRasterLock(RwRaster* raster, RwUInt8 level, RwInt32 lockMode)
         if ((lockMode & rwRASTERLOCKREAD) && !(lockMode & rwRASTERLOCKNOFETCH) &&
             (top->cType == rwRASTERTYPECAMERA || top->cType == rwRASTERTYPECAMERATEXTURE))
             RwGetBackend().RasterReadBack(top);
+        if (lockMode & rwRASTERLOCKWRITE)
+            RwGetBackend().RasterWillWrite(top);
         const RwInt32 bpp = RwRasterFormatBytesPerPixel(top->format);
         raster->lockedLevel = 0;
         raster->lockMode = static_cast<RwUInt8>(lockMode);
@@ -462,6 +465,8 @@ RwUInt8* RwRasterLock(RwRaster* raster, RwUInt8 level, RwInt32 lockMode)
     if ((lockMode & rwRASTERLOCKREAD) && !(lockMode & rwRASTERLOCKNOFETCH) &&
         (raster->cType == rwRASTERTYPECAMERA || raster->cType == rwRASTERTYPECAMERATEXTURE))
         RwGetBackend().RasterReadBack(raster);
+    if (lockMode & rwRASTERLOCKWRITE)
+        RwGetBackend().RasterWillWrite(raster);
     raster->lockedLevel = level;
     raster->lockMode = static_cast<RwUInt8>(lockMode);
     SetLevelGeometry(raster, level);
@@ -498,6 +503,8 @@ RwUInt8* RwRasterLockPalette(RwRaster* raster, RwInt32 lockMode)
     if (top->paletteEntries.empty() || top->paletteLockMode != 0)
         return nullptr;
     top->paletteLockMode = static_cast<RwUInt8>(lockMode == 0 ? rwRASTERLOCKREADWRITE : lockMode);
+    if (top->paletteLockMode & rwRASTERLOCKWRITE)
+        RwGetBackend().RasterWillWrite(top);
     top->palette = reinterpret_cast<RwUInt8*>(top->paletteEntries.data());
     raster->palette = top->palette;
     return top->palette;

@@ -46,6 +46,7 @@ public:
     void SetAnisotropy(RwInt32 level);
 
     bool RasterCreate(RwRaster* raster) override;
+    void RasterWillWrite(RwRaster* raster) override;
     void RasterUpload(RwRaster* raster) override;
     void RasterDestroy(RwRaster* raster) override;
     bool RasterReadBack(RwRaster* raster) override;

@@ -37,6 +37,7 @@ struct GlRaster
     GLint ownDepthWidth = 0;
     GLint ownDepthHeight = 0;
     bool uploaded = false;
+    bool dirty = false; // a texture whose CPU pixels changed since they last went to GL
 };
 
 struct Program

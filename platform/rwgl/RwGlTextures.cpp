@@ -118,21 +118,36 @@ GlRaster* RwGlBackend::Impl::Storage(RwRaster* top)
     }
     else
     {
-        UploadPixels(top, gl);
+        // Its pixels go to GL when it is first drawn: a texture is usually
+        // filled right after it is made, and some are never drawn at all.
+        gl->dirty = true;
     }
     return gl;
 }
 
 void RwGlBackend::Impl::UploadPixels(RwRaster* top, GlRaster* gl)
 {
+    gl->dirty = false;
     if (top->levels.empty())
         return;
+    const bool camera = IsCameraType(top);
     const bool palettised = (top->format & (rwRASTERFORMATPAL4 | rwRASTERFORMATPAL8)) != 0;
     const RwInt32 bpp = RwRasterFormatBytesPerPixel(top->format);
-    const int levelCount = IsCameraType(top) ? 1 : static_cast<int>(top->levels.size());
+    const RwInt32 pixelFormat = top->format & rwRASTERFORMATPIXELFORMATMASK;
+    // Four bytes a pixel are stored blue, green, red, alpha: GL takes them as
+    // they are, and the sampler gives 1 for the alpha of formats without one.
+    // A camera's texture is also its frame buffer, whose stored alpha blending
+    // reads, so it gets the decoded pixels.
+    const bool direct = !camera && !palettised && bpp == 4;
+    const int levelCount = camera ? 1 : static_cast<int>(top->levels.size());
     std::vector<RwRGBA> rgba;
     glBindTexture(GL_TEXTURE_2D, gl->texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    if (direct)
+    {
+        const bool opaque = pixelFormat == rwRASTERFORMAT888 || pixelFormat == rwRASTERFORMAT24;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, opaque ? GL_ONE : GL_ALPHA);
+    }
     for (int level = 0; level < levelCount; ++level)
     {
         const GLint w = LevelSide(gl->width, level);
@@ -141,27 +156,35 @@ void RwGlBackend::Impl::UploadPixels(RwRaster* top, GlRaster* gl)
         const size_t count = static_cast<size_t>(w) * static_cast<size_t>(h);
         if (pixels.size() < count * static_cast<size_t>(bpp))
             break;
-        rgba.resize(count);
-        for (size_t i = 0; i < count; ++i)
+        if (direct)
         {
-            if (palettised)
-            {
-                const size_t index = pixels[i];
-                rgba[i] = index < top->paletteEntries.size() ? top->paletteEntries[index] : RwRGBA{0, 0, 0, 255};
-            }
-            else
-            {
-                rgba[i] = RwRasterDecodePixel(top->format, pixels.data() + i * static_cast<size_t>(bpp));
-            }
+            glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
         }
-        if (IsCameraType(top))
-            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
         else
-            glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        {
+            rgba.resize(count);
+            for (size_t i = 0; i < count; ++i)
+            {
+                if (palettised)
+                {
+                    const size_t index = pixels[i];
+                    rgba[i] =
+                        index < top->paletteEntries.size() ? top->paletteEntries[index] : RwRGBA{0, 0, 0, 255};
+                }
+                else
+                {
+                    rgba[i] = RwRasterDecodePixel(top->format, pixels.data() + i * static_cast<size_t>(bpp));
+                }
+            }
+            if (camera)
+                glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+            else
+                glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        }
         ++counters.textureUploads;
         counters.textureUploadBytes += static_cast<RwUInt32>(count * 4);
     }
-    if (!IsCameraType(top))
+    if (!camera)
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, std::max(0, levelCount - 1));
     gl->uploaded = true;
 }
@@ -196,6 +219,8 @@ GLuint RwGlBackend::Impl::TextureFor(RwRaster* texture, const TargetRect& rect)
     GlRaster* gl = Storage(top);
     if (gl == nullptr || gl->texture == 0)
         return 0;
+    if (gl->dirty)
+        UploadPixels(top, gl);
     if (top != rect.top)
         return gl->texture;
     // Sampling the picture being drawn into is undefined: sample a copy.
@@ -242,6 +267,14 @@ bool RwGlBackend::RasterCreate(RwRaster* raster)
     return true;
 }
 
+void RwGlBackend::RasterWillWrite(RwRaster*)
+{
+    // Batched draws sample textures when they are flushed, and a texture
+    // changed since its last upload is sent then from its CPU copy: they
+    // must go before that copy changes under them.
+    m_impl->FlushIm2D();
+}
+
 void RwGlBackend::RasterUpload(RwRaster* raster)
 {
     m_impl->FlushIm2D();
@@ -251,7 +284,14 @@ void RwGlBackend::RasterUpload(RwRaster* raster)
     GlRaster* gl = m_impl->Storage(top);
     if (gl == nullptr || gl->texture == 0)
         return;
-    m_impl->UploadPixels(top, gl);
+    // A camera's picture is drawn into on the GPU, so its CPU copy goes up
+    // now, before any later draw; a texture goes up when it is next drawn,
+    // once however often it changed in between. The draws batched so far
+    // were flushed above and sampled its earlier pixels.
+    if (IsCameraType(top))
+        m_impl->UploadPixels(top, gl);
+    else
+        gl->dirty = true;
 }
 
 void RwGlBackend::RasterDestroy(RwRaster* raster)

@@ -18,7 +18,7 @@
 #include "platform/rw/RtSampleScene.h"
 #include "platform/rw/RwStream.h"
 #include "tests/graphics/FontTestUtil.h"
-#include "tests/platform/rwgl/GlFixture.h"
+#include "MenuGlSuite.h"
 
 #include <algorithm>
 
@@ -35,12 +35,14 @@ constexpr float kDimmest = 0.75f;
 // The menu items drawn off screen with a font of solid blocks (5 wide, 8
 // high under an empty row) for every font name the menus use, and a white
 // picture "white" in the menus' picture folder.
-class MenuItemsPixelTest : public GlFixture
+class MenuItemsPixelTest : public MenuGlSuite
 {
 protected:
     void SetUp() override
     {
-        GlFixture::SetUp();
+        MenuGlSuite::SetUp();
+        if (HasFatalFailure())
+            return;
         MessageServer::DestroyInstance();
         MessageServer::Instance()->Create();
         FileSystem::DestroyInstance();
@@ -90,7 +92,8 @@ protected:
         FileSystem::DestroyInstance();
         MessageServer::Instance()->Destroy();
         MessageServer::DestroyInstance();
-        GlFixture::TearDown();
+        RwRenderStatesReset();
+        MenuGlSuite::TearDown();
     }
 
     // A shown screen of the items, the integer "v" bound.
