@@ -38,6 +38,23 @@
 #include <string>
 #include <vector>
 
+#ifdef __SANITIZE_ADDRESS__
+// At exit the leak check walks every thread's thread-local storage, but the
+// GL driver's libraries have been unloaded by then with their storage, and
+// the walk crashes now and then. The viewer's own memory lives on the heap;
+// what only the system libraries' thread-local storage still points to is
+// theirs, so those libraries' blocks are not reported.
+extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_options()
+{
+    return "use_tls=0";
+}
+extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions()
+{
+    return "leak:libglib-2.0.so\nleak:libSDL2-2.0.so\nleak:libsrt-gnutls.so\nleak:add_to_global_resize\n"
+           "leak:_dl_map_object_deps\n";
+}
+#endif
+
 namespace
 {
 // How far below the horizon the camera looks at the clump.
