@@ -6,6 +6,7 @@
 #include "core/Object.h"
 #include "core/PackFormat.h"
 #include "core/Quaternion.h"
+#include "core/String.h"
 #include "core/Tokenizer.h"
 #include "core/Vector3.h"
 
@@ -40,18 +41,6 @@ int ParseInt(const std::string& text)
 {
     const long value = std::strtol(text.c_str(), nullptr, 10);
     return static_cast<int>(std::clamp<long>(value, INT_MIN, INT_MAX));
-}
-
-// The text between the first two double quotes of the line, empty without.
-std::string FirstQuoted(const char* line)
-{
-    const char* open = std::strchr(line, '"');
-    if (open == nullptr)
-        return std::string();
-    const char* close = std::strchr(open + 1, '"');
-    if (close == nullptr)
-        return std::string();
-    return std::string(open + 1, close);
 }
 }
 
@@ -98,7 +87,7 @@ void AsciiSerializer::Parse()
                 typeEnd = start + 1 + std::strcspn(start + 1, "\r\n");
             entry.kind = AsciiSerializerEntry::kSectionStart;
             entry.value.assign(start + 1, typeEnd);
-            entry.name = FirstQuoted(line);
+            entry.name = String::FirstQuoted(line);
             ++depth;
         }
         else if (*start == '}')

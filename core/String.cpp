@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace
 {
@@ -143,6 +144,17 @@ int Replace(std::string& text, const std::string& find, const std::string& repla
         }
     }
     return -1;
+}
+
+std::string FirstQuoted(const char* line)
+{
+    const char* open = std::strchr(line, '"');
+    if (open == nullptr)
+        return std::string();
+    const char* close = std::strchr(open + 1, '"');
+    if (close == nullptr)
+        return std::string();
+    return std::string(open + 1, close);
 }
 
 int CharSum(const std::string& text)

@@ -34,6 +34,10 @@ int Replace(std::string& text, const std::string& find, const std::string& repla
 
 // Sum of the characters taken as signed bytes.
 int CharSum(const std::string& text);
+
+// The text between the first two double quotes of the line; empty when the
+// line has fewer than two.
+std::string FirstQuoted(const char* line);
 }
 
 std::string StringFromInt(int value);

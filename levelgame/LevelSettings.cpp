@@ -23,17 +23,6 @@ constexpr const char* kAnyName = "***BADHACK***";
 constexpr int kLineBufferSize = 1000;
 constexpr float kPickRadius = 2.0f;
 
-std::string QuotedText(const char* line)
-{
-    const char* open = std::strchr(line, '"');
-    if (open == nullptr)
-        return std::string();
-    const char* close = std::strchr(open + 1, '"');
-    if (close == nullptr)
-        return std::string();
-    return std::string(open + 1, close);
-}
-
 bool NamesMatch(const std::string& a, const std::string& b, bool caseSensitive)
 {
     if (caseSensitive)
@@ -135,10 +124,10 @@ void Load(Cast* cast, const std::string& folder, const std::string& file, const 
         const int blockStart = input->tell();
         line[0] = '\0';
         input->readLine(line, sizeof(line));
-        const std::string classText = QuotedText(line);
+        const std::string classText = String::FirstQuoted(line);
         line[0] = '\0';
         input->readLine(line, sizeof(line));
-        const std::string name = QuotedText(line);
+        const std::string name = String::FirstQuoted(line);
         input->seek(blockStart, File::kSeekSet);
 
         if (dynamic && options.createDynamic)
@@ -237,7 +226,7 @@ bool Paste(const std::string& file, Object* object)
     // land in whatever parameters share their names.
     char line[kLineBufferSize] = {};
     input->readLine(line, sizeof(line));
-    const std::string copied = QuotedText(line);
+    const std::string copied = String::FirstQuoted(line);
     const std::string target = AsciiSerializer::ClassText(*object);
     const bool fits = copied == target;
     if (fits)

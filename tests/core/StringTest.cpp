@@ -60,6 +60,23 @@ TEST(StringTest, SubstringsClipToTheText)
     EXPECT_EQ(String::Right(text, 0), "");
 }
 
+TEST(StringTest, FirstQuotedTakesTheTextBetweenTheFirstTwoQuotes)
+{
+    const struct
+    {
+        const char* line;
+        const char* quoted;
+    } cases[] = {
+        {"[Fog] \"fog\"", "fog"},
+        {"class: \"class Fog\" \"other\"", "class Fog"},
+        {"\"\"", ""},
+        {"only \"one quote", ""},
+        {"no quotes", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(String::FirstQuoted(c.line), c.quoted) << c.line;
+}
+
 TEST(StringTest, TrimKeepsCarriageReturns)
 {
     struct Case

@@ -12,45 +12,17 @@ namespace
 constexpr int kUploadWidth = 64;
 constexpr int kUploadHeight = 48;
 
-class RwGlTextureUpload : public GlFixture
+class RwGlTextureUpload : public GlEngineSuite
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        platform::SetLogHook(&GlFixture::CaptureLog);
-        platform::WindowDesc desc;
-        desc.title = "texture upload test";
-        desc.width = kUploadWidth;
-        desc.height = kUploadHeight;
-        s_window = platform::Window::Create(desc);
-        if (s_window == nullptr || !RwEngineInit(0x200000))
-            return;
-        s_initialised = true;
-        RwEngineOpenParams params{s_window.get()};
-        if (!RwEngineOpen(&params))
-            return;
-        s_opened = true;
-        s_started = RwEngineStart();
-    }
-
-    static void TearDownTestSuite()
-    {
-        if (s_started)
-            RwEngineStop();
-        if (s_opened)
-            RwEngineClose();
-        if (s_initialised)
-            RwEngineTerm();
-        s_started = s_opened = s_initialised = false;
-        s_window.reset();
-        platform::SetLogHook(nullptr);
-    }
+    static void SetUpTestSuite() { StartSuite("texture upload test", kUploadWidth, kUploadHeight); }
+    static void TearDownTestSuite() { StopSuite(); }
 
     void SetUp() override
     {
-        s_errors.clear();
-        ASSERT_TRUE(s_started) << "the GL engine did not start";
-        m_camera = MakeCamera(kUploadWidth, kUploadHeight);
+        GlEngineSuite::SetUp();
+        if (!HasFatalFailure())
+            m_camera = MakeCamera(kUploadWidth, kUploadHeight);
     }
 
     void TearDown() override
@@ -61,7 +33,7 @@ protected:
             RwRasterDestroy(raster);
         m_rasters.clear();
         RwRenderStatesReset();
-        EXPECT_TRUE(s_errors.empty()) << (s_errors.empty() ? "" : s_errors.front());
+        GlEngineSuite::TearDown();
     }
 
     // Writes one colour into every pixel of level 0 through a write lock.
@@ -95,10 +67,6 @@ protected:
     }
 
 private:
-    static inline std::unique_ptr<platform::Window> s_window;
-    static inline bool s_initialised = false;
-    static inline bool s_opened = false;
-    static inline bool s_started = false;
 };
 
 TEST_F(RwGlTextureUpload, TwoWritesBeforeTheFirstDrawShowTheLastPixels)
