@@ -46,6 +46,7 @@
 #include "graphics/World.h"
 #include "graphics/WorldPVS.h"
 #include "graphics/WorldSectorRenderer.h"
+#include "levelgame/EditorCommands.h"
 #include "levelgame/GameParameters.h"
 #include "levelgame/GameSettings.h"
 #include "levelgame/menu/MenuClump.h"
@@ -1291,57 +1292,25 @@ int GamePW::SystemMessage(const char* command, void* data, void* extra)
     if (command == nullptr)
         return 0;
     const std::string text = command;
-    if (text == "show objectsettings")
-        ShowObjectSettings();
-    else if (text == "load settings")
+    int result = 0;
+    if (RunSharedEditorCommand(*this, m_objectsBrowser.get(), text, data, extra, result))
+        return result;
+    if (text == "load settings")
         LoadAllSettings();
     else if (text == "save settings")
         SaveAllSettings();
-    else if (text == "reload text")
-        ReloadText();
     else if (text == "Create Lightmaps" || text == "Load Lightmaps" || text == "Save Lightmaps")
         return 0;
-    else if (text == "rename object")
-        return RenameObject(static_cast<Object*>(data), static_cast<const char*>(extra)) ? 1 : 0;
-    else if (text == "paste settings")
-        PasteSettings(kScratchFile, static_cast<Object*>(data));
-    else if (text == "copy settings")
-        CopySettings(kScratchFile, static_cast<Object*>(data), static_cast<const char*>(extra));
-    else if (text == "select gameelement")
-    {
-        if (m_objectsBrowser != nullptr)
-            m_objectsBrowser->SelectObject(static_cast<Object*>(data));
-    }
-    else if (text == "object updated")
-        RemoteEditor::Instance()->OnObjectUpdated(static_cast<Object*>(data));
-    else if (text == "create game element")
-        CreateGameElement(static_cast<const char*>(data), nullptr, false);
     else if (text == "delete object")
     {
         if (auto* element = dynamic_cast<GameElement*>(static_cast<Object*>(data)))
             DeleteGameElement(element);
     }
-    else if (text == "Print Current Usage")
-        MemTrack::Instance()->WriteCsv(-1);
     else if (text == "Print Subtotaled Usage")
         MemTrack::Instance()->WriteSummaryCsv();
     else if (text == "lost focus")
-    {
         OpenPauseMenu();
-    }
     return 0;
-}
-
-void GamePW::ShowObjectSettings()
-{
-    if (m_objectsBrowser != nullptr)
-        m_objectsBrowser->Show();
-}
-
-void GamePW::ReloadText()
-{
-    TextManager::Instance()->Clear();
-    TextManager::Instance()->LoadLanguage();
 }
 
 void* GamePW::HandleMessage(int messageId, void* parameter)

@@ -138,8 +138,6 @@ private:
     void RebuildBrowserForDeletion();
     void LoadAllSettings();
     void SaveAllSettings();
-    void ReloadText();
-    void ShowObjectSettings();
     bool UpdatePaused(float seconds);
     // Shows the pause menu and pauses the level; nothing while paused or not
     // loaded.

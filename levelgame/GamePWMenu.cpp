@@ -35,6 +35,7 @@
 #include "graphics/TextManager.h"
 #include "graphics/TextureManager.h"
 #include "graphics/World.h"
+#include "levelgame/EditorCommands.h"
 #include "levelgame/GamePW.h"
 #include "levelgame/GameParameters.h"
 #include "levelgame/GameSettings.h"
@@ -760,53 +761,15 @@ int GamePWMenu::SystemMessage(const char* command, void* data, void* extra)
 {
     const std::string text = command != nullptr ? command : "";
     DebugPrintf("GamePWMenu::SystemMessage <%s>\n", text.c_str());
-    if (text == "show objectsettings")
-    {
-        if (m_objectsBrowser != nullptr)
-            m_objectsBrowser->Show();
-    }
-    else if (text == "load settings")
-    {
+    int result = 0;
+    if (RunSharedEditorCommand(*this, m_objectsBrowser, text, data, extra, result))
+        return result;
+    if (text == "load settings")
         LoadOrSaveAllSettings(false);
-    }
     else if (text == "save settings")
-    {
         LoadOrSaveAllSettings(true);
-    }
-    else if (text == "reload text")
-    {
-        TextManager::Instance()->Clear();
-        TextManager::Instance()->LoadLanguage();
-    }
     else if (text == "reset")
-    {
         ResetGameElements();
-    }
-    else if (text == "rename object")
-    {
-        return RenameObject(static_cast<Object*>(data), static_cast<const char*>(extra)) ? 1 : 0;
-    }
-    else if (text == "paste settings")
-    {
-        PasteSettings(kScratchFile, static_cast<Object*>(data));
-    }
-    else if (text == "copy settings")
-    {
-        CopySettings(kScratchFile, static_cast<Object*>(data), static_cast<const char*>(extra));
-    }
-    else if (text == "select gameelement")
-    {
-        if (m_objectsBrowser != nullptr)
-            m_objectsBrowser->SelectObject(static_cast<Object*>(data));
-    }
-    else if (text == "object updated")
-    {
-        RemoteEditor::Instance()->OnObjectUpdated(static_cast<Object*>(data));
-    }
-    else if (text == "create game element")
-    {
-        CreateGameElement(static_cast<const char*>(data), nullptr, false);
-    }
     else if (text == "delete object")
     {
         auto* element = dynamic_cast<GameElement*>(static_cast<Object*>(data));
@@ -814,10 +777,6 @@ int GamePWMenu::SystemMessage(const char* command, void* data, void* extra)
             DeleteGameElement(element);
         else
             DebugAlert("only game elements!");
-    }
-    else if (text == "Print Current Usage")
-    {
-        MemTrack::Instance()->WriteCsv(-1);
     }
     return 0;
 }
