@@ -23,6 +23,7 @@
 #include "platform/rw/RwRecordingBackend.h"
 #include "platform/rw/RwRenderState.h"
 #include "scene/GameElement.h"
+#include "tests/graphics/VertexExtent.h"
 #include "tests/scene/SceneText.h"
 
 #include <gtest/gtest.h>
@@ -146,24 +147,6 @@ void ExpectRotationNear(const Quaternion& got, const Quaternion& expected, const
 float Length(const Quaternion& q)
 {
     return std::sqrt(q.w * q.w + q.x * q.x + q.y * q.y + q.z * q.z);
-}
-
-struct Extent
-{
-    Vector3 low{1e30f, 1e30f, 1e30f};
-    Vector3 high{-1e30f, -1e30f, -1e30f};
-};
-
-Extent ExtentOf(const std::vector<RwIm3DVertex>& vertices)
-{
-    Extent e;
-    for (const RwIm3DVertex& v : vertices)
-    {
-        e.low = {std::min(e.low.x, v.objVertex.x), std::min(e.low.y, v.objVertex.y), std::min(e.low.z, v.objVertex.z)};
-        e.high = {std::max(e.high.x, v.objVertex.x), std::max(e.high.y, v.objVertex.y),
-                  std::max(e.high.z, v.objVertex.z)};
-    }
-    return e;
 }
 
 // Draws go to a recording backend through a square camera of 200 pixels at
@@ -819,7 +802,7 @@ TEST_F(PositionEditorTest, ArrowsDrawOverTheSceneAndLeaveTheDepthStatesAsTheyWer
         // The shaft runs 3 from the object; the head's apex is at the tip
         // and its base ring 0.6 back towards the object.
         const Vector3 tip = Vector3(0, 0, 10) + directions[arrow] * 3.0f;
-        const Extent shaftExtent = ExtentOf(shaft.vertices3D);
+        const VertexExtent shaftExtent = MeasureVertices(shaft.vertices3D);
         ExpectVectorNear(shaftExtent.low + shaftExtent.high, Vector3(0, 0, 20) + directions[arrow] * 3.0f, 1e-4f,
                          "shaft middle");
         ExpectVectorNear(shaftExtent.high - shaftExtent.low,
@@ -872,7 +855,7 @@ TEST_F(PositionEditorTest, DirectionalLightIsEditedAsACylinderOfRadius7AndLength
     m_editor->Render();
     ASSERT_EQ(m_backend->draws.size(), 7u) << "the proxy first, then three arrows";
     const auto& cylinder = m_backend->draws[0];
-    const Extent extent = ExtentOf(cylinder.vertices3D);
+    const VertexExtent extent = MeasureVertices(cylinder.vertices3D);
     ExpectVectorNear(extent.low, {-7, -7, -10}, 1e-2f, "low");
     ExpectVectorNear(extent.high, {7, 7, 10}, 1e-2f, "high");
     EXPECT_EQ(cylinder.vertices3D[0].color, PackColour(Color(1.0f, 0.5f, 0.0f)));

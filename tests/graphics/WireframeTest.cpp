@@ -6,6 +6,7 @@
 #include "graphics/WireframeSphere.h"
 
 #include "RecordedScene.h"
+#include "VertexExtent.h"
 #include "core/AsciiSerializer.h"
 #include "core/FileSystem.h"
 #include "core/MathUtil.h"
@@ -26,24 +27,6 @@ using WireframeTest = RecordedScene;
 Vector3 At(const RwIm3DVertex& vertex)
 {
     return {vertex.objVertex.x, vertex.objVertex.y, vertex.objVertex.z};
-}
-
-struct Extent
-{
-    Vector3 low{1e30f, 1e30f, 1e30f};
-    Vector3 high{-1e30f, -1e30f, -1e30f};
-};
-
-Extent Measure(const std::vector<RwIm3DVertex>& vertices)
-{
-    Extent e;
-    for (const RwIm3DVertex& v : vertices)
-    {
-        e.low = {std::min(e.low.x, v.objVertex.x), std::min(e.low.y, v.objVertex.y), std::min(e.low.z, v.objVertex.z)};
-        e.high = {std::max(e.high.x, v.objVertex.x), std::max(e.high.y, v.objVertex.y),
-                  std::max(e.high.z, v.objVertex.z)};
-    }
-    return e;
 }
 
 void ExpectNear(const Vector3& got, const Vector3& expected, float tolerance, const std::string& what)
@@ -115,7 +98,7 @@ TEST_F(WireframeTest, ShapesDrawTheirLinesPlacedAndColoured)
         EXPECT_EQ(draw.indices.size(), c.indices) << c.name;
         EXPECT_TRUE(std::all_of(draw.indices.begin(), draw.indices.end(),
                                 [&](RwImVertexIndex i) { return i < draw.vertices3D.size(); }));
-        const Extent extent = Measure(draw.vertices3D);
+        const VertexExtent extent = MeasureVertices(draw.vertices3D);
         ExpectNear(extent.low, c.low, c.tolerance, std::string(c.name) + " low");
         ExpectNear(extent.high, c.high, c.tolerance, std::string(c.name) + " high");
         EXPECT_EQ(draw.vertices3D[0].color, 0x7F00FF00u) << c.name;
@@ -286,7 +269,7 @@ TEST_F(WireframeTest, SplineObjectQueuesTwoThousandWhiteLinesAndOptionalBoxes)
     EXPECT_TRUE(display->IsCategoryEnabled("bla"));
     const auto& boxes = display->GetTriangleVertices();
     ASSERT_EQ(boxes.size(), 3u * 36u); // twelve triangles a box
-    const Extent middle = Measure(std::vector<RwIm3DVertex>(boxes.begin() + 36, boxes.begin() + 72));
+    const VertexExtent middle = MeasureVertices(std::vector<RwIm3DVertex>(boxes.begin() + 36, boxes.begin() + 72));
     ExpectNear(middle.low, Vector3(4.9f, -0.1f, -0.1f), 1e-5f, "box low");
     ExpectNear(middle.high, Vector3(5.1f, 0.1f, 0.1f), 1e-5f, "box high");
     EXPECT_EQ(boxes.front().color >> 24, 0x88u);
