@@ -1,5 +1,6 @@
 #include "levelgame/GamePW.h"
 
+#include "app/RenderWindow.h"
 #include "app/input/ForceFeedback.h"
 #include "app/input/Input.h"
 #include "app/input/InputController.h"
@@ -395,6 +396,8 @@ bool GamePW::Init()
     MemTrack::Instance()->SetIgnore(true);
     m_objectsBrowser = std::make_unique<CObjectSettingsDialog>();
     MemTrack::Instance()->SetIgnore(false);
+    // The game's keys go to the game, not to the browser just made.
+    RenderWindow::Get().SetFocus();
     casts->GetCast("misc")->AddMember(DebugDisplay::Instance(), "Debug Display", false);
     casts->GetCast("display")->AddMember(&g_rwGraphicsSettings, "RenderWare", false);
     casts->GetCast("display")->AddMember(&m_prelighting, "World Prelighting", false);
