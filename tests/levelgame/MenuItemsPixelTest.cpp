@@ -18,7 +18,7 @@
 #include "platform/rw/RtSampleScene.h"
 #include "platform/rw/RwStream.h"
 #include "tests/graphics/FontTestUtil.h"
-#include "MenuGlSuite.h"
+#include "MenuDrawSuite.h"
 
 #include <algorithm>
 
@@ -35,7 +35,7 @@ constexpr float kDimmest = 0.75f;
 // The menu items drawn off screen with a font of solid blocks (5 wide, 8
 // high under an empty row) for every font name the menus use, and a white
 // picture "white" in the menus' picture folder.
-class MenuItemsPixelTest : public MenuGlSuite
+class MenuItemsPixelTest : public MenuDrawSuite
 {
 protected:
     void SetUp() override
@@ -43,23 +43,11 @@ protected:
         MenuGlSuite::SetUp();
         if (HasFatalFailure())
             return;
-        MessageServer::DestroyInstance();
-        MessageServer::Instance()->Create();
-        FileSystem::DestroyInstance();
-        RwInstallFileSystem();
-        RwImageRegisterImageFormat("tga", ImageReadTGA, ImageWriteTGA);
-        m_dictionary = RwTexDictionaryCreate();
-        RwTexDictionarySetCurrent(m_dictionary);
-        m_font = std::make_unique<Font>();
-        ASSERT_TRUE(MakeBlockFont(*m_font, m_folder, "blocks",
-                                  "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789<>", 5, 1.0f));
-        TextDisplay::DestroyInstance();
-        for (const char* name : {"default", "normal", "selected", "heading"})
-            TextDisplay::Instance()->AddFont(name, m_font.get());
-        TextDisplay::Instance()->Init();
-        TimeInfo::DestroyInstance();
-        TimeInfo::Instance()->SetTotalTime(kBrightest);
-        DebugDisplay::DestroyInstance();
+        StartDrawing(kItemsWidth, kItemsHeight, "blocks",
+                     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789<>",
+                     {"default", "normal", "selected", "heading"}, kBrightest);
+        if (HasFatalFailure())
+            return;
         GameParameters::DestroyInstance();
         TextureManager::DestroyInstance();
 
@@ -67,9 +55,6 @@ protected:
         ASSERT_TRUE(Strip(4, 4).Ink(0, 0, 4, 4).Save(m_folder.Disk("pictures/Menu/Screens/textures/white.tga")));
         FileSystem::Instance()->AddShortcut("<PP>", m_folder.Engine("pictures"));
         FileSystem::Instance()->AddShortcut("<TP>", "textures");
-
-        ASSERT_TRUE(m_target.Create(kItemsWidth, kItemsHeight, true, false, 0, 0));
-        RwGraphics::Instance()->SetCamera(&m_target, false);
     }
 
     void TearDown() override
@@ -77,21 +62,8 @@ protected:
         m_menu.reset();
         SaveGameMenu::DestroyInstance();
         TextureManager::DestroyInstance();
-        RwGraphics::Instance()->SetCamera(nullptr, false);
-        m_target.Destroy();
         GameParameters::DestroyInstance();
-        DebugDisplay::DestroyInstance();
-        TimeInfo::DestroyInstance();
-        TextDisplay::DestroyInstance();
-        m_font.reset();
-        RwTexDictionarySetCurrent(nullptr);
-        RwTexDictionaryDestroy(m_dictionary);
-        RwImageUnregisterImageFormats();
-        RwImageSetPath("");
-        RwUninstallFileSystem();
-        FileSystem::DestroyInstance();
-        MessageServer::Instance()->Destroy();
-        MessageServer::DestroyInstance();
+        StopDrawing();
         RwRenderStatesReset();
         MenuGlSuite::TearDown();
     }
@@ -140,12 +112,6 @@ protected:
         return At(pixels, boxX + boxWidth / 2.0f, boxY + 5.0f);
     }
 
-    LogCapture m_log;
-    TempFolder m_folder;
-    RwTexDictionary* m_dictionary = nullptr;
-    std::unique_ptr<Font> m_font;
-    Camera m_target;
-    CommandRecorder m_recorder;
     std::unique_ptr<Menu> m_menu;
     int m_value = 0;
 };

@@ -9,7 +9,7 @@
 #include "levelgame/menu/MenuTextArea.h"
 #include "levelgame/menu/MenuTextButton.h"
 #include "tests/graphics/FontTestUtil.h"
-#include "MenuGlSuite.h"
+#include "MenuDrawSuite.h"
 
 namespace
 {
@@ -215,7 +215,7 @@ constexpr float kGlyphWidth = 5.0f;
 
 // Screens drawn off screen with a font of solid blocks, at a quarter of the
 // virtual screen's size.
-class MenuTextPixelTest : public MenuGlSuite
+class MenuTextPixelTest : public MenuDrawSuite
 {
 protected:
     void SetUp() override
@@ -223,43 +223,13 @@ protected:
         MenuGlSuite::SetUp();
         if (HasFatalFailure())
             return;
-        MessageServer::DestroyInstance();
-        MessageServer::Instance()->Create();
-        FileSystem::DestroyInstance();
-        RwInstallFileSystem();
-        RwImageRegisterImageFormat("tga", ImageReadTGA, ImageWriteTGA);
-        m_dictionary = RwTexDictionaryCreate();
-        RwTexDictionarySetCurrent(m_dictionary);
-        m_font = std::make_unique<Font>();
-        ASSERT_TRUE(MakeBlockFont(*m_font, m_folder, "plain", "ABCDEFGHIJKLMNOPQRSTUVWXYZ", 5, 1.0f));
-        TextDisplay::DestroyInstance();
-        TextDisplay::Instance()->AddFont("default", m_font.get());
-        TextDisplay::Instance()->Init();
-        TimeInfo::DestroyInstance();
-        TimeInfo::Instance()->SetTotalTime(kPulsePeak);
-        DebugDisplay::DestroyInstance();
-        ASSERT_TRUE(m_target.Create(kWidth, kHeight, true, false, 0, 0));
-        RwGraphics::Instance()->SetCamera(&m_target, false);
+        StartDrawing(kWidth, kHeight, "plain", "ABCDEFGHIJKLMNOPQRSTUVWXYZ", {"default"}, kPulsePeak);
     }
 
     void TearDown() override
     {
         m_menu.reset();
-        RwGraphics::Instance()->SetCamera(nullptr, false);
-        m_target.Destroy();
-        DebugDisplay::DestroyInstance();
-        TimeInfo::DestroyInstance();
-        TextDisplay::DestroyInstance();
-        m_font.reset();
-        RwTexDictionarySetCurrent(nullptr);
-        if (m_dictionary != nullptr)
-            RwTexDictionaryDestroy(m_dictionary);
-        RwImageUnregisterImageFormats();
-        RwImageSetPath("");
-        RwUninstallFileSystem();
-        FileSystem::DestroyInstance();
-        MessageServer::Instance()->Destroy();
-        MessageServer::DestroyInstance();
+        StopDrawing();
         MenuGlSuite::TearDown();
     }
 
@@ -296,12 +266,6 @@ protected:
         return At(pixels, x / 4.0f + kGlyphWidth / 2.0f, y / 4.0f + 5.0f);
     }
 
-    LogCapture m_log;
-    TempFolder m_folder;
-    RwTexDictionary* m_dictionary = nullptr;
-    std::unique_ptr<Font> m_font;
-    Camera m_target;
-    CommandRecorder m_recorder;
     std::unique_ptr<Menu> m_menu;
 };
 }
