@@ -129,13 +129,7 @@ constexpr const char* kLateCasts[] = {"hud",     "particles", "forceFeedback", "
 constexpr const char* kTransparentClasses[] = {"ArrowElement", "GeFastParticleSystem", "GeParticleSystem",
                                                "Lensflares"};
 
-struct FontFile
-{
-    const char* file;
-    std::vector<const char*> names;
-};
-
-const FontFile kLevelFonts[] = {
+const std::vector<GamePW::FontFile> kLevelFonts = {
     {"japan.tga", {"japan", "HUDwhite", "HUDblack", "selected", "deselected", "default", "text", "normal", "heading",
                    "title"}},
     {"debug.tga", {"debug"}},
@@ -517,45 +511,53 @@ bool GamePW::Init()
 
 void GamePW::LoadFonts()
 {
+    LoadFontSet("gamefonts.dict", LevelFolderForLog(), kLevelFonts, m_fonts);
+}
+
+void GamePW::LoadFontSet(const char* dictionary, const std::string& logFolder, const std::vector<FontFile>& files,
+                         std::vector<std::unique_ptr<Font>>& fonts)
+{
     RwTexDictionary* previous = RwTexDictionaryGetCurrent();
     TextureManager* textures = TextureManager::Instance();
     FileSystem* fileSystem = FileSystem::Instance();
-    constexpr const char* kFontDictionary = "<PP>\\Misc\\gamefonts.dict";
-    DebugPrintf("Texture Dictionary: Read %s\\gamefonts.dict\n", LevelFolderForLog().c_str());
+    const std::string readDictionary = std::string("<PP>\\Misc\\") + dictionary;
+    DebugPrintf("Texture Dictionary: Read %s\\%s\n", logFolder.c_str(), dictionary);
     // The first start builds the dictionary; only a damaged one is worth a word.
-    if (!fileSystem->Exists(kFontDictionary) || textures->ReadDictionary(kFontDictionary, false) == nullptr)
+    if (!fileSystem->Exists(readDictionary) || textures->ReadDictionary(readDictionary.c_str(), false) == nullptr)
         textures->NewDictionary();
 
-    MountPack("<PP>\\misc\\misc.dat", true);
+    constexpr const char* kFontPack = "<PP>\\misc\\misc.dat";
+    const bool mounted = fileSystem->AddDataFile(kFontPack, true);
     const std::string folder = "<CP>\\misc\\fonts\\<TP>\\";
     TextDisplay* display = TextDisplay::Instance();
-    for (const FontFile& entry : kLevelFonts)
+    for (const FontFile& entry : files)
     {
         auto font = std::make_unique<Font>();
         if (!font->Create((folder + entry.file).c_str(), StandardFontCharset))
-            DebugError("GamePW: the font %s%s could not be made\n", folder.c_str(), entry.file);
+            DebugError("the font %s%s could not be made\n", folder.c_str(), entry.file);
         for (const char* name : entry.names)
             display->AddFont(name, font.get());
-        m_fonts.push_back(std::move(font));
+        fonts.push_back(std::move(font));
     }
     // After the fonts: the strip shares its file name with the font's atlas,
     // and the atlas must be the texture the font finds under that name.
     LoadTextureFile(folder.c_str(), "japan.tga");
-    UnmountPack("<PP>\\misc\\misc.dat");
+    if (mounted)
+        fileSystem->RemoveDataFile(kFontPack);
 
-    constexpr const char* kWrittenDictionary = "<PP>\\misc\\gamefonts.dict";
-    if (!fileSystem->Exists(kWrittenDictionary))
+    const std::string writtenDictionary = std::string("<PP>\\misc\\") + dictionary;
+    if (!fileSystem->Exists(writtenDictionary))
     {
-        DebugPrintf("Texture Dictionary: Write to %s\n", kWrittenDictionary);
+        DebugPrintf("Texture Dictionary: Write to %s\n", writtenDictionary.c_str());
         // Written beside and moved into place, so that a start that is cut
         // short never leaves a damaged dictionary for the next one.
         const std::string temporary =
-            std::string(kWrittenDictionary) + "." +
-            std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + ".tmp";
+            writtenDictionary + "." + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) +
+            ".tmp";
         if (textures->WriteDictionary(temporary.c_str()) == nullptr ||
-            !fileSystem->Rename(temporary, kWrittenDictionary))
+            !fileSystem->Rename(temporary, writtenDictionary))
         {
-            DebugError("GamePW: could not write %s\n", kWrittenDictionary);
+            DebugError("could not write %s\n", writtenDictionary.c_str());
             fileSystem->Remove(temporary);
         }
     }

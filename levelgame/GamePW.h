@@ -102,6 +102,20 @@ public:
     // Reads an image from the folder into a 32-bit texture of the current
     // dictionary named after the file; null (logged) when it cannot be read.
     static RwTexture* LoadTextureFile(const char* folder, const char* fileName);
+
+    // A font file of "<CP>\misc\fonts\<TP>\" and the names the text
+    // display knows it by.
+    struct FontFile
+    {
+        const char* file;
+        std::vector<const char*> names;
+    };
+    // Makes the fonts into the fonts' own texture dictionary: read from
+    // "<PP>\Misc\" + dictionary when it is there (logged with logFolder),
+    // else built from the font strips and written there for the next start.
+    // "japan.tga" is also loaded as a texture. The owner gets the fonts.
+    static void LoadFontSet(const char* dictionary, const std::string& logFolder, const std::vector<FontFile>& files,
+                            std::vector<std::unique_ptr<Font>>& fonts);
     // The settings files of "load settings" and "save settings", in order.
     static std::vector<SettingsFile> EditorSettingsFiles(bool editMode);
     // The screenshot files of the whole run are numbered from 1.

@@ -131,15 +131,10 @@ enum BrowserList
     kBrowserDelete,
 };
 
-// The menu fonts: the file below "<CP>\misc\fonts\<TP>\" and the names it
-// is registered under. The last "debug" replaces the first, so the stamp and
-// the messages are set in the menu's own lettering.
-struct MenuFont
-{
-    const char* file;
-    std::vector<const char*> names;
-};
-const MenuFont kMenuFonts[] = {
+// The menu fonts and the names each is registered under. The last "debug"
+// replaces the first, so the stamp and the messages are set in the menu's
+// own lettering.
+const std::vector<GamePW::FontFile> kMenuFonts = {
     {"debug.tga", {"debug"}},
     {"menu_title.tga", {"title"}},
     {"hud_1.tga", {"hud"}},
@@ -148,10 +143,6 @@ const MenuFont kMenuFonts[] = {
     {"japan.tga",
      {"japan", "normal", "text", "deselected", "selected", "default", "HUDwhite", "heading", "debug"}},
 };
-constexpr const char* kFontFolder = "<CP>\\misc\\fonts\\<TP>\\";
-constexpr const char* kFontPack = "<PP>\\misc\\misc.dat";
-constexpr const char* kFontDictionary = "<PP>\\Misc\\menufonts.dict";
-constexpr const char* kFontDictionaryWritten = "<PP>\\misc\\menufonts.dict";
 constexpr const char* kTextureDictionary = "<LP>\\textures.dict";
 
 GamePWMenu::PresentObserver g_presentObserver;
@@ -348,35 +339,7 @@ bool GamePWMenu::Init()
 
 void GamePWMenu::LoadFonts()
 {
-    TextureManager* textures = TextureManager::Instance();
-    RwTexDictionary* remembered = RwTexDictionaryGetCurrent();
-    DebugPrintf("Texture Dictionary: Read %s\\menufonts.dict\n", ProjectFolder().c_str());
-    if (textures->ReadDictionary(kFontDictionary, false) == nullptr)
-        textures->NewDictionary();
-
-    FileSystem* fileSystem = FileSystem::Instance();
-    fileSystem->AddDataFile(kFontPack, true);
-    // The face the menu texts use is also a texture of the fonts' dictionary.
-    GamePW::LoadTextureFile(kFontFolder, "japan.tga");
-    TextDisplay* display = TextDisplay::Instance();
-    for (const MenuFont& entry : kMenuFonts)
-    {
-        auto* font = new Font();
-        const std::string path = std::string(kFontFolder) + entry.file;
-        if (!font->Create(path.c_str(), StandardFontCharset))
-            DebugPrintf("could not load file: %s %s\n", kFontFolder, entry.file);
-        m_fonts.push_back(font);
-        for (const char* name : entry.names)
-            display->AddFont(name, font);
-    }
-    fileSystem->RemoveDataFile(kFontPack);
-
-    if (!fileSystem->Exists(kFontDictionaryWritten))
-    {
-        DebugPrintf("Texture Dictionary: Write to %s\n", kFontDictionaryWritten);
-        textures->WriteDictionary(kFontDictionaryWritten);
-    }
-    RwTexDictionarySetCurrent(remembered);
+    GamePW::LoadFontSet("menufonts.dict", ProjectFolder(), kMenuFonts, m_fonts);
 }
 
 void GamePWMenu::CreateCasts()
@@ -495,8 +458,6 @@ bool GamePWMenu::Exit()
     delete m_world;
     m_world = nullptr;
 
-    for (Font* font : m_fonts)
-        delete font;
     m_fonts.clear();
     for (RenderObject* object : m_renderObjects)
         delete object;

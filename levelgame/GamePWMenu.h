@@ -4,6 +4,7 @@
 #include "core/GameState.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -102,7 +103,7 @@ public:
     const std::vector<GameElement*>& GetGameElements() const { return m_gameElements; }
     const std::vector<CameraControl*>& GetCameraControls() const { return m_cameraControls; }
     int GetCurrentCameraControl() const { return m_currentCameraControl; }
-    const std::vector<Font*>& GetFonts() const { return m_fonts; }
+    int GetFontCount() const { return static_cast<int>(m_fonts.size()); }
     InputMapperGamePW* GetInputMapper() const { return m_inputMapper; }
 
     // The menu state's screenshot counter: the number the next one gets.
@@ -132,7 +133,7 @@ private:
     PositionEditor* m_positionEditor = nullptr;
     std::vector<GameElement*> m_gameElements;
     Color m_clearColour{0.0f, 0.0f, 0.0f, 1.0f};
-    std::vector<Font*> m_fonts;
+    std::vector<std::unique_ptr<Font>> m_fonts;
     Fog* m_fog = nullptr;
     InputMapperGamePW* m_inputMapper = nullptr;
     World* m_world = nullptr;
