@@ -72,6 +72,8 @@ void NDSSoundEngine::Init(std::unique_ptr<audio::AudioDevice> device)
     if (m_initialised)
         return;
     if (!device)
+        device = std::move(m_nextDevice);
+    if (!device)
     {
         audio::Result result = audio::kErrNoDevice;
         device = audio::AudioDevice::Open(&result);

@@ -69,6 +69,11 @@ public:
     // sound table and preloads. Nothing happens once initialised; a device
     // that cannot start leaves the engine silent and not initialised.
     void Init(std::unique_ptr<platform::audio::AudioDevice> device = nullptr);
+    // The device the next Init without one takes in place of the default
+    // output. The screen harness gives one without output and mixes it by
+    // its fixed clock, so the sounds of a screen test last frames, not
+    // moments of the machine's time.
+    void SetNextDevice(std::unique_ptr<platform::audio::AudioDevice> device) { m_nextDevice = std::move(device); }
     void Shutdown();
     void Update() {}
     void LoadSoundList();
@@ -114,6 +119,7 @@ private:
     void ReleaseMusic();
 
     std::unique_ptr<platform::audio::AudioDevice> m_device;
+    std::unique_ptr<platform::audio::AudioDevice> m_nextDevice;
     std::unique_ptr<StreamingSample> m_music;
     std::atomic<bool> m_hasMusic{false};
     SoundEntry m_sounds[kSoundCount];

@@ -24,6 +24,7 @@
 #include "graphics/TextureManager.h"
 #include "platform/os/Cursor.h"
 #include "platform/os/Window.h"
+#include "platform/audio/AudioDevice.h"
 #include "platform/rw/RwImage.h"
 
 #include <algorithm>
@@ -218,6 +219,8 @@ bool ScreenHarness::Start(const char* stateName)
 
     g_drawnTexts = &m_drawnTexts;
     NDSTextBox::SetRenderObserver(&RecordText);
+    NDSSoundEngine::Instance()->SetNextDevice(platform::audio::AudioDevice::OpenWithoutOutput(kSoundRate));
+    m_unmixedFrames = 0.0;
     m_started = true;
     MainProgram::Instance()->SetProject(stateName);
     return MainProgram::Instance()->Init(m_window.get()) && CurrentState() == stateName;
@@ -240,9 +243,24 @@ void ScreenHarness::Stop()
     fs::current_path(m_previousFolder);
 }
 
+void ScreenHarness::AdvanceSounds(float seconds)
+{
+    platform::audio::AudioDevice* device = NDSSoundEngine::Instance()->GetDevice();
+    if (device == nullptr || device->HasOutput())
+        return;
+    m_unmixedFrames += static_cast<double>(seconds) * device->OutputRate();
+    const int frames = static_cast<int>(m_unmixedFrames);
+    if (frames <= 0)
+        return;
+    m_unmixedFrames -= frames;
+    m_mix.resize(static_cast<size_t>(frames) * 2);
+    device->GetMixer().Mix(m_mix.data(), frames);
+}
+
 void ScreenHarness::Frame(float seconds)
 {
     m_drawnTexts.clear();
+    AdvanceSounds(seconds);
     KeyboardInput::Instance()->Update(seconds);
     MouseInput::Instance()->Update(seconds);
     InputController::Instance()->Update(seconds);

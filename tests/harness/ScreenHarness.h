@@ -2,6 +2,7 @@
 
 #include "platform/rw/RwTypes.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -37,8 +38,10 @@ class Window;
 // first state, so the configuration, the text tables, the sound engine and
 // the career data start as in the game (for those whose libraries the test
 // program links). Each Step then runs one frame on a fixed clock: the
-// devices with the synthetic input, the input controller, the program's
-// update and render.
+// sounds advance by the step (the sound engine's device has no output and
+// is mixed here, so a sound lasts as many frames on every machine), then
+// the devices with the synthetic input, the input controller, the
+// program's update and render.
 //
 // Singletons outlive a harness; the engine's are destroyed before start and
 // after exit. A test of screens that read career or pet values resets those
@@ -70,6 +73,8 @@ public:
 
     // 1/30 s, exact enough that 16 steps make 0.5333 s of fade.
     static constexpr float kStep = 1.0f / 30.0f;
+    // The output rate of the sound device the harness mixes.
+    static constexpr int kSoundRate = 44100;
 
     ScreenHarness();
     explicit ScreenHarness(const Options& options);
@@ -143,6 +148,8 @@ private:
     void WriteBaseData() const;
     void ResetSingletons() const;
     void Frame(float seconds);
+    // Mixes the sounds by the step, on the harness's own device.
+    void AdvanceSounds(float seconds);
 
     Options m_options;
     std::string m_root;
@@ -153,4 +160,8 @@ private:
     std::vector<int> m_keysToRelease;
     bool m_releaseTouch = false;
     std::vector<std::string> m_drawnTexts;
+    // The mix the sounds are advanced into, and the part of a sample frame
+    // that steps have not yet advanced.
+    std::vector<int16_t> m_mix;
+    double m_unmixedFrames = 0.0;
 };

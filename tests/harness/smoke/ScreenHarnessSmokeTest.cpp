@@ -9,6 +9,7 @@
 #include "framework/GameLoop.h"
 #include "framework/NDSGameState.h"
 #include "framework/NDSInputMapperPW.h"
+#include "framework/NDSSoundEngine.h"
 #include "framework/SwitchManager.h"
 #include "framework/gui/GraphicsManager.h"
 #include "framework/gui/NDSTextBox.h"
@@ -19,9 +20,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace
 {
@@ -148,4 +151,23 @@ TEST(ScreenHarnessSmoke, ASecondHarnessRunsInTheFirstOnesRootAndLeavesIt)
         EXPECT_TRUE(second.TextDrawn("Hello harness"));
     }
     EXPECT_TRUE(std::filesystem::exists(root + "/Save/tapped.txt"));
+}
+
+TEST(ScreenHarnessSmoke, SoundsLastTheirLengthInStepsWhateverTheMachinesTime)
+{
+    ScreenHarness harness;
+    ASSERT_TRUE(harness.Start("HarnessSmokeState")) << harness.Log();
+    // Every id of the temporary root's table plays the half-second tone.
+    SoundVoice* tone = NDSSoundEngine::Instance()->PlaySound(5);
+    ASSERT_NE(tone, nullptr) << harness.Log();
+    // A machine that stalls between frames does not shorten the sound.
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    for (int step = 0; step < 14; ++step)
+    {
+        EXPECT_TRUE(tone->IsPlaying()) << step;
+        harness.Step();
+    }
+    EXPECT_TRUE(tone->IsPlaying());
+    harness.Steps(2);
+    EXPECT_FALSE(tone->IsPlaying());
 }
