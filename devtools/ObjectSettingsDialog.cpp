@@ -330,10 +330,12 @@ void CObjectSettingsDialog::SelectObject(Object* object)
         if (m_tree->GetItemObject(item) != object)
             continue;
         m_tree->SelectItem(item);
-        // Its folders open so that it shows.
+        // Its folders open and the list scrolls so that it shows: an object
+        // picked in the level may lie far down a long list.
         for (Item parent = m_tree->GetParentItem(item); parent != ObjectsBrowserTreeCtrl::kRoot;
              parent = m_tree->GetParentItem(parent))
             m_tree->Expand(parent, true);
+        m_tree->EnsureVisible(item);
         return;
     }
 }

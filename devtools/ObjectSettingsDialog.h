@@ -94,8 +94,8 @@ public:
     void AddCastToTree(Cast* cast, const char* branch);
     // The selected item's object; null with nothing selected or a folder.
     Object* GetSelectedObject() const;
-    // Selects the first item (in pre-order) of the object and opens its
-    // folders; nothing when it has none.
+    // Selects the first item (in pre-order) of the object, opens its
+    // folders and scrolls it into sight; nothing when it has none.
     void SelectObject(Object* object);
     void OpenObjectSettings(Object* object, const char* title) override;
     // The item at the end of a "|"-separated folder path, missing folders

@@ -520,6 +520,8 @@ void TreeControl::Forget(Item item)
         m_editing = 0;
     if (m_pendingEdit == item)
         m_pendingEdit = 0;
+    if (m_scrollTo == item)
+        m_scrollTo = 0;
 }
 
 bool TreeControl::DeleteItem(Item item)
@@ -540,6 +542,7 @@ void TreeControl::DeleteAllItems()
     m_selected = 0;
     m_editing = 0;
     m_pendingEdit = 0;
+    m_scrollTo = 0;
 }
 
 int TreeControl::GetCount() const
@@ -687,6 +690,12 @@ void TreeControl::DrawItem(Item item)
             DrawListPainter painter(ImGui::GetWindowDrawList(), corner);
             m_imagePainter(item, painter, imageSize);
         }
+    }
+    if (item == m_scrollTo)
+    {
+        if (!ImGui::IsItemVisible())
+            ImGui::SetScrollHereY(0.5f);
+        m_scrollTo = 0;
     }
     // The node may have been toggled by its arrow.
     m_nodes[static_cast<size_t>(item)].expanded = open;

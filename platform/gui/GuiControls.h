@@ -365,6 +365,9 @@ public:
     int MouseScreenY() const { return m_mouseY; }
     // Scrolls the list by whole lines (negative: up) at the next frame.
     void ScrollLines(int lines) { m_scrollLines += lines; }
+    // Scrolls the list at the next frame so that the item shows, when it is
+    // out of sight; its folders must be open.
+    void EnsureVisible(Item item) { m_scrollTo = Exists(item) ? item : 0; }
 
     // Item images: the painter draws an item's image (an item with image -1
     // has none) in a square of the line's height before its text.
@@ -408,6 +411,7 @@ private:
     bool m_dragging = false;
     int m_mouseY = 0;
     int m_scrollLines = 0;
+    Item m_scrollTo = 0;
     ImagePainter m_imagePainter;
     bool m_clickEdits = false;
     Item m_pendingEdit = 0;

@@ -368,6 +368,56 @@ TEST_F(ObjectsBrowserTest, SelectingAnObjectOpensItsFolders)
     EXPECT_EQ(m_browser->GetSelectedObject(), nullptr);
 }
 
+TEST_F(ObjectsBrowserTest, SelectingAnObjectScrollsItIntoViewOnlyWhenHidden)
+{
+    // A folder of many stones, far longer than the window; the items drawn
+    // on the screen are those whose icon gets painted.
+    Cast pile;
+    std::vector<std::unique_ptr<BrowserStone>> stones(80);
+    for (size_t i = 0; i < stones.size(); ++i)
+    {
+        stones[i] = std::make_unique<BrowserStone>();
+        pile.AddMember(stones[i].get(), ("stone" + std::to_string(i)).c_str(), false);
+    }
+    m_browser->AddCastToTree(&pile, "Pile");
+    ShowOpen();
+    std::vector<Item> painted;
+    m_tree->SetImagePainter([&](Item item, platform::gui::Painter&, int) { painted.push_back(item); });
+    // A scroll asked for in one frame shows in the next.
+    const auto shown = [&]() {
+        Frames();
+        painted.clear();
+        Frames();
+        return painted;
+    };
+    const auto contains = [](const std::vector<Item>& items, Item item) {
+        return std::find(items.begin(), items.end(), item) != items.end();
+    };
+    const Item last = Find("Pile|stone79");
+    const Item first = Find("Particles|Smoke|lamp");
+    ASSERT_FALSE(contains(shown(), last));
+
+    struct Case
+    {
+        Object* object;
+        Item item;
+    };
+    const Case cases[] = {{stones[79].get(), last}, {stones[40].get(), Find("Pile|stone40")}, {&m_lamp, first}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(m_tree->GetItemPath(c.item));
+        m_browser->SelectObject(c.object);
+        const std::vector<Item> view = shown();
+        EXPECT_EQ(m_tree->GetSelectedItem(), c.item);
+        EXPECT_TRUE(contains(view, c.item));
+        // The view stays put for an object already in sight.
+        Object* neighbour = m_tree->GetItemObject(view[view.size() / 2]);
+        ASSERT_NE(neighbour, nullptr);
+        m_browser->SelectObject(neighbour);
+        EXPECT_EQ(shown(), view);
+    }
+}
+
 TEST_F(ObjectsBrowserTest, MenuCommandsGoToTheState)
 {
     // The menu as the developer sees it.
