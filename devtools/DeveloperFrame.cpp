@@ -116,10 +116,10 @@ bool DeveloperFrame::AddMenu(const char* parent, const char* text)
 
 void DeveloperFrame::OnMenuCommand(int id)
 {
+    // A command without a menu item still reaches the state, as an empty
+    // text, and then its handler.
     const platform::gui::MenuItem* item = m_menuBar.FindItem(id);
-    if (item == nullptr)
-        return;
-    MainProgram::Instance()->SystemMessage(item->text.c_str());
+    MainProgram::Instance()->SystemMessage(item != nullptr ? item->text.c_str() : "");
     switch (id)
     {
     case kReset:

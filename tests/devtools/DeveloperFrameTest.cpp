@@ -202,12 +202,14 @@ TEST_F(DeveloperFrameTest, EveryMenuCommandReachesTheStateAsItsTextFirst)
         {DeveloperFrame::kExit, {"E&xit"}},
         {DeveloperFrame::kHelp, {"Help Me!"}},
         {DeveloperFrame::kAbout, {"&About Purrwoof..."}},
+        // No item has it: the state hears an empty text.
+        {12345, {""}},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.id);
         g_frameCommands.clear();
-        frame->GetMenuBar().Pick(c.id);
+        frame->OnMenuCommand(c.id);
         EXPECT_EQ(g_frameCommands, c.heard);
     }
     frame->GetHelpDialog().Show(false);
