@@ -79,14 +79,16 @@ DeveloperFrame* DeveloperFrame::Current()
 void DeveloperFrame::BuildMenus()
 {
     using platform::gui::MenuItem;
+    // The texts keep their key-letter marks: an item's text, mark and all, is
+    // the command the current state hears.
     m_menuBar.SetMenus({
-        MenuItem::Submenu("File", {MenuItem::Command(kReset, "Reset"), MenuItem::Command(kExit, "Exit")}),
+        MenuItem::Submenu("&File", {MenuItem::Command(kReset, "Reset"), MenuItem::Command(kExit, "E&xit")}),
         MenuItem::Submenu("Edit", {MenuItem::Command(kObjectsBrowser, "Objects Browser"), MenuItem::Separator(),
                                    MenuItem::Command(kReloadText, "Reload Text")}),
         MenuItem::Submenu("Debug", {MenuItem::Command(kControlPanel, "Control Panel"), MenuItem::Command(kWatches, "Watches"),
                                     MenuItem::Command(kMessages, "Messages")}),
-        MenuItem::Submenu("Help", {MenuItem::Command(kHelp, "Help Me!"), MenuItem::Separator(),
-                                   MenuItem::Command(kAbout, "About Purrwoof...")}),
+        MenuItem::Submenu("&Help", {MenuItem::Command(kHelp, "Help Me!"), MenuItem::Separator(),
+                                    MenuItem::Command(kAbout, "&About Purrwoof...")}),
     });
     // The memory menu is the frame's own, put before the last two menus.
     std::vector<MenuItem>& menus = m_menuBar.Menus();
@@ -114,10 +116,10 @@ bool DeveloperFrame::AddMenu(const char* parent, const char* text)
 
 void DeveloperFrame::OnMenuCommand(int id)
 {
+    // A command without a menu item still reaches the state, as an empty
+    // text, and then its handler.
     const platform::gui::MenuItem* item = m_menuBar.FindItem(id);
-    if (item == nullptr)
-        return;
-    MainProgram::Instance()->SystemMessage(item->text.c_str());
+    MainProgram::Instance()->SystemMessage(item != nullptr ? item->text.c_str() : "");
     switch (id)
     {
     case kReset:

@@ -11,7 +11,7 @@
 #include <memory>
 
 // The developer frame of the windowed program: a menu bar over the render
-// window (File, Edit, Memory, Debug), the control panel and every other
+// window (File, Edit, Memory, Debug, Help), the control panel and every other
 // developer window, drawn over each frame just before it is shown. Every menu
 // command first goes to the current game state as its item's text, then to
 // the frame's own handler.

@@ -4,6 +4,20 @@
 
 namespace platform::gui
 {
+std::string MenuLabel(const std::string& text)
+{
+    std::string label;
+    label.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        if (text[i] != '&')
+            label += text[i];
+        else if (i + 1 < text.size() && text[i + 1] == '&')
+            label += text[++i];
+    }
+    return label;
+}
+
 MenuItem* FindMenuItem(std::vector<MenuItem>& items, int id)
 {
     for (MenuItem& item : items)
@@ -30,7 +44,7 @@ int DrawMenuItems(const std::vector<MenuItem>& items)
             ImGui::Separator();
         else if (!item.children.empty())
         {
-            if (ImGui::BeginMenu(item.text.c_str(), item.enabled))
+            if (ImGui::BeginMenu(MenuLabel(item.text).c_str(), item.enabled))
             {
                 const int inner = DrawMenuItems(item.children);
                 if (inner != 0)
@@ -38,7 +52,7 @@ int DrawMenuItems(const std::vector<MenuItem>& items)
                 ImGui::EndMenu();
             }
         }
-        else if (ImGui::MenuItem(item.text.c_str(), nullptr, item.checked, item.enabled))
+        else if (ImGui::MenuItem(MenuLabel(item.text).c_str(), nullptr, item.checked, item.enabled))
             picked = item.id;
         ImGui::PopID();
     }
@@ -62,10 +76,10 @@ int DrawMenuBarItems(const std::vector<MenuItem>& menus)
         if (menu.children.empty())
         {
             // A command right on the bar.
-            if (ImGui::MenuItem(menu.text.c_str(), nullptr, menu.checked, menu.enabled))
+            if (ImGui::MenuItem(MenuLabel(menu.text).c_str(), nullptr, menu.checked, menu.enabled))
                 picked = menu.id;
         }
-        else if (ImGui::BeginMenu(menu.text.c_str(), menu.enabled))
+        else if (ImGui::BeginMenu(MenuLabel(menu.text).c_str(), menu.enabled))
         {
             const int inner = DrawMenuItems(menu.children);
             if (inner != 0)

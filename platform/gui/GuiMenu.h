@@ -26,6 +26,11 @@ struct MenuItem
     }
 };
 
+// The text an item shows: as in the texts of Windows menus, a single '&'
+// marks the key letter after it and is not shown, and "&&" shows one '&'.
+// The item's own text, mark and all, stays what its picks are known by.
+std::string MenuLabel(const std::string& text);
+
 // Finds the item with the id among the items and their sub menus.
 MenuItem* FindMenuItem(std::vector<MenuItem>& items, int id);
 

@@ -1,6 +1,9 @@
 #include "devtools/DeveloperFrame.h"
 
 #include "core/Debug.h"
+#include "core/Factory.h"
+#include "core/GameState.h"
+#include "core/MainProgram.h"
 #include "core/SettingsManager.h"
 #include "platform/os/EventPump.h"
 #include "platform/os/Window.h"
@@ -13,6 +16,34 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+namespace
+{
+// The commands the current state heard, in order.
+std::vector<std::string> g_frameCommands;
+
+class FrameCommandsState : public GameState
+{
+public:
+    void* HandleMessage(int, void*) override { return nullptr; }
+    bool Init() override
+    {
+        m_loaded = true;
+        return true;
+    }
+    bool Exit() override { return true; }
+    bool Update(float) override { return true; }
+    bool Render() override { return true; }
+    int SystemMessage(const char* command, void*, void*) override
+    {
+        g_frameCommands.push_back(command);
+        return 0;
+    }
+};
+}
+
+// Test-only state: it exists in this test program only.
+PW_REGISTER_CLASS(GameStateRegistry, GameState, FrameCommandsState)
 
 namespace
 {
@@ -130,7 +161,7 @@ TEST_F(DeveloperFrameTest, MemoryMenuIsAddedBetweenEditAndDebug)
     std::vector<std::string> titles;
     for (const platform::gui::MenuItem& menu : bar.Menus())
         titles.push_back(menu.text);
-    EXPECT_EQ(titles, (std::vector<std::string>{"File", "Edit", "Memory", "Debug", "Help"}));
+    EXPECT_EQ(titles, (std::vector<std::string>{"&File", "Edit", "Memory", "Debug", "&Help"}));
     EXPECT_EQ(bar.FindItem(DeveloperFrame::kPrintCurrentUsage)->text, "Print Current Usage");
     EXPECT_EQ(bar.FindItem(DeveloperFrame::kPrintSubtotaledUsage)->text, "Print Subtotaled Usage");
     EXPECT_EQ(bar.FindItem(DeveloperFrame::kAllocBreakpoint)->text, "Alloc Breakpoint");
@@ -142,8 +173,48 @@ TEST_F(DeveloperFrameTest, MemoryMenuIsAddedBetweenEditAndDebug)
     EXPECT_FALSE(frame->AddMenu("debug", "Lost"));
     EXPECT_TRUE(log.Contains("AddMenu: parent not found <debug>"));
     EXPECT_EQ(bar.FindItem(-104), nullptr);
-    EXPECT_TRUE(frame->AddMenu("Help", "Next"));
+    // The name is compared with its key-letter mark.
+    EXPECT_FALSE(frame->AddMenu("Help", "Lost"));
+    EXPECT_EQ(bar.FindItem(-104), nullptr);
+    EXPECT_TRUE(frame->AddMenu("&Help", "Next"));
     EXPECT_EQ(bar.FindItem(-104)->text, "Next");
+}
+
+TEST_F(DeveloperFrameTest, EveryMenuCommandReachesTheStateAsItsTextFirst)
+{
+    MainProgram::DestroyInstance();
+    MainProgram::Instance()->SetProject("FrameCommandsState");
+    MainProgram::Instance()->Update(0.0f);
+    ASSERT_NE(MainProgram::Instance()->GetCurrentState(), nullptr);
+
+    using Commands = std::vector<std::string>;
+    const struct
+    {
+        int id;
+        Commands heard;
+    } cases[] = {
+        {DeveloperFrame::kReset, {"Reset", "reset"}},
+        {DeveloperFrame::kReloadText, {"Reload Text", "reload text"}},
+        {DeveloperFrame::kObjectsBrowser, {"Objects Browser", "show objectsettings"}},
+        {DeveloperFrame::kPrintCurrentUsage, {"Print Current Usage"}},
+        {DeveloperFrame::kPrintSubtotaledUsage, {"Print Subtotaled Usage"}},
+        {DeveloperFrame::kControlPanel, {"Control Panel"}},
+        {DeveloperFrame::kExit, {"E&xit"}},
+        {DeveloperFrame::kHelp, {"Help Me!"}},
+        {DeveloperFrame::kAbout, {"&About Purrwoof..."}},
+        // No item has it: the state hears an empty text.
+        {12345, {""}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.id);
+        g_frameCommands.clear();
+        frame->OnMenuCommand(c.id);
+        EXPECT_EQ(g_frameCommands, c.heard);
+    }
+    frame->GetHelpDialog().Show(false);
+    frame->GetAboutDialog().Show(false);
+    MainProgram::DestroyInstance();
 }
 
 TEST_F(DeveloperFrameTest, HelpMenuShowsTheKeysAndTheAboutBox)

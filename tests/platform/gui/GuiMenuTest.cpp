@@ -56,6 +56,49 @@ TEST_F(GuiFixture, MenuBarItemsReachTheHandler)
     m_gui->SetMenuBar(nullptr);
 }
 
+TEST(GuiMenuLabel, KeyLetterMarksAreNotShown)
+{
+    const struct
+    {
+        const char* text;
+        const char* shown;
+    } cases[] = {
+        {"&File", "File"},
+        {"E&xit", "Exit"},
+        {"&About Purrwoof...", "About Purrwoof..."},
+        {"Fish && Chips", "Fish & Chips"},
+        {"&&&Save", "&Save"},
+        {"Last&", "Last"},
+        {"Plain", "Plain"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MenuLabel(c.text), c.shown) << c.text;
+}
+
+TEST_F(GuiFixture, MarkedTitlesAreClickedWhereTheirShownTextStands)
+{
+    MenuBar bar;
+    // Marked as the frame's menus are; the picks stay known by the full texts.
+    bar.SetMenus({MenuItem::Submenu("&File", {MenuItem::Command(101, "E&xit")}),
+                  MenuItem::Submenu("&Debug", {MenuItem::Command(201, "Control Panel")})});
+    std::vector<int> picked;
+    bar.SetHandler([&picked](int id) { picked.push_back(id); });
+    m_gui->SetMenuBar(&bar);
+    Frames();
+    // "Debug" starts after "File" and the gap between titles (GUI font 7
+    // pixels a letter), near x 43; with the mark drawn "&File" would be a
+    // letter wider and take a click there.
+    const float line = static_cast<float>(bar.Height());
+    const float debugLeft = 7.0f + 4 * 7 + 8;
+    m_gui->Click(debugLeft + 2.0f, line / 2.0f, kFrameSeconds);
+    Frames();
+    m_gui->Click(debugLeft + 10.0f, line + 8.0f + 6.0f, kFrameSeconds);
+    EXPECT_EQ(picked, std::vector<int>{201});
+    EXPECT_EQ(bar.FindItem(101)->text, "E&xit");
+    m_gui->SetMenuBar(nullptr);
+}
+
 TEST_F(GuiFixture, PopupMenuPicksArriveAsCommands)
 {
     MenuDialog dialog;
