@@ -74,12 +74,12 @@ std::vector<MenuItem> BrowserMenus()
 {
     using Dialog = CObjectSettingsDialog;
     return {
-        MenuItem::Submenu("File",
-                          {MenuItem::Command(Dialog::kLoad, "Load"), MenuItem::Command(Dialog::kSave, "Save"),
+        MenuItem::Submenu("&File",
+                          {MenuItem::Command(Dialog::kLoad, "Load"), MenuItem::Command(Dialog::kSave, "&Save"),
                            MenuItem::Separator(), MenuItem::Command(Dialog::kImport, "Import"),
                            MenuItem::Command(Dialog::kExport, "Export"), MenuItem::Separator(),
                            MenuItem::Command(Dialog::kSaveHud, "Save HUD"), MenuItem::Separator(),
-                           MenuItem::Command(Dialog::kClose, "Close")}),
+                           MenuItem::Command(Dialog::kClose, "&Close")}),
         MenuItem::Submenu("Edit", {MenuItem::Command(Dialog::kCreateFolder, "Create Folder"), MenuItem::Separator(),
                                    MenuItem::Command(Dialog::kCreateGameElement, "Create Game Element"),
                                    MenuItem::Command(Dialog::kCreateHudElement, "Create Hud Element")}),

@@ -426,7 +426,7 @@ TEST_F(ObjectsBrowserTest, MenuCommandsGoToTheState)
     std::vector<std::string> file;
     for (const auto& item : menus[0].children)
         file.push_back(item.separator ? "-" : item.text);
-    EXPECT_EQ(file, (std::vector<std::string>{"Load", "Save", "-", "Import", "Export", "-", "Save HUD", "-", "Close"}));
+    EXPECT_EQ(file, (std::vector<std::string>{"Load", "&Save", "-", "Import", "Export", "-", "Save HUD", "-", "&Close"}));
     EXPECT_EQ(menus[1].children[0].text, "Create Folder");
     EXPECT_TRUE(menus[1].children[1].separator);
 
