@@ -326,7 +326,10 @@ bool GamePWMenu::Init()
     if (ConfigSwitch("fastLoading") && !fileSystem->Exists(kTextureDictionary))
         TextureManager::Instance()->WriteDictionary(kTextureDictionary);
 
-    // The browser's tree was just built anew, so nothing in it is selected.
+    // A game element made by the settings just loaded selected itself; the
+    // menu starts with nothing in the position editor's hands.
+    if (m_objectsBrowser != nullptr)
+        m_objectsBrowser->Tree().SelectItem(0);
     fileSystem->RemoveDataFile(kMenuPicturesPack);
     ShowStep(10);
     m_loaded = true;
