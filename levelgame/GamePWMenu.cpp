@@ -34,6 +34,7 @@
 #include "graphics/TextDisplay.h"
 #include "graphics/TextManager.h"
 #include "graphics/TextureManager.h"
+#include "graphics/TextureUtil.h"
 #include "graphics/World.h"
 #include "levelgame/EditorCommands.h"
 #include "levelgame/GamePW.h"
@@ -324,9 +325,15 @@ bool GamePWMenu::Init()
     menu->SetMenu("start");
 
     if (ConfigSwitch("fastLoading") && !fileSystem->Exists(kTextureDictionary))
+    {
+        PrepareTextureDictionary(RwTexDictionaryGetCurrent(), "<PP>\\textures_32bit.txt");
         TextureManager::Instance()->WriteDictionary(kTextureDictionary);
+    }
 
-    // The browser's tree was just built anew, so nothing in it is selected.
+    // A game element made by the settings just loaded selected itself; the
+    // menu starts with nothing in the position editor's hands.
+    if (m_objectsBrowser != nullptr)
+        m_objectsBrowser->Tree().SelectItem(0);
     fileSystem->RemoveDataFile(kMenuPicturesPack);
     ShowStep(10);
     m_loaded = true;

@@ -105,6 +105,7 @@ public:
     int GetCurrentCameraControl() const { return m_currentCameraControl; }
     int GetFontCount() const { return static_cast<int>(m_fonts.size()); }
     InputMapperGamePW* GetInputMapper() const { return m_inputMapper; }
+    CObjectSettingsDialog* GetObjectsBrowser() const { return m_objectsBrowser; }
 
     // The menu state's screenshot counter: the number the next one gets.
     static int GetScreenshotCounter();

@@ -2,6 +2,7 @@
 
 #include "core/MainProgram.h"
 #include "core/MessageServer.h"
+#include "devtools/ObjectSettingsDialog.h"
 #include "devtools/RemoteEditor.h"
 #include "graphics/Camera.h"
 #include "graphics/Cast.h"
@@ -357,5 +358,35 @@ TEST_F(GamePWMenuTest, EachF12PressWritesTheNextNumberedScreenshot)
     EXPECT_EQ(GamePWMenu::GetScreenshotCounter(), first + 2);
     std::snprintf(name, sizeof(name), "Velmoor - %04d.tga", first + 2);
     EXPECT_FALSE(fs::exists(s_harness->Disk(name))) << "one picture a press";
+}
+
+TEST_F(GamePWMenuTest, AnElementTheStartingSettingsCreateIsListedButLeftUnselected)
+{
+    // A dynamic block in the menu's level settings makes its element while
+    // the menu starts; making it selects it in the browser.
+    const std::string settings = s_harness->Disk("data/common/menu/settings/level/level.txt");
+    fs::create_directories(fs::path(settings).parent_path());
+    std::ofstream(settings) << "# ------------------------------------------------ Sign\n"
+                               "DYNAMIC OBJECT START\n"
+                               "class type: \"class BillboardElement\"\n"
+                               "[BillboardElement] \"Sign\"\n{\n}\n\n";
+    MainProgram::Instance()->SetProject("GamePWMenu");
+    s_harness->Step();
+    GamePWMenu* state = State();
+    ASSERT_NE(state, nullptr);
+    fs::remove(settings);
+
+    CastMember* member = CastNamed("objects")->FindMember("Sign", 0);
+    ASSERT_NE(member, nullptr);
+    EXPECT_TRUE(member->GetFlag());
+    ASSERT_EQ(state->GetGameElements().size(), 1u);
+    ASSERT_NE(state->GetObjectsBrowser(), nullptr);
+    EXPECT_EQ(state->GetObjectsBrowser()->GetSelectedObject(), nullptr);
+    // Selecting still works afterwards.
+    MainProgram::Instance()->SystemMessage("select gameelement", static_cast<Object*>(state->GetGameElements()[0]));
+    EXPECT_EQ(state->GetObjectsBrowser()->GetSelectedObject(), state->GetGameElements()[0]);
+
+    MainProgram::Instance()->SystemMessage("delete object", static_cast<Object*>(state->GetGameElements()[0]));
+    EXPECT_TRUE(state->GetGameElements().empty());
 }
 }
