@@ -664,8 +664,10 @@ void GamePW::AddRenderObject(RenderObject* object)
 void GamePW::SetAnisotropicFiltering(RwTexDictionary* dictionary)
 {
     DebugPrintf("GamePW::SetAnisotropicFiltering\n");
-    const std::vector<std::string> names = ReadAnisotropicList("<LP>\\<TP>\\anisotropic.txt");
-    if (names.empty())
+    bool opened = false;
+    const std::vector<std::string> names = ReadAnisotropicList("<LP>\\<TP>\\anisotropic.txt", &opened);
+    // A list that names nothing still accounts for every texture it leaves out.
+    if (!opened)
         return;
     std::vector<RwTexture*> list;
     RwTexDictionaryUtil::GetTextures(dictionary, list);
@@ -681,10 +683,12 @@ void GamePW::SetAnisotropicFiltering(RwTexDictionary* dictionary)
     }
 }
 
-std::vector<std::string> GamePW::ReadAnisotropicList(const char* path)
+std::vector<std::string> GamePW::ReadAnisotropicList(const char* path, bool* opened)
 {
     std::vector<std::string> names;
     File* file = FileSystem::Instance()->OpenReadText(path, true);
+    if (opened != nullptr)
+        *opened = file != nullptr;
     if (file == nullptr)
     {
         DebugPrintf("File anisotropic.txt not found!\n");

@@ -6,6 +6,7 @@
 #include "core/MainProgram.h"
 #include "core/MessageServer.h"
 #include "core/PackWriter.h"
+#include "core/String.h"
 #include "core/TimeInfo.h"
 #include "devtools/ObjectSettingsDialog.h"
 #include "devtools/PositionEditor.h"
@@ -539,6 +540,38 @@ TEST_F(GamePWEditModeTest, AnisotropyGoesToTheTexturesTheLevelListsWhateverTheir
     EXPECT_NE(log.find("  found in file: Grass\n"), std::string::npos);
     EXPECT_NE(log.find("  skipped ab\n"), std::string::npos);
     RwTexDictionaryDestroy(dictionary);
+}
+
+TEST_F(GamePWEditModeTest, AnAnisotropyListThatNamesNothingSkipsEveryTextureAndAMissingOneTouchesNone)
+{
+    struct Case
+    {
+        const char* list;  // null: no list file
+        const char* texture;
+        bool skipped;
+    };
+    const Case cases[] = {{"# nothing here\nab\n\n", "Lonely", true}, {nullptr, "Unlisted", false}};
+    const std::string listPath = "data/pc/level07/pc/anisotropic.txt";
+    for (const Case& c : cases)
+    {
+        if (c.list != nullptr)
+            WriteFixture(listPath, c.list);
+        else
+            std::filesystem::remove(s_harness->Disk(listPath));
+        RwTexDictionary* dictionary = RwTexDictionaryCreate();
+        RwTexture* texture = RwTextureCreate(RwRasterCreate(4, 4, 32, rwRASTERTYPETEXTURE | rwRASTERFORMAT8888));
+        RwTextureSetName(texture, c.texture);
+        RwTexDictionaryAddTexture(dictionary, texture);
+
+        CurrentLevel()->SetAnisotropicFiltering(dictionary);
+
+        EXPECT_EQ(RpAnisotTextureGetMaxAnisotropy(texture), 1) << c.texture;
+        std::string name = c.texture;
+        String::MakeLower(name);
+        EXPECT_EQ(s_harness->Log().find("  skipped " + name + "\n") != std::string::npos, c.skipped) << c.texture;
+        RwTexDictionaryDestroy(dictionary);
+    }
+    EXPECT_NE(s_harness->Log().find("File anisotropic.txt not found!\n"), std::string::npos);
 }
 
 TEST_F(GamePWEditModeTest, SaveSettingsListsWhatWasWrittenOrWarnsThatNothingWas)
