@@ -1036,17 +1036,8 @@ bool GamePW::Render()
     Camera* scene = m_effectsCamera != nullptr ? static_cast<Camera*>(m_effectsCamera.get()) : primary;
     if (scene != nullptr)
         scene->Clear(m_clearColour, kClearAll);
-    if (m_effectsCamera != nullptr && primary != nullptr && primary->GetRwCamera() != nullptr)
-    {
-        // The effects raster is larger than the window (powers of two): the
-        // view window keeps the window's proportions on it.
-        RwCamera* from = primary->GetRwCamera();
-        RwCamera* to = m_effectsCamera->GetRwCamera();
-        RwV2d window = *RwCameraGetViewWindow(from);
-        window.y *= primary->GetHeight() / std::max(primary->GetWidth(), 1.0f);
-        RwCameraSetViewWindow(to, &window);
-        RwCameraSetViewOffset(to, RwCameraGetViewOffset(from));
-    }
+    if (m_effectsCamera != nullptr)
+        SetEffectsViewWindow();
     graphics->SetCamera(scene, true);
     ApplyCameraControl(m_cameraControl.get());
     if (scene == nullptr || !scene->BeginUpdate())
@@ -1064,14 +1055,9 @@ bool GamePW::Render()
         return false;
     RenderFadeIn();
     if (m_paused)
-    {
-        PWMenu::Instance()->Render();
-        text->SetViewport(WholeCamera(graphics->GetCamera()));
-    }
+        RenderPaused();
     else
-    {
         Hud::Instance()->Render();
-    }
     DebugMenu::Instance()->Render();
     RenderOnScreenMessages();
     primary->EndUpdate();
@@ -1079,6 +1065,27 @@ bool GamePW::Render()
 
     TakeScreenshots();
     return true;
+}
+
+void GamePW::SetEffectsViewWindow()
+{
+    Camera* primary = WindowCamera();
+    if (primary == nullptr || primary->GetRwCamera() == nullptr || m_effectsCamera == nullptr)
+        return;
+    // The effects raster is larger than the window (powers of two): the view
+    // window keeps the window's proportions on it.
+    RwCamera* from = primary->GetRwCamera();
+    RwCamera* to = m_effectsCamera->GetRwCamera();
+    RwV2d window = *RwCameraGetViewWindow(from);
+    window.y *= primary->GetHeight() / std::max(primary->GetWidth(), 1.0f);
+    RwCameraSetViewWindow(to, &window);
+    RwCameraSetViewOffset(to, RwCameraGetViewOffset(from));
+}
+
+void GamePW::RenderPaused()
+{
+    PWMenu::Instance()->Render();
+    TextDisplay::Instance()->SetViewport(WholeCamera(RwGraphics::Instance()->GetCamera()));
 }
 
 void GamePW::RenderLevel()

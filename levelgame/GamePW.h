@@ -159,6 +159,10 @@ private:
     void OpenPauseMenu();
     void ReadDeveloperKeys(float seconds);
     void DeleteQueuedElements();
+    // The effects camera sees what the window's camera would.
+    void SetEffectsViewWindow();
+    // The pause menu in place of the HUD.
+    void RenderPaused();
     void RenderLevel();
     void RenderEffectsOverlay();
     void RenderFadeIn();
