@@ -664,8 +664,10 @@ void GamePW::AddRenderObject(RenderObject* object)
 void GamePW::SetAnisotropicFiltering(RwTexDictionary* dictionary)
 {
     DebugPrintf("GamePW::SetAnisotropicFiltering\n");
-    const std::vector<std::string> names = ReadAnisotropicList("<LP>\\<TP>\\anisotropic.txt");
-    if (names.empty())
+    bool opened = false;
+    const std::vector<std::string> names = ReadAnisotropicList("<LP>\\<TP>\\anisotropic.txt", &opened);
+    // A list that names nothing still accounts for every texture it leaves out.
+    if (!opened)
         return;
     std::vector<RwTexture*> list;
     RwTexDictionaryUtil::GetTextures(dictionary, list);
@@ -681,10 +683,12 @@ void GamePW::SetAnisotropicFiltering(RwTexDictionary* dictionary)
     }
 }
 
-std::vector<std::string> GamePW::ReadAnisotropicList(const char* path)
+std::vector<std::string> GamePW::ReadAnisotropicList(const char* path, bool* opened)
 {
     std::vector<std::string> names;
     File* file = FileSystem::Instance()->OpenReadText(path, true);
+    if (opened != nullptr)
+        *opened = file != nullptr;
     if (file == nullptr)
     {
         DebugPrintf("File anisotropic.txt not found!\n");
@@ -1032,17 +1036,8 @@ bool GamePW::Render()
     Camera* scene = m_effectsCamera != nullptr ? static_cast<Camera*>(m_effectsCamera.get()) : primary;
     if (scene != nullptr)
         scene->Clear(m_clearColour, kClearAll);
-    if (m_effectsCamera != nullptr && primary != nullptr && primary->GetRwCamera() != nullptr)
-    {
-        // The effects raster is larger than the window (powers of two): the
-        // view window keeps the window's proportions on it.
-        RwCamera* from = primary->GetRwCamera();
-        RwCamera* to = m_effectsCamera->GetRwCamera();
-        RwV2d window = *RwCameraGetViewWindow(from);
-        window.y *= primary->GetHeight() / std::max(primary->GetWidth(), 1.0f);
-        RwCameraSetViewWindow(to, &window);
-        RwCameraSetViewOffset(to, RwCameraGetViewOffset(from));
-    }
+    if (m_effectsCamera != nullptr)
+        SetEffectsViewWindow();
     graphics->SetCamera(scene, true);
     ApplyCameraControl(m_cameraControl.get());
     if (scene == nullptr || !scene->BeginUpdate())
@@ -1060,14 +1055,9 @@ bool GamePW::Render()
         return false;
     RenderFadeIn();
     if (m_paused)
-    {
-        PWMenu::Instance()->Render();
-        text->SetViewport(WholeCamera(graphics->GetCamera()));
-    }
+        RenderPaused();
     else
-    {
         Hud::Instance()->Render();
-    }
     DebugMenu::Instance()->Render();
     RenderOnScreenMessages();
     primary->EndUpdate();
@@ -1075,6 +1065,27 @@ bool GamePW::Render()
 
     TakeScreenshots();
     return true;
+}
+
+void GamePW::SetEffectsViewWindow()
+{
+    Camera* primary = WindowCamera();
+    if (primary == nullptr || primary->GetRwCamera() == nullptr || m_effectsCamera == nullptr)
+        return;
+    // The effects raster is larger than the window (powers of two): the view
+    // window keeps the window's proportions on it.
+    RwCamera* from = primary->GetRwCamera();
+    RwCamera* to = m_effectsCamera->GetRwCamera();
+    RwV2d window = *RwCameraGetViewWindow(from);
+    window.y *= primary->GetHeight() / std::max(primary->GetWidth(), 1.0f);
+    RwCameraSetViewWindow(to, &window);
+    RwCameraSetViewOffset(to, RwCameraGetViewOffset(from));
+}
+
+void GamePW::RenderPaused()
+{
+    PWMenu::Instance()->Render();
+    TextDisplay::Instance()->SetViewport(WholeCamera(RwGraphics::Instance()->GetCamera()));
 }
 
 void GamePW::RenderLevel()

@@ -89,8 +89,9 @@ public:
     GameElement* PickObjectOnRay(const Vector3& origin, const Vector3& direction, int n) const;
 
     // The lines of anisotropic.txt that name textures, lower-cased: lines of
-    // two characters or fewer and comment lines ("#") are left out.
-    static std::vector<std::string> ReadAnisotropicList(const char* path);
+    // two characters or fewer and comment lines ("#") are left out. opened
+    // (when given) tells whether the file was there at all.
+    static std::vector<std::string> ReadAnisotropicList(const char* path, bool* opened = nullptr);
     // The folder under "data" that holds the editor's copies of the level
     // settings, from the configuration's "platform". Only a plain folder name
     // is taken ("pc" otherwise, logged): the editor saves there, and a name
@@ -158,6 +159,10 @@ private:
     void OpenPauseMenu();
     void ReadDeveloperKeys(float seconds);
     void DeleteQueuedElements();
+    // The effects camera sees what the window's camera would.
+    void SetEffectsViewWindow();
+    // The pause menu in place of the HUD.
+    void RenderPaused();
     void RenderLevel();
     void RenderEffectsOverlay();
     void RenderFadeIn();

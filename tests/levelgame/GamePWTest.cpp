@@ -6,18 +6,25 @@
 #include "core/MainProgram.h"
 #include "core/MessageServer.h"
 #include "core/PackWriter.h"
+#include "core/String.h"
 #include "core/TimeInfo.h"
 #include "devtools/ObjectSettingsDialog.h"
 #include "devtools/PositionEditor.h"
+#include "graphics/Camera.h"
 #include "graphics/CameraControl.h"
 #include "graphics/Cast.h"
 #include "graphics/Fog.h"
+#include "graphics/FullscreenEffects.h"
+#include "graphics/FullscreenEffectsParams.h"
+#include "graphics/MotionBlur.h"
+#include "graphics/RwGraphics.h"
 #include "graphics/World.h"
 #include "levelgame/GameParameters.h"
 #include "levelgame/menu/PWMenu.h"
 #include "platform/os/MessageBox.h"
 #include "platform/os/VirtualKeys.h"
 #include "platform/rw/RpWorld.h"
+#include "platform/rw/RwCamera.h"
 #include "platform/rw/RwRaster.h"
 #include "platform/rw/RwTexture.h"
 #include "scene/GameElement.h"
@@ -191,6 +198,43 @@ TEST_F(GamePWLevelTest, TheFirstFramesFadeInFromBlackAndTheWorldWaitsForAnUpdate
     Harness().Step(1.0f);
     EXPECT_GT(Brightness(Harness().Pixel(kGroundX, kGroundY)), withoutWorld + 40) << withoutWorld;
     EXPECT_FLOAT_EQ(level->GetLevelTime(), 1.0f);
+}
+
+TEST_F(GamePWLevelTest, EachUpdateSetsTheMotionBlurFromItsNormalFactorAndTheRenderHandsItToTheIris)
+{
+    GamePW* level = CurrentLevel();
+    FullscreenEffects* effects = FullscreenEffectsParams::Instance()->GetEffects();
+    EffectsCamera* overlay = level->GetEffectsCamera();
+    ASSERT_NE(effects, nullptr);
+    ASSERT_NE(overlay, nullptr);
+    MotionBlur* blur = MotionBlur::Instance();
+    const float normal = blur->normalFactor;
+    struct Case
+    {
+        float normalFactor;
+        float amount;  // normal factor x 255, truncated
+    };
+    for (const Case& c : {Case{0.3f, 76.0f}, Case{0.5f, 127.0f}})
+    {
+        blur->normalFactor = c.normalFactor;
+        blur->currentFactor = 0.0f;
+        effects->SetIrisKind(2);
+        Harness().Step();
+        EXPECT_FLOAT_EQ(blur->currentFactor, c.normalFactor);
+        EXPECT_EQ(effects->GetIrisKind(), 0);
+        EXPECT_FLOAT_EQ(effects->GetMotionBlurAmount(), c.amount);
+        EXPECT_FLOAT_EQ(overlay->fadeAlpha, 1.0f - c.amount / 256.0f);
+    }
+    blur->normalFactor = normal;
+
+    // The effects camera sees the window camera's view, its height scaled by
+    // the window's proportions.
+    Camera* window = RwGraphics::Instance()->GetPrimaryCamera();
+    const RwV2d* from = RwCameraGetViewWindow(window->GetRwCamera());
+    const RwV2d* to = RwCameraGetViewWindow(overlay->GetRwCamera());
+    EXPECT_FLOAT_EQ(to->x, from->x);
+    EXPECT_FLOAT_EQ(to->y, from->y * window->GetHeight() / window->GetWidth());
+    EXPECT_LT(to->y, from->y);
 }
 
 TEST_F(GamePWLevelTest, F12TakesOneNumberedScreenshotAndF11KeepsTakingThemUntilPressedAgain)
@@ -539,6 +583,38 @@ TEST_F(GamePWEditModeTest, AnisotropyGoesToTheTexturesTheLevelListsWhateverTheir
     EXPECT_NE(log.find("  found in file: Grass\n"), std::string::npos);
     EXPECT_NE(log.find("  skipped ab\n"), std::string::npos);
     RwTexDictionaryDestroy(dictionary);
+}
+
+TEST_F(GamePWEditModeTest, AnAnisotropyListThatNamesNothingSkipsEveryTextureAndAMissingOneTouchesNone)
+{
+    struct Case
+    {
+        const char* list;  // null: no list file
+        const char* texture;
+        bool skipped;
+    };
+    const Case cases[] = {{"# nothing here\nab\n\n", "Lonely", true}, {nullptr, "Unlisted", false}};
+    const std::string listPath = "data/pc/level07/pc/anisotropic.txt";
+    for (const Case& c : cases)
+    {
+        if (c.list != nullptr)
+            WriteFixture(listPath, c.list);
+        else
+            std::filesystem::remove(s_harness->Disk(listPath));
+        RwTexDictionary* dictionary = RwTexDictionaryCreate();
+        RwTexture* texture = RwTextureCreate(RwRasterCreate(4, 4, 32, rwRASTERTYPETEXTURE | rwRASTERFORMAT8888));
+        RwTextureSetName(texture, c.texture);
+        RwTexDictionaryAddTexture(dictionary, texture);
+
+        CurrentLevel()->SetAnisotropicFiltering(dictionary);
+
+        EXPECT_EQ(RpAnisotTextureGetMaxAnisotropy(texture), 1) << c.texture;
+        std::string name = c.texture;
+        String::MakeLower(name);
+        EXPECT_EQ(s_harness->Log().find("  skipped " + name + "\n") != std::string::npos, c.skipped) << c.texture;
+        RwTexDictionaryDestroy(dictionary);
+    }
+    EXPECT_NE(s_harness->Log().find("File anisotropic.txt not found!\n"), std::string::npos);
 }
 
 TEST_F(GamePWEditModeTest, SaveSettingsListsWhatWasWrittenOrWarnsThatNothingWas)
