@@ -283,6 +283,49 @@ TEST_F(PetBehaviourTest, IllnessStartsOnlyWhenPossible)
     EXPECT_NE(Log().find("Illness Chance: 10"), std::string::npos);
 }
 
+TEST_F(PetBehaviourTest, IllnessRollFollowsItsDrawsAndChance)
+{
+    // Health 20000: chance 7, so a draw of 7 still makes the pet ill and 8 does
+    // not; the course is 500 plus a draw below (65536 - 20000) / 100 = 455.
+    data->SetDay(5);
+    pet->wormProtectionDay = 5;
+    pet->fleaProtectionDay = 4;
+    pet->ringWormProtectionDay = 4;
+    bool sawChanceItself = false;
+    bool sawAboveChance = false;
+    bool sawImmune = false;
+    std::set<int> started;
+    for (unsigned seed = 0; seed < 300; ++seed)
+    {
+        RandomSeed(seed);
+        const int draw = RandomInt(100);
+        const int id = RandomInt(5);
+        const int course = 500 + RandomInt(455);
+        const bool ill = draw <= 7 && id != kIllnessWorms;
+        sawChanceItself |= draw == 7;
+        sawAboveChance |= draw == 8;
+        sawImmune |= draw <= 7 && id == kIllnessWorms;
+
+        pet->illness = kIllnessNone;
+        pet->illnessCounter = 0;
+        pet->health.SetValue(20000);
+        RandomSeed(seed);
+        pet->RollIllness();
+        ASSERT_EQ(pet->IsIll(), ill) << seed;
+        if (ill)
+        {
+            started.insert(pet->illness);
+            EXPECT_EQ(pet->illness, id) << seed;
+            EXPECT_EQ(pet->illnessCounter, course) << seed;
+        }
+    }
+    EXPECT_TRUE(sawChanceItself);
+    EXPECT_TRUE(sawAboveChance);
+    EXPECT_TRUE(sawImmune);
+    EXPECT_EQ(started.count(kIllnessWorms), 0u);
+    EXPECT_NE(Log().find("Illness Chance: 7"), std::string::npos);
+}
+
 TEST_F(PetBehaviourTest, CureRaisesHealthAndEndsTheIllness)
 {
     data->SetDay(4);
