@@ -120,6 +120,19 @@ void PWMenu::Init(bool /*inGame*/)
 {
     if (m_initialised)
         m_menu.reset();
+    // Every engine-level state starts the controller afresh: a switch, a
+    // start fade or a credits position left over from the state before would
+    // otherwise block the new state's screens or switch it away. The
+    // developer's browser, the typed key and the input hook's set-up stay.
+    m_startingGame = false;
+    m_startTimer = 0.0f;
+    m_nextName.clear();
+    if (m_menu == nullptr)
+        m_currentName.clear();
+    m_returnCode = 0;
+    std::fill(std::begin(m_inputRing), std::end(m_inputRing), 0);
+    m_ringIndex = 0;
+    m_creditsScroll = 0.0f;
     m_initialised = true;
 }
 

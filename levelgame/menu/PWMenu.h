@@ -31,7 +31,8 @@ public:
     PWMenu() = default;
     ~PWMenu() override;
 
-    // Drops a screen left from an earlier run. The argument is not used.
+    // Drops a screen left from an earlier run and any switch, start fade or
+    // credits position pending from it. The argument is not used.
     void Init(bool inGame);
     void Exit();
     bool IsInitialised() const { return m_initialised; }

@@ -241,6 +241,35 @@ TEST_F(PWMenuTest, StartGameLocksTheInputForASecondThenStartsTheLevelGame)
     EXPECT_EQ(MainProgram::Instance()->GetPendingProject(), "GamePW");
 }
 
+TEST_F(PWMenuTest, AStateStartUpDropsWhatTheStateBeforeLeftPending)
+{
+    // The state before leaves the credits part-way, a switch waiting for a
+    // slide-out and the start fade running when it exits.
+    Show("credits");
+    Frame({}, 2.0f);
+    EXPECT_GT(m_controller->GetCreditsScroll(), 0.0f);
+    Screen()->RunScript(nullptr, "SetMenu options;StartGame", nullptr);
+    ASSERT_EQ(m_controller->GetNextMenuName(), "options");
+    ASSERT_TRUE(m_controller->IsStartingGame());
+    m_controller->Exit();
+
+    m_controller->Init(true);
+    EXPECT_FALSE(m_controller->IsStartingGame());
+    EXPECT_EQ(m_controller->GetStartTimer(), 0.0f);
+    EXPECT_EQ(m_controller->GetNextMenuName(), "");
+    EXPECT_EQ(m_controller->GetCreditsScroll(), 0.0f);
+    EXPECT_EQ(m_controller->GetMenuName(), "");
+
+    // The new state's first screen neither waits for the old switch nor is
+    // switched away by the old fade, and it hears the input.
+    Show("start");
+    Frame({}, 1.0f);
+    EXPECT_EQ(MainProgram::Instance()->GetPendingProject(), "");
+    EXPECT_EQ(m_controller->GetMenuName(), "start");
+    Tap(vk::kDown);
+    EXPECT_EQ(Screen()->GetCurrentName(), "main");
+}
+
 TEST_F(PWMenuTest, DeveloperKeysReloadAndBrowseTheScreens)
 {
     Show("start");
