@@ -499,7 +499,8 @@ bool GamePW::Init()
     if (OptionalConfigBool("renderEverything"))
         WorldPVS::Instance()->SetRenderEverything(true);
 
-    MenuClump::InitSystem(true);
+    // The menu models' own light stands in for the level's lights while they draw.
+    MenuClump::InitSystem(true, m_world.get());
     PWMenu::Instance()->Init(true);
     RpLtMapWorldSetRenderStyle(rpLTMAPSTYLERENDERBASE | rpLTMAPSTYLERENDERLIGHTMAP, m_world->GetRpWorld());
 

@@ -144,6 +144,11 @@ bool MenuClump::IsSystemRunning()
     return ClumpSystem().running;
 }
 
+World* MenuClump::GetLightWorld()
+{
+    return ClumpSystem().world;
+}
+
 int MenuClump::GetCachedClumpCount()
 {
     return static_cast<int>(ClumpSystem().cache.size());

@@ -48,6 +48,9 @@ public:
     // Deletes the cached models: the screens that show them must be gone.
     static void ShutdownSystem();
     static bool IsSystemRunning();
+    // The world whose lights the own camera's light replaces while a model
+    // draws; null when none was given.
+    static World* GetLightWorld();
     static int GetCachedClumpCount();
 
 private:

@@ -20,6 +20,7 @@
 #include "graphics/RwGraphics.h"
 #include "graphics/World.h"
 #include "levelgame/GameParameters.h"
+#include "levelgame/menu/MenuClump.h"
 #include "levelgame/menu/PWMenu.h"
 #include "platform/os/MessageBox.h"
 #include "platform/os/VirtualKeys.h"
@@ -156,6 +157,10 @@ TEST_F(GamePWLevelTest, InitLoadsTheSampleLevelIntoItsCastsInOrder)
     EXPECT_FLOAT_EQ(level->GetCameraControl()->GetPosition()->z, -12.0f);
     EXPECT_EQ(level->GetFontCount(), 6);
     EXPECT_TRUE(PositionEditor::HasRayPicker());
+    // The in-game menu's models are lit by their own light in place of the
+    // level's.
+    EXPECT_TRUE(MenuClump::IsSystemRunning());
+    EXPECT_EQ(MenuClump::GetLightWorld(), level->GetWorld());
 
     const std::string log = Harness().Log();
     EXPECT_NE(log.find("This is track 1\n"), std::string::npos);

@@ -12,7 +12,9 @@
 #include "levelgame/menu/MenuClump.h"
 #include "levelgame/menu/MenuImage.h"
 #include "levelgame/menu/MenuVirtualKeyboard.h"
+#include "graphics/AmbientLight.h"
 #include "graphics/AnimatedClump.h"
+#include "graphics/World.h"
 #include "platform/rw/RpClump.h"
 #include "platform/rw/RpGeometry.h"
 #include "platform/rw/RtSampleScene.h"
@@ -320,12 +322,13 @@ namespace
 // A flat model of two squares, 1 unit wide, wound to face the camera once
 // the menu turns it half round: material 0 above (y 0 to 0.5) and material 1
 // below (y -0.5 to 0), prelit white and unlit, so the material colours show
-// as they are.
-RpClump* BuildTwoColourPanel()
+// as they are; or, when lit, with no colour of its own, so that it shows the
+// material colours only in white light.
+RpClump* BuildTwoColourPanel(bool lit = false)
 {
     RpClump* clump = RtSampleCreateClump("Panel");
-    RpGeometry* geometry =
-        RpGeometryCreate(8, 4, rpGEOMETRYPOSITIONS | rpGEOMETRYPRELIT | rpGEOMETRYMODULATEMATERIALCOLOR);
+    const RwUInt32 shading = lit ? rpGEOMETRYLIGHT | rpGEOMETRYNORMALS : rpGEOMETRYPRELIT;
+    RpGeometry* geometry = RpGeometryCreate(8, 4, rpGEOMETRYPOSITIONS | shading | rpGEOMETRYMODULATEMATERIALCOLOR);
     RpMorphTarget* target = RpGeometryGetMorphTarget(geometry, 0);
     RpMaterial* materials[2] = {RpMaterialCreate(), RpMaterialCreate()};
     const RwRGBA colours[2] = {{200, 200, 200, 255}, {100, 100, 100, 255}};
@@ -337,7 +340,10 @@ RpClump* BuildTwoColourPanel()
         for (int c = 0; c < 4; ++c)
         {
             target->verts[static_cast<size_t>(half * 4 + c)] = corners[c];
-            geometry->preLitLum[static_cast<size_t>(half * 4 + c)] = {255, 255, 255, 255};
+            if (lit)
+                target->normals[static_cast<size_t>(half * 4 + c)] = {0.0f, 0.0f, 1.0f};
+            else
+                geometry->preLitLum[static_cast<size_t>(half * 4 + c)] = {255, 255, 255, 255};
         }
         const RwUInt16 base = static_cast<RwUInt16>(half * 4);
         RpTriangle* first = &geometry->triangles[static_cast<size_t>(half * 2)];
@@ -361,14 +367,7 @@ protected:
     void SetUp() override
     {
         MenuItemsPixelTest::SetUp();
-        m_folder.Write("common/Menu/Screens/Clumps/panel.dff", "");
-        RpClump* panel = BuildTwoColourPanel();
-        RwStream* stream = RwStreamOpen(rwSTREAMFILENAME, rwSTREAMWRITE,
-                                        m_folder.Disk("common/Menu/Screens/Clumps/panel.dff").c_str());
-        ASSERT_NE(stream, nullptr);
-        ASSERT_NE(RpClumpStreamWrite(panel, stream), nullptr);
-        RwStreamClose(stream, nullptr);
-        RpClumpDestroy(panel);
+        WritePanel("panel.dff", false);
         FileSystem::Instance()->AddShortcut("<CP>", m_folder.Engine("common"));
         // The models' view: 0.8 x 0.6 units over the target, as their own
         // camera sees them.
@@ -380,6 +379,18 @@ protected:
         m_menu.reset();
         MenuClump::ShutdownSystem();
         MenuItemsPixelTest::TearDown();
+    }
+
+    void WritePanel(const std::string& file, bool lit)
+    {
+        const std::string path = "common/Menu/Screens/Clumps/" + file;
+        m_folder.Write(path, "");
+        RpClump* panel = BuildTwoColourPanel(lit);
+        RwStream* stream = RwStreamOpen(rwSTREAMFILENAME, rwSTREAMWRITE, m_folder.Disk(path).c_str());
+        ASSERT_NE(stream, nullptr);
+        ASSERT_NE(RpClumpStreamWrite(panel, stream), nullptr);
+        RwStreamClose(stream, nullptr);
+        RpClumpDestroy(panel);
     }
 
     // The panel's half that material 0 covers, at the middle of the target
@@ -446,6 +457,46 @@ TEST_F(MenuClumpPixelTest, TheOwnCameraDrawsIntoTheCurrentOneAndHandsItBack)
     EXPECT_TRUE(Near(Upper(pixels), 255, 0, 0, 4));
     EXPECT_TRUE(Near(Lower(pixels), 0, 0, 255, 4));
     EXPECT_EQ(RwGraphics::Instance()->GetCamera(), &m_target);
+}
+
+TEST_F(MenuClumpPixelTest, TheOwnCameraLightsModelsWithItsWhiteLightAloneAndGivesTheWorldItsLightsBack)
+{
+    // A level lit only in green, in which a red or blue material shows black,
+    // with a second light switched off.
+    World world;
+    ASSERT_TRUE(world.CreateWorld());
+    AmbientLight green;
+    ASSERT_TRUE(green.Init());
+    green.SetColor(Color(0.0f, 1.0f, 0.0f), 1.0f);
+    AmbientLight off;
+    ASSERT_TRUE(off.Init());
+    off.Enable(false);
+    world.AddLight(&green, true);
+    world.AddLight(&off, true);
+    RwGraphics::Instance()->SetWorld(world.GetRpWorld());
+    RwGraphics::Instance()->SetCamera(&m_target, true);
+    WritePanel("lit.dff", true);
+
+    MenuClump::InitSystem(true, &world);
+    EXPECT_EQ(MenuClump::GetLightWorld(), &world);
+    Load("<Clump name='c' clump='lit.dff' position='-0.4,-0.3,1.5' uniscale='0.4' color='255,0,0' "
+         "color2='0,0,255'/>");
+    const std::vector<RwRGBA> pixels = Draw();
+    EXPECT_TRUE(Near(Upper(pixels), 255, 0, 0, 4));
+    EXPECT_TRUE(Near(Lower(pixels), 0, 0, 255, 4));
+
+    // The level's lights are as they were, and only they are in the world.
+    EXPECT_TRUE(green.IsEnabled());
+    EXPECT_FALSE(off.IsEnabled());
+    EXPECT_EQ(world.GetLights(), (std::vector<Light*>{&green, &off}));
+    EXPECT_EQ(RwGraphics::Instance()->GetCamera(), &m_target);
+
+    m_menu.reset();
+    MenuClump::ShutdownSystem();
+    RwGraphics::Instance()->SetCamera(&m_target, false);
+    world.RemoveLight(&green);
+    world.RemoveLight(&off);
+    RwGraphics::Instance()->SetWorld(nullptr);
 }
 
 TEST_F(MenuClumpPixelTest, ItemsNamingOneFileShareOneModel)
