@@ -129,7 +129,13 @@ void CheckUpState::InitState()
     BaseState::InitState();
     SetBackState("MiniGameMenuState");
     GetButtonHud()->treatBarShown = false;
-    GetInfoBox()->okShown = false;
+    // Every flag of the info box off: the verdict, which names the cure's
+    // price, stays up while the player decides, without OK and without the
+    // day and time over it.
+    InfoBox* info = GetInfoBox();
+    info->okShown = false;
+    info->autoFadeOut = false;
+    info->clockShown = false;
 
     const bool dog = GameData::Instance()->IsDog();
     Pet* pet = Pet::Instance();

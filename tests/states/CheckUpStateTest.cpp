@@ -249,7 +249,10 @@ TEST_F(CheckUpStateTest, ThePoseAndTheVerdictFollowThePetsHealth)
         EXPECT_FLOAT_EQ(BreathingWeight(), c.breathing);
         EXPECT_TRUE(ShowsText(*state, Text(c.text, kPetName))) << Title(*state);
         EXPECT_EQ(state->GetInfoBox()->GetTargetHeight(), c.position);
+        // Every flag of the info box is off: no OK, no fading, no clock.
         EXPECT_FALSE(state->GetInfoBox()->okShown);
+        EXPECT_FALSE(state->GetInfoBox()->autoFadeOut);
+        EXPECT_FALSE(state->GetInfoBox()->clockShown);
 
         // No cure for a pet that is not ill, and no thermometer.
         EXPECT_EQ(state->GetCureButton()->GetState(), Button::kDisabled);
@@ -325,6 +328,13 @@ TEST_F(CheckUpStateTest, TheIllnessTextTheThermometerAndTheCure)
         EXPECT_EQ(Title(*state).find('%'), std::string::npos) << Title(*state);
         m_harness.Steps(5);
         EXPECT_TRUE(m_harness.TextDrawn(texts.at(c.illness)));
+        // The verdict with the cure's price outlasts the box's fade-out
+        // time, and the clock is not drawn over it.
+        m_harness.Step(2.0f * state->GetInfoBox()->GetAutoFadeOutTime());
+        m_harness.Step();
+        EXPECT_EQ(state->GetInfoBox()->GetCurrentHeight(), CheckUpState::kVerdictPosition);
+        EXPECT_TRUE(m_harness.TextDrawn(texts.at(c.illness)));
+        EXPECT_FALSE(m_harness.TextDrawn(state->GetInfoBox()->GetClockText().GetText()));
     }
     EXPECT_EQ(m_harness.Errors(), 0) << m_harness.Log();
 }
