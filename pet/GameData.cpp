@@ -195,6 +195,19 @@ void GameData::SetLanguage(int language)
 
 void GameData::SetBreedAndCharacter(int breed, int character)
 {
+    // The configuration's numbers are taken as they are written; one outside
+    // the tables would give a career that the pet model shows as another
+    // breed and whose slot, once saved, no longer reads as a career.
+    if (breed < 0 || breed >= kBreedCount)
+    {
+        DebugError("GameData: there is no breed %d, the career starts with breed 0\n", breed);
+        breed = 0;
+    }
+    if (character < 0 || character > 1)
+    {
+        DebugError("GameData: there is no avatar character %d, the career starts with the boy\n", character);
+        character = 0;
+    }
     m_breed = breed;
     m_character = character;
     SetDefaultCourse(breed);

@@ -65,6 +65,42 @@ TEST_F(PetDataTest, ConfigWithOnlyABreedStartsTheCareerWithThatBreed)
     EXPECT_EQ(course[0].position, 600);  // the cats' course
 }
 
+TEST_F(PetDataTest, ConfigNumbersOutsideTheTablesStartAValidCareer)
+{
+    const struct
+    {
+        const char* file;
+        int breed;
+        int character;
+        const char* breedError;  // null: none
+        const char* characterError;
+    } cases[] = {
+        {"<Config><Breed index=\"8\"/><Character index=\"1\"/></Config>", 0, 1, "there is no breed 8", nullptr},
+        {"<Config><Breed index=\"-1\"/><Character index=\"2\"/></Config>", 0, 0, "there is no breed -1",
+         "there is no avatar character 2"},
+        {"<Config><Breed index=\"7\"/><Character index=\"-1\"/></Config>", 7, 0, nullptr,
+         "there is no avatar character -1"},
+    };
+    for (const auto& c : cases)
+    {
+        WriteData("Config.xml", c.file);
+        Config* config = Config::Instance();
+        config->Load();
+        const size_t logBefore = Log().size();
+        GameData::Instance()->SetBreedAndCharacter(config->breedIndex, config->characterIndex);
+        const std::string log = Log().substr(logBefore);
+        EXPECT_EQ(log.find("there is no breed") != std::string::npos, c.breedError != nullptr) << c.file;
+        EXPECT_EQ(log.find("there is no avatar character") != std::string::npos, c.characterError != nullptr) << c.file;
+        for (const char* error : {c.breedError, c.characterError})
+            EXPECT_TRUE(error == nullptr || log.find(error) != std::string::npos) << c.file;
+        EXPECT_EQ(GameData::Instance()->GetBreed(), c.breed) << c.file;
+        EXPECT_EQ(GameData::Instance()->GetCharacter(), c.character) << c.file;
+        // The course follows the breed the career really has.
+        int count = 0;
+        EXPECT_EQ(GameData::Instance()->GetCourse(&count)[0].position, c.breed < 4 ? 2400 : 600) << c.file;
+    }
+}
+
 TEST_F(PetDataTest, ConfigTruncatedFileIsASafeFailure)
 {
     WriteData("Config.xml", "<Config><Breed index=\"3\"/><Charac");

@@ -2,6 +2,7 @@
 #include "states/SleepingState.h"
 #include "tests/states/StateTestSupport.h"
 
+#include "framework/NDSSoundEngine.h"
 #include "framework/gui/NDSTextBox.h"
 #include "framework/gui/PcMenuBar.h"
 #include "framework/text/NDSTextManager.h"
@@ -12,10 +13,43 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace
 {
 constexpr float kFadeSeconds = 0.6f;
+
+// Every value of the pet that a sleep changes, in one comparable record.
+std::vector<int> SleepValues()
+{
+    PetBehaviour* pet = PetBehaviour::Instance();
+    std::vector<int> values;
+    for (int type = 0; type < kPropertyAbility; ++type)
+        values.push_back(pet->GetProperty(type)->GetValue());
+    for (const PetProperty& ability : pet->abilities)
+        values.push_back(ability.GetValue());
+    values.push_back(pet->illness);
+    values.push_back(pet->illnessCounter);
+    return values;
+}
+
+void SetSleepValues(const std::vector<int>& values)
+{
+    PetBehaviour* pet = PetBehaviour::Instance();
+    size_t at = 0;
+    for (int type = 0; type < kPropertyAbility; ++type)
+        pet->GetProperty(type)->SetValue(values[at++]);
+    for (PetProperty& ability : pet->abilities)
+        ability.SetValue(values[at++]);
+    pet->illness = values[at++];
+    pet->illnessCounter = values[at];
+}
+
+bool SoundPlaying(int sound)
+{
+    const SoundEntry& entry = NDSSoundEngine::Instance()->GetEntry(sound);
+    return entry.voice != nullptr && entry.voice->IsPlaying();
+}
 
 class SleepingStateTest : public testing::Test
 {
@@ -147,6 +181,7 @@ TEST_F(SaveStateTest, SavingShowsThreeSecondsThenTheResultAndTheScreenBrightens)
     const NDSTextManager* texts = NDSTextManager::Instance();
     bool savingShown = false;
     bool savingHidden = false;
+    EXPECT_FALSE(SoundPlaying(SaveState::kResultSound));
     int steps = 0;
     while (state->GetPhase() == SaveState::kSaving && steps < 200)
     {
@@ -159,6 +194,8 @@ TEST_F(SaveStateTest, SavingShowsThreeSecondsThenTheResultAndTheScreenBrightens)
     }
     EXPECT_TRUE(savingShown);
     EXPECT_TRUE(savingHidden);
+    // The result comes with its sound.
+    EXPECT_TRUE(SoundPlaying(SaveState::kResultSound));
     EXPECT_GE(steps * ScreenHarness::kStep, SaveState::kMinimumSeconds - 0.001f);
     // The switch's fade-in comes before the first update of the state.
     EXPECT_LE(steps * ScreenHarness::kStep, SaveState::kMinimumSeconds + kFadeSeconds);
@@ -173,6 +210,53 @@ TEST_F(SaveStateTest, SavingShowsThreeSecondsThenTheResultAndTheScreenBrightens)
 
     state->GetInfoBox()->Send("BackClicked");
     EXPECT_EQ(m_harness.PendingState(), "MiniGameMenuState");
+}
+
+TEST_F(SaveStateTest, TheNightSleepsThePetTenHoursOnTheDayThatEnds)
+{
+    SleepingState* sleeping = StartAt(17 * 60);
+    ASSERT_NE(sleeping, nullptr) << m_harness.Log();
+    // A pet in its second month with a cold: the pet's age and its illness
+    // both shape what a sleep does, so a sleep of any other length, a second
+    // one or one on the next day gives other values.
+    GameData* career = GameData::Instance();
+    career->SetDay(40);
+    PetBehaviour* pet = PetBehaviour::Instance();
+    pet->GetProperty(kPropertyEnergy)->SetValue(5000);
+    pet->abilities[2].SetValue(30000);
+    pet->illness = kIllnessCold;
+    pet->illnessCounter = 1000;
+    const std::vector<int> before = SleepValues();
+
+    sleeping->GetNapMenu()->Send("Selected", 1);
+    ASSERT_TRUE(m_harness.RunUntil([&] { return m_harness.CurrentState() == "SaveState"; }, 120)) << m_harness.Log();
+    const std::vector<int> night = SleepValues();
+    EXPECT_EQ(career->GetDay(), 41);
+
+    // The same pet put to sleep for the night by hand, on the day that ended.
+    SetSleepValues(before);
+    career->SetDay(40);
+    pet->Sleep(SaveState::kNightMinutes);
+    EXPECT_EQ(night, SleepValues());
+    EXPECT_NE(night, before);
+}
+
+TEST_F(SaveStateTest, LeavingWhileSavingStillFinishesTheSave)
+{
+    SaveState* state = NightOf(2);
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    // The back button answers once the switch into the night has faded in.
+    ASSERT_TRUE(m_harness.RunUntil([] { return SwitchManager::Instance()->CanSwitch(); }, 60));
+    ASSERT_EQ(state->GetPhase(), SaveState::kSaving);
+    EXPECT_TRUE(GameLoop::Instance()->IsSaving());
+    state->GetInfoBox()->Send("BackClicked");
+    ASSERT_TRUE(m_harness.RunUntil([&] { return m_harness.CurrentState() == "MiniGameMenuState"; }, 120))
+        << m_harness.Log();
+    EXPECT_FALSE(GameLoop::Instance()->IsSaving());
+    GameData::SlotHeader header;
+    GameData::Instance()->ReadSlotHeader(&header, 1);
+    EXPECT_TRUE(GameData::Instance()->IsSlotHeaderValid(header));
+    EXPECT_EQ(header.day, 3);
 }
 
 TEST_F(SaveStateTest, ASaveThatCannotReachTheDiskSaysSoAndKeepsNoHalfSlot)
