@@ -106,12 +106,18 @@ bool ReadFloat(const std::string& text, float& value, bool commaIsPoint)
 void TrimTrailingZeros(std::string& text)
 {
     // Only a fraction has zeros to spare: "100" keeps its own.
-    if (text.find('.') == std::string::npos)
+    const size_t point = text.find('.');
+    if (point == std::string::npos)
         return;
+    // So does an exponent: "1.500000e+10" is 1.5e+10, not 1.5e+1.
+    const size_t exponent = text.find_first_of("eE", point);
+    const std::string tail = exponent == std::string::npos ? std::string() : text.substr(exponent);
+    text.resize(exponent == std::string::npos ? text.size() : exponent);
     while (text.size() > 1 && text.back() == '0')
         text.pop_back();
     if (!text.empty() && text.back() == '.')
         text.pop_back();
+    text += tail;
 }
 
 std::string WriteFloat(float value, const std::string& format)

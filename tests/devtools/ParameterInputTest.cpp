@@ -49,9 +49,18 @@ TEST(ParameterText, NumbersReadAndShowAsTheFieldsDo)
     };
     const WriteCase writes[] = {{100.0f, "%f", "100"}, {0.25f, "%f", "0.25"}, {1.5f, "%f", "1.5"},
                                 {2.0f, "%f", "2"},     {0.0f, "%f", "0"},     {100.0f, "%.0f", "100"},
-                                {-0.5f, "%.3f", "-0.5"}};
+                                {-0.5f, "%.3f", "-0.5"},
+                                // The exponent keeps its zeros, so the text reads back as the value.
+                                {1.5e10f, "%e", "1.5e+10"}, {2e-5f, "%e", "2e-05"},
+                                {1.5e20f, "%g", "1.5e+20"}, {100.0f, "%g", "100"}};
     for (const WriteCase& c : writes)
-        EXPECT_EQ(ParameterText::WriteFloat(c.value, c.format), c.expected) << c.value << " " << c.format;
+    {
+        const std::string text = ParameterText::WriteFloat(c.value, c.format);
+        EXPECT_EQ(text, c.expected) << c.value << " " << c.format;
+        float back = 0.0f;
+        ASSERT_TRUE(ParameterText::ReadFloat(text, back)) << text;
+        EXPECT_NEAR(back, c.value, std::fabs(c.value) * 1e-5f) << text;
+    }
 }
 
 TEST_F(ParameterInputTest, FloatAndIntFieldsSitInTheirRowsAndReadTheirText)
