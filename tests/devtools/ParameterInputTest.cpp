@@ -198,6 +198,44 @@ TEST_F(ParameterInputTest, ComboAndSliders)
     EXPECT_FLOAT_EQ(flat, 2.0f);
 }
 
+TEST_F(ParameterInputTest, SlidersHoldValuesOutsideTheirRangeAtTheNearerEnd)
+{
+    // Values far beyond the range, and one that is not a number: each slider
+    // stands at an end, and applying gives the end's value.
+    struct Case
+    {
+        float value;
+        int position;
+        float applied;
+    };
+    const Case cases[] = {{5000.0f, 1000000, 1.0f}, {-5000.0f, 0, 0.0f}, {NAN, 0, 0.0f}};
+    constexpr size_t kCases = std::size(cases);
+    float mix[kCases];
+    Color colour[kCases];
+    for (size_t i = 0; i < kCases; ++i)
+    {
+        mix[i] = cases[i].value;
+        colour[i].SetRGBA(0.5f, 0.5f, 0.5f, cases[i].value);
+        m_dialog->AddFloatSlider("mix", &mix[i], 0.0f, 1.0f);
+        m_dialog->AddColor("colour", &colour[i]);
+    }
+    const auto& widgets = m_dialog->Widgets();
+    for (size_t i = 0; i < kCases; ++i)
+    {
+        auto* mixSlider = dynamic_cast<Slider*>(widgets[2 * i]->Controls()[1]);
+        auto* alphaSlider = dynamic_cast<Slider*>(widgets[2 * i + 1]->Controls()[6]);
+        ASSERT_TRUE(mixSlider && alphaSlider);
+        EXPECT_EQ(mixSlider->GetPos(), cases[i].position) << cases[i].value;
+        EXPECT_EQ(alphaSlider->GetPos(), cases[i].position) << cases[i].value;
+    }
+    m_dialog->Apply();
+    for (size_t i = 0; i < kCases; ++i)
+    {
+        EXPECT_FLOAT_EQ(mix[i], cases[i].applied) << cases[i].value;
+        EXPECT_FLOAT_EQ(colour[i].a, cases[i].applied) << cases[i].value;
+    }
+}
+
 TEST_F(ParameterInputTest, QuaternionAnglesDecideTheValue)
 {
     Quaternion q;
