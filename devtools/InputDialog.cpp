@@ -44,6 +44,18 @@ std::string& LastFolderText()
     return folder;
 }
 
+// A colour channel as the picker's byte: channels typed beyond 0 to 1 (or
+// not numbers at all) stand at the nearer end instead of wrapping round.
+uint8_t PickerByte(float channel)
+{
+    const float scaled = channel * 255.0f;
+    if (!(scaled > 0.0f))
+        return 0;
+    if (scaled >= 255.0f)
+        return 255;
+    return static_cast<uint8_t>(scaled);
+}
+
 bool StartsWithNoCase(const std::string& text, const std::string& prefix)
 {
     if (text.size() < prefix.size())
@@ -336,8 +348,7 @@ void CInputDialog::PickColor(ParameterInputColor& widget)
 {
     widget.ReadFromControl();
     Color* colour = widget.Value();
-    const platform::gui::Colour start{static_cast<uint8_t>(colour->r * 255.0f), static_cast<uint8_t>(colour->g * 255.0f),
-                                      static_cast<uint8_t>(colour->b * 255.0f), 255};
+    const platform::gui::Colour start{PickerByte(colour->r), PickerByte(colour->g), PickerByte(colour->b), 255};
     ParameterInputColor* target = &widget;
     OpenColourPicker(start, [target](bool ok, platform::gui::Colour chosen) {
         if (!ok)

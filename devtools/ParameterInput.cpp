@@ -83,6 +83,18 @@ std::string PrintFloat(float value, const std::string& format)
 }
 #pragma GCC diagnostic pop
 
+// A slider position from steps of its 0 to 1000000 range: a value far
+// outside the range (or not a number) stands at the nearer end, as the
+// slider itself would put it, instead of wrapping round in the conversion.
+int SliderPosition(float steps)
+{
+    if (!(steps > 0.0f))
+        return 0;
+    if (steps >= static_cast<float>(kSliderSteps))
+        return kSliderSteps;
+    return static_cast<int>(steps);
+}
+
 std::string Limited(const std::string& text, size_t length)
 {
     return text.size() > length ? text.substr(0, length) : text;
@@ -106,12 +118,18 @@ bool ReadFloat(const std::string& text, float& value, bool commaIsPoint)
 void TrimTrailingZeros(std::string& text)
 {
     // Only a fraction has zeros to spare: "100" keeps its own.
-    if (text.find('.') == std::string::npos)
+    const size_t point = text.find('.');
+    if (point == std::string::npos)
         return;
+    // So does an exponent: "1.500000e+10" is 1.5e+10, not 1.5e+1.
+    const size_t exponent = text.find_first_of("eE", point);
+    const std::string tail = exponent == std::string::npos ? std::string() : text.substr(exponent);
+    text.resize(exponent == std::string::npos ? text.size() : exponent);
     while (text.size() > 1 && text.back() == '0')
         text.pop_back();
     if (!text.empty() && text.back() == '.')
         text.pop_back();
+    text += tail;
 }
 
 std::string WriteFloat(float value, const std::string& format)
@@ -256,7 +274,7 @@ void ParameterInputFloatSlider::WriteToControl()
         m_slider->SetPos(0);
         return;
     }
-    m_slider->SetPos(static_cast<int>((*m_value - m_min) * static_cast<float>(kSliderSteps) / (m_max - m_min)));
+    m_slider->SetPos(SliderPosition((*m_value - m_min) * static_cast<float>(kSliderSteps) / (m_max - m_min)));
 }
 
 void ParameterInputIntSlider::Create(CInputDialog& dialog, int x, int y, const char* label, int* value, int minimum, int maximum)
@@ -339,7 +357,7 @@ void ParameterInputColor::WriteToControl()
     m_channels[1]->SetText(ParameterText::WriteFloat(m_value->g, "%f"));
     m_channels[2]->SetText(ParameterText::WriteFloat(m_value->b, "%f"));
     if (m_alpha != nullptr)
-        m_alpha->SetPos(static_cast<int>(m_value->a * static_cast<float>(kSliderSteps)));
+        m_alpha->SetPos(SliderPosition(m_value->a * static_cast<float>(kSliderSteps)));
 }
 
 void ParameterInputVector::Create(CInputDialog& dialog, int x, int y, const char* label, Vector3* value)

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <filesystem>
 #include <system_error>
 
@@ -362,6 +363,14 @@ void Dialog::OpenFilePicker(const std::string& filter, const std::string& folder
 bool Dialog::PickerOpen() const
 {
     return m_picker != nullptr;
+}
+
+Colour Dialog::PickerColour() const
+{
+    if (!m_picker || !m_picker->colour)
+        return Colour{};
+    const auto byte = [](float channel) { return static_cast<uint8_t>(std::lround(std::clamp(channel, 0.0f, 1.0f) * 255.0f)); };
+    return Colour{byte(m_picker->rgb[0]), byte(m_picker->rgb[1]), byte(m_picker->rgb[2]), 255};
 }
 
 void Dialog::FinishColourPicker(bool ok, Colour colour)

@@ -101,6 +101,8 @@ public:
     using FileResult = std::function<void(bool ok, const std::string& path)>;
     void OpenFilePicker(const std::string& filter, const std::string& folder, FileResult done);
     bool PickerOpen() const;
+    // The colour an open colour picker shows; black when none is open.
+    Colour PickerColour() const;
     // A popup menu at the mouse; the picked item arrives as a command with
     // its id and kClicked.
     void OpenPopupMenu(std::vector<MenuItem> items);

@@ -202,6 +202,35 @@ TEST_F(InputDialogTest, ColourPickerStartsFromTheFieldsAndKeepsAlpha)
     EXPECT_FLOAT_EQ(colour.r, 0.6f);
 }
 
+TEST_F(InputDialogTest, ColourPickerStartsAtTheFieldsInBytesHeldToTheirRange)
+{
+    // Fields as typed, and the picker's start: channels times 255, truncated,
+    // and channels outside 0 to 1 (or not numbers) at the nearer end.
+    struct Case
+    {
+        const char* red;
+        const char* green;
+        const char* blue;
+        Colour start;
+    };
+    const Case cases[] = {{"0,5", "0,2", "1", Colour{127, 51, 255, 255}},
+                          {"1,5", "-0,5", "nan", Colour{255, 0, 0, 255}},
+                          {"300", "-1e30", "0", Colour{255, 0, 0, 255}}};
+    Color colour(0.0f, 0.0f, 0.0f);
+    m_dialog->AddColor("c", &colour);
+    Frames();
+    for (const Case& c : cases)
+    {
+        Edit(20001).SetText(c.red);
+        Edit(20002).SetText(c.green);
+        Edit(20003).SetText(c.blue);
+        ClickControl(*m_dialog->FindControl(20004));
+        ASSERT_TRUE(m_dialog->PickerOpen()) << c.red;
+        EXPECT_EQ(m_dialog->PickerColour(), c.start) << c.red << " " << c.green << " " << c.blue;
+        m_dialog->FinishColourPicker(false, Colour{});
+    }
+}
+
 TEST_F(InputDialogTest, PickedFilesInsideTheStartupFolderAreKeptRelative)
 {
     std::string file;

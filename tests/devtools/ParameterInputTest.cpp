@@ -49,9 +49,18 @@ TEST(ParameterText, NumbersReadAndShowAsTheFieldsDo)
     };
     const WriteCase writes[] = {{100.0f, "%f", "100"}, {0.25f, "%f", "0.25"}, {1.5f, "%f", "1.5"},
                                 {2.0f, "%f", "2"},     {0.0f, "%f", "0"},     {100.0f, "%.0f", "100"},
-                                {-0.5f, "%.3f", "-0.5"}};
+                                {-0.5f, "%.3f", "-0.5"},
+                                // The exponent keeps its zeros, so the text reads back as the value.
+                                {1.5e10f, "%e", "1.5e+10"}, {2e-5f, "%e", "2e-05"},
+                                {1.5e20f, "%g", "1.5e+20"}, {100.0f, "%g", "100"}};
     for (const WriteCase& c : writes)
-        EXPECT_EQ(ParameterText::WriteFloat(c.value, c.format), c.expected) << c.value << " " << c.format;
+    {
+        const std::string text = ParameterText::WriteFloat(c.value, c.format);
+        EXPECT_EQ(text, c.expected) << c.value << " " << c.format;
+        float back = 0.0f;
+        ASSERT_TRUE(ParameterText::ReadFloat(text, back)) << text;
+        EXPECT_NEAR(back, c.value, std::fabs(c.value) * 1e-5f) << text;
+    }
 }
 
 TEST_F(ParameterInputTest, FloatAndIntFieldsSitInTheirRowsAndReadTheirText)
@@ -187,6 +196,44 @@ TEST_F(ParameterInputTest, ComboAndSliders)
     EXPECT_EQ(level, 3);
     EXPECT_FLOAT_EQ(mix, -0.5f);
     EXPECT_FLOAT_EQ(flat, 2.0f);
+}
+
+TEST_F(ParameterInputTest, SlidersHoldValuesOutsideTheirRangeAtTheNearerEnd)
+{
+    // Values far beyond the range, and one that is not a number: each slider
+    // stands at an end, and applying gives the end's value.
+    struct Case
+    {
+        float value;
+        int position;
+        float applied;
+    };
+    const Case cases[] = {{5000.0f, 1000000, 1.0f}, {-5000.0f, 0, 0.0f}, {NAN, 0, 0.0f}};
+    constexpr size_t kCases = std::size(cases);
+    float mix[kCases];
+    Color colour[kCases];
+    for (size_t i = 0; i < kCases; ++i)
+    {
+        mix[i] = cases[i].value;
+        colour[i].SetRGBA(0.5f, 0.5f, 0.5f, cases[i].value);
+        m_dialog->AddFloatSlider("mix", &mix[i], 0.0f, 1.0f);
+        m_dialog->AddColor("colour", &colour[i]);
+    }
+    const auto& widgets = m_dialog->Widgets();
+    for (size_t i = 0; i < kCases; ++i)
+    {
+        auto* mixSlider = dynamic_cast<Slider*>(widgets[2 * i]->Controls()[1]);
+        auto* alphaSlider = dynamic_cast<Slider*>(widgets[2 * i + 1]->Controls()[6]);
+        ASSERT_TRUE(mixSlider && alphaSlider);
+        EXPECT_EQ(mixSlider->GetPos(), cases[i].position) << cases[i].value;
+        EXPECT_EQ(alphaSlider->GetPos(), cases[i].position) << cases[i].value;
+    }
+    m_dialog->Apply();
+    for (size_t i = 0; i < kCases; ++i)
+    {
+        EXPECT_FLOAT_EQ(mix[i], cases[i].applied) << cases[i].value;
+        EXPECT_FLOAT_EQ(colour[i].a, cases[i].applied) << cases[i].value;
+    }
 }
 
 TEST_F(ParameterInputTest, QuaternionAnglesDecideTheValue)
