@@ -351,7 +351,9 @@ void CareerState::CloseQuitQuery()
 {
     m_phase = m_phaseBeforeQuit;
     m_exitBox->visible = false;
-    GetInfoBox()->autoFadeOut = true;
+    // Back in the question the slot's description has to stay up while the
+    // player decides; anywhere else the info box fades out again by itself.
+    GetInfoBox()->autoFadeOut = m_phase != kQuestion;
 }
 
 void CareerState::RequestSwitch(const char* state)

@@ -247,6 +247,11 @@ TEST_F(CareerStateTest, EscapeAsksToQuitFromTheListAndFromTheQuestion)
     EXPECT_EQ(state->GetPhase(), CareerState::kQuestion);
     EXPECT_TRUE(state->GetQuestionBox()->visible);
     EXPECT_EQ(ReadSlotFile(0), m_fixture);
+    // The slot's description stays up while the question waits again.
+    EXPECT_FALSE(state->GetInfoBox()->autoFadeOut);
+    m_harness.Steps(static_cast<int>(state->GetInfoBox()->GetAutoFadeOutTime()) + 2, 1.0f);
+    EXPECT_NE(state->GetInfoBox()->GetTargetHeight(), InfoBox::kHidden);
+    EXPECT_NE(state->GetInfoBox()->GetTitleText().GetText().find(courtyard_career::kPetName), std::string::npos);
 
     // The close button leaves the slot as it is.
     Click(state->GetCloseButton());
