@@ -391,6 +391,11 @@ bool EditorState::OnMessage(NDSMessageServer* sender, int messageId, int param)
         return true;
     if (m_palette != nullptr && sender == m_palette.get() && messageId == sender->GetMessageId("Selected"))
     {
+        // The palette chooses its entry as it sends this, after the frame's
+        // cursor test ran for the entry chosen before: a wider obstacle may
+        // not fit where the narrower one did, so the spot is tested again
+        // for the obstacle actually placed.
+        TestCursor(editorstate::EditorTruncate(GetView().GetScrollPos()), GetPaletteType());
         if (m_cursorResult == kFree && m_count < kMaxObstacles)
             InsertObstacle(GetPaletteType());
         return true;

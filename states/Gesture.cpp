@@ -4,6 +4,7 @@
 #include "core/File.h"
 #include "core/FileSystem.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -29,6 +30,30 @@ float ReadFloat(const unsigned char* data)
     float value;
     std::memcpy(&value, &bits, sizeof(value));
     return value;
+}
+
+// A bound read from the file, truncated to an integer. A value that is no
+// number or lies beyond the integer range has no integer form: it becomes 0
+// or the nearest limit, and false tells the caller so.
+bool GestureBoundToInt(float value, int& out)
+{
+    if (std::isnan(value))
+    {
+        out = 0;
+        return false;
+    }
+    if (value >= 2147483648.0f)
+    {
+        out = INT_MAX;
+        return false;
+    }
+    if (value < -2147483648.0f)
+    {
+        out = INT_MIN;
+        return false;
+    }
+    out = static_cast<int>(value);
+    return true;
 }
 
 int64_t TruncatedLength(int64_t dx, int64_t dy)
@@ -161,10 +186,13 @@ bool GestureSet::Load(const char* path)
         const float top = ReadFloat(record + 32);
         const float left = ReadFloat(record + 36);
         NDSRect<float>& bounds = gesture.GetBounds();
-        bounds.x = static_cast<int>(left);
-        bounds.y = static_cast<int>(top);
-        bounds.width = static_cast<int>(right - left);
-        bounds.height = static_cast<int>(bottom - top);
+        // Matching never looks at the bounds, so a damaged one keeps its
+        // template.
+        const bool fits[] = {GestureBoundToInt(left, bounds.x), GestureBoundToInt(top, bounds.y),
+                             GestureBoundToInt(right - left, bounds.width),
+                             GestureBoundToInt(bottom - top, bounds.height)};
+        if (!(fits[0] && fits[1] && fits[2] && fits[3]))
+            DebugError("GestureSet::Load: %s: template %d has bounds beyond the integer range\n", path, t);
         const unsigned char* point = record + kRecordHeaderSize;
         for (int i = 0; i < points; ++i, point += kPointSize)
         {

@@ -214,6 +214,31 @@ TEST_F(EditorStateTest, TheFrameAndTheDeleteButtonFollowTheCursorAndThePaletteFi
     EXPECT_EQ(state->GetCount(), 2);
 }
 
+// The frame tested the cursor for the entry chosen before; a choice in the
+// palette places its own obstacle only where that one fits. With the next
+// obstacle 1500 ahead of the cursor a hurdle (half 50, gap 1400) fits but a
+// table (half 220) or a slalom (half 520) does not.
+TEST_F(EditorStateTest, APaletteChoiceIsPlacedOnlyWhereItsOwnObstacleFits)
+{
+    EditorState* state = Enter({{1600 + 588 + 1500, 0}});
+    ASSERT_NE(state, nullptr) << Harness().Log();
+    ASSERT_EQ(state->GetView().GetScrollPos(), 0.0f);
+    ASSERT_EQ(state->GetPaletteType(), 0);
+    ASSERT_EQ(state->GetCursorResult(), EditorState::kFree);
+
+    PcMenuBar* palette = state->GetPalette();
+    for (int wider : {3, 1})
+    {
+        palette->GetEntry(wider)->Send("Clicked", 0);
+        EXPECT_TRUE(SameCourse(EditedCourse(*state), {{3688, 0}})) << "type " << wider;
+        EXPECT_EQ(state->GetCursorResult(), EditorState::kBlocked) << "type " << wider;
+    }
+    // The hurdle chosen after a blocked wider one still goes in.
+    palette->GetEntry(0)->Send("Clicked", 0);
+    EXPECT_TRUE(SameCourse(EditedCourse(*state), {{2138, 0}, {3688, 0}}));
+    EXPECT_EQ(state->GetCursorResult(), EditorState::kOnObstacle);
+}
+
 // A cat's barrels (160 wide) keep gaps of 128, and each must follow the one
 // before within 512 more. Only the last barrel can be deleted, so no barrel
 // is left out of reach; one barrel is no course and is not stored.

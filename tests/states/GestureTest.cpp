@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -306,6 +308,43 @@ TEST_F(GestureFileTest, LoadsRecordsInOrderWithNamesFlagsBoundsAndPoints)
     const GestureTemplate* best = set.FindClosest(*drawn, nullptr);
     ASSERT_NE(best, nullptr);
     EXPECT_STREQ(best->GetName(), "line");
+}
+
+// Bounds with no integer form (not a number, infinite or beyond the range)
+// become 0 or the nearest limit and are reported; the template, whose
+// bounds matching never uses, is kept with the ones after it.
+TEST_F(GestureFileTest, BoundsWithoutAnIntegerFormAreLimitedAndReported)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        const char* what;
+        float bottom, right, top, left;
+        int x, y, width, height;
+    };
+    const Case cases[] = {
+        {"left not a number", 10.0f, 20.0f, 2.0f, nan, 0, 2, 0, 8},
+        {"beyond the range", 3e9f, 1e30f, -3e9f, -1e30f, INT_MIN, INT_MIN, INT_MAX, INT_MAX},
+        {"infinite", inf, 5.0f, -inf, 1.0f, 1, INT_MIN, 4, INT_MAX},
+    };
+    for (const Case& c : cases)
+    {
+        GestureFileBuilder file(2);
+        file.Record(1, "odd", 0, c.bottom, c.right, c.top, c.left, {1.0f, 0.0f, 0.0f});
+        file.Uniform(3, "next", 0, 1);
+        LogCapture log;
+        GestureSet set(8);
+        set.Load(Write(file.Bytes()).c_str());
+        ASSERT_EQ(set.GetCount(), 2) << c.what;
+        const NDSRect<float>& bounds = set.GetTemplate(0).GetBounds();
+        EXPECT_EQ(bounds.x, c.x) << c.what;
+        EXPECT_EQ(bounds.y, c.y) << c.what;
+        EXPECT_EQ(bounds.width, c.width) << c.what;
+        EXPECT_EQ(bounds.height, c.height) << c.what;
+        EXPECT_FLOAT_EQ(set.GetTemplate(0).GetPoint(0).x, 1.0f) << c.what;
+        EXPECT_TRUE(log.Contains("template 0 has bounds beyond the integer range")) << c.what << "\n" << log.Text();
+    }
 }
 
 TEST_F(GestureFileTest, DamagedFilesKeepWhatWasReadAndLogAnError)
