@@ -9,6 +9,7 @@
 #include "platform/os/Cursor.h"
 #include "platform/os/EventPump.h"
 #include "tests/platform/video/VideoFixture.h"
+#include "tests/common/LoadedGameState.h"
 
 #include <gtest/gtest.h>
 
@@ -29,16 +30,9 @@ struct TickJournal
 TickJournal g_tick;
 
 // Loaded as soon as it is initialised; notes every update step and render.
-class TickTestState : public GameState
+class TickTestState : public LoadedGameState
 {
 public:
-    void* HandleMessage(int, void*) override { return nullptr; }
-    bool Init() override
-    {
-        m_loaded = true;
-        return true;
-    }
-    bool Exit() override { return true; }
     bool Update(float seconds) override
     {
         g_tick.updates.push_back(seconds);

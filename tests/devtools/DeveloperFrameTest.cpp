@@ -10,6 +10,7 @@
 #include "tests/core/LogCapture.h"
 #include "tests/core/TempFolder.h"
 #include "tests/platform/gui/GuiTestSupport.h"
+#include "tests/common/LoadedGameState.h"
 
 #include <gtest/gtest.h>
 
@@ -22,18 +23,9 @@ namespace
 // The commands the current state heard, in order.
 std::vector<std::string> g_frameCommands;
 
-class FrameCommandsState : public GameState
+class FrameCommandsState : public LoadedGameState
 {
 public:
-    void* HandleMessage(int, void*) override { return nullptr; }
-    bool Init() override
-    {
-        m_loaded = true;
-        return true;
-    }
-    bool Exit() override { return true; }
-    bool Update(float) override { return true; }
-    bool Render() override { return true; }
     int SystemMessage(const char* command, void*, void*) override
     {
         g_frameCommands.push_back(command);

@@ -14,6 +14,7 @@
 #include "scene/GameElement.h"
 #include "tests/core/LogCapture.h"
 #include "tests/platform/gui/GuiTestSupport.h"
+#include "tests/common/LoadedGameState.h"
 
 #include <gtest/gtest.h>
 
@@ -44,18 +45,9 @@ struct BrowserSent
 std::vector<BrowserSent> g_browserSent;
 int g_browserRenameAnswer = 1;
 
-class BrowserRecordingState : public GameState
+class BrowserRecordingState : public LoadedGameState
 {
 public:
-    void* HandleMessage(int, void*) override { return nullptr; }
-    bool Init() override
-    {
-        m_loaded = true;
-        return true;
-    }
-    bool Exit() override { return true; }
-    bool Update(float) override { return true; }
-    bool Render() override { return true; }
     int SystemMessage(const char* command, void* data, void* extra) override
     {
         const bool textData = std::string(command) == "create game element" && data != nullptr;
