@@ -99,9 +99,12 @@ void FeedingState::BuildScreen()
                                              kFoodCount, kFoodKeys, kMenuDepth, false);
     m_foodMenu->RegisterListener(this);
 
-    m_foodImage.reset(NDSImage::Create(dog ? "<PP>\\Feeding\\food_sprite_dog.tga" : "<PP>\\Feeding\\food_sprite_cat.tga"));
-    m_foodSprite = std::make_unique<ImageSprite>(m_foodImage.get(), NDSIntRect(0, 0, kFoodCount * kFoodSpriteSize,
-                                                                               kFoodSpriteSize),
+    // Kept in the scene's image table, which gives it back when the state
+    // ends; a missing picture is logged there and the bowl draws nothing.
+    NDSImage* foodImage = m_scene.AddImage(kFoodImageName, dog ? "<PP>\\Feeding\\food_sprite_dog.tga"
+                                                               : "<PP>\\Feeding\\food_sprite_cat.tga");
+    m_foodSprite = std::make_unique<ImageSprite>(foodImage, NDSIntRect(0, 0, kFoodCount * kFoodSpriteSize,
+                                                                       kFoodSpriteSize),
                                                  kFoodCount, kFoodSpriteSize, kFoodSpriteSize);
     m_foodSprite->x = dog ? kDogFoodX : kCatFoodX;
     m_foodSprite->y = kFoodY;
@@ -128,9 +131,6 @@ void FeedingState::ExitState()
     m_eatingSound = nullptr;
     m_foodMenu.reset();
     m_foodSprite.reset();
-    if (m_foodImage)
-        m_foodImage->Release();
-    m_foodImage.reset();
     BaseState::ExitState();
 }
 

@@ -9,7 +9,6 @@
 class ImageSprite;
 class PcMenuBar;
 class SoundVoice;
-struct NDSImage;
 
 // The kitchen: the player buys one of four foods from the side menu and the
 // pet eats it. The money goes once, before anything happens to the pet; the
@@ -38,6 +37,7 @@ public:
     static constexpr int kMenuDepth = 4;
     static constexpr int kDescriptionPosition = 2;
     static constexpr int kRefusalPosition = 1;
+    static constexpr const char* kFoodImageName = "foodSprites";
 
     enum Phase
     {
@@ -75,7 +75,6 @@ private:
 
     BackgroundImage m_background;
     std::unique_ptr<PcMenuBar> m_foodMenu;
-    std::unique_ptr<NDSImage> m_foodImage;
     std::unique_ptr<ImageSprite> m_foodSprite;
     bool m_showFood = false;
     float m_eatTimer = 0.0f;

@@ -1,9 +1,11 @@
 #include "states/FeedingState.h"
 #include "tests/states/StateTestSupport.h"
 
+#include "framework/NDSImage.h"
 #include "framework/gui/PcMenuBar.h"
 #include "framework/gui/Sprite.h"
 #include "framework/text/NDSTextManager.h"
+#include "graphics/TextureManager.h"
 #include "states/base/InfoBox.h"
 
 #include <gtest/gtest.h>
@@ -48,6 +50,21 @@ TEST_F(FeedingStateTest, PricesComeFromTheSceneFile)
     EXPECT_EQ(state->GetPrice(2), 6);
     EXPECT_EQ(state->GetPrice(3), 10);
     EXPECT_EQ(state->GetPrice(4), 0);
+    EXPECT_EQ(m_harness.Errors(), 0) << m_harness.Log();
+}
+
+// The bowl's picture lies in the state's image table under its own name, so
+// that the table gives it back when the state ends.
+TEST_F(FeedingStateTest, TheBowlPictureIsKeptInTheImageTable)
+{
+    FeedingState* state = Start(10);
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    NDSImage* image = state->GetImage("foodSprites");
+    ASSERT_NE(image, nullptr) << m_harness.Log();
+    ASSERT_NE(image->texture, nullptr);
+    EXPECT_NE(image->texture->GetFilePath().find("food_sprite_dog"), std::string::npos)
+        << image->texture->GetFilePath();
+    EXPECT_EQ(state->GetFoodSprite()->GetImage(), image);
     EXPECT_EQ(m_harness.Errors(), 0) << m_harness.Log();
 }
 

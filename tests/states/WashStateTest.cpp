@@ -12,10 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <unistd.h>
 
 namespace washstatetest
 {
@@ -757,8 +759,12 @@ protected:
             ScreenHarness probe(HouseScreenOptions());
             game = fs::read_symlink(probe.Disk("data"));
         }
-        m_root = (fs::temp_directory_path() / ("purrwoof-wash-" + std::to_string(std::hash<std::string>{}(scene)) +
-                                               "-" + std::to_string(breed)))
+        // A folder of this run's own: test programs of other builds may run
+        // the same case at the same time, and each removes its folder.
+        m_root = (fs::temp_directory_path() /
+                  ("purrwoof-wash-" + std::to_string(::getpid()) + "-" +
+                   std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + "-" +
+                   std::to_string(std::hash<std::string>{}(scene)) + "-" + std::to_string(breed)))
                      .string();
         fs::remove_all(m_root);
         fs::create_directories(fs::path(m_root) / "Save");
