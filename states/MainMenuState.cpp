@@ -155,7 +155,7 @@ void MainMenuState::RenderState()
     BaseState::RenderOverlay();
 }
 
-void MainMenuState::OnCell(int code)
+void MainMenuState::ShowCellInfo(int code)
 {
     if (code > kLastDestination || GetInfoBox()->GetCurrentHeight() > 0)
         return;

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
 namespace vk = platform::vk;
 
 namespace
@@ -125,4 +128,20 @@ TEST_F(CreditsStateTest, TheDemoEndTakesEnterOnlyAfterTwoSeconds)
     EXPECT_EQ(Pictures()->GetFadePhase(), PictureSequenceState::kFadingOut);
     EXPECT_LT(SecondsUntilClosed(0.1f, 2.0f), 1.0f);
     EXPECT_EQ(g_closes, 1);
+}
+
+TEST_F(CreditsStateTest, TheDemoEndPictureIsGermanOnlyForLanguageZero)
+{
+    ASSERT_TRUE(m_harness.Start("DemoEndState"));
+    for (const auto& [language, picture] : {std::pair{0, "endscreen_de"}, std::pair{1, "endscreen_en"}})
+    {
+        GameData::Instance()->SetLanguage(language);
+        SwitchManager::Instance()->RequestSwitch("DemoEndState", GameLoop::kRequestScreen, 0);
+        ASSERT_TRUE(m_harness.RunUntil([&] { return m_harness.PendingState().empty(); }, 20, 0.1f))
+            << m_harness.Log();
+        const Texture* shown = Pictures()->GetPicture(0)->GetTexture();
+        ASSERT_NE(shown, nullptr) << language;
+        EXPECT_NE(shown->GetFilePath().find(picture), std::string::npos) << shown->GetFilePath();
+    }
+    EXPECT_EQ(g_closes, 0);
 }

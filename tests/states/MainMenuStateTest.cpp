@@ -1,6 +1,8 @@
 #include "states/MainMenuState.h"
 #include "tests/states/StateTestSupport.h"
 
+#include "core/XmlNode.h"
+#include "core/XmlParser.h"
 #include "framework/gui/Button.h"
 #include "framework/gui/NDSTextBox.h"
 #include "framework/text/NDSTextManager.h"
@@ -9,13 +11,21 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <utility>
 
 namespace
 {
 // The courtyard's home cell, in map pixels: the tile above the house door.
 constexpr int kHomeX = 8 * 64 + 32;
 constexpr int kHomeY = 4 * 64 + 32;
+
+std::unique_ptr<XmlNode> ParseScene(const char* xml)
+{
+    XmlParser parser;
+    return parser.ParseText(xml, static_cast<int>(std::char_traits<char>::length(xml)));
+}
 
 class MainMenuStateTest : public testing::Test
 {
@@ -41,6 +51,16 @@ protected:
         state.avatarY = y;
     }
 
+    // The middle of the first tile with the cell code, or (-1, -1).
+    static std::pair<int, int> FindCell(const MainMenuState& state, int code)
+    {
+        for (int y = 32; y < state.GetMapHeight(); y += 64)
+            for (int x = 32; x < state.GetMapWidth(); x += 64)
+                if (state.GetCellCode(x, y) == code)
+                    return {x, y};
+        return {-1, -1};
+    }
+
     ScreenHarness m_harness{HouseScreenOptions()};
 };
 
@@ -64,6 +84,17 @@ TEST_F(MainMenuStateTest, CellsLeadByTheBreed)
     EXPECT_EQ(state->GetCellState(9), "AgilityState");
     EXPECT_EQ(state->GetCellState(10), "MiniGameMenuState");
     EXPECT_EQ(state->GetCellState(12), "");
+
+    // A cat career hunts and leaps on the same cells.
+    GameData::Instance()->SetBreed(5);
+    // The fade through black in large clock steps.
+    SwitchManager::Instance()->RequestSwitch("MainMenuState", GameLoop::kRequestScreen, 0);
+    ASSERT_TRUE(m_harness.RunUntil([&] { return m_harness.PendingState().empty(); }, 20, 0.1f)) << m_harness.Log();
+    state = CurrentStateAs<MainMenuState>();
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(state->GetCellState(7), "HuntState");
+    EXPECT_EQ(state->GetCellState(9), "LeapState");
+    EXPECT_EQ(state->GetCellState(8), "TugOfWarState");
 }
 
 TEST_F(MainMenuStateTest, ArrowKeysWalkButBlockedGroundKeepsTheAvatar)
@@ -97,7 +128,7 @@ TEST_F(MainMenuStateTest, OkOnTheHomeCellDirtiesTheHouseAndGoesHome)
     GameData::Instance()->SetVisited(kLocationMiniGameMenu);
     const int hygiene = PetBehaviour::Instance()->GetProperty(kPropertyHygieneHouse)->GetValue();
     PutAvatarAt(*state, kHomeX, kHomeY);
-    state->OnCell(10);
+    state->ShowCellInfo(10);
     EXPECT_NE(state->GetInfoBox()->GetTitleText().GetText().find(
                   NDSTextManager::Instance()->GetText("MiniGameMenuState")),
               std::string::npos);
@@ -113,7 +144,7 @@ TEST_F(MainMenuStateTest, TheFirstVisitHomeExplainsFirstAndKeepsTheHouseClean)
     GameData::Instance()->ClearVisited();
     const int hygiene = PetBehaviour::Instance()->GetProperty(kPropertyHygieneHouse)->GetValue();
     PutAvatarAt(*state, kHomeX, kHomeY);
-    state->OnCell(10);
+    state->ShowCellInfo(10);
     state->GetInfoBox()->Send("OkClicked");
     EXPECT_TRUE(m_harness.PendingState().empty());
     EXPECT_EQ(state->GetNextState(), "MiniGameMenuState");
@@ -128,7 +159,131 @@ TEST_F(MainMenuStateTest, ALockedDestinationCannotBeEntered)
     MainMenuState* state = Start();
     ASSERT_NE(state, nullptr) << m_harness.Log();
     GameData::Instance()->Lock(GameData::GetLocationId("TricksState"));
-    state->OnCell(6);
+    state->ShowCellInfo(6);
     EXPECT_FALSE(state->GetInfoBox()->GetOkButton()->IsEnabled());
+}
+
+// The scene file alone: no program needs to run.
+TEST(MainMenuWalkStartsTest, WalkStartsAreReadTimesFourAndWalksWithoutAnEntryStartAtZero)
+{
+    struct Case
+    {
+        const char* xml;
+        MainMenuState::WalkStart starts[MainMenuState::kWalkCount];
+    };
+    const Case cases[] = {
+        {"<MainMenu><WalkiesPositions>"
+         "<A avatarX=\"10\" avatarY=\"20\" petX=\"30\" petY=\"40\"/>"
+         "<B avatarX=\"5\" petY=\"7\"/>"
+         "</WalkiesPositions></MainMenu>",
+         {{40, 80, 120, 160}, {20, 0, 0, 28}, {}, {}}},
+        // Entries past the fourth are ignored; a value that is no number reads as 0.
+        {"<MainMenu><WalkiesPositions>"
+         "<A avatarX=\"1\" avatarY=\"2\" petX=\"3\" petY=\"4\"/><B avatarX=\"x\" avatarY=\"6\"/>"
+         "<C petX=\"-9\"/><D avatarX=\"11\" avatarY=\"12\" petX=\"13\" petY=\"14\"/>"
+         "<E avatarX=\"99\" avatarY=\"99\" petX=\"99\" petY=\"99\"/>"
+         "</WalkiesPositions></MainMenu>",
+         {{4, 8, 12, 16}, {0, 24, 0, 0}, {0, 0, -36, 0}, {44, 48, 52, 56}}},
+        {"<MainMenu/>", {{}, {}, {}, {}}},
+    };
+    for (const Case& c : cases)
+    {
+        MainMenuState fresh;
+        const std::unique_ptr<XmlNode> scene = ParseScene(c.xml);
+        ASSERT_NE(scene, nullptr) << c.xml;
+        fresh.LoadScene(scene.get());
+        for (int walk = 0; walk < MainMenuState::kWalkCount; ++walk)
+        {
+            const MainMenuState::WalkStart& start = fresh.GetWalkStart(walk);
+            const MainMenuState::WalkStart& expected = c.starts[walk];
+            EXPECT_EQ(start.avatarX, expected.avatarX) << c.xml << " walk " << walk;
+            EXPECT_EQ(start.avatarY, expected.avatarY) << c.xml << " walk " << walk;
+            EXPECT_EQ(start.petX, expected.petX) << c.xml << " walk " << walk;
+            EXPECT_EQ(start.petY, expected.petY) << c.xml << " walk " << walk;
+        }
+    }
+}
+
+TEST_F(MainMenuStateTest, OkOnAGateStoresThatWalksStartsAndGoesThereUnlessASwitchIsPending)
+{
+    MainMenuState* state = Start();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    const std::unique_ptr<XmlNode> scene = ParseScene(
+        "<MainMenu><WalkiesPositions>"
+        "<A avatarX=\"1\" avatarY=\"11\" petX=\"21\" petY=\"31\"/><B avatarX=\"2\" avatarY=\"12\" petX=\"22\" petY=\"32\"/>"
+        "<C avatarX=\"3\" avatarY=\"13\" petX=\"23\" petY=\"33\"/><D avatarX=\"4\" avatarY=\"14\" petX=\"24\" petY=\"34\"/>"
+        "</WalkiesPositions></MainMenu>");
+    ASSERT_NE(scene, nullptr);
+    state->LoadScene(scene.get());
+    GameData* career = GameData::Instance();
+    GameLoop* loop = GameLoop::Instance();
+    for (int code = MainMenuState::kFirstWalkCell; code <= MainMenuState::kLastWalkCell; ++code)
+    {
+        const int walk = code - MainMenuState::kFirstWalkCell;
+        const std::pair<int, int> cell = FindCell(*state, code);
+        ASSERT_GE(cell.first, 0) << "the courtyard has no gate with code " << code;
+        PutAvatarAt(*state, cell.first, cell.second);
+        const Vector3 here = Avatar::Instance()->GetPosition();
+        career->SetVisited(kLocationWalkies1 + walk);
+        career->StoreWalkiesStart(-1, -1, -1, -1);
+        state->ShowCellInfo(code);
+
+        // A switch already pending: only the courtyard position is kept.
+        career->SetCourtyardPosition(Vector3(0.0f, 0.0f, 0.0f));
+        loop->SetPendingState("TitleState", GameLoop::kRequestScreen, 0);
+        state->GetInfoBox()->Send("OkClicked");
+        EXPECT_FLOAT_EQ(career->GetCourtyardPosition().x, here.x) << code;
+        EXPECT_FLOAT_EQ(career->GetCourtyardPosition().z, here.z) << code;
+        int avatar[2] = {};
+        int pet[2] = {};
+        career->GetWalkiesStart(avatar, pet);
+        EXPECT_EQ(avatar[0], -1) << code;
+        EXPECT_EQ(m_harness.PendingState(), "TitleState") << code;
+
+        loop->SetPendingState("", GameLoop::kRequestScreen, 0);
+        state->GetInfoBox()->Send("OkClicked");
+        career->GetWalkiesStart(avatar, pet);
+        EXPECT_EQ(avatar[0], (walk + 1) * 4) << code;
+        EXPECT_EQ(avatar[1], (walk + 11) * 4) << code;
+        EXPECT_EQ(pet[0], (walk + 21) * 4) << code;
+        EXPECT_EQ(pet[1], (walk + 31) * 4) << code;
+        EXPECT_EQ(m_harness.PendingState(), "WalkiesState" + std::to_string(walk + 1)) << code;
+        loop->SetPendingState("", GameLoop::kRequestScreen, 0);
+    }
+}
+
+TEST_F(MainMenuStateTest, TheFirstOkAfterTheWalkUnlockOnlyAcknowledgesIt)
+{
+    MainMenuState* state = Start();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    ASSERT_EQ(state->GetAvatarCell(), IsoState::kPlainGround);
+    GameData* career = GameData::Instance();
+    career->Lock(kLocationWalkies1);
+    career->SetDay(4);
+    PetBehaviour::Instance()->abilities[kAbilityTricks].SetValue(40000);
+    m_harness.Step();
+    EXPECT_FALSE(career->IsLocked(kLocationWalkies1));
+    EXPECT_TRUE(state->keepInfoBox);
+    EXPECT_EQ(state->GetInfoBox()->GetTargetHeight(), MainMenuState::kUnlockPosition);
+    EXPECT_NE(state->GetInfoBox()->GetTitleText().GetText().find(
+                  NDSTextManager::Instance()->GetText("Walkies1UnlockBox")),
+              std::string::npos);
+    EXPECT_TRUE(state->GetInfoBox()->okShown);
+    EXPECT_TRUE(state->GetInfoBox()->GetOkButton()->IsEnabled());
+    // The box stays while the flag holds, on plain ground too.
+    m_harness.Steps(3);
+    EXPECT_EQ(state->GetInfoBox()->GetTargetHeight(), MainMenuState::kUnlockPosition);
+
+    const Vector3 door = career->GetCourtyardPosition();
+    career->SetCourtyardPosition(Vector3(1.0f, 2.0f, 3.0f));
+    state->GetInfoBox()->Send("OkClicked");
+    EXPECT_FALSE(state->keepInfoBox);
+    EXPECT_TRUE(m_harness.PendingState().empty());
+    // Not an entry: the courtyard position is left alone.
+    EXPECT_FLOAT_EQ(career->GetCourtyardPosition().x, 1.0f);
+    EXPECT_EQ(state->GetInfoBox()->GetTargetHeight(), MainMenuState::kUnlockPosition);
+    career->SetCourtyardPosition(door);
+    m_harness.Steps(2);
+    EXPECT_EQ(state->GetInfoBox()->GetTargetHeight(), InfoBox::kHidden);
 }
 }

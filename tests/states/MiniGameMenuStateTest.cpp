@@ -1,6 +1,7 @@
 #include "states/MiniGameMenuState.h"
 #include "tests/states/StateTestSupport.h"
 
+#include "framework/Animation.h"
 #include "framework/GameLoop.h"
 #include "framework/SwitchManager.h"
 #include "framework/gui/Button.h"
@@ -232,4 +233,31 @@ INSTANTIATE_TEST_SUITE_P(DayAndThresholds, MiniGameMenuUnlockTest,
                          testing::Values(UnlockCase{1, -1, true}, UnlockCase{0, -1, false},
                                          UnlockCase{1, kPropertyBond, false}, UnlockCase{1, kPropertyRepletion, false},
                                          UnlockCase{1, kPropertyHygieneHouse, false}, UnlockCase{3, -1, true}));
+
+TEST_F(MiniGameMenuStateTest, ThePetStandsSitsOrLiesByItsEnergy)
+{
+    ASSERT_NE(Start(), nullptr) << m_harness.Log();
+    struct Pose
+    {
+        int energy;
+        int animation;
+        float breathing;
+    };
+    for (const Pose& pose : {Pose{50001, MiniGameMenuState::kStandAnimation, 1.0f},
+                             Pose{50000, MiniGameMenuState::kSitAnimation, 0.0f},
+                             Pose{25001, MiniGameMenuState::kSitAnimation, 0.0f},
+                             Pose{25000, MiniGameMenuState::kLieAnimation, 0.0f}})
+    {
+        PetBehaviour::Instance()->GetProperty(kPropertyEnergy)->SetValue(pose.energy);
+        // The pose is taken when the house opens; the fade through black in
+        // large clock steps, during which no game minute passes.
+        SwitchManager::Instance()->RequestSwitch("MiniGameMenuState", GameLoop::kRequestScreen, 0);
+        ASSERT_TRUE(m_harness.RunUntil([&] { return m_harness.PendingState().empty(); }, 20, 0.1f))
+            << m_harness.Log();
+        EXPECT_EQ(Pet::Instance()->GetCurrentAnimation(), pose.animation) << pose.energy;
+        const Animation* breathing = AnimationManager::Instance()->GetPetAnimation(MiniGameMenuState::kBreathingAnimation);
+        ASSERT_NE(breathing, nullptr) << pose.energy;
+        EXPECT_FLOAT_EQ(breathing->GetWeight(), pose.breathing) << pose.energy;
+    }
+}
 }
