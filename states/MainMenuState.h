@@ -47,11 +47,11 @@ public:
     const char* GetName() const override { return "MainMenuState"; }
     void LoadScene(const XmlNode* node) override;
     bool OnMessage(NDSMessageServer* sender, int messageId, int param) override;
-    void OnCell(int code) override { ShowCellInfo(code); }
 
-    // Names the destination of the cell the avatar stands on in the info
-    // box, its OK enabled unless the destination is locked.
-    void ShowCellInfo(int code);
+    // The isometric base's cell hook: names the destination of the cell the
+    // avatar stands on in the info box, its OK enabled unless the
+    // destination is locked.
+    void ShowCellInfo(int code) override;
 
     // Enters the destination under the avatar.
     void EnterCell();

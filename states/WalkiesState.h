@@ -85,8 +85,6 @@ public:
     void RenderState() override;
     void LoadScene(const XmlNode* node) override;
     void ScrollView(float factor) override;
-    // The isometric base's cell hook.
-    void OnCell(int code) override { ShowCellInfo(code); }
     bool OnMessage(NDSMessageServer* sender, int messageId, int param) override;
 
     // Registers "<map>" for this walk's folder and sets the walk index.
@@ -95,7 +93,8 @@ public:
     // The text key or state name of a cell code on this walk.
     virtual const char* CellName(int code) const = 0;
 
-    void ShowCellInfo(int code);
+    // The isometric base's cell hook.
+    void ShowCellInfo(int code) override;
     void ActivateCell();
     void HandleCell(int code);
     void CollectFind();

@@ -129,7 +129,7 @@ void IsoState::ScrollView(float factor)
     cameras->TranslateCamera(ground.x, ground.y, ground.z);
 }
 
-void IsoState::OnCell(int /*code*/)
+void IsoState::ShowCellInfo(int /*code*/)
 {
 }
 
@@ -273,7 +273,7 @@ void IsoState::MoveAvatar()
     switch (AvatarSteering::TrackCell(GetAvatarCell(), keepInfoBox, &m_lastCell))
     {
     case AvatarSteering::CellEvent::kSpecialCell:
-        OnCell(m_lastCell);
+        ShowCellInfo(m_lastCell);
         break;
     case AvatarSteering::CellEvent::kHideInfoBox:
         GetInfoBox()->Hide();

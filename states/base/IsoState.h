@@ -40,7 +40,7 @@ public:
     void RenderOverlay() override;
     virtual void ScrollView(float factor);
     // What standing on a special cell (code 2 and above) does; nothing here.
-    virtual void OnCell(int code);
+    virtual void ShowCellInfo(int code);
 
     void CreateTileMap(const char* xmlPath, const char* textureFolder);
     // A file that cannot be opened or is refused leaves no grid: nothing is

@@ -638,7 +638,7 @@ TEST_F(FetchStateTest, TheCourtyardsFetchCellLeadsHere)
                 found = true;
             }
     ASSERT_TRUE(found);
-    courtyard->OnCell(7);
+    courtyard->ShowCellInfo(7);
     courtyard->GetInfoBox()->Send("OkClicked");
     EXPECT_EQ(m_harness.PendingState(), "FetchState");
     ASSERT_TRUE(m_harness.RunUntil([&] { return m_harness.PendingState().empty(); }, 100));

@@ -250,7 +250,7 @@ TEST_F(HuntStateTest, TheCourtyardCellLeadsACatIntoTheHunt)
     Avatar::Instance()->SetPosition(world.x, world.y, world.z);
     courtyard->avatarX = cellX;
     courtyard->avatarY = cellY;
-    courtyard->OnCell(kHuntCell);
+    courtyard->ShowCellInfo(kHuntCell);
     s_errorsAtEntry = Harness().Errors();
     courtyard->GetInfoBox()->Send("OkClicked");
     EXPECT_EQ(Harness().PendingState(), "HuntState");

@@ -58,7 +58,7 @@ public:
         IsoState::RenderOverlay();
         BaseState::RenderOverlay();
     }
-    void OnCell(int code) override { g_cells.push_back(code); }
+    void ShowCellInfo(int code) override { g_cells.push_back(code); }
     const char* GetName() const override { return "WalkiesState2"; }
 };
 
