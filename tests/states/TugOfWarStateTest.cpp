@@ -304,15 +304,19 @@ TEST_F(TugOfWarStateTest, ATautRopeDragsThePetOnlyAbove66AndBreaksItsGripAt127)
     // then fast, until the rope is too taut for the pet to hold.
     const float pull = state->GetPullFactor();
     int x = kHandleX;
+    int y = kHandleY;
     bool slackMoves = false;
     bool dragMoves = false;
     for (int frame = 0; frame < 80 && state->GetPhase() != TugOfWarState::kOver; ++frame)
     {
         const int before = x;
         x = std::max(x - (state->GetTension() <= TugOfWarState::kDragTension ? 4 : 24), 0);
-        m_harness.SetStylus(x, kHandleY, true);
+        // At the screen's edge the handle goes on upward, away from the
+        // pet's mouth without drawing it sideways.
+        if (x == before)
+            y = std::max(y - 24, 0);
+        m_harness.SetStylus(x, y, true);
         m_harness.Step();
-        // Held still at the screen's edge, the handle pulls no further.
         if (state->GetPhase() == TugOfWarState::kOver || x == before)
             continue;
         // The tension this frame's drag was reckoned from.
@@ -346,7 +350,7 @@ TEST_F(TugOfWarStateTest, ATautRopeDragsThePetOnlyAbove66AndBreaksItsGripAt127)
     m_harness.Steps(3);
     EXPECT_EQ(state->GetPhase(), TugOfWarState::kOver);
     EXPECT_EQ(m_harness.Log().find("Rope to strong!", broken + 1), std::string::npos);
-    LetGo(x);
+    LetGo(x, y);
 }
 
 TEST_F(TugOfWarStateTest, ACatBitesEarlierThanADog)
