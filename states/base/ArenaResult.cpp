@@ -21,6 +21,8 @@ std::optional<ArenaResult> ArenaResult::ForPlace(int place, int arenaLevel)
     {
         result.sound = kGoodSound;
         result.bodyKey = "ArenaGoodBody";
+        // The texts name the place itself ("you came in place %d"): one
+        // more would tell a pet in second place that it came third.
         result.bodyArgument = place;
     }
     else

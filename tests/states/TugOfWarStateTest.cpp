@@ -2,6 +2,7 @@
 #include "tests/states/StateTestSupport.h"
 
 #include "framework/Animation.h"
+#include "framework/NDSSoundEngine.h"
 #include "framework/gui/Gauge.h"
 #include "states/base/NDSHud.h"
 #include "states/base/ParallaxView.h"
@@ -288,6 +289,68 @@ TEST_F(TugOfWarStateTest, ThePetWinsPastItsWinPointLosesPastItsLosePointAndASlac
               static_cast<float>(state->GetPetLosePoint() * TugOfWarState::kPointScale));
     EXPECT_EQ(state->GetEndMode(), TugOfWarState::kPetEndFree);
     EXPECT_TRUE(Logged("Dog loose!"));
+}
+
+TEST_F(TugOfWarStateTest, ATautRopeDragsThePetOnlyAbove66AndBreaksItsGripAt127)
+{
+    TugOfWarState* state = Start();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    ASSERT_TRUE(RunToHolding(state)) << m_harness.Log();
+    SoundVoice* snap = NDSSoundEngine::Instance()->GetSound(TugOfWarState::kSnapSound);
+    ASSERT_NE(snap, nullptr);
+    snap->Stop();
+
+    // The handle goes away from the pet, slowly while the rope is slack,
+    // then fast, until the rope is too taut for the pet to hold.
+    const float pull = state->GetPullFactor();
+    int x = kHandleX;
+    int y = kHandleY;
+    bool slackMoves = false;
+    bool dragMoves = false;
+    for (int frame = 0; frame < 80 && state->GetPhase() != TugOfWarState::kOver; ++frame)
+    {
+        const int before = x;
+        x = std::max(x - (state->GetTension() <= TugOfWarState::kDragTension ? 4 : 24), 0);
+        // At the screen's edge the handle goes on upward, away from the
+        // pet's mouth without drawing it sideways.
+        if (x == before)
+            y = std::max(y - 24, 0);
+        m_harness.SetStylus(x, y, true);
+        m_harness.Step();
+        if (state->GetPhase() == TugOfWarState::kOver || x == before)
+            continue;
+        // The tension this frame's drag was reckoned from.
+        const int tension = state->GetTension();
+        SCOPED_TRACE(tension);
+        ASSERT_LT(tension, TugOfWarState::kMaxTension);
+        const float expected = tension > TugOfWarState::kDragTension
+                                   ? -pull * static_cast<float>(tension - TugOfWarState::kDragTension) / 30.0f
+                                   : 0.0f;
+        EXPECT_NEAR(state->GetPetStep().x, expected, 1e-6f);
+        EXPECT_FLOAT_EQ(state->GetPetStep().y, 0.0f);
+        EXPECT_FLOAT_EQ(state->GetPetStep().z, 0.0f);
+        slackMoves = slackMoves || tension <= TugOfWarState::kDragTension;
+        dragMoves = dragMoves || tension > TugOfWarState::kDragTension;
+    }
+    EXPECT_TRUE(slackMoves);
+    EXPECT_TRUE(dragMoves);
+
+    ASSERT_EQ(state->GetPhase(), TugOfWarState::kOver) << m_harness.Log();
+    EXPECT_EQ(state->GetTension(), TugOfWarState::kMaxTension);
+    EXPECT_EQ(state->GetEndMode(), TugOfWarState::kPetEndFree);
+    EXPECT_EQ(Pet::Instance()->GetCurrentAnimation(), TugOfWarState::kLetGoAnimation);
+    EXPECT_TRUE(snap->IsPlaying());
+    EXPECT_TRUE(state->GetCommandHud()->IsHidden() ||
+                state->GetCommandHud()->GetFadeState() == NDSHud::kFadingOut);
+    const size_t broken = m_harness.Log().find("Rope to strong!", m_logStart);
+    ASSERT_NE(broken, std::string::npos);
+
+    // With the pet's end free the rope no longer pulls on anything: held
+    // as taut as before, it breaks no second grip.
+    m_harness.Steps(3);
+    EXPECT_EQ(state->GetPhase(), TugOfWarState::kOver);
+    EXPECT_EQ(m_harness.Log().find("Rope to strong!", broken + 1), std::string::npos);
+    LetGo(x, y);
 }
 
 TEST_F(TugOfWarStateTest, ACatBitesEarlierThanADog)
