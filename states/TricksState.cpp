@@ -370,9 +370,8 @@ void TricksState::TryTrick(int trick)
         NDSSoundEngine::Instance()->PlaySound(kRefusalSound);
         return;
     }
-    // Logged as performed, not under the refusals' "Locked" word, so that
-    // the log tells a performed trick from a refused one.
-    DebugPrintf("\nPossible Current:%i Next:%i", m_posture, trick);
+    // A performed trick logs the same line as a locked one.
+    DebugPrintf("\nLocked Current:%i Next:%i", m_posture, trick);
     m_phase = kPerforming;
     PetBehaviour* behaviour = PetBehaviour::Instance();
     const int levelBefore = behaviour->trickLevel;

@@ -237,6 +237,9 @@ TEST_F(TricksStateTest, APossibleTrickIsCountedAndPlayedFromThePosture)
         const int tricks = behaviour->GetProperty(kPropertyAbility, kAbilityTricks)->GetValue();
         const int energy = behaviour->GetProperty(kPropertyEnergy)->GetValue();
         const size_t logStart = m_harness.Log().size();
+        // A performed trick logs the same line as a locked one.
+        const std::string logged = "\nLocked Current:" + std::to_string(state->GetPosture()) +
+                                   " Next:" + std::to_string(TricksState::TrickForInput(c.input, state->GetPosture()));
 
         state->GetTrickMenu()->Send("Selected", c.input);
         EXPECT_EQ(state->GetPhase(), TricksState::kPerforming);
@@ -246,7 +249,7 @@ TEST_F(TricksStateTest, APossibleTrickIsCountedAndPlayedFromThePosture)
         EXPECT_EQ(behaviour->trickCount, count);
         EXPECT_GT(behaviour->GetProperty(kPropertyAbility, kAbilityTricks)->GetValue(), tricks);
         EXPECT_EQ(behaviour->GetProperty(kPropertyEnergy)->GetValue(), energy - 350);
-        EXPECT_NE(LogSince(logStart).find("Possible Current:"), std::string::npos);
+        EXPECT_NE(LogSince(logStart).find(logged), std::string::npos) << LogSince(logStart);
 
         // Menu picks wait while the trick plays.
         state->GetTrickMenu()->Send("Selected", kWag);
