@@ -72,16 +72,8 @@ PW_REGISTER_CLASS(GameStateRegistry, GameState, GamePW)
 
 namespace
 {
-// Developer actions asked of the input controller for any player.
-constexpr int kAnyPlayer = -1;
-constexpr int kObjectSettingsAction = 28;
-constexpr int kPauseAction = 18;
-constexpr int kMessagesWindowAction = 29;
-constexpr int kWatchesWindowAction = 30;
+// The action that opens and steps the debug menu.
 constexpr int kDebugMenuAction = 74;
-// Action 64 answers whether the virtual key given as its player was pressed
-// in this frame.
-constexpr int kKeyPressedAction = 64;
 constexpr int kScreenshotKey = 123;
 constexpr int kContinuousCaptureKey = 122;
 
@@ -237,12 +229,12 @@ std::string LevelFolderForLog()
 
 bool KeyPressed(int virtualKey)
 {
-    return InputController::Instance()->GetValue(kKeyPressedAction, virtualKey) != 0.0f;
+    return InputController::Instance()->GetValue(InputMapperGamePW::kActionKeyPressed, virtualKey) != 0.0f;
 }
 
 bool ActionActive(int action)
 {
-    return InputController::Instance()->GetValue(action, kAnyPlayer) != 0.0f;
+    return InputController::Instance()->GetValue(action, InputMapperGamePW::kAnyPlayer) != 0.0f;
 }
 }
 
@@ -976,13 +968,13 @@ void GamePW::OpenPauseMenu()
 void GamePW::ReadDeveloperKeys(float seconds)
 {
     // Escape (or the pad's start button) pauses the level with its menu.
-    if (ActionActive(kPauseAction))
+    if (ActionActive(InputMapperGamePW::kActionPause))
         OpenPauseMenu();
-    if (ActionActive(kObjectSettingsAction))
+    if (ActionActive(InputMapperGamePW::kActionObjectSettings))
         SystemMessage("show objectsettings", nullptr, nullptr);
-    if (ActionActive(kMessagesWindowAction))
+    if (ActionActive(InputMapperGamePW::kActionMessagesWindow))
         ShowDebugWindow(Debug::Instance()->GetMessageWindow(), nullptr);
-    if (ActionActive(kWatchesWindowAction))
+    if (ActionActive(InputMapperGamePW::kActionWatchesWindow))
         ShowDebugWindow(nullptr, Debug::Instance()->GetWatchesWindow());
     Hud::Instance()->Update();
     if (ActionActive(kDebugMenuAction))

@@ -64,13 +64,6 @@ namespace
 {
 constexpr const char* kOwner = "GamePWMenu";
 
-// Developer keys of the game's mapper, asked for any player.
-constexpr int kActionNextCameraControl = 19;
-constexpr int kActionObjectSettings = 28;
-constexpr int kActionMessagesWindow = 29;
-constexpr int kActionWatchesWindow = 30;
-constexpr int kActionKeyPressed = 64;
-constexpr int kAnyPlayer = -1;
 constexpr int kKeyF12 = 123;
 
 constexpr int kClearImageAndDepth = 3;
@@ -577,13 +570,13 @@ bool GamePWMenu::Update(float seconds)
 
 void GamePWMenu::UpdateDeveloperKeys()
 {
-    if (ActionActive(kActionObjectSettings, kAnyPlayer))
+    if (ActionActive(InputMapperGamePW::kActionObjectSettings, InputMapperGamePW::kAnyPlayer))
         SystemMessage("show objectsettings", nullptr, nullptr);
-    if (ActionActive(kActionMessagesWindow, kAnyPlayer))
+    if (ActionActive(InputMapperGamePW::kActionMessagesWindow, InputMapperGamePW::kAnyPlayer))
         ShowDebugWindow(dynamic_cast<platform::gui::Dialog*>(Debug::Instance()->GetMessageWindow()));
-    if (ActionActive(kActionWatchesWindow, kAnyPlayer))
+    if (ActionActive(InputMapperGamePW::kActionWatchesWindow, InputMapperGamePW::kAnyPlayer))
         ShowDebugWindow(dynamic_cast<platform::gui::Dialog*>(Debug::Instance()->GetWatchesWindow()));
-    if (ActionActive(kActionNextCameraControl, kAnyPlayer))
+    if (ActionActive(InputMapperGamePW::kActionNextCameraControl, InputMapperGamePW::kAnyPlayer))
         NextCameraControl();
 }
 
@@ -708,7 +701,7 @@ void GamePWMenu::RenderOnScreenMessages()
 
 void GamePWMenu::TakeScreenshot()
 {
-    if (ActionActive(kActionKeyPressed, kKeyF12))
+    if (ActionActive(InputMapperGamePW::kActionKeyPressed, kKeyF12))
         m_screenshotRequested = !m_screenshotRequested;
     if (!m_screenshotRequested)
         return;

@@ -15,6 +15,16 @@ public:
     static constexpr int kStickHistoryLength = 30;
     static constexpr float kNoSample = -9999.0f;
     static constexpr float kDeadZone = 0.2f;
+    // Actions the engine-level states ask for themselves.
+    static constexpr int kActionPause = 18;
+    static constexpr int kActionNextCameraControl = 19;
+    static constexpr int kActionObjectSettings = 28;
+    static constexpr int kActionMessagesWindow = 29;
+    static constexpr int kActionWatchesWindow = 30;
+    // Whether the virtual key given as the player was pressed this frame.
+    static constexpr int kActionKeyPressed = 64;
+    // Asked of every player at once.
+    static constexpr int kAnyPlayer = -1;
 
     InputMapperGamePW();
 
