@@ -33,6 +33,11 @@ int TruncateToInt(float value)
     return static_cast<int>(value);
 }
 
+int RoundToInt(float value)
+{
+    return TruncateToInt(std::round(value));
+}
+
 // The point in view space: x and y 0..1 across the visible area (divided by
 // the distance for a perspective camera in front of it), z the distance.
 RwV3d ViewPoint(RwCamera* camera, float x, float y, float z)
@@ -43,13 +48,13 @@ RwV3d ViewPoint(RwCamera* camera, float x, float y, float z)
     return view;
 }
 
-void ToScreen(RwCamera* camera, const RwV3d& view, int out[2])
+void ToScreen(RwCamera* camera, const RwV3d& view, int out[2], int (*toInt)(float) = TruncateToInt)
 {
     float w = 1.0f;
     if (RwCameraGetProjection(camera) == rwPERSPECTIVE && view.z > kTinyDistance)
         w = 1.0f / view.z;
-    out[0] = TruncateToInt(view.x * w * static_cast<float>(NDSCameraManager::kScreenWidth));
-    out[1] = TruncateToInt(view.y * w * static_cast<float>(NDSCameraManager::kScreenHeight));
+    out[0] = toInt(view.x * w * static_cast<float>(NDSCameraManager::kScreenWidth));
+    out[1] = toInt(view.y * w * static_cast<float>(NDSCameraManager::kScreenHeight));
 }
 
 // The view ray through a virtual-screen point, near plane to far plane.
@@ -107,6 +112,16 @@ void NDSCameraManager::WorldToScreen(float x, float y, float z, int out[2]) cons
     if (camera == nullptr)
         return;
     ToScreen(camera, ViewPoint(camera, x, y, z), out);
+}
+
+void NDSCameraManager::WorldToScreenRounded(float x, float y, float z, int out[2]) const
+{
+    out[0] = 0;
+    out[1] = 0;
+    RwCamera* camera = RendererRwCamera();
+    if (camera == nullptr)
+        return;
+    ToScreen(camera, ViewPoint(camera, x, y, z), out, RoundToInt);
 }
 
 void NDSCameraManager::WorldToScreenDepth(float x, float y, float z, int out[3]) const

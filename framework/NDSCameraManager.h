@@ -29,6 +29,11 @@ public:
     // out: the screen point of the world point, (0, 0) at the top left; a
     // point behind a perspective camera is not divided by its distance.
     void WorldToScreen(float x, float y, float z, int out[2]) const;
+    // The same point taken to the nearest screen point (halves away from
+    // zero) instead of toward zero: the exact inverse of ScreenToGround for
+    // whole screen points, which truncation is not whenever the projection
+    // lands a hair short of one.
+    void WorldToScreenRounded(float x, float y, float z, int out[2]) const;
     // out[2]: the depth, 0 at the near plane and kMaxDepth at the far plane.
     void WorldToScreenDepth(float x, float y, float z, int out[3]) const;
     // The point of the ground plane y = 0 under a screen point; (0, 0, 0)

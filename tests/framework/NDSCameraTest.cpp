@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -148,6 +149,52 @@ TEST_F(NDSCameraTest, OrthographicBoxIsIndependentOfTheRasterShape)
         EXPECT_EQ(got.x, 768) << width << "x" << height;
         EXPECT_EQ(got.y, 576) << width << "x" << height;
     }
+}
+
+TEST_F(NDSCameraTest, RoundedScreenPointsAreTheNearestOnesAndCannotOverflow)
+{
+    // 32 pixels per world unit: the cases sit a quarter of a pixel either
+    // side of a half, and left of the screen, where truncation would give 0.
+    Install(new OrthoController(), 0, 0, 0, Vector3(0, 0, 10));
+    constexpr float kUnitsPerPixel = 1.0f / 32.0f;
+    const struct
+    {
+        float screenX, screenY;
+        ScreenPoint truncated, rounded;
+    } cases[] = {
+        {512.25f, 384.25f, {512, 384}, {512, 384}},
+        {512.75f, 383.75f, {512, 383}, {513, 384}},
+        {-0.25f, 767.75f, {0, 767}, {0, 768}},
+        {-0.75f, -0.75f, {0, 0}, {-1, -1}},
+        {-100.75f, 1100.75f, {-100, 1100}, {-101, 1101}},
+    };
+    NDSCameraManager* manager = NDSCameraManager::Instance();
+    for (const auto& c : cases)
+    {
+        const Vector3 world((c.screenX - 512.0f) * kUnitsPerPixel, (384.0f - c.screenY) * kUnitsPerPixel, 0.0f);
+        int truncated[2] = {};
+        manager->WorldToScreen(world.x, world.y, world.z, truncated);
+        int rounded[2] = {};
+        manager->WorldToScreenRounded(world.x, world.y, world.z, rounded);
+        EXPECT_EQ(truncated[0], c.truncated.x) << c.screenX << ", " << c.screenY;
+        EXPECT_EQ(truncated[1], c.truncated.y) << c.screenX << ", " << c.screenY;
+        EXPECT_EQ(rounded[0], c.rounded.x) << c.screenX << ", " << c.screenY;
+        EXPECT_EQ(rounded[1], c.rounded.y) << c.screenX << ", " << c.screenY;
+    }
+    int far[2] = {};
+    manager->WorldToScreenRounded(1e30f, -1e30f, 0.0f, far);
+    EXPECT_EQ(far[0], INT_MAX);
+    EXPECT_EQ(far[1], INT_MAX);
+    manager->WorldToScreenRounded(-1e30f, 1e30f, 0.0f, far);
+    EXPECT_EQ(far[0], INT_MIN);
+    EXPECT_EQ(far[1], INT_MIN);
+
+    // Without a renderer camera: zeros, as the truncating conversion.
+    RwGraphics::Instance()->SetCamera(nullptr, false);
+    far[0] = far[1] = -1;
+    manager->WorldToScreenRounded(1.0f, 2.0f, 3.0f, far);
+    EXPECT_EQ(far[0], 0);
+    EXPECT_EQ(far[1], 0);
 }
 
 TEST_F(NDSCameraTest, PerspectiveViewShowsTheFieldOfViewAcrossTheScreen)
@@ -293,6 +340,11 @@ TEST_F(NDSCameraTest, ScreenToGroundAndBackReturnsTheScreenPoint)
             const ScreenPoint back = ToScreen(ground);
             EXPECT_NEAR(back.x, p.x, 1) << view.name << " " << p.x << ", " << p.y;
             EXPECT_NEAR(back.y, p.y, 1) << view.name << " " << p.x << ", " << p.y;
+            // To the nearest point the way back is exact.
+            int nearest[2] = {-1, -1};
+            NDSCameraManager::Instance()->WorldToScreenRounded(ground.x, ground.y, ground.z, nearest);
+            EXPECT_EQ(nearest[0], p.x) << view.name << " " << p.x << ", " << p.y;
+            EXPECT_EQ(nearest[1], p.y) << view.name << " " << p.x << ", " << p.y;
         }
     }
 }
