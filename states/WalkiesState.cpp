@@ -379,9 +379,7 @@ void WalkiesState::ScrollView(float factor)
     // A map no larger than the screen stays at 0.
     m_viewX = std::max(std::min(m_viewX, GetMapWidth() - kScreenWidth), 0);
     m_viewY = std::max(std::min(m_viewY, GetMapHeight() - kScreenHeight), 0);
-    NDSCameraManager* cameras = NDSCameraManager::Instance();
-    const Vector3 ground = cameras->ScreenToGround(oldCentreX, oldCentreY);
-    cameras->TranslateCamera(ground.x, ground.y, ground.z);
+    MoveCameraToView();
 }
 
 void WalkiesState::RenderState()

@@ -124,8 +124,25 @@ void IsoState::ScrollView(float factor)
     // A map no larger than the screen stays at 0.
     m_viewX = std::max(std::min(m_viewX, GetMapWidth() - kScreenWidth), 0);
     m_viewY = std::max(std::min(m_viewY, GetMapHeight() - kScreenHeight), 0);
+    MoveCameraToView();
+}
+
+void IsoState::MoveCameraToView()
+{
     NDSCameraManager* cameras = NDSCameraManager::Instance();
-    const Vector3 ground = cameras->ScreenToGround(centreX, centreY);
+    NDSCamera* camera = cameras->GetCamera();
+    // Without a camera of the scene there is no pose to start from; moving
+    // the renderer's camera anyway would pile up a move every frame.
+    if (camera == nullptr)
+        return;
+    // From its own pose, where the screen points are the map pixels, the
+    // camera moves by the ground under the view's centre; the scene puts the
+    // world origin under the screen's centre. The tile map is scrolled to this
+    // same view, so the models stand on their pixels of the ground drawn in
+    // this frame. Starting from the pose keeps a second scroll in one update
+    // from adding to the first.
+    camera->Apply();
+    const Vector3 ground = cameras->ScreenToGround(m_viewX + kScreenWidth / 2, m_viewY + kScreenHeight / 2);
     cameras->TranslateCamera(ground.x, ground.y, ground.z);
 }
 
@@ -207,7 +224,11 @@ int IsoState::GetAvatarCell() const
 
 void IsoState::WorldToScreen(int out[2], float x, float y, float z)
 {
-    NDSCameraManager::Instance()->WorldToScreen(x, y, z, out);
+    // To the nearest pixel, the exact inverse of ScreenToWorld for whole
+    // pixels: the tilted camera shortens the map's height by a factor no float
+    // holds exactly, so a pixel's ground point often projects a hair short of
+    // the pixel, which truncation would turn into the pixel above.
+    NDSCameraManager::Instance()->WorldToScreenRounded(x, y, z, out);
 }
 
 Vector3 IsoState::ScreenToWorld(int sx, int sy)

@@ -63,6 +63,11 @@ public:
     int GetAvatarCell() const;
     int GetMapWidth() const;
     int GetMapHeight() const;
+    // Through the camera as it stands, to the nearest screen point and onto
+    // the ground plane. In the camera's own pose, which every update starts
+    // from until the view scrolls it, screen points are map pixels and the
+    // two are exact inverses for whole pixels; once scrolled (the rest of the
+    // update, the drawing and between frames) they are points of the screen.
     static void WorldToScreen(int out[2], float x, float y, float z);
     static Vector3 ScreenToWorld(int sx, int sy);
 
@@ -85,6 +90,9 @@ public:
     bool stylusLocked = false;
 
 protected:
+    // Moves the camera from its own pose by the ground under the view's
+    // centre, so that it shows the view the tile map is scrolled to.
+    void MoveCameraToView();
     void PlaceModel(Model& model, const XmlNode& node, int* x, int* y);
     void PlayAmbientSound(float seconds);
     void RenderOverlaySprites();

@@ -42,9 +42,12 @@ protected:
         return CurrentStateAs<MainMenuState>();
     }
 
-    // The avatar on the map pixel, its world position from the camera.
-    void PutAvatarAt(MainMenuState& state, int x, int y)
+    // The avatar put straight on the map pixel. Between frames the camera
+    // still shows the scrolled view; map pixels are its screen points in its
+    // own pose, from which every update starts.
+    static void PutAvatarAt(MainMenuState& state, int x, int y)
     {
+        NDSCameraManager::Instance()->GetCamera()->Apply();
         const Vector3 world = IsoState::ScreenToWorld(x, y);
         Avatar::Instance()->SetPosition(world.x, world.y, world.z);
         state.avatarX = x;
@@ -285,5 +288,92 @@ TEST_F(MainMenuStateTest, TheFirstOkAfterTheWalkUnlockOnlyAcknowledgesIt)
     career->SetCourtyardPosition(door);
     m_harness.Steps(2);
     EXPECT_EQ(state->GetInfoBox()->GetTargetHeight(), InfoBox::kHidden);
+}
+
+// The ground and the scenery are drawn by the tile map's scroll, the models
+// through the camera: both follow the view in the same frame, also while it
+// catches up with an avatar put straight onto a spot far away and while the
+// avatar walks on.
+TEST_F(MainMenuStateTest, TheAvatarIsDrawnOnItsMapPixelInEveryFrameTheViewScrolls)
+{
+    MainMenuState* state = Start();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    constexpr int kFarX = 1800;
+    constexpr int kFarY = 1300;
+    ASSERT_TRUE(state->IsWalkable(kFarX, kFarY));
+    PutAvatarAt(*state, kFarX, kFarY);
+    for (int step = 0; step < 4; ++step)
+    {
+        const std::pair<int, int> view(state->GetViewX(), state->GetViewY());
+        m_harness.Step();
+        ASSERT_NE(std::make_pair(state->GetViewX(), state->GetViewY()), view) << "the view stood still at " << step;
+        EXPECT_EQ(DrawnAvatarMapPixel(*state), std::make_pair(state->avatarX, state->avatarY)) << step;
+    }
+    EXPECT_EQ(std::make_pair(state->avatarX, state->avatarY), std::make_pair(kFarX, kFarY));
+
+    m_harness.KeyDown(platform::vk::kLeft);
+    for (int step = 0; step < 12; ++step)
+    {
+        m_harness.Step();
+        EXPECT_EQ(DrawnAvatarMapPixel(*state), std::make_pair(state->avatarX, state->avatarY)) << step;
+    }
+    m_harness.KeyUp(platform::vk::kLeft);
+    EXPECT_LT(state->avatarX, kFarX);
+}
+
+// Entering the courtyard puts the avatar at the career's courtyard position
+// (the house door, where it left for a walk or a game, what a loaded career
+// kept). A map pixel given as that position is the pixel it stands on, and
+// the first picture already shows the view where it stays.
+TEST_F(MainMenuStateTest, EnteringShowsTheAvatarOnTheCareersPositionWithTheViewOnItAtOnce)
+{
+    MainMenuState* state = Start();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    // From the camera's own pose, every pixel of these columns reaches the
+    // ground and comes back unchanged.
+    NDSCameraManager::Instance()->GetCamera()->Apply();
+    int changed = 0;
+    std::string first;
+    for (const int x : {0, 563, state->GetMapWidth() - 1})
+    {
+        for (int y = 0; y < state->GetMapHeight(); ++y)
+        {
+            const Vector3 ground = IsoState::ScreenToWorld(x, y);
+            int back[2] = {};
+            IsoState::WorldToScreen(back, ground.x, ground.y, ground.z);
+            if ((back[0] != x || back[1] != y) && changed++ == 0)
+                first = std::to_string(x) + ", " + std::to_string(y) + " came back as " + std::to_string(back[0]) +
+                        ", " + std::to_string(back[1]);
+        }
+    }
+    EXPECT_EQ(changed, 0) << first;
+
+    const struct
+    {
+        int x, y;
+        int viewX, viewY;
+    } cases[] = {
+        {1000, 699, 1000 - 512, 699 - 384},
+        // Near the corner the view stops at the map's edge.
+        {200, 149, 0, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+        NDSCameraManager::Instance()->GetCamera()->Apply();
+        GameData::Instance()->SetCourtyardPosition(IsoState::ScreenToWorld(c.x, c.y));
+        GameLoop::Instance()->SetPendingState("MainMenuState", GameLoop::kRequestScreen, 0);
+        GameLoop::Instance()->SwitchToPendingNow();
+        // Entered and drawn, not yet updated; then a frame later.
+        for (const char* when : {"first picture", "next frame"})
+        {
+            m_harness.Step();
+            state = CurrentStateAs<MainMenuState>();
+            ASSERT_NE(state, nullptr) << when;
+            EXPECT_EQ(std::make_pair(state->avatarX, state->avatarY), std::make_pair(c.x, c.y)) << when;
+            EXPECT_EQ(std::make_pair(state->GetViewX(), state->GetViewY()), std::make_pair(c.viewX, c.viewY)) << when;
+            EXPECT_EQ(DrawnAvatarMapPixel(*state), std::make_pair(c.x, c.y)) << when;
+        }
+    }
 }
 }

@@ -7,6 +7,7 @@
 #include "framework/NDSCameraManager.h"
 #include "framework/SwitchManager.h"
 #include "framework/gui/Button.h"
+#include "framework/gui/ScrollElement.h"
 #include "framework/gui/Sprite.h"
 #include "pet/AnimationManager.h"
 #include "pet/Avatar.h"
@@ -14,9 +15,11 @@
 #include "pet/Pet.h"
 #include "pet/PetBehaviour.h"
 #include "pet/ProgramStartup.h"
+#include "states/base/IsoState.h"
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 // The screens of the house on the built game root with a fresh career: a
 // healthy dog that no warning bothers, at 14:00 of day 0.
@@ -68,6 +71,21 @@ inline bool EnterState(ScreenHarness& harness, const char* name, int maxSteps = 
         return false;
     return harness.RunUntil([&] { return harness.PendingState().empty() && harness.CurrentState() == name; },
                             maxSteps);
+}
+
+// The map pixel of a top-down play field that the last picture shows under
+// the avatar's feet: the models are drawn through the camera, the ground by
+// the tile map's scroll.
+inline std::pair<int, int> DrawnAvatarMapPixel(const IsoState& state)
+{
+    const Vector3& feet = Avatar::Instance()->GetPosition();
+    int screen[2] = {};
+    NDSCameraManager::Instance()->WorldToScreenRounded(feet.x, feet.y, feet.z, screen);
+    int scrollX = 0;
+    int scrollY = 0;
+    if (state.GetTileMap() != nullptr)
+        state.GetTileMap()->GetScroll(scrollX, scrollY);
+    return {screen[0] + scrollX, screen[1] + scrollY};
 }
 
 template <typename State>

@@ -242,6 +242,57 @@ TEST_F(WalkiesStateTest, AStoredStartOffTheWalkableGroundFallsBackToTheMapsOwnSt
     EXPECT_TRUE(state->IsWalkable(state->avatarX, state->avatarY));
 }
 
+// The courtyard, the shop and the arena store where the walk goes on in map
+// pixels. The avatar stands on exactly that pixel, in the first picture and
+// after its first frame, so leaving and coming back does not move it; the
+// first picture already shows the view on it, as the frame after does; and
+// every picture draws the avatar on its pixel of the ground, also while the
+// view scrolls.
+TEST_F(WalkiesStateTest, TheAvatarStandsOnTheStoredPixelAndEveryPictureDrawsItThere)
+{
+    WalkiesState* state = Start();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    const int right = state->GetMapWidth() - 1024;
+    const int bottom = state->GetMapHeight() - 768;
+    const struct
+    {
+        int avatarX, avatarY, petX, petY;
+        int viewX, viewY;
+    } cases[] = {
+        // The view leans a third of the way to the pet and sits 80 higher.
+        {600, 699, 600, 750, 600 - 512, 699 + 17 - 80 - 384},
+        {1900, 1400, 1900, 1400, right, bottom},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.avatarX << ", " << c.avatarY);
+        GameData::Instance()->StoreWalkiesStart(c.avatarX, c.avatarY, c.petX, c.petY);
+        GameLoop::Instance()->SetPendingState("WalkiesState1", GameLoop::kRequestScreen, 0);
+        GameLoop::Instance()->SwitchToPendingNow();
+        // Entered and drawn, not yet updated; then a frame later.
+        for (const char* when : {"first picture", "next frame"})
+        {
+            m_harness.Step();
+            state = CurrentStateAs<WalkiesState>();
+            ASSERT_NE(state, nullptr) << when;
+            EXPECT_EQ(std::make_pair(state->avatarX, state->avatarY), std::make_pair(c.avatarX, c.avatarY)) << when;
+            EXPECT_EQ(std::make_pair(state->GetViewX(), state->GetViewY()), std::make_pair(c.viewX, c.viewY)) << when;
+            EXPECT_EQ(DrawnAvatarMapPixel(*state), std::make_pair(c.avatarX, c.avatarY)) << when;
+        }
+    }
+
+    // Put straight back across the map: in every frame the view catches up,
+    // the avatar is drawn on its pixel of the ground drawn.
+    PutAvatarAt(*state, {600, 699});
+    for (int step = 0; step < 3; ++step)
+    {
+        const std::pair<int, int> view(state->GetViewX(), state->GetViewY());
+        m_harness.Step();
+        ASSERT_NE(std::make_pair(state->GetViewX(), state->GetViewY()), view) << "the view stood still at " << step;
+        EXPECT_EQ(DrawnAvatarMapPixel(*state), std::make_pair(state->avatarX, state->avatarY)) << step;
+    }
+}
+
 TEST_F(WalkiesStateTest, SoundsOfThePullingThingsFollowTheSpecies)
 {
     WalkiesState* state = Start();
