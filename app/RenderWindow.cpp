@@ -135,6 +135,7 @@ bool RenderWindow::Create(bool fullscreen, int width, int height)
         return false;
     }
     m_windowed = !fullscreen;
+    m_clientTop = 0;
 
     // A new top-level window is activated and takes the keyboard.
     m_window->Raise();
@@ -249,8 +250,9 @@ void RenderWindow::HandleEvent(const platform::Event& event)
     switch (event.type)
     {
     case EventType::Resized:
+        // The picture is the client area: the window less the bar at its top.
         if (g_resizeHandler != nullptr)
-            g_resizeHandler(event.width, event.height);
+            g_resizeHandler(event.width, event.height - (m_window != nullptr ? m_window->ClientTop() : 0));
         break;
     case EventType::FocusGained:
         // Only a top-level window is activated; the windowed render window
@@ -279,26 +281,53 @@ void RenderWindow::HandleEvent(const platform::Event& event)
     case EventType::MouseMove:
     case EventType::MouseButtonDown:
     case EventType::MouseButtonUp:
-    {
-        const bool buttonEvent = event.type != EventType::MouseMove;
-        if (buttonEvent && event.button != platform::MouseButton::Left &&
-            event.button != platform::MouseButton::Right)
-            break;
-        if (!m_hasFocus)
-            break;
-        MouseInput* mouse = MouseInput::Instance();
-        if (mouse->IsCaptured())
-            mouse->SetFromWindow(-1, -1, event.buttonFlags);
-        else
-            mouse->SetFromWindow(event.x, event.y, event.buttonFlags);
+        HandleMouse(event);
         break;
-    }
     case EventType::MouseWheel:
         MouseInput::Instance()->SetWheel(event.wheelDelta / platform::kWheelDeltaPerNotch);
         break;
     default:
         break;
     }
+}
+
+void RenderWindow::HandleMouse(const platform::Event& event)
+{
+    using platform::EventType;
+    const bool buttonEvent = event.type != EventType::MouseMove;
+    if (buttonEvent && event.button != platform::MouseButton::Left && event.button != platform::MouseButton::Right)
+        return;
+    if (!m_hasFocus)
+        return;
+    MouseInput* mouse = MouseInput::Instance();
+    if (mouse->IsCaptured())
+    {
+        mouse->SetFromWindow(-1, -1, event.buttonFlags);
+        return;
+    }
+    const int top = m_window != nullptr ? m_window->ClientTop() : 0;
+    const int y = event.y - top;
+    if (top > 0 && y < 0)
+    {
+        // Over the bar: no press or movement there is the game's, but a
+        // release there still ends the game's drag where it was.
+        if (event.type == EventType::MouseButtonUp)
+            mouse->SetFromWindow(-1, -1, event.buttonFlags);
+        return;
+    }
+    mouse->SetFromWindow(event.x, y, event.buttonFlags);
+}
+
+void RenderWindow::FollowClientTop()
+{
+    if (m_window == nullptr || m_window->ClientTop() == m_clientTop)
+        return;
+    m_clientTop = m_window->ClientTop();
+    int width = 0;
+    int height = 0;
+    m_window->GetClientSize(width, height);
+    if (g_resizeHandler != nullptr)
+        g_resizeHandler(width, height);
 }
 
 bool RenderWindow::IsRunning()
@@ -313,6 +342,7 @@ bool RenderWindow::IsRunning()
 
 bool RenderWindow::Tick()
 {
+    FollowClientTop();
     bool running = IsRunning();
     if (!m_active || !running)
     {

@@ -95,6 +95,11 @@ private:
     void LoseFocus();
     void Close();
     void Paint();
+    // Resizes the picture when a bar at the window's top (the developer
+    // frame's menu bar) came, went or changed height.
+    void FollowClientTop();
+    // The mouse message, in the client area's coordinates.
+    void HandleMouse(const platform::Event& event);
 
     std::unique_ptr<platform::Window> m_window;
     std::unique_ptr<TickEnvironment> m_machine;
@@ -107,6 +112,8 @@ private:
     bool m_restorePending = false;
     bool m_firstTick = true;
     bool m_closing = false;
+    // The window's client top the picture was last sized for.
+    int m_clientTop = 0;
 
     int64_t m_counterFrequency = 0;
     int64_t m_lastCounter = 0;

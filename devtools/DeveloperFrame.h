@@ -10,11 +10,12 @@
 #include <chrono>
 #include <memory>
 
-// The developer frame of the windowed program: a menu bar over the render
-// window (File, Edit, Memory, Debug, Help), the control panel and every other
-// developer window, drawn over each frame just before it is shown. Every menu
-// command first goes to the current game state as its item's text, then to
-// the frame's own handler.
+// The developer frame of the windowed program: a menu bar along the top of
+// the render window (File, Edit, Memory, Debug, Help), with the game's
+// picture and mouse in the client area below it, the control panel and every
+// other developer window, drawn over each frame just before it is shown.
+// Every menu command first goes to the current game state as its item's
+// text, then to the frame's own handler.
 class DeveloperFrame : public DeveloperShell
 {
 public:

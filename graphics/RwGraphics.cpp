@@ -21,6 +21,7 @@
 #include "platform/rw/RwTexture.h"
 #include "platform/rw/RtAnim.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -270,7 +271,12 @@ void RwGraphics::CreateCamera()
     if (m_primaryCamera != nullptr)
         DestroyCamera();
     m_primaryCamera = std::make_unique<PrimaryCamera>();
-    m_primaryCamera->Create(screenWidth, screenHeight, m_window);
+    // The picture is the window's client area: the screen less the rows a
+    // bar at the window's top (the developer frame's menu bar) takes.
+    int height = screenHeight;
+    if (m_window != nullptr && m_window->ClientTop() > 0)
+        height = std::max(height - m_window->ClientTop(), 1);
+    m_primaryCamera->Create(screenWidth, height, m_window);
     m_primaryCamera->SetViewWindow(0.8f, 0.8f);
     m_primaryCamera->SetClipPlanes(0.1f, 10000.0f);
     m_primaryCamera->Clear(Color(0.0f, 0.0f, 0.0f, 1.0f), rwCAMERACLEARIMAGE | rwCAMERACLEARZ);

@@ -39,8 +39,9 @@ public:
     bool Exit();
     bool IsStarted() const { return m_started; }
 
-    // The window's camera: a frame raster of the screen size with a z raster.
-    // It follows the render window's size from then on.
+    // The window's camera: a frame raster of the screen size, less the rows a
+    // bar at the window's top takes, with a z raster. It follows the render
+    // window's client area from then on.
     void CreateCamera();
     void DestroyCamera();
 

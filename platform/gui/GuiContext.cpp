@@ -112,6 +112,12 @@ std::unique_ptr<Context> Context::CreateForWindow(Window& window)
     }
     SDL_AddEventWatch(&ForwardEvent, &impl);
     impl.eventWatch = true;
+    // The fonts are built now rather than with the first frame, so the menu
+    // bar's height is known before anything is drawn.
+    unsigned char* pixels = nullptr;
+    int atlasWidth = 0;
+    int atlasHeight = 0;
+    ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&pixels, &atlasWidth, &atlasHeight);
     return context;
 }
 
@@ -130,6 +136,8 @@ Context::~Context()
     if (m_inFrame)
         EndFrame();
     MakeCurrent();
+    if (m_window != nullptr && m_menuBar != nullptr)
+        m_window->SetClientTop(0);
     if (m_impl->eventWatch)
         SDL_DelEventWatch(&ForwardEvent, m_impl.get());
     if (m_impl->glBackend && m_window != nullptr && m_window->MakeCurrent())
@@ -169,11 +177,34 @@ void Context::BeginFrame(float seconds)
     m_inFrame = true;
 }
 
+void Context::SetMenuBar(MenuBar* menuBar)
+{
+    m_menuBar = menuBar;
+    PlaceClientArea();
+}
+
+int Context::MenuBarHeight() const
+{
+    if (m_menuBar == nullptr)
+        return 0;
+    MakeCurrent();
+    return m_menuBar->Height();
+}
+
+void Context::PlaceClientArea()
+{
+    if (m_window == nullptr)
+        return;
+    m_window->SetClientTop(MenuBarHeight());
+}
+
 void Context::DrawDialogs()
 {
     MakeCurrent();
     if (m_menuBar != nullptr)
         m_menuBar->Draw();
+    // The bar may have been shown or hidden since the last frame.
+    PlaceClientArea();
     // A dialog's command can delete other dialogs: each is checked again
     // before it is drawn.
     const std::vector<Dialog*> dialogs = Dialog::All();

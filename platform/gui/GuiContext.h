@@ -85,9 +85,14 @@ public:
     bool WantsMouse() const;
     bool WantsKeyboard() const;
 
-    // The menu bar drawn along the top of the display; null for none.
-    void SetMenuBar(MenuBar* menuBar) { m_menuBar = menuBar; }
+    // The menu bar drawn along the top of the display; null for none. In a
+    // window the bar stands above the window's client area, as a desktop
+    // frame's menu bar does: the rows it takes are not the game's.
+    void SetMenuBar(MenuBar* menuBar);
     MenuBar* GetMenuBar() const { return m_menuBar; }
+    // The rows the menu bar takes at the top of the display; 0 without one
+    // or while it is hidden.
+    int MenuBarHeight() const;
 
     void SetDisplaySize(int width, int height);
     int DisplayWidth() const;
@@ -99,6 +104,8 @@ public:
 private:
     explicit Context(bool sharedFonts);
     void MakeCurrent() const;
+    // Gives the window's client area the rows below the menu bar.
+    void PlaceClientArea();
 
     std::unique_ptr<Impl> m_impl;
     Window* m_window = nullptr;

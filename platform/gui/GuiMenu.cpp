@@ -2,6 +2,8 @@
 
 #include <imgui.h>
 
+#include <algorithm>
+
 namespace platform::gui
 {
 std::string MenuLabel(const std::string& text)
@@ -63,7 +65,20 @@ int MenuBar::Height() const
 {
     if (!m_visible || ImGui::GetCurrentContext() == nullptr)
         return 0;
-    return static_cast<int>(ImGui::GetFrameHeight());
+    float fontSize = ImGui::GetFontSize();
+    if (fontSize <= 0.0f)
+    {
+        // No frame has begun: the bar will be drawn in the default font.
+        const ImGuiIO& io = ImGui::GetIO();
+        const ImFont* font = io.FontDefault;
+        if (font == nullptr && !io.Fonts->Fonts.empty())
+            font = io.Fonts->Fonts[0];
+        if (font == nullptr)
+            return 0;
+        fontSize = std::max(1.0f, io.FontGlobalScale * font->FontSize);
+    }
+    // The bar is one line of framed text high.
+    return static_cast<int>(fontSize + 2.0f * ImGui::GetStyle().FramePadding.y);
 }
 
 int DrawMenuBarItems(const std::vector<MenuItem>& menus)

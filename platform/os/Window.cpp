@@ -5,6 +5,8 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
+
 namespace platform
 {
 namespace
@@ -110,6 +112,17 @@ bool Window::HasInputFocus() const
 void Window::GetClientSize(int& width, int& height) const
 {
     SDL_GetWindowSize(m_window, &width, &height);
+    height = std::max(height - m_clientTop, 0);
+}
+
+void Window::GetClientPixels(int& top, int& width, int& height) const
+{
+    int windowWidth = 0;
+    int windowHeight = 0;
+    SDL_GetWindowSize(m_window, &windowWidth, &windowHeight);
+    SDL_GL_GetDrawableSize(m_window, &width, &height);
+    top = windowHeight > 0 ? std::min(m_clientTop * height / windowHeight, height) : 0;
+    height -= top;
 }
 
 void Window::GetPosition(int& x, int& y) const
@@ -123,12 +136,12 @@ void Window::ClientToScreen(int& x, int& y) const
     int top = 0;
     SDL_GetWindowPosition(m_window, &left, &top);
     x += left;
-    y += top;
+    y += top + m_clientTop;
 }
 
 void Window::SetClientSize(int width, int height)
 {
-    SDL_SetWindowSize(m_window, width, height);
+    SDL_SetWindowSize(m_window, width, height + m_clientTop);
 }
 
 void Window::SetPosition(int x, int y)

@@ -38,12 +38,25 @@ public:
     bool IsVisible() const;
     bool HasInputFocus() const;
 
+    // The client area is the window below the rows a frame's own bar takes
+    // at its top (the developer frame's menu bar): the game's picture and
+    // the game's mouse live there. Without such a bar it is the whole window.
     void GetClientSize(int& width, int& height) const;
     void GetPosition(int& x, int& y) const;
     // Client coordinates to screen coordinates.
     void ClientToScreen(int& x, int& y) const;
 
+    // The client area gets that size: the window is as much taller as its
+    // bar takes.
     void SetClientSize(int width, int height);
+    // The rows at the top of the window that a bar drawn there takes from
+    // the client area; 0 gives the whole window back.
+    void SetClientTop(int rows) { m_clientTop = rows > 0 ? rows : 0; }
+    int ClientTop() const { return m_clientTop; }
+    // The client area in pixels of the drawable (more than the window's
+    // size on a high-density display): its first row counted from the top
+    // of the window, and its size.
+    void GetClientPixels(int& top, int& width, int& height) const;
     void SetPosition(int x, int y);
     // Brings the window to the front and asks for the keyboard focus.
     void Raise();
@@ -70,6 +83,7 @@ private:
     void* m_context = nullptr;
     unsigned m_id = 0;
     bool m_fullscreen = false;
+    int m_clientTop = 0;
     std::function<void()> m_overlay;
     std::function<void()> m_guiOverlay;
 };

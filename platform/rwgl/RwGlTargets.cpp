@@ -6,8 +6,6 @@
 #include "platform/rw/RwCamera.h"
 #include "platform/rw/RwCameraUpdate.h"
 
-#include <SDL.h>
-
 using namespace rwgl;
 
 using platform::Log;
@@ -159,15 +157,29 @@ void RwGlBackend::ShowRaster(RwRaster* raster, RwUInt32)
     const GLint y = raster == top ? 0 : raster->nOffsetY;
     const GLint width = raster == top ? gl->width : raster->baseWidth;
     const GLint height = raster == top ? gl->height : raster->baseHeight;
-    int windowWidth = 0;
-    int windowHeight = 0;
-    SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(impl.window->NativeHandle()), &windowWidth, &windowHeight);
+    // The picture fills the window's client area, below any bar the window
+    // keeps at its top.
+    int barRows = 0;
+    int clientWidth = 0;
+    int clientHeight = 0;
+    impl.window->GetClientPixels(barRows, clientWidth, clientHeight);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, gl->fbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    if (barRows > 0)
+    {
+        // The bar is drawn over these rows later and lets some of them show
+        // through: black, not whatever an older frame left there.
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, clientHeight, clientWidth, barRows);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
     glDisable(GL_SCISSOR_TEST);
-    // The stored picture is top row first; the window's rows run bottom up.
-    const GLenum filter = (width == windowWidth && height == windowHeight) ? GL_NEAREST : GL_LINEAR;
-    glBlitFramebuffer(x, y, x + width, y + height, 0, windowHeight, windowWidth, 0, GL_COLOR_BUFFER_BIT, filter);
+    // The stored picture is top row first; the window's rows run bottom up,
+    // so the client area is the window's lowest rows.
+    const GLenum filter = (width == clientWidth && height == clientHeight) ? GL_NEAREST : GL_LINEAR;
+    glBlitFramebuffer(x, y, x + width, y + height, 0, clientHeight, clientWidth, 0, GL_COLOR_BUFFER_BIT, filter);
     impl.window->SwapBuffers();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     impl.counters = RwGlFrameCounters{};

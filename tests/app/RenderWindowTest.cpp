@@ -8,6 +8,7 @@
 #include "core/TimeInfo.h"
 #include "platform/os/Cursor.h"
 #include "platform/os/EventPump.h"
+#include "platform/os/Window.h"
 #include "tests/platform/video/VideoFixture.h"
 #include "tests/common/LoadedGameState.h"
 
@@ -16,6 +17,7 @@
 #include <chrono>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -362,6 +364,49 @@ TEST_F(RenderWindowEventTest, MouseMessagesFillTheMouseOnlyWithFocus)
     EXPECT_EQ(x, 310);
 }
 
+TEST_F(RenderWindowEventTest, BelowABarAtTheWindowsTopTheMouseIsTheClientAreas)
+{
+    ASSERT_TRUE(m_window.Create(false, 64, 48));
+    m_window.GetWindow()->SetClientTop(10);
+    using platform::EventType;
+    using platform::MouseButton;
+    const struct
+    {
+        EventType type;
+        int x, y, flags;
+        MouseButton button;
+        int gameX, gameY, gameFlags;
+    } cases[] = {
+        // The picture's top-left pixel is its (0, 0); its last row is 37.
+        {EventType::MouseMove, 0, 10, 0, MouseButton::None, 0, 0, 0},
+        {EventType::MouseMove, 63, 47, 0, MouseButton::None, 63, 37, 0},
+        // Neither movement nor a press over the bar reaches the game.
+        {EventType::MouseMove, 30, 9, 0, MouseButton::None, 63, 37, 0},
+        {EventType::MouseButtonDown, 30, 2, platform::kMouseLeft, MouseButton::Left, 63, 37, 0},
+        {EventType::MouseButtonUp, 30, 2, 0, MouseButton::Left, 63, 37, 0},
+        // A press in the picture dragged over the bar: the release there
+        // still ends it, where the game saw it last.
+        {EventType::MouseButtonDown, 20, 15, platform::kMouseLeft, MouseButton::Left, 20, 5, platform::kMouseLeft},
+        {EventType::MouseMove, 25, 3, platform::kMouseLeft, MouseButton::None, 20, 5, platform::kMouseLeft},
+        {EventType::MouseButtonUp, 25, 3, 0, MouseButton::Left, 20, 5, 0},
+    };
+    MouseInput* mouse = MouseInput::Instance();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "event at " << c.x << ", " << c.y);
+        Mouse(c.type, c.x, c.y, c.flags, c.button);
+        int x = -1;
+        int y = -1;
+        int flags = -1;
+        mouse->GetPosition(x, y);
+        mouse->GetButtons(flags);
+        EXPECT_EQ(x, c.gameX);
+        EXPECT_EQ(y, c.gameY);
+        EXPECT_EQ(flags, c.gameFlags);
+    }
+    m_window.ReleaseWindow();
+}
+
 TEST_F(RenderWindowEventTest, FocusLossReleasesTheCaptureAndFocusBringsItBack)
 {
     MouseInput* mouse = MouseInput::Instance();
@@ -384,6 +429,42 @@ TEST_F(RenderWindowEventTest, KeyMessagesReachTheKeyboard)
     m_window.HandleEvent(event);
     KeyboardInput::Instance()->Update(0.0f);
     EXPECT_FALSE(KeyboardInput::Instance()->IsDown(0x41));
+}
+
+namespace
+{
+std::vector<std::pair<int, int>> g_pictureSizes;
+}
+
+TEST_F(RenderWindowTickTest, ThePictureFollowsTheClientAreaBelowABarAtTheWindowsTop)
+{
+    g_pictureSizes.clear();
+    RenderWindow::SetResizeHandler([](int width, int height) { g_pictureSizes.emplace_back(width, height); });
+    ASSERT_TRUE(m_window.Create(false, 64, 48));
+    platform::Window* window = m_window.GetWindow();
+    using Sizes = std::vector<std::pair<int, int>>;
+    Frames(1, 0.01);
+    EXPECT_EQ(g_pictureSizes, Sizes{});
+
+    // A bar coming resizes the picture once, by the next frame.
+    window->SetClientTop(10);
+    Frames(2, 0.01);
+    EXPECT_EQ(g_pictureSizes, (Sizes{{64, 38}}));
+    // A resized window gives the picture its size less the bar.
+    platform::Event resized;
+    resized.type = platform::EventType::Resized;
+    resized.width = 80;
+    resized.height = 60;
+    m_window.HandleEvent(resized);
+    EXPECT_EQ(g_pictureSizes.back(), std::make_pair(80, 50));
+    // The bar going gives the rows back.
+    window->SetClientTop(0);
+    Frames(1, 0.01);
+    EXPECT_EQ(g_pictureSizes.back(), std::make_pair(64, 48));
+    EXPECT_EQ(g_pictureSizes.size(), 3u);
+
+    RenderWindow::SetResizeHandler(nullptr);
+    m_window.ReleaseWindow();
 }
 
 TEST_F(RenderWindowTickTest, FramesDriveAPlayingVideoToItsEndAndKeepTheGameRunning)

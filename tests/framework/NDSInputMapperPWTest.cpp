@@ -5,10 +5,13 @@
 #include "app/input/InputMapperDefault.h"
 #include "app/input/KeyboardInput.h"
 #include "app/input/MouseInput.h"
+#include "app/RenderWindow.h"
 #include "graphics/Camera.h"
 #include "graphics/RwGraphics.h"
 #include "platform/os/Cursor.h"
+#include "platform/os/EventPump.h"
 #include "platform/os/VirtualKeys.h"
+#include "platform/os/Window.h"
 #include "platform/rw/RwRecordingBackend.h"
 #include "tests/core/LogCapture.h"
 
@@ -105,6 +108,56 @@ TEST_F(NDSInputMapperPWTest, TheStylusIsTheMouseScaledFromTheWindowToTheVirtualS
     Frame(10, 10, false);
     EXPECT_NEAR(Held(Mapper::kStylusX), 512.0f, 0.01f);
     EXPECT_NEAR(Held(Mapper::kStylusY), 384.0f, 0.01f);
+}
+
+TEST_F(NDSInputMapperPWTest, TheStylusIsThePointersPlaceInThePictureBelowTheWindowsBar)
+{
+    // A render window of 320 x 256 whose top 16 rows a bar takes (the
+    // developer frame's menu bar), and the window's camera as a state makes it.
+    constexpr int kBar = 16;
+    RenderWindow renderWindow;
+    ASSERT_TRUE(renderWindow.Create(false, 320, 256));
+    renderWindow.GetWindow()->SetClientTop(kBar);
+    RwGraphics* graphics = RwGraphics::Instance();
+    graphics->screenWidth = 320;
+    graphics->screenHeight = 256;
+    graphics->SetWindow(renderWindow.GetWindow(), -1);
+    graphics->CreateCamera();
+    graphics->SetCamera(graphics->GetPrimaryCamera(), false);
+
+    const struct
+    {
+        int x, y;
+        bool touches;
+        float stylusX, stylusY;
+    } cases[] = {
+        {0, kBar, true, 0.0f, 0.0f},
+        {160, kBar + 120, true, 512.0f, 384.0f},
+        {319, 255, true, 1020.8f, 764.8f},
+        // A tap on the bar is no touch and leaves the stylus where it was.
+        {100, kBar / 2, false, 1020.8f, 764.8f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "tap at " << c.x << ", " << c.y);
+        platform::Event event;
+        event.type = platform::EventType::MouseButtonDown;
+        event.button = platform::MouseButton::Left;
+        event.x = c.x;
+        event.y = c.y;
+        event.buttonFlags = platform::kMouseLeft;
+        renderWindow.HandleEvent(event);
+        Frame();
+        EXPECT_EQ(Held(Mapper::kTouching), c.touches ? 1.0f : 0.0f);
+        EXPECT_NEAR(Held(Mapper::kStylusX), c.stylusX, 0.01f);
+        EXPECT_NEAR(Held(Mapper::kStylusY), c.stylusY, 0.01f);
+        event.type = platform::EventType::MouseButtonUp;
+        event.buttonFlags = 0;
+        renderWindow.HandleEvent(event);
+        Frame();
+    }
+    RwGraphics::DestroyInstance();
+    renderWindow.ReleaseWindow();
 }
 
 TEST_F(NDSInputMapperPWTest, AOneFrameTapBeginsAndEndsInConsecutiveFrames)

@@ -1,5 +1,6 @@
 #include "platform/gui/GuiContext.h"
 #include "platform/gui/GuiDialog.h"
+#include "platform/gui/GuiMenu.h"
 #include "platform/os/Window.h"
 
 #include <gtest/gtest.h>
@@ -77,4 +78,51 @@ TEST(GuiDraw, ADialogIsDrawnIntoTheWindowWhereItWasPlaced)
     EXPECT_TRUE(Near(PixelAt(*window, 150, 110, kHeight), Rgb{0, 0, 0}));
     // The title bar is drawn in a colour of its own.
     EXPECT_FALSE(Near(PixelAt(*window, 60, 12, kHeight), Rgb{0, 0, 0}, 20));
+}
+
+TEST(GuiDraw, AMenuBarTakesItsRowsFromTheWindowsClientArea)
+{
+    constexpr int kWidth = 160;
+    constexpr int kHeight = 120;
+    platform::WindowDesc desc;
+    desc.title = "gui menu test";
+    desc.width = kWidth;
+    desc.height = kHeight;
+    std::unique_ptr<platform::Window> window = platform::Window::Create(desc);
+    ASSERT_NE(window, nullptr);
+    std::unique_ptr<Context> gui = Context::CreateForWindow(*window);
+    ASSERT_NE(gui, nullptr);
+    MenuBar bar;
+    bar.SetMenus({MenuItem::Submenu("File", {MenuItem::Command(1, "Exit")})});
+    EXPECT_EQ(window->ClientTop(), 0);
+
+    // Known before anything is drawn: the game's first picture already
+    // goes below the bar.
+    gui->SetMenuBar(&bar);
+    const int rows = window->ClientTop();
+    EXPECT_GT(rows, 0);
+    EXPECT_EQ(rows, gui->MenuBarHeight());
+
+    // The bar is drawn exactly that high: its last row is the bar's, the
+    // next is left to the picture (black here), away from the titles.
+    window->ClearBlack();
+    gui->RunFrame(1.0f / 60.0f);
+    EXPECT_EQ(window->ClientTop(), rows);
+    EXPECT_FALSE(Near(PixelAt(*window, kWidth - 5, rows - 1, kHeight), Rgb{0, 0, 0}, 20));
+    EXPECT_TRUE(Near(PixelAt(*window, kWidth - 5, rows, kHeight), Rgb{0, 0, 0}));
+
+    // Hidden, the bar gives its rows back from the next frame; shown, takes them again.
+    bar.Show(false);
+    gui->RunFrame(1.0f / 60.0f);
+    EXPECT_EQ(window->ClientTop(), 0);
+    bar.Show(true);
+    gui->RunFrame(1.0f / 60.0f);
+    EXPECT_EQ(window->ClientTop(), rows);
+
+    gui->SetMenuBar(nullptr);
+    EXPECT_EQ(window->ClientTop(), 0);
+    // A context that goes with its bar set gives the rows back too.
+    gui->SetMenuBar(&bar);
+    gui.reset();
+    EXPECT_EQ(window->ClientTop(), 0);
 }

@@ -86,6 +86,48 @@ TEST(Window, ClientToScreenAddsTheWindowPosition)
     EXPECT_EQ(y, top + 20);
 }
 
+TEST(Window, ABarAtTheTopTakesItsRowsFromTheClientArea)
+{
+    auto window = platform::Window::Create(WindowOfSize(100, 80));
+    ASSERT_NE(window, nullptr);
+    int left = 0;
+    int top = 0;
+    window->GetPosition(left, top);
+    window->SetClientTop(20);
+    EXPECT_EQ(window->ClientTop(), 20);
+
+    int width = 0;
+    int height = 0;
+    window->GetClientSize(width, height);
+    EXPECT_EQ(width, 100);
+    EXPECT_EQ(height, 60);
+    int pixelTop = 0;
+    window->GetClientPixels(pixelTop, width, height);
+    EXPECT_EQ(pixelTop, 20);
+    EXPECT_EQ(width, 100);
+    EXPECT_EQ(height, 60);
+    // Client coordinates start below the bar.
+    int x = 10;
+    int y = 0;
+    window->ClientToScreen(x, y);
+    EXPECT_EQ(x, left + 10);
+    EXPECT_EQ(y, top + 20);
+
+    // Asking for a client size keeps the bar above it.
+    window->SetClientSize(120, 60);
+    SDL_GetWindowSize(static_cast<SDL_Window*>(window->NativeHandle()), &width, &height);
+    EXPECT_EQ(width, 120);
+    EXPECT_EQ(height, 80);
+
+    // Without the bar the client area is the whole window again.
+    window->SetClientTop(-5);
+    EXPECT_EQ(window->ClientTop(), 0);
+    window->GetClientSize(width, height);
+    EXPECT_EQ(height, 80);
+    window->GetClientPixels(pixelTop, width, height);
+    EXPECT_EQ(pixelTop, 0);
+    EXPECT_EQ(height, 80);
+}
 
 TEST(Window, WithoutADisplayTheWindowIsDrawnOffScreen)
 {

@@ -317,6 +317,46 @@ TEST_F(RwGlDraw, MetricsCountTheFrameUntilItIsShown)
     EXPECT_EQ(RwEngineGetMetrics()->numTriangles, 0u);
 }
 
+TEST_F(RwGlDraw, ThePictureIsShownInTheClientAreaBelowTheWindowsBar)
+{
+    // The window's pixel at (x, y) from its top left.
+    const auto windowPixel = [this](int x, int y) {
+        RwRGBA pixel{};
+        EXPECT_TRUE(m_window->ReadPixels(x, kHeight - 1 - y, 1, 1, &pixel));
+        return pixel;
+    };
+    for (int bar : {0, 12})
+    {
+        SCOPED_TRACE(bar);
+        m_window->SetClientTop(bar);
+        // A picture of the client area's size: a red first row, a blue last
+        // row and green between.
+        const int height = kHeight - bar;
+        RwCamera* camera = MakeCamera(kWidth, height);
+        ASSERT_NE(RwCameraBeginUpdate(camera), nullptr);
+        ClearCamera(camera, {0, 255, 0, 255});
+        Quad2D(0, 0, kWidth, 1, 0xFFFF0000u);
+        Quad2D(0, static_cast<float>(height - 1), kWidth, 1, 0xFF0000FFu);
+        RwCameraEndUpdate(camera);
+        // With the bar, its rows held the picture shown without one: they
+        // are seen to be cleared.
+        RwCameraShowRaster(camera, nullptr, 0);
+        for (int x : {0, kWidth / 2, kWidth - 1})
+        {
+            if (bar > 0)
+            {
+                EXPECT_TRUE(Near(windowPixel(x, 0), 0, 0, 0));
+                EXPECT_TRUE(Near(windowPixel(x, bar - 1), 0, 0, 0));
+            }
+            EXPECT_TRUE(Near(windowPixel(x, bar), 255, 0, 0)) << x;
+            EXPECT_TRUE(Near(windowPixel(x, bar + 1), 0, 255, 0)) << x;
+            EXPECT_TRUE(Near(windowPixel(x, kHeight - 1), 0, 0, 255)) << x;
+        }
+        DestroyCamera(camera);
+    }
+    m_window->SetClientTop(0);
+}
+
 TEST_F(RwGlDraw, GrownCameraRastersDrawTheirWholeArea)
 {
     RwRaster* raster = RwCameraGetRaster(m_camera);
