@@ -6,6 +6,7 @@
 #include "platform/rw/RwStream.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -133,9 +134,53 @@ bool ReadPixels(RwStream* stream, bool runLength, int bytesPerPixel, size_t coun
     return true;
 }
 
+// Plain pixels of a stream whose length is known go straight into the
+// image's own rows, reordered there: a screen's pictures are mostly plain,
+// and a second buffer of the whole picture doubled the memory each one
+// touched while loading. Null when the stream holds fewer bytes than the
+// picture, before anything is allocated.
+RwImage* ReadPlainTrueColourInPlace(RwStream* stream, const TgaHeader& h)
+{
+    const int bytesPerPixel = h.pixelDepth / 8;
+    const size_t count = static_cast<size_t>(h.width) * h.height;
+    const size_t total = count * bytesPerPixel;
+    if (static_cast<uint64_t>(RwStreamRemaining(stream)) < total)
+        return nullptr;
+    RwImage* image = RwImageCreate(h.width, h.height, 32);
+    if (image == nullptr)
+        return nullptr;
+    RwImageAllocatePixels(image);
+    unsigned char* pixels = image->cpPixels;
+    // Three-byte pixels are read into the last three quarters and spread
+    // out from the front: pixel i's four bytes end before pixel i + 1's
+    // three begin, so nothing is overwritten before it is read.
+    unsigned char* in = bytesPerPixel == 4 ? pixels : pixels + count;
+    if (RwStreamReadExact(stream, in, static_cast<RwUInt32>(total)) == nullptr)
+    {
+        RwImageDestroy(image);
+        return nullptr;
+    }
+    for (size_t i = 0; i < count; ++i, in += bytesPerPixel)
+    {
+        const unsigned char blue = in[0];
+        const unsigned char green = in[1];
+        const unsigned char red = in[2];
+        const unsigned char alpha = bytesPerPixel == 4 ? in[3] : 255;
+        unsigned char* out = pixels + i * 4;
+        out[0] = red;
+        out[1] = green;
+        out[2] = blue;
+        out[3] = alpha;
+    }
+    return image;
+}
+
 RwImage* ReadTrueColour(RwStream* stream, const TgaHeader& h)
 {
     const int bytesPerPixel = h.pixelDepth / 8;
+    const size_t total = static_cast<size_t>(h.width) * h.height * bytesPerPixel;
+    if (h.imageType == kTrueColour && RwStreamRemaining(stream) >= 0 && total <= UINT32_MAX)
+        return ReadPlainTrueColourInPlace(stream, h);
     std::vector<unsigned char> pixels;
     if (!ReadPixels(stream, h.imageType == kRunLengthTrueColour, bytesPerPixel,
                     static_cast<size_t>(h.width) * h.height, pixels))

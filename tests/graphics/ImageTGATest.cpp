@@ -118,6 +118,46 @@ TEST_F(ImageTGATest, UncompressedRowsFollowTheDescriptor)
     }
 }
 
+// Every pixel of a picture with odd sides, three and four bytes a pixel,
+// in both row orders, lands on its own place with its own channels.
+TEST_F(ImageTGATest, PlainPicturesKeepEveryPixelInPlace)
+{
+    constexpr int kWidth = 33;
+    constexpr int kHeight = 7;
+    auto channel = [](int x, int y, int c) { return (x * 7 + y * 31 + c * 67) & 0xFF; };
+    for (int depth : {24, 32})
+        for (int descriptor : {0, 0x20})
+        {
+            SCOPED_TRACE(testing::Message() << depth << "-bit, descriptor " << descriptor);
+            std::vector<unsigned char> file = Header(0, 0, 2, 0, 0, kWidth, kHeight, depth, descriptor);
+            for (int row = 0; row < kHeight; ++row)
+            {
+                const int y = descriptor == 0 ? kHeight - 1 - row : row;
+                for (int x = 0; x < kWidth; ++x)
+                {
+                    // Stored blue, green, red (and alpha).
+                    Append(file, {channel(x, y, 2), channel(x, y, 1), channel(x, y, 0)});
+                    if (depth == 32)
+                        Append(file, {channel(x, y, 3)});
+                }
+            }
+            RwImage* image = ImageReadTGA(Write("plain.tga", file).c_str());
+            ASSERT_NE(image, nullptr);
+            int wrong = 0;
+            for (int y = 0; y < kHeight; ++y)
+                for (int x = 0; x < kWidth; ++x)
+                {
+                    const RwRGBA c = At(image, x, y);
+                    const int alpha = depth == 32 ? channel(x, y, 3) : 255;
+                    if (c.red != channel(x, y, 0) || c.green != channel(x, y, 1) || c.blue != channel(x, y, 2) ||
+                        c.alpha != alpha)
+                        ++wrong;
+                }
+            EXPECT_EQ(wrong, 0);
+            RwImageDestroy(image);
+        }
+}
+
 TEST_F(ImageTGATest, ThirtyTwoBitKeepsAlphaAndTheImageIdIsSkipped)
 {
     std::vector<unsigned char> file = Header(3, 0, 2, 0, 0, 2, 1, 32, 0x20);
@@ -209,6 +249,9 @@ TEST_F(ImageTGATest, UnsupportedAndDamagedFilesFailWithTheMessage)
     std::vector<unsigned char> huge = Header(0, 0, 10, 0, 0, 65535, 65535, 32, 0);
     Append(huge, {0xFF, 1, 2, 3, 4});
     cases.push_back({"run-length claiming a huge image", huge, "bit depth=32 type=10"});
+    std::vector<unsigned char> hugePlain = Header(0, 0, 2, 0, 0, 65535, 65535, 32, 0);
+    Append(hugePlain, {1, 2, 3, 4});
+    cases.push_back({"plain pixels claiming a huge image", hugePlain, "bit depth=32 type=2"});
     cases.push_back({"truncated header", {0, 0, 2}, "ImageReadTGA format not supported"});
     std::vector<unsigned char> badMap = Header(0, 1, 1, 4, 16, 1, 1, 8, 0);
     Append(badMap, {0, 0, 0, 0, 0, 0, 0, 0, 0});

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 using namespace platform::gui;
@@ -38,6 +39,19 @@ Rgb PixelAt(platform::Window& window, int x, int y, int height)
     return Rgb{rgba[0], rgba[1], rgba[2]};
 }
 
+constexpr int kWidth = 160;
+constexpr int kHeight = 120;
+
+// A window of kWidth x kHeight on the offscreen display.
+std::unique_ptr<platform::Window> MakeWindow(const char* title)
+{
+    platform::WindowDesc desc;
+    desc.title = title;
+    desc.width = kWidth;
+    desc.height = kHeight;
+    return platform::Window::Create(desc);
+}
+
 bool Near(Rgb got, Rgb want, int tolerance = 3)
 {
     return std::abs(got.r - want.r) <= tolerance && std::abs(got.g - want.g) <= tolerance &&
@@ -47,13 +61,7 @@ bool Near(Rgb got, Rgb want, int tolerance = 3)
 
 TEST(GuiDraw, ADialogIsDrawnIntoTheWindowWhereItWasPlaced)
 {
-    constexpr int kWidth = 160;
-    constexpr int kHeight = 120;
-    platform::WindowDesc desc;
-    desc.title = "gui test";
-    desc.width = kWidth;
-    desc.height = kHeight;
-    std::unique_ptr<platform::Window> window = platform::Window::Create(desc);
+    std::unique_ptr<platform::Window> window = MakeWindow("gui test");
     ASSERT_NE(window, nullptr);
     std::unique_ptr<Context> gui = Context::CreateForWindow(*window);
     ASSERT_NE(gui, nullptr);
@@ -82,13 +90,7 @@ TEST(GuiDraw, ADialogIsDrawnIntoTheWindowWhereItWasPlaced)
 
 TEST(GuiDraw, AMenuBarTakesItsRowsFromTheWindowsClientArea)
 {
-    constexpr int kWidth = 160;
-    constexpr int kHeight = 120;
-    platform::WindowDesc desc;
-    desc.title = "gui menu test";
-    desc.width = kWidth;
-    desc.height = kHeight;
-    std::unique_ptr<platform::Window> window = platform::Window::Create(desc);
+    std::unique_ptr<platform::Window> window = MakeWindow("gui menu test");
     ASSERT_NE(window, nullptr);
     std::unique_ptr<Context> gui = Context::CreateForWindow(*window);
     ASSERT_NE(gui, nullptr);
