@@ -104,24 +104,28 @@ void NDSCameraManager::TranslateCamera(float dx, float dy, float dz)
     Frame(camera->GetFrame()).Translate(Vector3(dx, dy, dz), rwCOMBINEPOSTCONCAT);
 }
 
-void NDSCameraManager::WorldToScreen(float x, float y, float z, int out[2]) const
+namespace
+{
+// (0, 0) without a camera.
+void WorldPointToScreen(float x, float y, float z, int out[2], int (*toInt)(float))
 {
     out[0] = 0;
     out[1] = 0;
     RwCamera* camera = RendererRwCamera();
     if (camera == nullptr)
         return;
-    ToScreen(camera, ViewPoint(camera, x, y, z), out);
+    ToScreen(camera, ViewPoint(camera, x, y, z), out, toInt);
+}
+}
+
+void NDSCameraManager::WorldToScreen(float x, float y, float z, int out[2]) const
+{
+    WorldPointToScreen(x, y, z, out, TruncateToInt);
 }
 
 void NDSCameraManager::WorldToScreenRounded(float x, float y, float z, int out[2]) const
 {
-    out[0] = 0;
-    out[1] = 0;
-    RwCamera* camera = RendererRwCamera();
-    if (camera == nullptr)
-        return;
-    ToScreen(camera, ViewPoint(camera, x, y, z), out, RoundToInt);
+    WorldPointToScreen(x, y, z, out, RoundToInt);
 }
 
 void NDSCameraManager::WorldToScreenDepth(float x, float y, float z, int out[3]) const
