@@ -2,6 +2,7 @@
 
 #include "core/Random.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -31,6 +32,17 @@ int NextPowerOfTwo(int n)
     while (power < n && power <= (1 << 29))
         power <<= 1;
     return power < n ? (1 << 30) : power;
+}
+
+int TruncateClamped(float value, int low, int high)
+{
+    if (std::isnan(value))
+        return std::clamp(0, low, high);
+    if (value <= static_cast<float>(low))
+        return low;
+    if (value >= static_cast<float>(high))
+        return high;
+    return static_cast<int>(value);
 }
 
 float AngleDifference(float a, float b)

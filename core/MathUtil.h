@@ -21,6 +21,11 @@ float AngleInterpolate(float a, float b, float t);
 float CatmullRom(float t, float p0, float p1, float p2, float p3);
 float CatmullRomSlope(float t, float p0, float p1, float p2, float p3);
 
+// value toward zero, held to low .. high (low <= 0 <= high): a value beyond
+// the range stands at the nearer end instead of overflowing the conversion,
+// and one that is no number counts as 0.
+int TruncateClamped(float value, int low, int high);
+
 // (integer)(x * 100) * 0.01.
 float TruncateToHundredths(float x);
 

@@ -1,6 +1,7 @@
 #include "devtools/InputDialog.h"
 
 #include "core/Color.h"
+#include "core/MathUtil.h"
 #include "devtools/OrientationControl.h"
 
 #include <algorithm>
@@ -48,12 +49,7 @@ std::string& LastFolderText()
 // not numbers at all) stand at the nearer end instead of wrapping round.
 uint8_t PickerByte(float channel)
 {
-    const float scaled = channel * 255.0f;
-    if (!(scaled > 0.0f))
-        return 0;
-    if (scaled >= 255.0f)
-        return 255;
-    return static_cast<uint8_t>(scaled);
+    return static_cast<uint8_t>(TruncateClamped(channel * 255.0f, 0, 255));
 }
 
 bool StartsWithNoCase(const std::string& text, const std::string& prefix)

@@ -1,6 +1,7 @@
 #include "devtools/ParameterInput.h"
 
 #include "core/Debug.h"
+#include "core/MathUtil.h"
 #include "core/Matrix3.h"
 #include "devtools/InputDialog.h"
 #include "devtools/OrientationControl.h"
@@ -88,11 +89,7 @@ std::string PrintFloat(float value, const std::string& format)
 // slider itself would put it, instead of wrapping round in the conversion.
 int SliderPosition(float steps)
 {
-    if (!(steps > 0.0f))
-        return 0;
-    if (steps >= static_cast<float>(kSliderSteps))
-        return kSliderSteps;
-    return static_cast<int>(steps);
+    return TruncateClamped(steps, 0, kSliderSteps);
 }
 
 std::string Limited(const std::string& text, size_t length)

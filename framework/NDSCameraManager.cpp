@@ -1,5 +1,6 @@
 #include "framework/NDSCameraManager.h"
 
+#include "core/MathUtil.h"
 #include "graphics/Frame.h"
 #include "graphics/RwGraphics.h"
 #include "platform/rw/RwCamera.h"
@@ -24,13 +25,7 @@ RwCamera* RendererRwCamera()
 // degenerate view) cannot overflow the int.
 int TruncateToInt(float value)
 {
-    if (std::isnan(value))
-        return 0;
-    if (value >= static_cast<float>(INT_MAX))
-        return INT_MAX;
-    if (value <= static_cast<float>(INT_MIN))
-        return INT_MIN;
-    return static_cast<int>(value);
+    return TruncateClamped(value, INT_MIN, INT_MAX);
 }
 
 int RoundToInt(float value)

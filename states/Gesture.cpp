@@ -3,6 +3,7 @@
 #include "core/Debug.h"
 #include "core/File.h"
 #include "core/FileSystem.h"
+#include "core/MathUtil.h"
 
 #include <climits>
 #include <cmath>
@@ -37,23 +38,8 @@ float ReadFloat(const unsigned char* data)
 // or the nearest limit, and false tells the caller so.
 bool GestureBoundToInt(float value, int& out)
 {
-    if (std::isnan(value))
-    {
-        out = 0;
-        return false;
-    }
-    if (value >= 2147483648.0f)
-    {
-        out = INT_MAX;
-        return false;
-    }
-    if (value < -2147483648.0f)
-    {
-        out = INT_MIN;
-        return false;
-    }
-    out = static_cast<int>(value);
-    return true;
+    out = TruncateClamped(value, INT_MIN, INT_MAX);
+    return !std::isnan(value) && value < 2147483648.0f && value >= -2147483648.0f;
 }
 
 int64_t TruncatedLength(int64_t dx, int64_t dy)

@@ -6,13 +6,42 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
+#include <limits>
 
 TEST(MathUtilTest, NextPowerOfTwo)
 {
     const int cases[][2] = {{1, 1}, {5, 8}, {64, 64}, {0, 1}, {-7, 1}, {2, 2}, {3, 4}, {65, 128}, {1 << 30, 1 << 30}};
     for (const auto& c : cases)
         EXPECT_EQ(NextPowerOfTwo(c[0]), c[1]) << c[0];
+}
+
+TEST(MathUtilTest, TruncateClampedGoesTowardZeroWithinTheRange)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        float value;
+        int low, high, want;
+    } cases[] = {
+        {3.9f, 0, 255, 3},
+        {-0.5f, 0, 255, 0},
+        {-7.0f, 0, 255, 0},
+        {255.0f, 0, 255, 255},
+        {1e9f, 0, 255, 255},
+        {nan, 0, 255, 0},
+        {-3.9f, -10, 10, -3},
+        {nan, INT_MIN, INT_MAX, 0},
+        {3e9f, INT_MIN, INT_MAX, INT_MAX},
+        {inf, INT_MIN, INT_MAX, INT_MAX},
+        {-3e9f, INT_MIN, INT_MAX, INT_MIN},
+        {-inf, INT_MIN, INT_MAX, INT_MIN},
+        {2147483520.0f, INT_MIN, INT_MAX, 2147483520},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TruncateClamped(c.value, c.low, c.high), c.want) << c.value << " in " << c.low << " .. " << c.high;
 }
 
 TEST(MathUtilTest, AngleDifferenceIsTheShortestSignedTurn)
