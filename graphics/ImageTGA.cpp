@@ -134,73 +134,59 @@ bool ReadPixels(RwStream* stream, bool runLength, int bytesPerPixel, size_t coun
     return true;
 }
 
-// Plain pixels of a stream whose length is known go straight into the
-// image's own rows, reordered there: a screen's pictures are mostly plain,
-// and a second buffer of the whole picture doubled the memory each one
-// touched while loading. Null when the stream holds fewer bytes than the
-// picture, before anything is allocated.
-RwImage* ReadPlainTrueColourInPlace(RwStream* stream, const TgaHeader& h)
+// Stored pixels (blue, green, red, and alpha with four bytes) as the
+// image's red, green, blue, alpha, front to back. The stored pixels may lie
+// in the last three quarters of the image's own rows: pixel i's four bytes
+// end before pixel i + 1's three begin, so nothing is overwritten before it
+// is read.
+void StoredToRgba(const unsigned char* in, unsigned char* out, size_t count, int bytesPerPixel)
 {
-    const int bytesPerPixel = h.pixelDepth / 8;
-    const size_t count = static_cast<size_t>(h.width) * h.height;
-    const size_t total = count * bytesPerPixel;
-    if (static_cast<uint64_t>(RwStreamRemaining(stream)) < total)
-        return nullptr;
-    RwImage* image = RwImageCreate(h.width, h.height, 32);
-    if (image == nullptr)
-        return nullptr;
-    RwImageAllocatePixels(image);
-    unsigned char* pixels = image->cpPixels;
-    // Three-byte pixels are read into the last three quarters and spread
-    // out from the front: pixel i's four bytes end before pixel i + 1's
-    // three begin, so nothing is overwritten before it is read.
-    unsigned char* in = bytesPerPixel == 4 ? pixels : pixels + count;
-    if (RwStreamReadExact(stream, in, static_cast<RwUInt32>(total)) == nullptr)
-    {
-        RwImageDestroy(image);
-        return nullptr;
-    }
-    for (size_t i = 0; i < count; ++i, in += bytesPerPixel)
+    for (size_t i = 0; i < count; ++i, in += bytesPerPixel, out += 4)
     {
         const unsigned char blue = in[0];
         const unsigned char green = in[1];
         const unsigned char red = in[2];
         const unsigned char alpha = bytesPerPixel == 4 ? in[3] : 255;
-        unsigned char* out = pixels + i * 4;
         out[0] = red;
         out[1] = green;
         out[2] = blue;
         out[3] = alpha;
     }
-    return image;
 }
 
 RwImage* ReadTrueColour(RwStream* stream, const TgaHeader& h)
 {
     const int bytesPerPixel = h.pixelDepth / 8;
-    const size_t total = static_cast<size_t>(h.width) * h.height * bytesPerPixel;
-    if (h.imageType == kTrueColour && RwStreamRemaining(stream) >= 0 && total <= UINT32_MAX)
-        return ReadPlainTrueColourInPlace(stream, h);
-    std::vector<unsigned char> pixels;
-    if (!ReadPixels(stream, h.imageType == kRunLengthTrueColour, bytesPerPixel,
-                    static_cast<size_t>(h.width) * h.height, pixels))
+    const size_t count = static_cast<size_t>(h.width) * h.height;
+    const size_t total = count * bytesPerPixel;
+    // Plain pixels of a stream whose length is known go straight into the
+    // image's own rows, reordered there: a screen's pictures are mostly
+    // plain, and a second buffer of the whole picture doubled the memory each
+    // one touched while loading. A stream too short fails before anything is
+    // allocated.
+    const int64_t remaining = RwStreamRemaining(stream);
+    const bool inPlace = h.imageType == kTrueColour && remaining >= 0 && total <= UINT32_MAX;
+    if (inPlace && static_cast<uint64_t>(remaining) < total)
+        return nullptr;
+    std::vector<unsigned char> stored;
+    if (!inPlace && !ReadPixels(stream, h.imageType == kRunLengthTrueColour, bytesPerPixel, count, stored))
         return nullptr;
     RwImage* image = RwImageCreate(h.width, h.height, 32);
     if (image == nullptr)
         return nullptr;
     RwImageAllocatePixels(image);
-    for (int y = 0; y < h.height; ++y)
+    const unsigned char* in = stored.data();
+    if (inPlace)
     {
-        unsigned char* row = image->cpPixels + static_cast<size_t>(y) * image->stride;
-        const unsigned char* in = &pixels[static_cast<size_t>(y) * h.width * bytesPerPixel];
-        for (int x = 0; x < h.width; ++x, in += bytesPerPixel)
+        unsigned char* into = bytesPerPixel == 4 ? image->cpPixels : image->cpPixels + count;
+        if (RwStreamReadExact(stream, into, static_cast<RwUInt32>(total)) == nullptr)
         {
-            row[x * 4] = in[2];
-            row[x * 4 + 1] = in[1];
-            row[x * 4 + 2] = in[0];
-            row[x * 4 + 3] = bytesPerPixel == 4 ? in[3] : 255;
+            RwImageDestroy(image);
+            return nullptr;
         }
+        in = into;
     }
+    StoredToRgba(in, image->cpPixels, count, bytesPerPixel);
     return image;
 }
 
