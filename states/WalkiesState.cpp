@@ -368,18 +368,9 @@ SoundVoice* WalkiesState::VoiceFor(int kind) const
 
 void WalkiesState::ScrollView(float factor)
 {
-    const int oldCentreX = m_viewX + kScreenWidth / 2;
-    const int oldCentreY = m_viewY + kScreenHeight / 2;
     const int leanX = std::clamp(petX - avatarX, -kPetLeanX, kPetLeanX) / 3;
     const int leanY = std::clamp(petY - avatarY, -kPetLeanY, kPetLeanY) / 3;
-    const int targetX = avatarX + leanX;
-    const int targetY = avatarY + leanY - kViewRaise;
-    m_viewX += static_cast<int>(static_cast<float>(targetX - oldCentreX) * factor);
-    m_viewY += static_cast<int>(static_cast<float>(targetY - oldCentreY) * factor);
-    // A map no larger than the screen stays at 0.
-    m_viewX = std::max(std::min(m_viewX, GetMapWidth() - kScreenWidth), 0);
-    m_viewY = std::max(std::min(m_viewY, GetMapHeight() - kScreenHeight), 0);
-    MoveCameraToView();
+    ScrollViewToward(avatarX + leanX, avatarY + leanY - kViewRaise, factor);
 }
 
 void WalkiesState::RenderState()

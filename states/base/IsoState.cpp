@@ -117,10 +117,15 @@ void IsoState::PlaceModel(Model& model, const XmlNode& node, int* x, int* y)
 
 void IsoState::ScrollView(float factor)
 {
+    ScrollViewToward(avatarX, avatarY, factor);
+}
+
+void IsoState::ScrollViewToward(int targetX, int targetY, float factor)
+{
     const int centreX = m_viewX + kScreenWidth / 2;
     const int centreY = m_viewY + kScreenHeight / 2;
-    m_viewX += static_cast<int>(static_cast<float>(avatarX - centreX) * factor);
-    m_viewY += static_cast<int>(static_cast<float>(avatarY - centreY) * factor);
+    m_viewX += static_cast<int>(static_cast<float>(targetX - centreX) * factor);
+    m_viewY += static_cast<int>(static_cast<float>(targetY - centreY) * factor);
     // A map no larger than the screen stays at 0.
     m_viewX = std::max(std::min(m_viewX, GetMapWidth() - kScreenWidth), 0);
     m_viewY = std::max(std::min(m_viewY, GetMapHeight() - kScreenHeight), 0);

@@ -90,6 +90,9 @@ public:
     bool stylusLocked = false;
 
 protected:
+    // Moves the view the factor of the way from its centre to the target map
+    // point, held on the map, and the camera with it.
+    void ScrollViewToward(int targetX, int targetY, float factor);
     // Moves the camera from its own pose by the ground under the view's
     // centre, so that it shows the view the tile map is scrolled to.
     void MoveCameraToView();
