@@ -3,6 +3,10 @@
 #include <cstdlib>
 
 #ifdef __SANITIZE_ADDRESS__
+#include <sanitizer/lsan_interface.h>
+#endif
+
+#ifdef __SANITIZE_ADDRESS__
 // The address checker hands freed memory back to the system every few
 // seconds; the screen tests free and allocate pictures of megabytes all the
 // time and paid a third of their CPU time faulting those pages back in and
@@ -26,5 +30,14 @@ int main(int argc, char** argv)
     // no pixel.
     setenv("LP_NUM_THREADS", "0", 0);
     testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+#ifdef __SANITIZE_ADDRESS__
+    // The leak check runs here, while every thread is idle, rather than at
+    // exit: there its tracer now and then crashed on a thread the library
+    // shutdown was tearing down ("Tracer caught signal 11"), failing a
+    // program whose tests had all passed. What is unreachable now is as
+    // unreachable then; a leak still fails the program.
+    __lsan_do_leak_check();
+#endif
+    return result;
 }
