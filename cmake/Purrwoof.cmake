@@ -24,7 +24,9 @@ if(PURRWOOF_TSAN)
   add_link_options(-fsanitize=thread)
 endif()
 if(PURRWOOF_FUZZ)
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined)
+  # Undefined behaviour stops the run like a crash, so the fuzzer keeps the
+  # input that caused it instead of printing a line and carrying on.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
 

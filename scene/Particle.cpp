@@ -1,5 +1,7 @@
 #include "scene/Particle.h"
 
+#include "core/MathUtil.h"
+
 #include <algorithm>
 
 void Particle::SetLifetime(float seconds)
@@ -54,7 +56,9 @@ void BillboardParticle::Update(float /*seconds*/)
     m_billboard.SetSize(m_size);
     m_billboard.SetAngle(m_angle);
     m_billboard.SetColor(m_colour);
-    m_billboard.SetFrame(static_cast<int>(m_frame));
+    // A frame speed read from a settings file can run the frame past any int
+    // (backwards it never meets the frame limit); the sheet holds kFrameLimit.
+    m_billboard.SetFrame(TruncateClamped(m_frame, 0, static_cast<int>(kLastFrame)));
 }
 
 void BillboardParticle::Render()

@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
+#include <limits>
 #include <memory>
 
 namespace
@@ -191,4 +193,35 @@ TEST_F(ParticleSystemTest, BillboardParticlesDrawWhatTheyCarry)
     EXPECT_EQ(draw.vertices3D[0].color, 0xFFFF0000u);
     for (const RwIm3DVertex& corner : draw.vertices3D)
         EXPECT_NEAR(corner.objVertex.z, 10.0f, 1e-4f);
+}
+
+TEST_F(ParticleSystemTest, BillboardFramesBeyondAnyNumberShowTheSheetsEnds)
+{
+    BillboardParticleFactory grid;
+    grid.Init(&sheet_, rwBLENDSRCALPHA, rwBLENDINVSRCALPHA, 2, 2);
+    const auto rectOf = [&](float frame) {
+        std::unique_ptr<Particle, std::function<void(Particle*)>> particle(
+            grid.CreateParticle(), [&](Particle* p) { grid.DestroyParticle(p); });
+        particle->SetFrame(frame);
+        particle->Update(0.0f);
+        return static_cast<BillboardParticle*>(particle.get())->GetBillboard().GetTextureRect();
+    };
+    const auto first = rectOf(0.0f);
+    const auto last = rectOf(3.0f);
+    ASSERT_NE(first, last);
+    struct Case
+    {
+        const char* what;
+        float frame;
+        bool showsFirst;
+    };
+    const Case cases[] = {
+        {"a frame speed run backwards to minus infinity", -std::numeric_limits<float>::infinity(), true},
+        {"far below zero", -3e9f, true},
+        {"not a number", std::numeric_limits<float>::quiet_NaN(), true},
+        {"far past the last frame", 3e9f, false},
+        {"infinity", std::numeric_limits<float>::infinity(), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(rectOf(c.frame), c.showsFirst ? first : last) << c.what;
 }
