@@ -76,6 +76,18 @@ TEST_F(MenuScreenTest, AMacroThatUsesItselfStopsWithAnError)
     EXPECT_TRUE(m_log.Contains("macro <loop> nested deeper than 16"));
 }
 
+TEST_F(MenuScreenTest, AMacroThatUsesItselfTwiceStopsAtTheScreensMacroLimit)
+{
+    // Unbounded, the two branches of every level would build 2^16 macros.
+    std::unique_ptr<CueMenu> menu = LoadScreen("fork");
+    EXPECT_EQ(menu->GetItemCount(), Menu::kMaxMacros);
+    const std::string log = m_log.Text();
+    const std::string limit = "more than 64 macros in one screen; <fork> and the rest not built";
+    const size_t first = log.find(limit);
+    EXPECT_NE(first, std::string::npos);
+    EXPECT_EQ(log.find(limit, first + 1), std::string::npos);
+}
+
 TEST_F(MenuScreenTest, ScriptsSendEachCommandUntilANegativeAnswer)
 {
     struct Case
