@@ -10,6 +10,7 @@
 #include "graphics/TextManager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 
@@ -24,6 +25,10 @@ constexpr float kMaxFadeDelay = 0.3f;
 
 float ClampDelay(float delay)
 {
+    // Items placed at infinite or not-a-number places would get no delay
+    // that ever runs out, and the screen would never finish its slide.
+    if (std::isnan(delay))
+        return 0.0f;
     return std::clamp(delay, 0.0f, kMaxFadeDelay);
 }
 

@@ -55,7 +55,7 @@ bool MenuToggleButton::AtMax() const
 void MenuToggleButton::Step(int delta)
 {
     const auto step = [this, delta](int& value) {
-        value += delta;
+        value = MenuValue::Stepped(value, delta);
         MenuValue::KeepInRange(value, m_face.minimum, m_face.maximum, m_wrap);
     };
     Menu* menu = m_menu;

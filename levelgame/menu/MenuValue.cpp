@@ -9,7 +9,9 @@
 #include "levelgame/menu/MenuItem.h"
 #include "levelgame/menu/MenuText.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <limits>
 
 namespace
 {
@@ -70,6 +72,12 @@ bool CheckBound(const int* value, const std::string& name)
         return true;
     DebugWarning("Edit Value %s does not exist!\n", name.c_str());
     return false;
+}
+
+int Stepped(int value, long long delta)
+{
+    const long long sum = static_cast<long long>(value) + delta;
+    return static_cast<int>(std::clamp<long long>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 void KeepInRange(int& value, int minimum, int maximum, bool wrap)
