@@ -9,6 +9,7 @@
 #include "platform/os/MessageBox.h"
 #include "scene/GameElement.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -44,7 +45,8 @@ std::filesystem::path LevelSettingsFolder()
 // way the menu state does (the file itself, exact names), into a cast of
 // the objects those files set up. Blocks marked dynamic create their game
 // element first, as both states do. Every member is then copied to a
-// scratch file and pasted back, as the editor's copy and paste do.
+// scratch file and pasted back, as the editor's copy and paste do (the last
+// three members of the menu state's pass).
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const std::filesystem::path folder = [] {
@@ -93,8 +95,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         };
         LevelSettings::Load(&cast, "<CP>\\", "settings.txt", options);
 
+        if (!menuState)
+            continue;
+        // The copy and paste files are slow to write; the last members are
+        // the ones the file made, when it made any.
         const std::string scratch = (folder / "copy.txt").string();
-        for (int i = 0; i < cast.GetMemberCount() && i < 16; ++i)
+        for (int i = std::max(0, cast.GetMemberCount() - 3); i < cast.GetMemberCount(); ++i)
         {
             CastMember* member = cast.GetMember(i);
             const std::string name = member->GetName();

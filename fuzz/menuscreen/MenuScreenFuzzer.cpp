@@ -110,6 +110,24 @@ void PlayScreen(Menu* menu)
     }
 }
 
+// Every item of a sliding screen waits between 0 and 0.3 s, or the screen
+// would never settle or leave.
+void CheckFadeDelays(Menu* menu)
+{
+    if (menu == nullptr)
+        return;
+    for (const int transition : {kMenuFadingIn, kMenuFadingOut})
+    {
+        menu->Transition(transition);
+        for (int i = 0; i < menu->GetItemCount(); ++i)
+        {
+            const float delay = menu->GetItemAt(i)->GetFadeDelay();
+            if (!(delay >= 0.0f && delay <= 0.3f))
+                std::abort();
+        }
+    }
+}
+
 void ResetMenuScreen()
 {
     PWMenu::DestroyInstance();
@@ -153,6 +171,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             controller->Update(0.5f);
             PlayScreen(controller->GetMenu());
         }
+        CheckFadeDelays(controller->GetMenu());
         controller->Exit();
 
         SaveGameMenu* profiles = SaveGameMenu::Instance();
@@ -162,6 +181,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             profiles->Update(0.5f);
             PlayScreen(profiles->GetMenu());
         }
+        CheckFadeDelays(profiles->GetMenu());
         profiles->DeleteMenu();
     }
     catch (const MenuScreenFatalStop&)
