@@ -302,6 +302,8 @@ TEST_F(MenuValueButtonsTest, StepsAndRangesAsWideAsTheIntRangeStopAtItsEnds)
         {"<ToggleButton value='a' maxValue='2147483647' valueStep='2147483647' wrap='1'/>", 5, "menu right", false,
          kMax},
         {"<ToggleButton value='a' minValue='-2147483648' valueStep='2147483647'/>", -5, "menu left", false, kMin},
+        // The decrease key turns the step round, which does not fit an int.
+        {"<ToggleButton value='a' minValue='-5' maxValue='5' valueStep='-2147483648'/>", 0, "menu left", false, 5},
         {"<TwoWayButton valueA='a' minAValue='-2147483648' maxAValue='2147483647' valueAStep='-2147483648'/>", -1,
          "menu left", false, kMax},
         {"<TwoWayButton valueA='a' valueB='b' maxBValue='2147483647' valueBStep='2147483647'/>", 0, "menu down",
