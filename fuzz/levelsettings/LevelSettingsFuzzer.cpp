@@ -25,8 +25,8 @@ namespace
 {
 std::filesystem::path LevelSettingsFolder()
 {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                              ("purrwoof-fuzz-levelsettings-" + std::to_string(getpid()));
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("purrwoof-fuzz-levelsettings-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     // The folder is this process's own, so runs side by side never share
     // it, and it goes when the process ends.

@@ -29,15 +29,23 @@ struct MenuScreenFatalStop
 {
 };
 
+struct MenuRoot
+{
+    // Where the screen files are written.
+    std::filesystem::path screens;
+    // The root as the file system's shortcuts name it.
+    std::string shortcut;
+};
+
 // A common data folder of its own: the input becomes the screen "fuzz" and
 // also the macro "fuzz", so a screen can include itself; one small macro
 // and a second screen give the input's macros and screen switches something
 // real to reach. Pictures and models are looked for there too and are not
 // found.
-std::string PrepareMenuRoot()
+MenuRoot PrepareMenuRoot()
 {
-    const std::filesystem::path root = std::filesystem::temp_directory_path() /
-                                              ("purrwoof-fuzz-menuscreen-" + std::to_string(getpid()));
+    const std::filesystem::path root =
+        std::filesystem::temp_directory_path() / ("purrwoof-fuzz-menuscreen-" + std::to_string(getpid()));
     const std::filesystem::path screens = root / "Menu" / "Screens";
     std::filesystem::create_directories(screens);
     // The folder is this process's own, so runs side by side never share
@@ -54,26 +62,20 @@ std::string PrepareMenuRoot()
     std::ofstream(screens / "main.xml")
         << "<Screen selected=\"play\" OnBack=\"SetMenu fuzz\"><TextButton name=\"play\" text=\"%3%\" "
            "position=\"480,240\" OnSelect=\"SetMenu fuzz\"/></Screen>\n";
-    std::string folder = root.string();
-    for (char& c : folder)
+    std::string shortcut = root.string();
+    for (char& c : shortcut)
     {
         if (c == '/')
             c = '\\';
     }
-    return folder;
+    return {screens, shortcut};
 }
 
-void WriteScreen(const std::string& folder, const uint8_t* data, size_t size)
+void WriteScreen(const MenuRoot& root, const uint8_t* data, size_t size)
 {
-    std::string screens = folder + "\\Menu\\Screens\\";
-    for (char& c : screens)
-    {
-        if (c == '\\')
-            c = '/';
-    }
     for (const char* name : {"fuzz.xml", "macro_fuzz.xml"})
     {
-        std::ofstream file(screens + name, std::ios::binary | std::ios::trunc);
+        std::ofstream file(root.screens / name, std::ios::binary | std::ios::trunc);
         file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
 }
@@ -145,18 +147,18 @@ void ResetMenuScreen()
 // here it unwinds.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const std::string folder = [] {
+    static const MenuRoot root = [] {
         platform::SetMessageBoxSink([](const char*, const char*) {});
         platform::SetExitHook([](int) { throw MenuScreenFatalStop(); });
         return PrepareMenuRoot();
     }();
     if (size > 1 << 16)
         return 0;
-    WriteScreen(folder, data, size);
+    WriteScreen(root, data, size);
     FileSystem::Instance()->RemoveShortcut("<CP>");
-    FileSystem::Instance()->AddShortcut("<CP>", folder);
+    FileSystem::Instance()->AddShortcut("<CP>", root.shortcut);
     FileSystem::Instance()->RemoveShortcut("<PP>");
-    FileSystem::Instance()->AddShortcut("<PP>", folder);
+    FileSystem::Instance()->AddShortcut("<PP>", root.shortcut);
     if (!MessageServer::Instance()->IsCreated())
         MessageServer::Instance()->Create();
 

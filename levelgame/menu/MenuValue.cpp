@@ -76,8 +76,9 @@ bool CheckBound(const int* value, const std::string& name)
 
 int Stepped(int value, long long delta)
 {
-    const long long sum = static_cast<long long>(value) + delta;
-    return static_cast<int>(std::clamp<long long>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    constexpr long long kLowest = std::numeric_limits<int>::min();
+    constexpr long long kHighest = std::numeric_limits<int>::max();
+    return static_cast<int>(std::clamp(static_cast<long long>(value) + delta, kLowest, kHighest));
 }
 
 void KeepInRange(int& value, int minimum, int maximum, bool wrap)
