@@ -10,6 +10,7 @@
 #include "graphics/TextManager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 
@@ -24,6 +25,10 @@ constexpr float kMaxFadeDelay = 0.3f;
 
 float ClampDelay(float delay)
 {
+    // Items placed at infinite or not-a-number places would get no delay
+    // that ever runs out, and the screen would never finish its slide.
+    if (std::isnan(delay))
+        return 0.0f;
     return std::clamp(delay, 0.0f, kMaxFadeDelay);
 }
 
@@ -55,6 +60,8 @@ void Menu::DestroyAll()
         item.reset();
     m_items.clear();
     m_roots.clear();
+    m_macroCount = 0;
+    m_macroLimitLogged = false;
 }
 
 bool Menu::Load(XmlNode* element, bool keep, bool include)
@@ -104,6 +111,14 @@ void Menu::LoadMacro(const XmlNode& element)
         DebugError("Menu::Load: macro <%s> nested deeper than %d, not built\n", name.c_str(), kMaxMacroDepth);
         return;
     }
+    if (m_macroCount >= kMaxMacros)
+    {
+        if (!m_macroLimitLogged)
+            DebugError("Menu::Load: more than %d macros in one screen; <%s> and the rest not built\n", kMaxMacros,
+                       name.c_str());
+        m_macroLimitLogged = true;
+        return;
+    }
     const std::string path = std::string(kScreenFolder) + "macro_" + name + ".xml";
     File* file = FileSystem::Instance()->OpenReadText(path, true);
     if (file == nullptr)
@@ -122,6 +137,7 @@ void Menu::LoadMacro(const XmlNode& element)
         return;
     }
     SubstituteMacroParameters(*root, element);
+    ++m_macroCount;
     ++m_macroDepth;
     Load(root.release(), true, true);
     --m_macroDepth;

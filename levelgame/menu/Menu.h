@@ -36,6 +36,9 @@ public:
     // Macros that use macros deeper than this are taken for a loop and not
     // built.
     static constexpr int kMaxMacroDepth = 16;
+    // A screen builds at most this many macros in all: a macro that uses
+    // itself twice would otherwise double the work at every level of depth.
+    static constexpr int kMaxMacros = 64;
     // A text whose expansion keeps producing tokens stops after this many
     // replacements.
     static constexpr int kMaxExpansions = 256;
@@ -119,6 +122,9 @@ private:
     std::vector<std::unique_ptr<XmlNode>> m_roots;
     MessageListener* m_listener = nullptr;
     int m_macroDepth = 0;
+    // Macro files built into this screen, and whether the limit was told.
+    int m_macroCount = 0;
+    bool m_macroLimitLogged = false;
     // The argument of the command being sent, or of the last one sent.
     std::string m_lastArgument;
 };

@@ -50,15 +50,16 @@ void MenuGridButton::KeepOnGrid(int& value) const
         MenuValue::KeepInRange(value, m_face.minimum, m_face.maximum, false);
         return;
     }
-    const int range = m_face.maximum - m_face.minimum + 1;
+    // In 64 bits: the full int range has 2^32 places.
+    const long long range = static_cast<long long>(m_face.maximum) - m_face.minimum + 1;
     if (range <= 0)
     {
         // An empty range has no place to wrap to.
         value = m_face.minimum;
         return;
     }
-    const int offset = (value - m_face.minimum) % range;
-    value = m_face.minimum + (offset < 0 ? offset + range : offset);
+    const long long offset = (static_cast<long long>(value) - m_face.minimum) % range;
+    value = static_cast<int>(m_face.minimum + (offset < 0 ? offset + range : offset));
 }
 
 bool MenuGridButton::Validate()
@@ -84,21 +85,23 @@ void MenuGridButton::Move(bool horizontal, bool forward)
 {
     const int delta = forward ? 1 : -1;
     const auto step = [this, horizontal, forward, delta](int& value) {
-        const int w = m_gridWidth;
-        int column = (value - m_face.minimum) % w;
-        int row = (value - m_face.minimum) / w;
+        // In 64 bits, as the grid may span the whole int range.
+        const long long w = m_gridWidth;
+        const long long place = static_cast<long long>(value) - m_face.minimum;
+        long long column = place % w;
+        long long row = place / w;
         if (horizontal)
         {
             column += delta;
-            column = m_wrap ? (w + column) % w : std::clamp(column, 0, w - 1);
+            column = m_wrap ? (w + column) % w : std::clamp(column, 0LL, w - 1);
         }
         else
         {
-            const int rows = (m_face.maximum - m_face.minimum) / w + 1;
+            const long long rows = (static_cast<long long>(m_face.maximum) - m_face.minimum) / w + 1;
             row += delta;
-            row = m_wrap && rows > 0 ? (rows + row) % rows : std::clamp(row, 0, std::max(rows - 1, 0));
+            row = m_wrap && rows > 0 ? (rows + row) % rows : std::clamp(row, 0LL, std::max(rows - 1, 0LL));
         }
-        value = m_face.minimum + row * w + column;
+        value = MenuValue::Stepped(m_face.minimum, row * w + column);
         KeepOnGrid(value);
         m_flashTime = kFlashSeconds;
         m_flashDirection = forward ? 1 : 0;

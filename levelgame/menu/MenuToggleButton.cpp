@@ -52,10 +52,10 @@ bool MenuToggleButton::AtMax() const
     return MenuValue::AtMax(Value(), m_face.maximum, m_wrap);
 }
 
-void MenuToggleButton::Step(int delta)
+void MenuToggleButton::Step(long long delta)
 {
     const auto step = [this, delta](int& value) {
-        value += delta;
+        value = MenuValue::Stepped(value, delta);
         MenuValue::KeepInRange(value, m_face.minimum, m_face.maximum, m_wrap);
     };
     Menu* menu = m_menu;
@@ -86,7 +86,7 @@ void* MenuToggleButton::HandleMessage(int messageId, void* /*data*/)
     if (messageId == server->GetMessageId(decrease))
     {
         if (value == nullptr || m_wrap || *value > m_face.minimum)
-            Step(-m_step);
+            Step(-static_cast<long long>(m_step));
     }
     else if (messageId == server->GetMessageId(increase))
     {

@@ -32,7 +32,8 @@ public:
 
 private:
     int* Value() const;
-    void Step(int delta);
+    // In 64 bits: the step turned round may not fit an int.
+    void Step(long long delta);
 
     Rect m_bounds;
     MenuValue::Face m_face;

@@ -89,7 +89,7 @@ void MenuTwoWayButton::Step(bool first, int direction)
     if (!open)
         return;
     const auto step = [&rule, direction](int& v) {
-        v += direction * rule.step;
+        v = MenuValue::Stepped(v, static_cast<long long>(direction) * rule.step);
         MenuValue::KeepInRange(v, rule.minimum, rule.maximum, rule.wrap);
     };
     const char* script = first ? "OnChangeA" : "OnChangeB";

@@ -9,7 +9,9 @@
 #include "levelgame/menu/MenuItem.h"
 #include "levelgame/menu/MenuText.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <limits>
 
 namespace
 {
@@ -70,6 +72,13 @@ bool CheckBound(const int* value, const std::string& name)
         return true;
     DebugWarning("Edit Value %s does not exist!\n", name.c_str());
     return false;
+}
+
+int Stepped(int value, long long delta)
+{
+    constexpr long long kLowest = std::numeric_limits<int>::min();
+    constexpr long long kHighest = std::numeric_limits<int>::max();
+    return static_cast<int>(std::clamp(static_cast<long long>(value) + delta, kLowest, kHighest));
 }
 
 void KeepInRange(int& value, int minimum, int maximum, bool wrap)

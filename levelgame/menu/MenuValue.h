@@ -48,6 +48,10 @@ int* Find(const MenuItem& item, const std::string& name);
 // Logs the missing variable; true when it is bound.
 bool CheckBound(const int* value, const std::string& name);
 
+// The value stepped by delta; a step past either end of the int range stops
+// there, so a screen's huge step or range reads as a step past its ends.
+int Stepped(int value, long long delta);
+
 // Below the minimum the value turns to the maximum and above it to the
 // minimum with wrap; it is held at the ends without.
 void KeepInRange(int& value, int minimum, int maximum, bool wrap);

@@ -76,6 +76,18 @@ TEST_F(MenuScreenTest, AMacroThatUsesItselfStopsWithAnError)
     EXPECT_TRUE(m_log.Contains("macro <loop> nested deeper than 16"));
 }
 
+TEST_F(MenuScreenTest, AMacroThatUsesItselfTwiceStopsAtTheScreensMacroLimit)
+{
+    // Unbounded, the two branches of every level would build 2^16 macros.
+    std::unique_ptr<CueMenu> menu = LoadScreen("fork");
+    EXPECT_EQ(menu->GetItemCount(), Menu::kMaxMacros);
+    const std::string log = m_log.Text();
+    const std::string limit = "more than 64 macros in one screen; <fork> and the rest not built";
+    const size_t first = log.find(limit);
+    EXPECT_NE(first, std::string::npos);
+    EXPECT_EQ(log.find(limit, first + 1), std::string::npos);
+}
+
 TEST_F(MenuScreenTest, ScriptsSendEachCommandUntilANegativeAnswer)
 {
     struct Case
@@ -193,6 +205,29 @@ TEST_F(MenuScreenTest, TransitionsHandOutDelaysByPlaceAndCompleteWhenEveryItemAr
     empty.Transition(kMenuFadingOut);
     empty.Update(0.0f);
     EXPECT_EQ(empty.GetTransitionState(), kMenuHidden);
+}
+
+TEST_F(MenuScreenTest, ItemsAtPlacesThatAreNoNumbersStillSlideInAndOut)
+{
+    // x = inf and y = inf make the delay inf - inf, which is no number; such
+    // a delay never runs out and the screen would never settle or leave.
+    std::unique_ptr<CueMenu> menu = LoadText("<Screen>"
+                                             "<Probe name='nan' x='nan' y='0'/>"
+                                             "<Probe name='far' x='inf' y='inf'/>"
+                                             "<Probe name='corner' x='0' y='0'/>"
+                                             "</Screen>");
+    for (const int transition : {kMenuFadingIn, kMenuFadingOut})
+    {
+        SCOPED_TRACE(transition);
+        menu->Transition(transition);
+        // No number starts at once; inf - inf only arises fading in.
+        EXPECT_EQ(menu->GetItem("nan", 0)->GetFadeDelay(), 0.0f);
+        EXPECT_EQ(menu->GetItem("far", 0)->GetFadeDelay(), transition == kMenuFadingIn ? 0.0f : 0.3f);
+        menu->Update(0.3f);
+        menu->Update(0.3f);
+        menu->Update(0.3f);
+        EXPECT_EQ(menu->GetTransitionState(), transition == kMenuFadingIn ? kMenuShown : kMenuHidden);
+    }
 }
 
 TEST_F(MenuScreenTest, SelectionMovesWrapAndStopOnlyAtSelectableItems)

@@ -284,6 +284,50 @@ TEST_F(MenuValueButtonsTest, BoundValuesAreKeptInRangeAndUnboundOnesAreReported)
     EXPECT_FALSE(m_log.Contains("neither"));
 }
 
+TEST_F(MenuValueButtonsTest, StepsAndRangesAsWideAsTheIntRangeStopAtItsEnds)
+{
+    // A step or a grid that reaches past the ints counts as a step past the
+    // button's end, not as a value on the other side of zero.
+    constexpr int kMin = -2147483647 - 1;
+    constexpr int kMax = 2147483647;
+    const struct
+    {
+        const char* element;
+        int start;
+        const char* message;
+        bool second;
+        int expected;
+    } cases[] = {
+        {"<ToggleButton value='a' maxValue='2147483647' valueStep='2147483647'/>", 5, "menu right", false, kMax},
+        {"<ToggleButton value='a' maxValue='2147483647' valueStep='2147483647' wrap='1'/>", 5, "menu right", false,
+         kMax},
+        {"<ToggleButton value='a' minValue='-2147483648' valueStep='2147483647'/>", -5, "menu left", false, kMin},
+        // The decrease key turns the step round, which does not fit an int.
+        {"<ToggleButton value='a' minValue='-5' maxValue='5' valueStep='-2147483648'/>", 0, "menu left", false, 5},
+        {"<TwoWayButton valueA='a' minAValue='-2147483648' maxAValue='2147483647' valueAStep='-2147483648'/>", -1,
+         "menu left", false, kMax},
+        {"<TwoWayButton valueA='a' valueB='b' maxBValue='2147483647' valueBStep='2147483647'/>", 0, "menu down",
+         true, kMax},
+        // 2^31 places from the minimum: column 2 of row 715827882 of three.
+        {"<GridButton value='a' minValue='-2147483648' maxValue='2147483647' gridWidth='3'/>", 0, "menu right", false,
+         0},
+        {"<GridButton value='a' minValue='-2147483648' maxValue='2147483647' gridWidth='3' wrap='1'/>", 0,
+         "menu right", false, -2},
+        {"<GridButton value='a' minValue='-2147483648' maxValue='2147483647' gridWidth='3'/>", 0, "menu down", false,
+         3},
+        // The last place is the first column of the last row, which wraps to the first.
+        {"<GridButton value='a' minValue='-2147483648' maxValue='2147483647' gridWidth='3' wrap='1'/>", kMax,
+         "menu down", false, kMin},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.element << " from " << c.start << " " << c.message);
+        Build(c.element, c.start, 1);
+        Send(c.message);
+        EXPECT_EQ(c.second ? m_b : m_a, c.expected);
+    }
+}
+
 TEST_F(MenuValueButtonsTest, ButtonsAnswerOnlyOnceSettled)
 {
     for (const char* element : {"<GridButton value='a' maxValue='3' OnChange='C' OnSelect='S'/>",
