@@ -60,5 +60,13 @@ NDSPoint3 HudLayout::ReadPoint(const XmlNode& node)
 
 int HudLayout::ReadInt(const XmlNode& node, const char* attribute)
 {
-    return std::atoi(node.GetAttribute(attribute, "0").c_str());
+    const std::string text = node.GetAttribute(attribute, "0");
+    // strtoll saturates where atoi's result would be undefined.
+    const long long value = std::strtoll(text.c_str(), nullptr, 10);
+    if (value >= -kMaxValue && value <= kMaxValue)
+        return static_cast<int>(value);
+    const int cut = value < 0 ? -kMaxValue : kMaxValue;
+    DebugError("HUD layout: \"%s\" of \"%s\" is %s, beyond any screen; %d is used\n", attribute,
+               node.GetTag().c_str(), text.c_str(), cut);
+    return cut;
 }

@@ -15,6 +15,10 @@ class XmlNode;
 class HudLayout
 {
 public:
+    // Far beyond any screen: a panel adds screen sizes, offsets and its base
+    // depth to what it reads, and that arithmetic must stay inside int.
+    static constexpr int kMaxValue = 100000;
+
     // Reads the file; one that cannot be read is logged.
     explicit HudLayout(const char* path);
     ~HudLayout();
@@ -39,7 +43,8 @@ public:
 
     // "x", "y", "z" of one element.
     static NDSPoint3 ReadPoint(const XmlNode& node);
-    // A decimal attribute; absent reads as 0.
+    // A decimal attribute: the number its text starts with, 0 for none or
+    // when absent; one beyond +-kMaxValue is cut to it (logged).
     static int ReadInt(const XmlNode& node, const char* attribute);
 
 private:

@@ -17,6 +17,7 @@
 #include "graphics/TextDisplay.h"
 #include "pet/GameData.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -59,7 +60,9 @@ int AlignOffset(const std::string& align)
 
 float ReadValue(const XmlNode* node, const char* fallback)
 {
-    return static_cast<float>(std::atof(node != nullptr ? node->GetAttribute("value", fallback).c_str() : fallback));
+    // Read as a float directly: a value beyond float's range is then
+    // infinite, where narrowing a double would be undefined.
+    return std::strtof(node != nullptr ? node->GetAttribute("value", fallback).c_str() : fallback, nullptr);
 }
 
 std::unique_ptr<Button> MakeButton(const char* path, int frames, const NDSIntRect& hitRect)
@@ -93,8 +96,9 @@ void InfoBox::ReadLayout()
     {
         m_fadeSpeed = ReadValue(layout.FindIn(constants, "FadeSpeed"), "20.0");
         m_autoFadeOutTime = ReadValue(layout.FindIn(constants, "AutoFadeOutTime"), "1.0f");
-        // A slide that never moves would never end.
-        if (!(m_fadeSpeed > 0.0f))
+        // A slide that never moves would never end; an endless speed times
+        // a still frame is no offset at all.
+        if (!(m_fadeSpeed > 0.0f) || std::isinf(m_fadeSpeed))
         {
             DebugError("%s: FadeSpeed %g is no speed; %g is used\n", kLayoutPath, m_fadeSpeed, kDefaultFadeSpeed);
             m_fadeSpeed = kDefaultFadeSpeed;
@@ -104,7 +108,16 @@ void InfoBox::ReadLayout()
     {
         const int count = heights->GetChildCount() < kHeightCount ? heights->GetChildCount() : kHeightCount;
         for (int i = 0; i < count; ++i)
-            m_heights[i] = ReadValue(heights->GetChild(i), "0.0");
+        {
+            // The box stands at a height in whole screen units, moved along
+            // with the placements: it must be a number that stays in int.
+            const float height = ReadValue(heights->GetChild(i), "0.0");
+            if (std::fabs(height) <= static_cast<float>(HudLayout::kMaxValue))
+                m_heights[i] = height;
+            else
+                DebugError("%s: height %d is %g, beyond any screen; it stays %g\n", kLayoutPath, i, height,
+                           m_heights[i]);
+        }
         if (count < kHeightCount)
             DebugError("%s: \"Positions\" gives %d of %d heights\n", kLayoutPath, count, kHeightCount);
     }

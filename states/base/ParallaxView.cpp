@@ -75,6 +75,18 @@ void ParallaxView::LoadLayers(const XmlNode* layers)
         layer->y = SceneXml::ReadInt(node, "y");
         layer->depth = SceneXml::ReadInt(node, "z", kBackDepth);
         layer->scrollSpeed = SceneXml::ReadFloat(node, "scrollSpeed", 1.0f);
+        // The strip is drawn in sub-units from its top, and its offset is the
+        // course position times its speed: both must stay numbers.
+        const int top = std::clamp(layer->y, -kMaxLayerTop, kMaxLayerTop);
+        const float speed = std::clamp(layer->scrollSpeed, -kMaxScrollSpeed, kMaxScrollSpeed);
+        if (top != layer->y || speed != layer->scrollSpeed)
+        {
+            DebugError("ParallaxView::LoadLayers: layer %d (y %d, scrollSpeed %g) lies beyond any screen; it is cut "
+                       "to y %d, scrollSpeed %g\n",
+                       i, layer->y, static_cast<double>(layer->scrollSpeed), top, static_cast<double>(speed));
+            layer->y = top;
+            layer->scrollSpeed = speed;
+        }
         m_layers.push_back(std::move(layer));
     }
 }

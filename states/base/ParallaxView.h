@@ -24,6 +24,10 @@ public:
     static constexpr float kStiffness = 5.0f;
     // Far beyond any side view of the game; a longer list is cut (logged).
     static constexpr int kMaxLayers = 64;
+    // Far beyond any layer of the game (the front hedge runs at 1.4 and the
+    // strips stand on the 768-unit screen); larger values are cut (logged).
+    static constexpr int kMaxLayerTop = 100000;
+    static constexpr float kMaxScrollSpeed = 1000.0f;
     // The pet models are built for cameras far from the pet: from this
     // distance the dog at its own size stands about 220 screen units tall,
     // which is the pet's size in every side-view game (the dog runs through

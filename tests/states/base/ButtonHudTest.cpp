@@ -1,5 +1,6 @@
 #include "tests/framework/HudTestSupport.h"
 
+#include "framework/gui/HudLayout.h"
 #include "framework/gui/NDSTextBox.h"
 #include "framework/gui/Sprite.h"
 #include "pet/GameData.h"
@@ -93,6 +94,38 @@ TEST_F(ButtonHudTest, MissingOrShortLayoutLogsAndKeepsTheDefaults)
     // Still drawn, at the defaults.
     noFile.Render();
     EXPECT_EQ(Drawn("money_counter").size(), 1u);
+}
+
+TEST_F(ButtonHudTest, NumbersBeyondAnyScreenAreCutAndLogged)
+{
+    // x counts from the right edge (+1024) whatever the file says, so a
+    // number at the end of int's range must not reach that sum.
+    const struct
+    {
+        const char* text;
+        int x;
+        const char* error;  // null: none
+    } cases[] = {
+        {"2147483647", HudLayout::kMaxValue + 1024, "\"x\" of \"A\" is 2147483647, beyond any screen; 100000 is used"},
+        {"-99999999999999999999", -HudLayout::kMaxValue + 1024, "is -99999999999999999999, beyond any screen"},
+        {"100000", HudLayout::kMaxValue + 1024, nullptr},
+        {"-7px", 1017, nullptr},
+        {"cat", 1024, nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        const size_t logBefore = Log().size();
+        Layout("ButtonHud.xml", std::string("<ButtonHud><Positions><A x=\"") + c.text + "\" y=\"" + c.text +
+                                    "\" z=\"" + c.text + "\"/></Positions></ButtonHud>");
+        ButtonHud hud(true);
+        EXPECT_EQ(hud.GetPosition(0).x, c.x) << c.text;
+        EXPECT_EQ(hud.GetPosition(0).y, c.x - 1024) << c.text;
+        EXPECT_EQ(hud.GetPosition(0).z, c.x - 1024) << c.text;
+        EXPECT_EQ(hud.GetTreatBar().x, c.x) << c.text;
+        const std::string log = Log().substr(logBefore);
+        EXPECT_EQ(log.find("beyond any screen") != std::string::npos, c.error != nullptr) << c.text << log;
+        EXPECT_TRUE(c.error == nullptr || log.find(c.error) != std::string::npos) << c.text << log;
+    }
 }
 
 TEST_F(ButtonHudTest, MoneyFollowsTheCareerEveryFrame)

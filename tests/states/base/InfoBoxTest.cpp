@@ -1,6 +1,7 @@
 #include "tests/framework/HudTestSupport.h"
 
 #include "framework/gui/Button.h"
+#include "framework/gui/HudLayout.h"
 #include "framework/gui/NDSTextBox.h"
 #include "framework/gui/Sprite.h"
 #include "pet/GameData.h"
@@ -102,6 +103,31 @@ TEST_F(InfoBoxTest, MissingLayoutOrListsLogAndKeepDefaults)
     EXPECT_NE(Log().find("InfoBox.xml cannot be read"), std::string::npos);
     box.Render();
     EXPECT_EQ(Drawn("infoBox_line").size(), 6u);
+}
+
+TEST_F(InfoBoxTest, NumbersBeyondAnyScreenAreRefusedAndLogged)
+{
+    Layout("InfoBox.xml", R"(<InfoBox><Constants><FadeSpeed value="inf"/><AutoFadeOutTime value="1.0"/></Constants>
+<Positions><a value="0"/><b value="1e39"/><c value="nan"/><d value="-100"/><e value="-3e9"/><f value="-600"/></Positions>
+<Offsets><Head x="0" y="2147483647" z="10"/></Offsets></InfoBox>)");
+    InfoBox box(kBaseDepth);
+    // An endless speed would make a still frame's step no number at all.
+    EXPECT_FLOAT_EQ(box.GetFadeSpeed(), InfoBox::kDefaultFadeSpeed);
+    for (int height : {1, 2, 4})
+        EXPECT_FLOAT_EQ(box.GetSlideHeight(height), 0.0f) << height;
+    EXPECT_FLOAT_EQ(box.GetSlideHeight(3), -100.0f);
+    EXPECT_EQ(box.GetPlacement(InfoBox::kHead).y, HudLayout::kMaxValue + 768);
+    for (const char* error : {"FadeSpeed inf is no speed", "height 1 is inf, beyond any screen; it stays 0",
+                              "height 2 is nan", "height 4 is -3e+09", "\"y\" of \"Head\" is 2147483647"})
+        EXPECT_NE(Log().find(error), std::string::npos) << error << Log();
+
+    box.okShown = true;
+    box.ShowText("T", "B", 3);
+    box.Update(0.0f);
+    Run(box, 60);
+    EXPECT_EQ(box.GetCurrentHeight(), 3);
+    EXPECT_FLOAT_EQ(box.GetOffset(), -100.0f);
+    EXPECT_EQ(box.GetHeadTop()->y, HudLayout::kMaxValue + 768 - 100);
 }
 
 TEST_F(InfoBoxTest, ShowTextSlidesUpAndStopsExactlyAtTheHeight)

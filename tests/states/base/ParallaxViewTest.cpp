@@ -132,6 +132,35 @@ TEST_F(ParallaxViewTest, MissingPicturesAndLongListsAreLogged)
     EXPECT_TRUE(Draws2D().empty());
 }
 
+TEST_F(ParallaxViewTest, LayersBeyondAnyScreenAreCutAndLogged)
+{
+    const std::string xml = "<Root><Layers><L texture=\"" + m_back + "\" y=\"2147483647\" scrollSpeed=\"3e38\"/>" +
+                            "<L texture=\"" + m_front + "\" y=\"-2147483648\" scrollSpeed=\"-1e30\"/>" + "<L texture=\"" +
+                            m_middle + "\" y=\"700\" scrollSpeed=\"1000\"/></Layers></Root>";
+    std::unique_ptr<XmlNode> root = m_parser.ParseText(xml.c_str(), static_cast<int>(xml.size()));
+    m_view->LoadLayers(root->FindChild("Layers"));
+    ASSERT_EQ(m_view->GetLayerCount(), 3);
+    EXPECT_EQ(m_view->GetLayer(0).y, ParallaxView::kMaxLayerTop);
+    EXPECT_FLOAT_EQ(m_view->GetLayer(0).scrollSpeed, ParallaxView::kMaxScrollSpeed);
+    EXPECT_EQ(m_view->GetLayer(1).y, -ParallaxView::kMaxLayerTop);
+    EXPECT_FLOAT_EQ(m_view->GetLayer(1).scrollSpeed, -ParallaxView::kMaxScrollSpeed);
+    EXPECT_EQ(m_view->GetLayer(2).y, 700);
+    EXPECT_EQ(m_log.Errors(), 2) << m_log.Text();
+    EXPECT_TRUE(m_log.Contains("layer 0 (y 2147483647, scrollSpeed 3e+38) lies beyond any screen; it is cut to y "
+                               "100000, scrollSpeed 1000"));
+
+    // Far along a course the fast layer's offset stays a place on its strip.
+    for (int i = 0; i < 5; ++i)
+        m_view->UpdateScroll(1.0f / 30.0f, 40000.0f);
+    ASSERT_GT(m_view->GetScrollPos(), 1000.0f);
+    const int texel = m_view->GetLayer(0).GetStartTexel();
+    EXPECT_GE(texel, 0);
+    EXPECT_LT(texel, 64);
+    m_backend->ClearRecord();
+    m_view->RenderBackLayers();
+    EXPECT_GT(DrawsOf(0), 0);
+}
+
 TEST(ParallaxViewProjectionTest, ScreenAndPlaneMapBothWays)
 {
     const float k = ParallaxView::PlaneScale();
