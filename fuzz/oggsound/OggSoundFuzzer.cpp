@@ -1,0 +1,121 @@
+#include "core/FileSystem.h"
+#include "framework/OggLoader.h"
+#include "framework/OggStream.h"
+#include "framework/SampleInfo.h"
+#include "framework/SampleManager.h"
+#include "framework/StreamingSample.h"
+#include "platform/audio/AudioDevice.h"
+#include "platform/os/MessageBox.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <signal.h>
+#include <unistd.h>
+
+namespace
+{
+constexpr const char* kOggFolderPrefix = "purrwoof-fuzz-oggsound-";
+
+// A folder of this process's own, so runs side by side never share it. It
+// goes when the process ends; folders left by runs that were killed are
+// swept here, so a long campaign of crashing runs leaves none behind.
+std::filesystem::path OggSoundFolder()
+{
+    const std::filesystem::path temp = std::filesystem::temp_directory_path();
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(temp, error))
+    {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(kOggFolderPrefix, 0) != 0)
+            continue;
+        const long pid = std::strtol(name.c_str() + std::char_traits<char>::length(kOggFolderPrefix), nullptr, 10);
+        if (pid > 0 && kill(static_cast<pid_t>(pid), 0) != 0)
+            std::filesystem::remove_all(entry.path(), error);
+    }
+    const std::filesystem::path folder = temp / (kOggFolderPrefix + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    static std::filesystem::path created;
+    created = folder;
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(created, ignored);
+    });
+    return folder;
+}
+
+// Plays a buffer for a while through the mixer, as the sound device would.
+void MixFor(platform::audio::AudioDevice& device, int frames)
+{
+    std::vector<int16_t> output(static_cast<size_t>(frames) * 2);
+    device.GetMixer().Mix(output.data(), frames);
+}
+}
+
+// Reads arbitrary bytes as an Ogg Vorbis sound file both ways the sound
+// engine does: decoded whole into a sound effect's buffer and played, and
+// opened as a music stream whose one-second buffer is refilled as the mixer
+// plays it, past the end of the track so the stream starts over.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const std::filesystem::path folder = [] {
+        platform::SetMessageBoxSink([](const char*, const char*) {});
+        return OggSoundFolder();
+    }();
+    static const std::unique_ptr<platform::audio::AudioDevice> device =
+        platform::audio::AudioDevice::OpenWithoutOutput(22050);
+    if (size > 1 << 16 || device == nullptr)
+        return 0;
+    {
+        std::ofstream file(folder / "sound.ogg", std::ios::binary | std::ios::trunc);
+        file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    }
+    FileSystem::Instance()->RemoveShortcut("<FZ>");
+    FileSystem::Instance()->AddShortcut("<FZ>", folder.string());
+    const std::string name = "<FZ>\\sound.ogg";
+
+    {
+        OggLoader loader;
+        SampleInfo info;
+        if (loader.Load(name, info))
+        {
+            auto buffer = SampleManager::CreateSoundBuffer(*device, info, SampleManager::kFlagVolume);
+            if (buffer != nullptr)
+            {
+                buffer->Play(0);
+                MixFor(*device, 4096);
+            }
+        }
+    }
+
+    auto stream = std::make_unique<OggStream>();
+    SampleInfo info;
+    if (!stream->Exists(name) || !stream->Open(name, info))
+        return 0;
+    // Exactly one second of sound, as the engine makes a music buffer.
+    info.frames = info.sampleRate;
+    auto buffer = SampleManager::CreateSoundBuffer(*device, info, SampleManager::kFlagVolume);
+    if (buffer == nullptr)
+        return 0;
+    // Outside the sound engine the timer's ticks leave the stream alone, so
+    // every refill after the first is made here.
+    StreamingSample music("music", name, 1, std::move(buffer), std::move(stream));
+    music.PlayLooping();
+    for (int step = 0; step < 8; ++step)
+    {
+        MixFor(*device, 11025);
+        music.Refill();
+    }
+    music.Rewind();
+    music.Play();
+    MixFor(*device, 2048);
+    music.Refill();
+    music.Unload();
+    return 0;
+}
