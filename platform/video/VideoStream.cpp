@@ -4,6 +4,8 @@
 #include "platform/os/Window.h"
 
 #include <chrono>
+#include <cstring>
+#include <new>
 #include <deque>
 #include <vector>
 
@@ -41,6 +43,8 @@ struct VideoStream::State
 
     // The decoded frame waiting for its time, and whether there is one.
     std::vector<uint8_t> pending;
+    // The converter's own rows, padded; see ConvertFrameToRgba.
+    std::vector<uint8_t> converted;
     double pendingTime = 0.0;
     bool hasPending = false;
     bool endOfInput = false;
@@ -141,15 +145,8 @@ struct VideoStream::State
     {
         int w = codec->width;
         int h = codec->height;
-        scaler = sws_getCachedContext(scaler, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
-                                      w, h, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
         pending.assign(static_cast<size_t>(w) * static_cast<size_t>(h) * 4u, 0);
-        if (scaler != nullptr)
-        {
-            uint8_t* planes[4] = {pending.data(), nullptr, nullptr, nullptr};
-            int strides[4] = {w * 4, 0, 0, 0};
-            sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
-        }
+        ConvertFrameToRgba(scaler, *frame, w, h, converted, pending.data());
         int64_t stamp = frame->best_effort_timestamp;
         if (stamp == AV_NOPTS_VALUE)
             pendingTime = lastShownTime < 0.0 ? 0.0 : lastShownTime + frameSeconds;
@@ -217,6 +214,39 @@ struct VideoStream::State
             glEnable(GL_SCISSOR_TEST);
     }
 };
+
+bool ConvertFrameToRgba(SwsContext*& scaler, const AVFrame& frame, int width, int height,
+                        std::vector<uint8_t>& scratch, uint8_t* rgba)
+{
+    if (width <= 0 || height <= 0 || rgba == nullptr)
+        return false;
+    scaler = sws_getCachedContext(scaler, frame.width, frame.height, static_cast<AVPixelFormat>(frame.format), width,
+                                  height, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    if (scaler == nullptr)
+        return false;
+    // The converter writes whole blocks of pixels, past the end of a row
+    // whose width is not a multiple of its block (32 bytes past an 8-pixel
+    // row): it gets rows padded to 64 bytes with a spare one, and only the
+    // picture is copied out.
+    const size_t rowBytes = static_cast<size_t>(width) * 4u;
+    const size_t stride = (rowBytes + 63u) / 64u * 64u + 64u;
+    try
+    {
+        scratch.resize(stride * (static_cast<size_t>(height) + 1u));
+    }
+    catch (const std::bad_alloc&)
+    {
+        Log(LogLevel::Warning, "VideoStream: no memory to convert a %dx%d picture\n", width, height);
+        return false;
+    }
+    uint8_t* planes[4] = {scratch.data(), nullptr, nullptr, nullptr};
+    int strides[4] = {static_cast<int>(stride), 0, 0, 0};
+    if (sws_scale(scaler, frame.data, frame.linesize, 0, frame.height, planes, strides) <= 0)
+        return false;
+    for (size_t row = 0; row < static_cast<size_t>(height); ++row)
+        std::memcpy(rgba + row * rowBytes, scratch.data() + row * stride, rowBytes);
+    return true;
+}
 
 VideoStream::VideoStream() = default;
 

@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
+
+struct AVFrame;
+struct SwsContext;
 
 namespace platform
 {
@@ -51,6 +55,14 @@ private:
     struct State;
     std::unique_ptr<State> m_state;
 };
+
+// Converts a decoded picture to RGBA scaled to width by height, into rgba:
+// width * 4 bytes a row, top row first, and nothing written past its
+// width * height * 4 bytes. The scaler is made or remade to fit the picture
+// (freed with sws_freeContext); scratch is working memory kept between
+// calls. False, rgba untouched, when the picture cannot be converted.
+bool ConvertFrameToRgba(SwsContext*& scaler, const AVFrame& frame, int width, int height,
+                        std::vector<uint8_t>& scratch, uint8_t* rgba);
 
 // Clears the whole window to one colour and shows it.
 void FillWindow(Window& window, uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha);

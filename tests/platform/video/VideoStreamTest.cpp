@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <memory>
@@ -12,6 +13,8 @@
 
 extern "C" {
 #include <libavutil/error.h>
+#include <libavutil/frame.h>
+#include <libswscale/swscale.h>
 }
 
 namespace
@@ -172,5 +175,55 @@ TEST_F(VideoStreamTest, MissingEmptyAndCorruptFilesFailToOpen)
     int32_t code = 0;
     missing.Service();
     EXPECT_FALSE(missing.GetEvent(code));
+}
+
+// The converter writes whole blocks of pixels; pictures whose rows are not a
+// multiple of its block must still end where the picture ends.
+TEST(VideoFrameConversionTest, NarrowPicturesConvertWithoutWritingPastTheirEnd)
+{
+    struct Case
+    {
+        int width;
+        int height;
+    };
+    const Case cases[] = {{8, 8}, {9, 8}, {1, 2}, {17, 3}, {32, 4}};
+    constexpr uint8_t kGuard = 0xAB;
+    constexpr size_t kGuardBytes = 256;
+    SwsContext* scaler = nullptr;
+    std::vector<uint8_t> scratch;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+        AVFrame* frame = av_frame_alloc();
+        ASSERT_NE(frame, nullptr);
+        frame->width = c.width;
+        frame->height = c.height;
+        frame->format = AV_PIX_FMT_YUV420P;
+        ASSERT_EQ(av_frame_get_buffer(frame, 0), 0);
+        // Red in studio-range YCbCr.
+        const uint8_t planeValues[3] = {81, 90, 240};
+        for (int plane = 0; plane < 3; ++plane)
+        {
+            const int rows = plane == 0 ? c.height : (c.height + 1) / 2;
+            for (int row = 0; row < rows; ++row)
+                std::fill_n(frame->data[plane] + static_cast<ptrdiff_t>(row) * frame->linesize[plane],
+                            frame->linesize[plane], planeValues[plane]);
+        }
+        const size_t pictureBytes = static_cast<size_t>(c.width) * c.height * 4;
+        std::vector<uint8_t> rgba(pictureBytes + kGuardBytes, kGuard);
+        EXPECT_TRUE(platform::ConvertFrameToRgba(scaler, *frame, c.width, c.height, scratch, rgba.data()));
+        av_frame_free(&frame);
+        EXPECT_EQ(std::count(rgba.begin() + static_cast<ptrdiff_t>(pictureBytes), rgba.end(), kGuard),
+                  static_cast<ptrdiff_t>(kGuardBytes));
+        for (size_t i = 0; i < pictureBytes; i += 4)
+        {
+            const testvideo::Rgb red{255, 0, 0};
+            const uint32_t pixel = rgba[i] | (rgba[i + 1] << 8) | (rgba[i + 2] << 16) |
+                                   (static_cast<uint32_t>(rgba[i + 3]) << 24);
+            ASSERT_TRUE(testvideo::Near(pixel, red, 8)) << "pixel " << i / 4 << ": " << std::hex << pixel;
+            ASSERT_EQ(rgba[i + 3], 255);
+        }
+    }
+    sws_freeContext(scaler);
 }
 }
