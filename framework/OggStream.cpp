@@ -63,6 +63,10 @@ int OggStream::Refill(void* buffer, int count)
     if (result < 0)
     {
         DebugError("Oggstream::Refill not ok (%ld)!\n", result);
+        // What follows a decode error is not decoded, as for a sound effect:
+        // past a corrupt section the decoder is not safe to drive on, so the
+        // next call starts the file again.
+        Reopen();
         return 0;
     }
     m_wrapped = true;

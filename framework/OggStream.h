@@ -20,7 +20,8 @@ public:
     bool Open(const std::string& name, SampleInfo& info) override;
     bool Close() override;
     // At the end of the file: 0, Wrapped() true, and the next call decodes
-    // from the start again.
+    // from the start again. A decode error (logged) also gives 0 and starts
+    // over, with Wrapped() false.
     int Refill(void* buffer, int count) override;
     void Rewind() override;
     bool Wrapped() override { return m_wrapped; }

@@ -188,6 +188,46 @@ TEST_F(OggLoaderTest, StreamDecodesThePiecesAndStartsOverAtTheEnd)
     EXPECT_EQ(stream.Refill(chunk, sizeof(chunk)), 0);
 }
 
+TEST_F(OggLoaderTest, StreamStartsOverAfterADecodeError)
+{
+    Install("effect10s.ogg", "broken.ogg");
+    const std::vector<int16_t> whole = Decode("broken.ogg");
+    {
+        std::fstream file(m_root.Disk("broken.ogg"), std::ios::in | std::ios::out | std::ios::binary);
+        file.seekg(0, std::ios::end);
+        const std::streamoff size = file.tellg();
+        file.seekp(size * 3 / 4);
+        const std::string damage(64, '\x5a');
+        file.write(damage.data(), std::streamsize(damage.size()));
+    }
+    SampleInfo effect;
+    ASSERT_TRUE(OggLoader().Load("broken.ogg", effect));
+    std::vector<int16_t> beforeError(size_t(effect.bytes) / 2);
+    std::memcpy(beforeError.data(), effect.data.get(), beforeError.size() * 2);
+
+    // The stream plays what the effect holds, then the error, then the
+    // start of the file: nothing past the damage is decoded.
+    OggStream stream;
+    SampleInfo info;
+    ASSERT_TRUE(stream.Open("broken.ogg", info));
+    std::vector<int16_t> streamed;
+    char chunk[4096];
+    int n = 0;
+    while ((n = stream.Refill(chunk, sizeof(chunk))) > 0 && streamed.size() <= whole.size())
+    {
+        const size_t at = streamed.size();
+        streamed.resize(at + size_t(n) / 2);
+        std::memcpy(streamed.data() + at, chunk, size_t(n));
+    }
+    EXPECT_EQ(n, 0);
+    EXPECT_FALSE(stream.Wrapped());
+    EXPECT_EQ(streamed, beforeError);
+    EXPECT_NE(Log().find("***ERROR: Oggstream::Refill not ok ("), std::string::npos);
+    n = stream.Refill(chunk, sizeof(chunk));
+    ASSERT_GT(n, 0);
+    EXPECT_EQ(std::memcmp(chunk, whole.data(), size_t(n)), 0);
+}
+
 TEST_F(OggLoaderTest, RegistriesNameTheOggClasses)
 {
     EXPECT_TRUE(SampleLoaderRegistry().Contains("OggLoader"));
