@@ -1,4 +1,5 @@
 #include "core/FileSystem.h"
+#include "fuzz/common/ScratchFolder.h"
 #include "platform/os/MessageBox.h"
 #include "states/Gesture.h"
 
@@ -11,41 +12,8 @@
 #include <memory>
 #include <string>
 
-#include <signal.h>
-#include <unistd.h>
-
 namespace
 {
-constexpr const char* kGestureFolderPrefix = "purrwoof-fuzz-gestures-";
-
-// A folder of this process's own, so runs side by side never share it. It
-// goes when the process ends; folders left by runs that were killed are
-// swept here, so a long campaign of crashing runs leaves none behind.
-std::filesystem::path GestureFolder()
-{
-    const std::filesystem::path temp = std::filesystem::temp_directory_path();
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(temp, error))
-    {
-        const std::string name = entry.path().filename().string();
-        if (name.rfind(kGestureFolderPrefix, 0) != 0)
-            continue;
-        const long pid =
-            std::strtol(name.c_str() + std::char_traits<char>::length(kGestureFolderPrefix), nullptr, 10);
-        if (pid > 0 && kill(static_cast<pid_t>(pid), 0) != 0)
-            std::filesystem::remove_all(entry.path(), error);
-    }
-    const std::filesystem::path folder = temp / (kGestureFolderPrefix + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
-    static std::filesystem::path created;
-    created = folder;
-    std::atexit([] {
-        std::error_code ignored;
-        std::filesystem::remove_all(created, ignored);
-    });
-    return folder;
-}
-
 // The strokes a player draws in the tricks game: lines, a circle and a
 // zigzag, with the game's resample count and stroke capacity.
 void DrawStrokes(const GestureSet& set)
@@ -95,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const std::filesystem::path folder = [] {
         platform::SetMessageBoxSink([](const char*, const char*) {});
-        return GestureFolder();
+        return FuzzScratchFolder("gestures");
     }();
     if (size > 1 << 16)
         return 0;

@@ -1,4 +1,5 @@
 #include "core/FileSystem.h"
+#include "fuzz/common/ScratchFolder.h"
 #include "graphics/AmbientLight.h"
 #include "graphics/Cast.h"
 #include "graphics/DirectionalLight.h"
@@ -18,27 +19,7 @@
 #include <memory>
 #include <string>
 
-#include <unistd.h>
 #include <vector>
-
-namespace
-{
-std::filesystem::path LevelSettingsFolder()
-{
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("purrwoof-fuzz-levelsettings-" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
-    // The folder is this process's own, so runs side by side never share
-    // it, and it goes when the process ends.
-    static std::filesystem::path created;
-    created = folder;
-    std::atexit([] {
-        std::error_code error;
-        std::filesystem::remove_all(created, error);
-    });
-    return folder;
-}
-}
 
 // Reads arbitrary bytes as a level settings file, once the way the level
 // state reads its files (a copy in memory, names in any case) and once the
@@ -51,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const std::filesystem::path folder = [] {
         platform::SetMessageBoxSink([](const char*, const char*) {});
-        return LevelSettingsFolder();
+        return FuzzScratchFolder("levelsettings");
     }();
     if (size > 1 << 16)
         return 0;

@@ -1,5 +1,6 @@
 #include "core/FileSystem.h"
 #include "core/MessageServer.h"
+#include "fuzz/common/ScratchFolder.h"
 #include "graphics/TextureManager.h"
 #include "levelgame/GameParameters.h"
 #include "levelgame/SaveGameMenu.h"
@@ -20,8 +21,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-
-#include <unistd.h>
 
 namespace
 {
@@ -44,18 +43,9 @@ struct MenuRoot
 // found.
 MenuRoot PrepareMenuRoot()
 {
-    const std::filesystem::path root =
-        std::filesystem::temp_directory_path() / ("purrwoof-fuzz-menuscreen-" + std::to_string(getpid()));
+    const std::filesystem::path root = FuzzScratchFolder("menuscreen");
     const std::filesystem::path screens = root / "Menu" / "Screens";
     std::filesystem::create_directories(screens);
-    // The folder is this process's own, so runs side by side never share
-    // it, and it goes when the process ends.
-    static std::filesystem::path created;
-    created = root;
-    std::atexit([] {
-        std::error_code error;
-        std::filesystem::remove_all(created, error);
-    });
     std::ofstream(screens / "macro_row.xml")
         << "<Row selected=\"NAME\"><TextButton name=\"NAME\" text=\"TEXT\" position=\"POS\" OnSelect=\"ACTION\"/>"
            "<Group OnCreate=\"Return 1\"><StaticText name=\"label\" text=\"TEXT\"/></Group></Row>\n";

@@ -4,6 +4,7 @@
 #include "framework/SampleInfo.h"
 #include "framework/SampleManager.h"
 #include "framework/StreamingSample.h"
+#include "fuzz/common/ScratchFolder.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/os/MessageBox.h"
 
@@ -18,40 +19,8 @@
 #include <string>
 #include <vector>
 
-#include <signal.h>
-#include <unistd.h>
-
 namespace
 {
-constexpr const char* kOggFolderPrefix = "purrwoof-fuzz-oggsound-";
-
-// A folder of this process's own, so runs side by side never share it. It
-// goes when the process ends; folders left by runs that were killed are
-// swept here, so a long campaign of crashing runs leaves none behind.
-std::filesystem::path OggSoundFolder()
-{
-    const std::filesystem::path temp = std::filesystem::temp_directory_path();
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(temp, error))
-    {
-        const std::string name = entry.path().filename().string();
-        if (name.rfind(kOggFolderPrefix, 0) != 0)
-            continue;
-        const long pid = std::strtol(name.c_str() + std::char_traits<char>::length(kOggFolderPrefix), nullptr, 10);
-        if (pid > 0 && kill(static_cast<pid_t>(pid), 0) != 0)
-            std::filesystem::remove_all(entry.path(), error);
-    }
-    const std::filesystem::path folder = temp / (kOggFolderPrefix + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
-    static std::filesystem::path created;
-    created = folder;
-    std::atexit([] {
-        std::error_code ignored;
-        std::filesystem::remove_all(created, ignored);
-    });
-    return folder;
-}
-
 // Every Ogg page carries a checksum of itself, and a page whose checksum is
 // wrong is skipped before the Vorbis decoder sees it: the fuzzer's changes
 // would almost never reach the decoder or the code that takes its output.
@@ -120,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const std::filesystem::path folder = [] {
         platform::SetMessageBoxSink([](const char*, const char*) {});
-        return OggSoundFolder();
+        return FuzzScratchFolder("oggsound");
     }();
     static const std::unique_ptr<platform::audio::AudioDevice> device =
         platform::audio::AudioDevice::OpenWithoutOutput(22050);

@@ -2,6 +2,7 @@
 #include "core/GameState.h"
 #include "core/MainProgram.h"
 #include "core/MessageServer.h"
+#include "fuzz/common/ScratchFolder.h"
 #include "graphics/Cast.h"
 #include "levelgame/GameParameters.h"
 #include "levelgame/LevelSettings.h"
@@ -16,26 +17,8 @@
 #include <fstream>
 #include <string>
 
-#include <unistd.h>
-
 namespace
 {
-std::filesystem::path SaveGameFolder()
-{
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("purrwoof-fuzz-savegame-" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
-    // The folder is this process's own, so runs side by side never share
-    // it, and it goes when the process ends.
-    static std::filesystem::path created;
-    created = folder;
-    std::atexit([] {
-        std::error_code error;
-        std::filesystem::remove_all(created, error);
-    });
-    return folder;
-}
-
 // Answers "read game data" as the menu state does: the cast "savedata",
 // holding the options object, read from "savegame.txt" in "<CP>\" with exact
 // names, the file itself rather than a copy.
@@ -82,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const std::filesystem::path folder = [] {
         platform::SetMessageBoxSink([](const char*, const char*) {});
-        return SaveGameFolder();
+        return FuzzScratchFolder("savegame");
     }();
     if (size > 1 << 16)
         return 0;

@@ -1,3 +1,4 @@
+#include "fuzz/common/ScratchFolder.h"
 #include "platform/video/VideoStream.h"
 
 #include <cstddef>
@@ -7,41 +8,6 @@
 #include <fstream>
 #include <string>
 
-#include <signal.h>
-#include <unistd.h>
-
-namespace
-{
-constexpr const char* kVideoFolderPrefix = "purrwoof-fuzz-videostream-";
-
-// A folder of this process's own, so runs side by side never share it. It
-// goes when the process ends; folders left by runs that were killed are
-// swept here, so a long campaign of crashing runs leaves none behind.
-std::filesystem::path VideoFolder()
-{
-    const std::filesystem::path temp = std::filesystem::temp_directory_path();
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(temp, error))
-    {
-        const std::string name = entry.path().filename().string();
-        if (name.rfind(kVideoFolderPrefix, 0) != 0)
-            continue;
-        const long pid = std::strtol(name.c_str() + std::char_traits<char>::length(kVideoFolderPrefix), nullptr, 10);
-        if (pid > 0 && kill(static_cast<pid_t>(pid), 0) != 0)
-            std::filesystem::remove_all(entry.path(), error);
-    }
-    const std::filesystem::path folder = temp / (kVideoFolderPrefix + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
-    static std::filesystem::path created;
-    created = folder;
-    std::atexit([] {
-        std::error_code ignored;
-        std::filesystem::remove_all(created, ignored);
-    });
-    return folder;
-}
-}
-
 // Reads arbitrary bytes as a video file the way the video player does: the
 // file opened by name (no extension, so the content alone decides the
 // container), paused on its first frame, then run and serviced so every
@@ -50,7 +16,7 @@ std::filesystem::path VideoFolder()
 // small and pictures larger than 512 by 512 are opened but not decoded.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const std::filesystem::path folder = VideoFolder();
+    static const std::filesystem::path folder = FuzzScratchFolder("videostream");
     if (size > 1 << 15)
         return 0;
     const std::filesystem::path path = folder / "movie";

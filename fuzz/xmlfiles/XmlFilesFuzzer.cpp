@@ -6,6 +6,7 @@
 #include "framework/gui/NDSMessageBox.h"
 #include "framework/gui/ParallaxLayer.h"
 #include "framework/gui/PcMenuBar.h"
+#include "fuzz/common/ScratchFolder.h"
 #include "pet/Config.h"
 #include "pet/GameData.h"
 #include "platform/os/MessageBox.h"
@@ -18,8 +19,6 @@
 #include "states/base/PetEmotionHud.h"
 #include "states/base/SpriteListEntry.h"
 #include "states/base/StatisticsHud.h"
-
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -52,11 +51,8 @@ class XmlFilesFolder
 {
 public:
     XmlFilesFolder()
-        : m_path((std::filesystem::temp_directory_path() / ("purrwoof-fuzz-xmlfiles-" + std::to_string(::getpid())))
-                     .string())
+        : m_path(FuzzScratchFolder("xmlfiles").string())
     {
-        std::filesystem::remove_all(m_path);
-        std::filesystem::create_directories(m_path);
     }
     ~XmlFilesFolder()
     {
