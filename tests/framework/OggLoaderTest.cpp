@@ -12,6 +12,18 @@ namespace
 {
 class OggLoaderTest : public SoundTest
 {
+protected:
+    // Overwrites 64 bytes three quarters into the file: the page there fails
+    // its checksum and the decoder reports an error part-way.
+    void DamageThreeQuartersIn(const std::string& relative) const
+    {
+        std::fstream file(m_root.Disk(relative), std::ios::in | std::ios::out | std::ios::binary);
+        file.seekg(0, std::ios::end);
+        const std::streamoff size = file.tellg();
+        file.seekp(size * 3 / 4);
+        const std::string damage(64, '\x5a');
+        file.write(damage.data(), std::streamsize(damage.size()));
+    }
 };
 
 double Rms(const std::vector<int16_t>& samples)
@@ -121,15 +133,7 @@ TEST_F(OggLoaderTest, DecodeErrorPartWayKeepsWhatCameBefore)
 {
     Install("effect10s.ogg", "broken.ogg");
     const std::vector<int16_t> whole = Decode("broken.ogg");
-    // Damage a page in the middle: its checksum fails and the decoder reports a hole.
-    {
-        std::fstream file(m_root.Disk("broken.ogg"), std::ios::in | std::ios::out | std::ios::binary);
-        file.seekg(0, std::ios::end);
-        const std::streamoff size = file.tellg();
-        file.seekp(size * 3 / 4);
-        const std::string damage(64, '\x5a');
-        file.write(damage.data(), std::streamsize(damage.size()));
-    }
+    DamageThreeQuartersIn("broken.ogg");
     SampleInfo info;
     OggLoader loader;
     ASSERT_TRUE(loader.Load("broken.ogg", info));
@@ -192,14 +196,7 @@ TEST_F(OggLoaderTest, StreamStartsOverAfterADecodeError)
 {
     Install("effect10s.ogg", "broken.ogg");
     const std::vector<int16_t> whole = Decode("broken.ogg");
-    {
-        std::fstream file(m_root.Disk("broken.ogg"), std::ios::in | std::ios::out | std::ios::binary);
-        file.seekg(0, std::ios::end);
-        const std::streamoff size = file.tellg();
-        file.seekp(size * 3 / 4);
-        const std::string damage(64, '\x5a');
-        file.write(damage.data(), std::streamsize(damage.size()));
-    }
+    DamageThreeQuartersIn("broken.ogg");
     SampleInfo effect;
     ASSERT_TRUE(OggLoader().Load("broken.ogg", effect));
     std::vector<int16_t> beforeError(size_t(effect.bytes) / 2);
