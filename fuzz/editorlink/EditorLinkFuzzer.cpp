@@ -1,11 +1,7 @@
 #include "devtools/Ps2Server.h"
+#include "platform/net/TcpClient.h"
+#include "platform/net/TcpListener.h"
 #include "platform/os/MessageBox.h"
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -22,6 +18,8 @@ namespace
 // peer on the same machine, short enough that a silent peer costs little.
 constexpr int kLinkReplyTimeoutMs = 20;
 constexpr int kLinkMessages = 8;
+// The peer's own sends: the link reads what it is sent, so this is ample.
+constexpr int kPeerSendTimeoutMs = 200;
 
 // What the peer does after reading one message: the low two bits of a
 // script step.
@@ -33,42 +31,14 @@ enum PeerAction
     kPeerRepliesInTwoParts = 3,
 };
 
-// One listening socket on the loopback for the whole run.
-class LinkListener
-{
-public:
-    LinkListener()
-    {
-        m_socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-        ::listen(m_socket, 4);
-        socklen_t length = sizeof(address);
-        ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length);
-        m_address = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
-    }
-    ~LinkListener() { ::close(m_socket); }
-    LinkListener(const LinkListener&) = delete;
-    LinkListener& operator=(const LinkListener&) = delete;
-
-    int Socket() const { return m_socket; }
-    const std::string& Address() const { return m_address; }
-
-private:
-    int m_socket = -1;
-    std::string m_address;
-};
-
 // The editor's end, playing a script from the input: for every message it
 // reads, the next step says which bytes go back and how the link goes on.
 // Once the script is used up it acknowledges each message with one byte.
 class ScriptedPeer
 {
 public:
-    ScriptedPeer(const LinkListener& listener, const uint8_t* script, size_t size)
-        : m_listener(listener.Socket()), m_script(script), m_size(size)
+    ScriptedPeer(platform::TcpListener& listener, const uint8_t* script, size_t size)
+        : m_listener(listener), m_script(script), m_size(size)
     {
         m_thread = std::thread([this] { Serve(); });
     }
@@ -81,43 +51,34 @@ public:
     ScriptedPeer& operator=(const ScriptedPeer&) = delete;
 
 private:
-    bool WaitReadable(int fd)
-    {
-        pollfd entry{fd, POLLIN, 0};
-        while (!m_stop)
-        {
-            if (::poll(&entry, 1, 5) > 0)
-                return true;
-        }
-        return false;
-    }
-
-    bool ReadExactly(int fd, void* buffer, size_t size)
+    // Waits in short slices so the destructor's stop flag is seen.
+    bool ReadExactly(void* buffer, size_t size)
     {
         char* bytes = static_cast<char*>(buffer);
         size_t done = 0;
-        while (done < size)
+        while (done < size && !m_stop)
         {
-            if (!WaitReadable(fd))
+            size_t count = 0;
+            const platform::NetResult result = m_link.Receive(bytes + done, size - done, 5, count);
+            if (result == platform::NetResult::TimedOut)
+                continue;
+            if (result != platform::NetResult::Ok)
                 return false;
-            const ssize_t count = ::recv(fd, bytes + done, size - done, 0);
-            if (count <= 0)
-                return false;
-            done += static_cast<size_t>(count);
+            done += count;
         }
-        return true;
+        return done == size;
     }
 
     uint8_t Next() { return m_read < m_size ? m_script[m_read++] : 0; }
 
     // A step: action and size byte, then the reply's bytes, repeated sixteen
     // times over when bit 2 is set so replies can outgrow any small buffer.
-    bool Answer(int fd)
+    bool Answer()
     {
         if (m_read >= m_size)
         {
             const unsigned char acknowledgement = 1;
-            return ::send(fd, &acknowledgement, 1, MSG_NOSIGNAL) == 1;
+            return m_link.SendAll(&acknowledgement, 1, kPeerSendTimeoutMs) == platform::NetResult::Ok;
         }
         const uint8_t step = Next();
         const size_t count = Next();
@@ -131,49 +92,47 @@ private:
                 reply.insert(reply.end(), once.begin(), once.end());
         }
         const PeerAction action = static_cast<PeerAction>(step & 3);
-        size_t first = action == kPeerRepliesInTwoParts ? reply.size() / 2 : reply.size();
+        const size_t first = action == kPeerRepliesInTwoParts ? reply.size() / 2 : reply.size();
         if (first > 0)
-            ::send(fd, reply.data(), first, MSG_NOSIGNAL);
+            m_link.SendAll(reply.data(), first, kPeerSendTimeoutMs);
         if (action == kPeerRepliesInTwoParts)
         {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             if (reply.size() > first)
-                ::send(fd, reply.data() + first, reply.size() - first, MSG_NOSIGNAL);
+                m_link.SendAll(reply.data() + first, reply.size() - first, kPeerSendTimeoutMs);
         }
         if (action == kPeerRepliesAndResets)
-        {
-            const linger reset{1, 0};
-            ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof(reset));
-        }
+            m_link.CloseWithReset();
         return action != kPeerRepliesAndCloses && action != kPeerRepliesAndResets;
     }
 
     void Serve()
     {
-        if (!WaitReadable(m_listener))
-            return;
-        const int fd = ::accept(m_listener, nullptr, nullptr);
-        if (fd < 0)
+        platform::NetResult accepted = platform::NetResult::TimedOut;
+        while (accepted == platform::NetResult::TimedOut && !m_stop)
+            accepted = m_listener.Accept(m_link, 5);
+        if (accepted != platform::NetResult::Ok)
             return;
         for (;;)
         {
             unsigned char header[8];
-            if (!ReadExactly(fd, header, sizeof(header)))
+            if (!ReadExactly(header, sizeof(header)))
                 break;
             int32_t length = 0;
             std::memcpy(&length, header, sizeof(length));
             if (length < 0 || length > (1 << 20))
                 break;
             std::string text(static_cast<size_t>(length), '\0');
-            if (length > 0 && !ReadExactly(fd, text.data(), text.size()))
+            if (length > 0 && !ReadExactly(text.data(), text.size()))
                 break;
-            if (!Answer(fd))
+            if (!Answer())
                 break;
         }
-        ::close(fd);
+        m_link.Close();
     }
 
-    int m_listener;
+    platform::TcpListener& m_listener;
+    platform::TcpClient m_link;
     const uint8_t* m_script;
     size_t m_size;
     size_t m_read = 0;
@@ -194,7 +153,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return true;
     }();
     (void)configured;
-    static const LinkListener listener;
+    static platform::TcpListener listener;
+    if (!listener.IsOpen() && !listener.ListenOnLoopback(4))
+        return 0;
     if (size > 1 << 16)
         return 0;
 

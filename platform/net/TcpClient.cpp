@@ -51,6 +51,23 @@ void TcpClient::Close()
     m_socket = -1;
 }
 
+void TcpClient::CloseWithReset()
+{
+    if (m_socket >= 0)
+    {
+        const linger reset{1, 0};
+        ::setsockopt(m_socket, SOL_SOCKET, SO_LINGER, &reset, sizeof(reset));
+    }
+    Close();
+}
+
+void TcpClient::Adopt(int socket)
+{
+    Close();
+    m_lastError.clear();
+    m_socket = socket;
+}
+
 bool TcpClient::Connect(const char* address, uint16_t port, int timeoutMs)
 {
     Close();

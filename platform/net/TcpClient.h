@@ -43,10 +43,16 @@ public:
     long DiscardPending();
 
     void Close();
+    // Closes so that the peer sees the connection reset rather than ended.
+    void CloseWithReset();
 
     const std::string& LastError() const { return m_lastError; }
 
 private:
+    friend class TcpListener;
+    // Takes over a connected non-blocking socket (closing the one held).
+    void Adopt(int socket);
+
     NetResult WaitFor(short events, int timeoutMs);
     void SetError(const char* what, int code);
 

@@ -1,4 +1,5 @@
 #include "platform/net/TcpClient.h"
+#include "platform/net/TcpListener.h"
 
 #include "FakeKit.h"
 
@@ -12,6 +13,7 @@ namespace
 {
 using platform::NetResult;
 using platform::TcpClient;
+using platform::TcpListener;
 
 std::vector<unsigned char> Frame(const std::string& text)
 {
@@ -141,5 +143,54 @@ TEST(TcpClientTest, EveryOperationOnAClosedClientFails)
     EXPECT_EQ(client.DiscardPending(), -1);
     client.Close();
     EXPECT_FALSE(client.IsOpen());
+}
+
+TEST(TcpListenerTest, AcceptsOnTheLoopbackAndHandsOverALiveLink)
+{
+    TcpListener listener;
+    TcpClient accepted;
+    EXPECT_EQ(listener.Accept(accepted, 10), NetResult::Failed) << "not listening yet";
+    ASSERT_TRUE(listener.ListenOnLoopback(1)) << listener.LastError();
+    ASSERT_NE(listener.Port(), 0);
+    EXPECT_EQ(listener.Address(), "127.0.0.1:" + std::to_string(listener.Port()));
+
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(listener.Accept(accepted, 50), NetResult::TimedOut);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(40));
+    EXPECT_FALSE(accepted.IsOpen());
+
+    TcpClient client;
+    ASSERT_TRUE(client.Connect("127.0.0.1", listener.Port(), 1000));
+    ASSERT_EQ(listener.Accept(accepted, 1000), NetResult::Ok);
+    ASSERT_TRUE(accepted.IsOpen());
+
+    // Both ways, with the accepted end waiting as the client's own does.
+    const std::vector<unsigned char> frame = Frame("ping");
+    ASSERT_EQ(client.SendAll(frame.data(), frame.size(), 1000), NetResult::Ok);
+    std::vector<unsigned char> got(frame.size());
+    size_t total = 0;
+    while (total < got.size())
+    {
+        size_t received = 0;
+        ASSERT_EQ(accepted.Receive(got.data() + total, got.size() - total, 1000, received), NetResult::Ok);
+        total += received;
+    }
+    EXPECT_EQ(got, frame);
+    unsigned char byte = 0;
+    size_t received = 0;
+    EXPECT_EQ(accepted.Receive(&byte, 1, 30, received), NetResult::TimedOut) << "nothing more was sent";
+    const unsigned char answer = 0x5A;
+    ASSERT_EQ(accepted.SendAll(&answer, 1, 1000), NetResult::Ok);
+    ASSERT_EQ(client.Receive(&byte, 1, 1000, received), NetResult::Ok);
+    EXPECT_EQ(byte, answer);
+
+    // A reset is seen by the other end as the link gone.
+    accepted.CloseWithReset();
+    EXPECT_FALSE(accepted.IsOpen());
+    EXPECT_EQ(client.Receive(&byte, 1, 1000, received), NetResult::Closed);
+
+    listener.Close();
+    EXPECT_FALSE(listener.IsOpen());
+    EXPECT_EQ(listener.Accept(accepted, 10), NetResult::Failed);
 }
 }
