@@ -1,5 +1,6 @@
 #include "core/FileSystem.h"
 #include "core/MessageServer.h"
+#include "fuzz/common/FatalStop.h"
 #include "fuzz/common/ScratchFolder.h"
 #include "graphics/TextureManager.h"
 #include "levelgame/GameParameters.h"
@@ -12,8 +13,6 @@
 #include "levelgame/menu/MenuToggleButton.h"
 #include "levelgame/menu/MenuTwoWayButton.h"
 #include "levelgame/menu/PWMenu.h"
-#include "platform/os/MessageBox.h"
-#include "platform/os/ProcessExit.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -24,10 +23,6 @@
 
 namespace
 {
-struct MenuScreenFatalStop
-{
-};
-
 struct MenuRoot
 {
     // Where the screen files are written.
@@ -137,11 +132,8 @@ void ResetMenuScreen()
 // here it unwinds.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const MenuRoot root = [] {
-        platform::SetMessageBoxSink([](const char*, const char*) {});
-        platform::SetExitHook([](int) { throw MenuScreenFatalStop(); });
-        return PrepareMenuRoot();
-    }();
+    static const MenuRoot root = PrepareMenuRoot();
+    TrapFatalStops();
     if (size > 1 << 16)
         return 0;
     WriteScreen(root, data, size);
@@ -176,7 +168,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         CheckFadeDelays(profiles->GetMenu());
         profiles->DeleteMenu();
     }
-    catch (const MenuScreenFatalStop&)
+    catch (const FuzzFatalStop&)
     {
     }
     ResetMenuScreen();

@@ -6,11 +6,10 @@
 #include "framework/gui/NDSMessageBox.h"
 #include "framework/gui/ParallaxLayer.h"
 #include "framework/gui/PcMenuBar.h"
+#include "fuzz/common/FatalStop.h"
 #include "fuzz/common/ScratchFolder.h"
 #include "pet/Config.h"
 #include "pet/GameData.h"
-#include "platform/os/MessageBox.h"
-#include "platform/os/ProcessExit.h"
 #include "states/PettingState.h"
 #include "states/base/ButtonHud.h"
 #include "states/base/InfoBox.h"
@@ -29,10 +28,6 @@
 
 namespace
 {
-struct XmlFilesFatalStop
-{
-};
-
 // The first byte picks the reader, the rest is the file it reads.
 enum XmlFileKind
 {
@@ -228,12 +223,7 @@ void ReadConfig(const XmlFilesFolder& folder, const uint8_t* data, size_t size)
 // A mismatched closing tag is the XML reader's fatal stop; here it unwinds.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool configured = [] {
-        platform::SetMessageBoxSink([](const char*, const char*) {});
-        platform::SetExitHook([](int) { throw XmlFilesFatalStop(); });
-        return true;
-    }();
-    (void)configured;
+    TrapFatalStops();
     static const XmlFilesFolder folder;
     if (size < 1 || size > 1 << 20)
         return 0;
@@ -266,7 +256,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             break;
         }
     }
-    catch (const XmlFilesFatalStop&)
+    catch (const FuzzFatalStop&)
     {
     }
     files->RemoveShortcut("<PP>");

@@ -1,16 +1,10 @@
-#include "core/XmlParser.h"
-#include "platform/os/MessageBox.h"
-#include "platform/os/ProcessExit.h"
+#include "fuzz/common/XmlInput.h"
 
 #include <cstddef>
 #include <cstdint>
 
 namespace
 {
-struct FatalStop
-{
-};
-
 // Visits every node and attribute the way the data readers do.
 size_t Walk(const XmlNode& node)
 {
@@ -36,24 +30,6 @@ size_t Walk(const XmlNode& node)
 // fatal stop by design; here the stop unwinds instead of ending the process.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool configured = [] {
-        platform::SetMessageBoxSink([](const char*, const char*) {});
-        platform::SetExitHook([](int) { throw FatalStop(); });
-        return true;
-    }();
-    (void)configured;
-    if (size > 1 << 20)
-        return 0;
-
-    XmlParser parser;
-    try
-    {
-        std::unique_ptr<XmlNode> root = parser.ParseText(reinterpret_cast<const char*>(data), static_cast<int>(size));
-        if (root != nullptr)
-            Walk(*root);
-    }
-    catch (const FatalStop&)
-    {
-    }
+    UseXmlInput(data, size, [](const XmlNode& root) { Walk(root); });
     return 0;
 }
