@@ -1,4 +1,5 @@
 #include "platform/net/TcpClient.h"
+#include "platform/net/SocketWait.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -9,7 +10,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 
 namespace platform
 {
@@ -36,12 +36,7 @@ TcpClient::~TcpClient()
 
 void TcpClient::SetError(const char* what, int code)
 {
-    m_lastError = what;
-    if (code != 0)
-    {
-        m_lastError += ": ";
-        m_lastError += std::strerror(code);
-    }
+    m_lastError = netdetail::ErrorText(what, code);
 }
 
 void TcpClient::Close()
@@ -122,25 +117,7 @@ bool TcpClient::Connect(const char* address, uint16_t port, int timeoutMs)
 
 NetResult TcpClient::WaitFor(short events, int timeoutMs)
 {
-    pollfd entry{};
-    entry.fd = m_socket;
-    entry.events = events;
-    for (;;)
-    {
-        const int ready = ::poll(&entry, 1, timeoutMs < 0 ? 0 : timeoutMs);
-        if (ready > 0)
-            return NetResult::Ok;
-        if (ready == 0)
-        {
-            SetError("timed out", 0);
-            return NetResult::TimedOut;
-        }
-        if (errno != EINTR)
-        {
-            SetError("poll", errno);
-            return NetResult::Failed;
-        }
-    }
+    return netdetail::WaitForSocket(m_socket, events, timeoutMs, m_lastError);
 }
 
 NetResult TcpClient::SendAll(const void* data, size_t size, int timeoutMs)

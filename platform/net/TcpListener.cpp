@@ -1,4 +1,5 @@
 #include "platform/net/TcpListener.h"
+#include "platform/net/SocketWait.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -7,7 +8,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 namespace platform
 {
@@ -18,12 +18,7 @@ TcpListener::~TcpListener()
 
 void TcpListener::SetError(const char* what, int code)
 {
-    m_lastError = what;
-    if (code != 0)
-    {
-        m_lastError += ": ";
-        m_lastError += std::strerror(code);
-    }
+    m_lastError = netdetail::ErrorText(what, code);
 }
 
 void TcpListener::Close()
@@ -73,23 +68,9 @@ NetResult TcpListener::Accept(TcpClient& into, int timeoutMs)
         SetError("not listening", 0);
         return NetResult::Failed;
     }
-    pollfd entry{m_socket, POLLIN, 0};
-    for (;;)
-    {
-        const int ready = ::poll(&entry, 1, timeoutMs < 0 ? 0 : timeoutMs);
-        if (ready > 0)
-            break;
-        if (ready == 0)
-        {
-            SetError("timed out", 0);
-            return NetResult::TimedOut;
-        }
-        if (errno != EINTR)
-        {
-            SetError("poll", errno);
-            return NetResult::Failed;
-        }
-    }
+    const NetResult waited = netdetail::WaitForSocket(m_socket, POLLIN, timeoutMs, m_lastError);
+    if (waited != NetResult::Ok)
+        return waited;
     // Non-blocking, as the client's own sockets are: every wait is a poll
     // with the caller's time limit.
     const int handle = ::accept4(m_socket, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
