@@ -203,6 +203,9 @@ void LoadingScreen::End(bool clearScreen)
     m_shown = false;
     RwRasterDestroy(m_barRaster);
     m_barRaster = nullptr;
+    // The last pips stay on the screen a moment longer, so a load that ends
+    // right after its final step still shows the full row.
+    platform::SleepMilliseconds(kEndPauseMilliseconds);
     if (m_background != nullptr)
         RwTextureDestroy(m_background);
     m_background = nullptr;

@@ -32,6 +32,7 @@ public:
     static constexpr int kPipHeight = 4;
     static constexpr int kPipSpacing = 25;
     static constexpr int kFull = 1 << 16;
+    static constexpr int kEndPauseMilliseconds = 30;
 
     LoadingScreen();
     ~LoadingScreen() override;

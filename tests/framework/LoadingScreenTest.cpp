@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 
@@ -122,7 +123,10 @@ TEST_F(LoadingScreenTest, EachStepDrawsItsPipsTwentyFivePixelsApart)
     }
     EXPECT_TRUE(Is(m_harness.WindowPixel(275 + 25 * 4 + 10, 207), 255, 0, 0));
     EXPECT_TRUE(Is(m_harness.WindowPixel(285, 210), 255, 0, 0));
+    // The last row of pips is held on the screen before the end clears it.
+    const auto ending = std::chrono::steady_clock::now();
     Screen()->End(false);
+    EXPECT_GE(std::chrono::steady_clock::now() - ending, std::chrono::milliseconds(30));
     EXPECT_EQ(Screen()->ShowStep(4, true), 0);
 }
 
