@@ -15,6 +15,8 @@
 #include "states/base/InfoBox.h"
 #include "states/base/SceneXml.h"
 
+#include <limits>
+
 
 PW_REGISTER_CLASS(GameStateRegistry, GameState, MainMenuState)
 
@@ -22,7 +24,8 @@ namespace
 {
 const std::string kNoState;
 
-// A missing or malformed attribute reads as 0.
+// A missing or malformed attribute reads as 0, and so does one whose map
+// position (four times the value) would not fit an int.
 int ReadCoordinate(const XmlNode& node, const char* name)
 {
     const std::string text = node.GetAttribute(name, "0");
@@ -33,7 +36,14 @@ int ReadCoordinate(const XmlNode& node, const char* name)
                     node.GetTag().c_str());
         return 0;
     }
-    return value;
+    if (value > std::numeric_limits<int>::max() / MainMenuState::kWalkStartScale ||
+        value < std::numeric_limits<int>::min() / MainMenuState::kWalkStartScale)
+    {
+        DebugError("MainMenuState: %s=\"%s\" of %s lies outside any map; 0 is used\n", name, text.c_str(),
+                   node.GetTag().c_str());
+        return 0;
+    }
+    return value * MainMenuState::kWalkStartScale;
 }
 }
 
@@ -106,10 +116,10 @@ void MainMenuState::LoadScene(const XmlNode* node)
     {
         const XmlNode& entry = *positions->GetChild(walk);
         WalkStart& start = m_walkStarts[static_cast<size_t>(walk)];
-        start.avatarX = ReadCoordinate(entry, "avatarX") * kWalkStartScale;
-        start.avatarY = ReadCoordinate(entry, "avatarY") * kWalkStartScale;
-        start.petX = ReadCoordinate(entry, "petX") * kWalkStartScale;
-        start.petY = ReadCoordinate(entry, "petY") * kWalkStartScale;
+        start.avatarX = ReadCoordinate(entry, "avatarX");
+        start.avatarY = ReadCoordinate(entry, "avatarY");
+        start.petX = ReadCoordinate(entry, "petX");
+        start.petY = ReadCoordinate(entry, "petY");
     }
 }
 

@@ -188,6 +188,12 @@ TEST(MainMenuWalkStartsTest, WalkStartsAreReadTimesFourAndWalksWithoutAnEntrySta
          "</WalkiesPositions></MainMenu>",
          {{4, 8, 12, 16}, {0, 24, 0, 0}, {0, 0, -36, 0}, {44, 48, 52, 56}}},
         {"<MainMenu/>", {{}, {}, {}, {}}},
+        // A value whose map position would not fit an int reads as 0; the
+        // largest that fits is kept.
+        {"<MainMenu><WalkiesPositions>"
+         "<A avatarX=\"600000000\" avatarY=\"-600000000\" petX=\"536870911\" petY=\"-536870912\"/>"
+         "</WalkiesPositions></MainMenu>",
+         {{0, 0, 2147483644, -2147483647 - 1}, {}, {}, {}}},
     };
     for (const Case& c : cases)
     {
