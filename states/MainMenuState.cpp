@@ -17,7 +17,6 @@
 
 #include <limits>
 
-
 PW_REGISTER_CLASS(GameStateRegistry, GameState, MainMenuState)
 
 namespace
