@@ -18,6 +18,8 @@ class PcMenuBar;
 class TestState : public BaseState
 {
 public:
+    // The house's own picture, which the care screens draw too; a name with
+    // its extension doubled would open no file and leave the screen bare.
     static constexpr const char* kBackground = "<PP>\\shared\\house_background.tga";
     static constexpr const char* kMenuIcons = "<PP>\\MiniGameMenu\\MenuIcons.tga";
     static constexpr const char* kTestPetName = "Tester";

@@ -47,8 +47,13 @@ void FrontEndFrame::RenderTitle()
 std::unique_ptr<Button> FrontEndFrame::MakeOkButton(SceneDescription& scene, int x, int y,
                                                     NDSMessageListener* listener)
 {
-    return MakeOkButton(scene, kOkPicture, NDSIntRect(0, 0, kOkFrames * kOkFrameSize, kOkFrameSize),
-                        NDSPoint3{x, y, kOkDepth}, listener);
+    std::unique_ptr<Button> button = MakeOkButton(
+        scene, kOkPicture, NDSIntRect(0, 0, kOkFrames * kOkFrameSize, kOkFrameSize), NDSPoint3{x, y, kOkDepth}, listener);
+    // This picture draws a shadow below and right of the button, which a
+    // click should not hit.
+    if (button != nullptr)
+        button->SetHitRect(kOkHitRect);
+    return button;
 }
 
 std::unique_ptr<Button> FrontEndFrame::MakeOkButton(SceneDescription& scene, const char* picture,
@@ -66,7 +71,6 @@ std::unique_ptr<Button> FrontEndFrame::MakeOkButton(SceneDescription& scene, con
     if (kept == nullptr)
         return nullptr;
     auto button = std::make_unique<Button>(kept, kOkFrames);
-    button->SetHitRect(kOkHitRect);
     button->RegisterListener(listener);
     return button;
 }

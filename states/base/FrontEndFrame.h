@@ -44,7 +44,8 @@ public:
     // picture's shadow), at the point; null when the picture is missing.
     static std::unique_ptr<Button> MakeOkButton(SceneDescription& scene, int x, int y, NDSMessageListener* listener);
     // The same from the three frames in the source rectangle of another
-    // picture, entered in the image table as "buttonImage".
+    // picture, entered in the image table as "buttonImage"; the whole frame
+    // answers the stylus.
     static std::unique_ptr<Button> MakeOkButton(SceneDescription& scene, const char* picture, const NDSIntRect& source,
                                                 const NDSPoint3& at, NDSMessageListener* listener);
 

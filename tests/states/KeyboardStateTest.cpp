@@ -154,9 +154,14 @@ TEST_F(KeyboardStateTest, TheNameStopsAtNineCharactersAndOkNeedsAName)
     EXPECT_EQ(state->GetTypedName(), "WXYZWXYZa");
     EXPECT_STREQ(GameData::Instance()->GetPetName(), "WXYZWXYZa");
 
-    // The OK button confirms.
+    // The OK button confirms; its whole 64 x 64 frame answers the stylus.
     m_harness.Step();
     ASSERT_TRUE(state->GetOkButton()->IsEnabled());
+    const int okRight = KeyboardState::kOkX + KeyboardState::kOkFrameSize - 1;
+    const int okBottom = KeyboardState::kOkY + KeyboardState::kOkFrameSize - 1;
+    EXPECT_TRUE(state->GetOkButton()->HitTest(okRight, okBottom));
+    EXPECT_FALSE(state->GetOkButton()->HitTest(okRight + 1, okBottom));
+    EXPECT_FALSE(state->GetOkButton()->HitTest(okRight, okBottom + 1));
     m_harness.Tap(KeyboardState::kOkX + KeyboardState::kOkFrameSize / 2,
                   KeyboardState::kOkY + KeyboardState::kOkFrameSize / 2);
     EXPECT_TRUE(state->IsDone());
