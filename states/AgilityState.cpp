@@ -174,7 +174,7 @@ void AgilityState::ReadSceneCourse(const XmlNode& courses)
     {
         const XmlNode& entry = *course.GetChild(i);
         CourseObstacle obstacle;
-        obstacle.position = SceneXml::ReadInt(entry, "pos") * 4;
+        obstacle.position = SceneXml::ReadBoundedInt(entry, "pos", "AgilityState") * 4;
         obstacle.type = SceneXml::ReadInt(entry, "type");
         if (obstacle.type < 0 || obstacle.type >= kObstacleTypeCount)
         {

@@ -54,6 +54,14 @@ int ReadHuntNumber(const XmlNode& node, const char* name, int defaultValue)
                    node.GetTag().c_str(), defaultValue);
         return defaultValue;
     }
+    // Positions and lengths are scaled to the screen, and a wild one would
+    // overflow there.
+    if (value < -SceneXml::kFarOff || value > SceneXml::kFarOff)
+    {
+        DebugError("HuntState: %s=\"%s\" of %s lies far off any screen; %d is used\n", name, text.c_str(),
+                   node.GetTag().c_str(), defaultValue);
+        return defaultValue;
+    }
     return value;
 }
 

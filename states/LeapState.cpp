@@ -110,7 +110,7 @@ void LeapState::LoadCourse(const XmlNode& courses)
     }
     const XmlNode* course = courses.GetChild(m_courseIndex);
     for (int i = 0; i < course->GetChildCount(); ++i)
-        m_barrels.push_back({SceneXml::ReadInt(*course->GetChild(i), "pos") * kCourseScale, 0});
+        m_barrels.push_back({SceneXml::ReadBoundedInt(*course->GetChild(i), "pos", "LeapState") * kCourseScale, 0});
 }
 
 void LeapState::InitState()

@@ -146,9 +146,9 @@ void TugOfWarState::LoadScene(const XmlNode* node)
     if (const XmlNode* constants = node->FindChild("Constants"))
     {
         if (const XmlNode* win = tugofwarstate::FindConstant(constants, "PetWinPoint"))
-            m_petWinPoint = SceneXml::ReadInt(*win, "value");
+            m_petWinPoint = SceneXml::ReadBoundedInt(*win, "value", "TugOfWarState");
         if (const XmlNode* lose = tugofwarstate::FindConstant(constants, "PetLoosePoint"))
-            m_petLosePoint = SceneXml::ReadInt(*lose, "value");
+            m_petLosePoint = SceneXml::ReadBoundedInt(*lose, "value", "TugOfWarState");
         if (const XmlNode* factor = tugofwarstate::FindConstant(constants, "RubberLenFactor"))
             m_rubberLengthFactor = SceneXml::ReadFloat(*factor, "value");
     }

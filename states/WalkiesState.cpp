@@ -265,8 +265,8 @@ void WalkiesState::ReadAttractionList(const XmlNode& scene, const char* name, in
     {
         const XmlNode& point = *list->GetChild(i);
         WalkiesAttraction attraction;
-        attraction.x = SceneXml::ReadInt(point, "x");
-        attraction.y = SceneXml::ReadInt(point, "y");
+        attraction.x = SceneXml::ReadBoundedInt(point, "x", "WalkiesState");
+        attraction.y = SceneXml::ReadBoundedInt(point, "y", "WalkiesState");
         attraction.kind = kind;
         attraction.active = true;
         attraction.coolDown = 0.0f;

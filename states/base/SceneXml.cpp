@@ -1,7 +1,9 @@
 #include "states/base/SceneXml.h"
 
+#include "core/Debug.h"
 #include "core/XmlNode.h"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -19,6 +21,16 @@ int ReadInt(const XmlNode& node, const char* name, int defaultValue)
     if (value < INT_MIN)
         return INT_MIN;
     return static_cast<int>(value);
+}
+
+int ReadBoundedInt(const XmlNode& node, const char* name, const char* owner, int defaultValue)
+{
+    const int value = ReadInt(node, name, defaultValue);
+    const int bounded = std::clamp(value, -kFarOff, kFarOff);
+    if (bounded != value)
+        DebugError("%s: %s=\"%s\" of %s lies far off any screen; %d is used\n", owner, name,
+                   node.GetAttribute(name).c_str(), node.GetTag().c_str(), bounded);
+    return bounded;
 }
 
 float ReadFloat(const XmlNode& node, const char* name, float defaultValue)

@@ -11,6 +11,13 @@ class XmlNode;
 namespace SceneXml
 {
 int ReadInt(const XmlNode& node, const char* name, int defaultValue = 0);
+// Positions and lengths of a scene lie within a few screens; this many units
+// either way is far beyond any, yet leaves room to scale a value to the
+// screen and to measure from it without overflowing.
+constexpr int kFarOff = 1 << 20;
+// ReadInt for a position or length: a value beyond kFarOff either way is
+// logged (naming the owner) and held at that bound.
+int ReadBoundedInt(const XmlNode& node, const char* name, const char* owner, int defaultValue = 0);
 float ReadFloat(const XmlNode& node, const char* name, float defaultValue = 0.0f);
 // Only the text "true" counts as true.
 bool ReadTrue(const XmlNode& node, const char* name, bool defaultValue);

@@ -9,6 +9,7 @@
 #include "framework/text/NDSTextManager.h"
 #include "states/base/InfoBox.h"
 #include "states/base/NDSHud.h"
+#include "states/base/SceneXml.h"
 
 #include <gtest/gtest.h>
 
@@ -391,12 +392,15 @@ TEST_F(AgilityStateTest, BadArgumentsAndCoursesEndSafely)
 
     XmlParser parser;
     const std::string scene = "<Agility><Courses><C0/><C1/><C2><O type=\"2\"/><O pos=\"700\"/>"
-                              "<O pos=\"900\" type=\"9\"/></C2></Courses></Agility>";
+                              "<O pos=\"900\" type=\"9\"/><O pos=\"999999999\" type=\"1\"/></C2></Courses></Agility>";
     const std::unique_ptr<XmlNode> root = parser.ParseText(scene.c_str(), static_cast<int>(scene.size()));
     ASSERT_NE(root, nullptr);
     state->LoadScene(root.get());
-    EXPECT_TRUE(SameCourse(state->GetCourse(), {{0, 2}, {2800, 0}, {3600, 0}}));
+    // A position far off any screen is held where scaling it cannot overflow.
+    EXPECT_TRUE(SameCourse(state->GetCourse(), {{0, 2}, {2800, 0}, {3600, 0}, {SceneXml::kFarOff * 4, 1}}));
     EXPECT_TRUE(Harness().LogContains("obstacle 2 of course 2 has the type 9; it is taken as a hurdle"))
+        << Harness().Log();
+    EXPECT_TRUE(Harness().LogContains("AgilityState: pos=\"999999999\" of O lies far off any screen"))
         << Harness().Log();
 
     const std::string shorter = "<Agility><Courses><C0/></Courses></Agility>";

@@ -698,6 +698,10 @@ TEST(HuntStateDataTest, DamagedOrMissingSceneValuesAreReported)
          "<Constants><AttentionDistance len=\"50\"/></Constants>"
          "<Timers><StalkTimer min=\"30\" max=\"20\"/></Timers></Hunt>",
          40, 0, 200, 400, 15, 45, "y=\"far\""},
+        // Values that the screen scaling would overflow keep what they had.
+        {"<Hunt><StartValues><SymbolStart x=\"999999999\" y=\"20\"/></StartValues>"
+         "<Constants><ReactionDistance len=\"-2000000000\"/></Constants></Hunt>",
+         0, 80, 560, 400, 15, 45, "x=\"999999999\" of SymbolStart lies far off any screen"},
     };
     ScreenHarness::Options options;
     options.resets = HouseScreenOptions().resets;

@@ -1,12 +1,15 @@
 #include "states/LeapState.h"
 #include "tests/states/StateTestSupport.h"
 
+#include "core/XmlNode.h"
+#include "core/XmlParser.h"
 #include "framework/NDSSoundEngine.h"
 #include "framework/gui/Gauge.h"
 #include "framework/gui/NDSTextBox.h"
 #include "framework/text/NDSTextManager.h"
 #include "states/base/InfoBox.h"
 #include "states/base/NDSHud.h"
+#include "states/base/SceneXml.h"
 
 #include <gtest/gtest.h>
 
@@ -246,6 +249,27 @@ TEST_F(LeapStateTest, AboveTheSceneCoursesThePlayersOwnCourseIsRunAndOneBarrelEn
     EXPECT_EQ(state->GetCourseLength(), LeapState::kCourseLength);
     m_harness.Step();
     EXPECT_EQ(m_harness.PendingState(), "MainMenuState");
+}
+
+TEST_F(LeapStateTest, ABarrelFarOffAnyScreenIsHeldWhereItsDistancesCannotOverflow)
+{
+    LeapState* state = Enter("LeapState", 0);
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    const std::string scene = "<Leap><Courses><C0><B pos=\"100\"/><B pos=\"999999999\"/>"
+                              "<B pos=\"-99999999999\"/></C0></Courses></Leap>";
+    XmlParser parser;
+    const std::unique_ptr<XmlNode> root = parser.ParseText(scene.c_str(), static_cast<int>(scene.size()));
+    ASSERT_NE(root, nullptr);
+    state->LoadScene(root.get());
+    ASSERT_EQ(state->GetBarrelCount(), 3);
+    EXPECT_EQ(state->GetBarrelPosition(0), 400);
+    EXPECT_EQ(state->GetBarrelPosition(1), SceneXml::kFarOff * LeapState::kCourseScale);
+    EXPECT_EQ(state->GetBarrelPosition(2), -SceneXml::kFarOff * LeapState::kCourseScale);
+    EXPECT_TRUE(m_harness.LogContains("LeapState: pos=\"999999999\" of B lies far off any screen")) << m_harness.Log();
+    EXPECT_EQ(state->JumpAbility(0), kAbilityObstacle3);
+    EXPECT_EQ(state->JumpAbility(1), kAbilityObstacle0);
+    m_harness.Step();
+    EXPECT_EQ(m_harness.CurrentState(), "LeapState");
 }
 
 TEST_F(LeapStateTest, AnEmptyOwnCourseIsLoggedAndLeavesWithoutAResult)

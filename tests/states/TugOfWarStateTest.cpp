@@ -1,16 +1,20 @@
 #include "states/TugOfWarState.h"
 #include "tests/states/StateTestSupport.h"
 
+#include "core/XmlNode.h"
+#include "core/XmlParser.h"
 #include "framework/Animation.h"
 #include "framework/NDSSoundEngine.h"
 #include "framework/gui/Gauge.h"
 #include "states/base/NDSHud.h"
 #include "states/base/ParallaxView.h"
+#include "states/base/SceneXml.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace tugofwarstatetest
 {
@@ -188,6 +192,25 @@ TEST_F(TugOfWarStateTest, StartsReadyWithTheSceneValuesAndTheRopeLaidOutFromTheH
     m_harness.Tap(700, 200);
     EXPECT_EQ(state->GetPhase(), TugOfWarState::kReady);
     EXPECT_EQ(NewErrors(), 0) << m_harness.Log();
+
+    // Points far off any screen are held where scaling them cannot overflow;
+    // the game's own points are put back afterwards.
+    auto loadPoints = [state](const char* win, const char* lose) {
+        const std::string text = std::string("<TugOfWar><Constants><PetWinPoint value=\"") + win +
+                                 "\"/><PetLoosePoint value=\"" + lose + "\"/></Constants></TugOfWar>";
+        XmlParser parser;
+        const std::unique_ptr<XmlNode> root = parser.ParseText(text.c_str(), static_cast<int>(text.size()));
+        if (root != nullptr)
+            state->LoadScene(root.get());
+    };
+    loadPoints("999999999", "-3000000000");
+    EXPECT_EQ(state->GetPetWinPoint(), SceneXml::kFarOff);
+    EXPECT_EQ(state->GetPetLosePoint(), -SceneXml::kFarOff);
+    EXPECT_TRUE(Logged("TugOfWarState: value=\"999999999\" of PetWinPoint lies far off any screen"))
+        << m_harness.Log();
+    loadPoints("140", "125");
+    EXPECT_EQ(state->GetPetWinPoint(), 140);
+    EXPECT_EQ(state->GetPetLosePoint(), 125);
 }
 
 TEST_F(TugOfWarStateTest, TakingTheHandleStartsAGameAndThePetBitesAtItsBiteTime)

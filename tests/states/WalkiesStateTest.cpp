@@ -13,6 +13,7 @@
 #include "platform/os/VirtualKeys.h"
 #include "states/base/InfoBox.h"
 #include "states/base/NDSHud.h"
+#include "states/base/SceneXml.h"
 
 #include <gtest/gtest.h>
 
@@ -354,6 +355,20 @@ TEST_F(WalkiesStateTest, ABreedPartWithListsReplacesTheRootsListsAndOneWithoutKe
     state->LoadScene(root->FindChild("CatOnly"));
     EXPECT_EQ(state->GetAttractions().size(), 8u);
     EXPECT_EQ(state->GetBonusCount(), 3);
+
+    // A point far off any map is held where measuring from it cannot
+    // overflow, and the walk goes on drawing and following it.
+    const char* far = R"(<Scene><Cans><Can x="99999999999" y="-3000000000"/></Cans></Scene>)";
+    const std::unique_ptr<XmlNode> farRoot = parser.ParseText(far, static_cast<int>(std::strlen(far)));
+    ASSERT_NE(farRoot, nullptr);
+    state->LoadScene(farRoot.get());
+    ASSERT_EQ(state->GetAttractions().size(), 1u);
+    EXPECT_EQ(state->GetAttractions()[0].x, SceneXml::kFarOff);
+    EXPECT_EQ(state->GetAttractions()[0].y, -SceneXml::kFarOff);
+    EXPECT_TRUE(m_harness.LogContains("WalkiesState: x=\"99999999999\" of Can lies far off any screen"))
+        << m_harness.Log();
+    m_harness.Step();
+    EXPECT_EQ(m_harness.CurrentState(), "WalkiesState1");
 }
 
 // The view leans a third of the way toward the pet (at most 600 by 400
