@@ -15,16 +15,14 @@
 #include "states/base/InfoBox.h"
 #include "states/base/SceneXml.h"
 
-#include <limits>
-
 PW_REGISTER_CLASS(GameStateRegistry, GameState, MainMenuState)
 
 namespace
 {
 const std::string kNoState;
 
-// A missing or malformed attribute reads as 0, and so does one whose map
-// position (four times the value) would not fit an int.
+// A missing or malformed attribute reads as 0, and so does one far off any
+// map, which would overflow once scaled.
 int ReadCoordinate(const XmlNode& node, const char* name)
 {
     const std::string text = node.GetAttribute(name, "0");
@@ -35,10 +33,9 @@ int ReadCoordinate(const XmlNode& node, const char* name)
                     node.GetTag().c_str());
         return 0;
     }
-    if (value > std::numeric_limits<int>::max() / MainMenuState::kWalkStartScale ||
-        value < std::numeric_limits<int>::min() / MainMenuState::kWalkStartScale)
+    if (value < -SceneXml::kFarOff || value > SceneXml::kFarOff)
     {
-        DebugError("MainMenuState: %s=\"%s\" of %s lies outside any map; 0 is used\n", name, text.c_str(),
+        DebugError("MainMenuState: %s=\"%s\" of %s lies far off any map; 0 is used\n", name, text.c_str(),
                    node.GetTag().c_str());
         return 0;
     }

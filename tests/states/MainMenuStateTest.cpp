@@ -8,6 +8,7 @@
 #include "framework/text/NDSTextManager.h"
 #include "platform/os/VirtualKeys.h"
 #include "states/base/InfoBox.h"
+#include "states/base/SceneXml.h"
 
 #include <gtest/gtest.h>
 
@@ -188,12 +189,12 @@ TEST(MainMenuWalkStartsTest, WalkStartsAreReadTimesFourAndWalksWithoutAnEntrySta
          "</WalkiesPositions></MainMenu>",
          {{4, 8, 12, 16}, {0, 24, 0, 0}, {0, 0, -36, 0}, {44, 48, 52, 56}}},
         {"<MainMenu/>", {{}, {}, {}, {}}},
-        // A value whose map position would not fit an int reads as 0; the
-        // largest that fits is kept.
+        // A value far off any map reads as 0 (scaled, it would overflow);
+        // the farthest allowed is kept.
         {"<MainMenu><WalkiesPositions>"
-         "<A avatarX=\"600000000\" avatarY=\"-600000000\" petX=\"536870911\" petY=\"-536870912\"/>"
+         "<A avatarX=\"600000000\" avatarY=\"-1048577\" petX=\"1048576\" petY=\"-1048576\"/>"
          "</WalkiesPositions></MainMenu>",
-         {{0, 0, 2147483644, -2147483647 - 1}, {}, {}, {}}},
+         {{0, 0, 4 * SceneXml::kFarOff, -4 * SceneXml::kFarOff}, {}, {}, {}}},
     };
     for (const Case& c : cases)
     {
