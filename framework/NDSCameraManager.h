@@ -40,7 +40,9 @@ public:
     // when the view ray runs parallel to it.
     Vector3 ScreenToGround(int sx, int sy) const;
     // The point of the plane z = 0 under a screen point; (0, 0, 0) when the
-    // view ray runs parallel to it.
+    // view ray runs parallel to it. The point is scaled to the raster like
+    // ScreenToGround's: callers pass sprite places on the virtual screen, and
+    // the window's raster need not be 1024 x 768.
     Vector3 PixelToPlaneZ(int px, int py) const;
 
 private:
