@@ -17,6 +17,7 @@
 #include "platform/os/EventPump.h"
 #include "platform/os/MessageBox.h"
 #include "platform/os/SystemInfo.h"
+#include "platform/os/Window.h"
 
 #include <cstdio>
 #include <ctime>
@@ -108,7 +109,7 @@ bool CMainApp::InitInstance()
     // window stands alone with the client size asked for.
     RenderWindow& renderWindow = RenderWindow::Get();
     renderWindow.Create(m_fullscreen, width, height);
-    CreateDeveloperShell();
+    CreateDeveloperShell(width, height);
 
     InputController::Instance()->Init();
     DXInput::Instance()->Init();
@@ -130,13 +131,17 @@ bool CMainApp::InitInstance()
     return true;
 }
 
-void CMainApp::CreateDeveloperShell()
+void CMainApp::CreateDeveloperShell(int width, int height)
 {
     const DeveloperShellCreator creator = DeveloperShellHook::Get();
     platform::Window* window = RenderWindow::Get().GetWindow();
     if (m_fullscreen || creator == nullptr || window == nullptr)
         return;
     m_developerShell = creator(*window);
+    // The frame's menu bar takes the top of the window: the window grows by
+    // it, so the picture keeps the size the configuration asks for.
+    if (m_developerShell != nullptr)
+        window->SetClientSize(width, height);
 }
 
 bool CMainApp::OnIdle(long)

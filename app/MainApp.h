@@ -35,7 +35,7 @@ public:
 
 private:
     void WriteBanner();
-    void CreateDeveloperShell();
+    void CreateDeveloperShell(int width, int height);
 
     bool m_fullscreen = false;
     bool m_shutDown = false;

@@ -199,6 +199,8 @@ public:
     static inline int created = 0;
     static inline int destroyed = 0;
     static inline platform::Window* window = nullptr;
+    // Rows its menu bar takes at the top of the window.
+    static inline int menuBarRows = 0;
 
     ~FakeDeveloperShell() override { ++destroyed; }
     float GetSpeed() override { return 0.5f; }
@@ -209,6 +211,7 @@ public:
     {
         ++created;
         window = &at;
+        at.SetClientTop(menuBarRows);
         return std::make_unique<FakeDeveloperShell>();
     }
 };
@@ -249,5 +252,27 @@ TEST_F(MainAppTest, DeveloperFrameOfTheWindowedProgramSetsTheFrameTime)
         app.ReleaseMainWindow();
         platform::ShowSystemCursor(true);
     }
+    DeveloperShellHook::Register(nullptr);
+}
+
+TEST_F(MainAppTest, DeveloperFramesMenuBarStandsAboveAPictureOfTheConfiguredSize)
+{
+    DeveloperShellHook::Register(&FakeDeveloperShell::Create);
+    FakeDeveloperShell::menuBarRows = 20;
+    WriteConfig("Project TickTestState\nscreenWidth 320\nscreenHeight 200\nfullscreen 0\n");
+    CMainApp app;
+    app.InitInstance();
+    ASSERT_NE(app.GetDeveloperShell(), nullptr);
+    platform::Window* window = RenderWindow::Get().GetWindow();
+    ASSERT_NE(window, nullptr);
+    int width = 0;
+    int height = 0;
+    window->GetClientSize(width, height);
+    EXPECT_EQ(width, 320);
+    EXPECT_EQ(height, 200);
+    EXPECT_EQ(window->ClientTop(), 20);
+    app.Shutdown();
+    app.ReleaseMainWindow();
+    FakeDeveloperShell::menuBarRows = 0;
     DeveloperShellHook::Register(nullptr);
 }
