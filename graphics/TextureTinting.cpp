@@ -63,9 +63,11 @@ bool ForAllTexels(RwTexture* texture, const TexelVisitor& visit)
     return true;
 }
 
+// Read as byte / 256, like the channels the alpha functions get, and stored
+// as value x 255: even a factor of 1 takes most channels one step down.
 RwUInt8 Scaled(RwUInt8 channel, float factor)
 {
-    const float value = std::min(channel / kTintByteScale * factor, 1.0f);
+    const float value = std::min(channel / kChannelDivisor * factor, 1.0f);
     return static_cast<RwUInt8>(std::max(value, 0.0f) * kTintByteScale);
 }
 }

@@ -14,8 +14,9 @@ struct RwRaster;
 // raster (ConvertTextureTo32Bit). Channels reach the functions as byte / 256.
 using TexturePixelFunction = std::function<uint8_t(const Color& channels)>;
 
-// Each colour channel c (0..1) becomes c * factor, or with weighting
-// c * (w * factor + 1 - w) with w = alpha / 256 - 1/64; limited to 1. Alpha stays.
+// Each colour channel c (byte / 256) becomes c * factor, or with weighting
+// c * (w * factor + 1 - w) with w = alpha / 256 - 1/64; limited to 1 and
+// stored * 255, truncated. Alpha stays.
 bool ScaleTextureColours(RwTexture* texture, float red, float green, float blue, bool weighted);
 // Each entry's or pixel's alpha becomes the function of its channels.
 bool ApplyTexturePixelFunction(RwTexture* texture, const TexturePixelFunction& function);

@@ -233,3 +233,39 @@ TEST(TextureTintingTest, OtherFormatsBecome32BitAndRepeatedTintingStartsFromTheS
     RwTextureDestroy(texture);
     TextureBackup::DestroyInstance();
 }
+
+// Channels are read as byte / 256 and stored x 255, truncated, so even a
+// factor of 1 takes a channel one step down; weighting by alpha uses
+// w = alpha / 256 - 1/64.
+TEST(TextureTintingTest, ChannelsAreReadAsBytesOver256AndStoredTimes255)
+{
+    struct Case
+    {
+        RwRGBA texel;
+        float factor;
+        bool weighted;
+        RwRGBA expected;
+    };
+    const Case cases[] = {
+        {{255, 128, 100, 255}, 1.0f, false, {254, 127, 99, 255}},
+        {{255, 128, 100, 77}, 0.5f, false, {127, 63, 49, 77}},
+        {{101, 51, 201, 128}, 1.2f, false, {120, 60, 240, 128}},
+        // w = 32 / 256 - 1/64 = 0.109375; factor 0.109375 x 0.8 + 0.890625.
+        {{128, 64, 0, 32}, 0.8f, true, {124, 62, 0, 32}},
+    };
+    for (const Case& c : cases)
+    {
+        RwRaster* raster = RwRasterCreate(1, 1, 32, rwRASTERTYPETEXTURE | rwRASTERFORMAT8888);
+        RwUInt8* pixels = RwRasterLock(raster, 0, rwRASTERLOCKWRITE);
+        RwRasterEncodePixel(RwRasterGetFormat(raster), c.texel, pixels);
+        RwRasterUnlock(raster);
+        RwTexture* texture = RwTextureCreate(raster);
+        ASSERT_TRUE(ScaleTextureColours(texture, c.factor, c.factor, c.factor, c.weighted));
+        const RwRGBA got = Texel(texture, 0);
+        EXPECT_EQ(got.red, c.expected.red) << c.factor;
+        EXPECT_EQ(got.green, c.expected.green) << c.factor;
+        EXPECT_EQ(got.blue, c.expected.blue) << c.factor;
+        EXPECT_EQ(got.alpha, c.expected.alpha) << c.factor;
+        RwTextureDestroy(texture);
+    }
+}

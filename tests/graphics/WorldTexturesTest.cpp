@@ -105,12 +105,13 @@ protected:
 
 // Road alpha of (128, 64, 0, 64): m = 0.25 x 2 = 0.5; the glow of the mean
 // 0.25 is (0.03 + 0.25^1.8 x 2.5) x 255 = 60.22; 0.5 x 4 + 0.5 x 60.22 = 32.1.
-// The white texel's blend passes 255 and is held there. Colours x 1.2.
+// The white texel's blend passes 255 and is held there. Colours x 1.2, read
+// as byte / 256 and stored x 255: 101 becomes 120.
 TEST_F(WorldTextures, RoadAndWorldTexturesAreTintedAndRepeatingStartsFromTheLoadedColours)
 {
     world.ModgeWorldTextures(description.c_str());
     const std::vector<Rgba> road = {{153, 76, 0, 32}, {255, 255, 255, 255}};
-    const std::vector<Rgba> wall = {{121, 61, 241, 4}};
+    const std::vector<Rgba> wall = {{120, 60, 240, 4}};
     EXPECT_EQ(Texels(Texture("Asphalt")), road);
     EXPECT_EQ(Texels(Texture("brick")), wall);
     EXPECT_EQ(RpMaterialGetSurfaceProperties(RpWorldGetMaterial(world.GetRpWorld(), 0))->specular, 0.0f);
@@ -123,7 +124,7 @@ TEST_F(WorldTextures, RoadAndWorldTexturesAreTintedAndRepeatingStartsFromTheLoad
     // factor 0.109375 x 0.8 + 0.890625; the wall keeps its colours.
     World::SetDarkenTextures(true);
     world.ModgeWorldTextures(description.c_str());
-    EXPECT_EQ(Texels(Texture("Asphalt"))[0], (Rgba{125, 62, 0, 32}));
+    EXPECT_EQ(Texels(Texture("Asphalt"))[0], (Rgba{124, 62, 0, 32}));
     EXPECT_EQ(Texels(Texture("brick")), (std::vector<Rgba>{{101, 51, 201, 4}}));
 }
 
