@@ -3,6 +3,7 @@
 #include "app/input/Input.h"
 #include "core/Color.h"
 #include "core/Debug.h"
+#include "core/MathUtil.h"
 #include "core/Random.h"
 #include "core/XmlNode.h"
 #include "framework/Animation.h"
@@ -270,7 +271,9 @@ void TugOfWarState::ResetGame()
 
 int TugOfWarState::GetTension() const
 {
-    return Clamp(static_cast<int>(m_ropeLength * m_rubberLengthFactor), 0, kMaxTension);
+    // A factor from the scene file as large as a float allows still gives a
+    // tension on the gauge rather than overflowing the conversion.
+    return TruncateClamped(m_ropeLength * m_rubberLengthFactor, 0, kMaxTension);
 }
 
 void TugOfWarState::UpdateState(float seconds)

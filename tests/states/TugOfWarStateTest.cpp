@@ -211,6 +211,30 @@ TEST_F(TugOfWarStateTest, StartsReadyWithTheSceneValuesAndTheRopeLaidOutFromTheH
     loadPoints("140", "125");
     EXPECT_EQ(state->GetPetWinPoint(), 140);
     EXPECT_EQ(state->GetPetLosePoint(), 125);
+
+    // A rubber factor as large as a float allows still reads on the gauge;
+    // one that is no finite number reads as 0, a slack rope.
+    auto loadFactor = [state](const char* factor) {
+        const std::string text = std::string("<TugOfWar><Constants><RubberLenFactor value=\"") + factor +
+                                 "\"/></Constants></TugOfWar>";
+        XmlParser parser;
+        const std::unique_ptr<XmlNode> root = parser.ParseText(text.c_str(), static_cast<int>(text.size()));
+        if (root != nullptr)
+            state->LoadScene(root.get());
+    };
+    ASSERT_GT(state->GetRopeLength(), 1.0f);
+    const struct
+    {
+        const char* factor;
+        int tension;
+    } factors[] = {{"3e38", TugOfWarState::kMaxTension}, {"-3e38", 0}, {"inf", 0}, {"nan", 0}};
+    for (const auto& c : factors)
+    {
+        loadFactor(c.factor);
+        EXPECT_EQ(state->GetTension(), c.tension) << c.factor;
+    }
+    loadFactor("0.25");
+    EXPECT_FLOAT_EQ(state->GetRubberLengthFactor(), 0.25f);
 }
 
 TEST_F(TugOfWarStateTest, TakingTheHandleStartsAGameAndThePetBitesAtItsBiteTime)
