@@ -65,7 +65,11 @@ bool StartsWithNoCase(const std::string& text, const std::string& prefix)
 }
 }
 
-CInputDialog::CInputDialog() : CScrollDialog(kTemplateId, "", kTemplateWidth, kTemplateHeight) {}
+CInputDialog::CInputDialog() : CScrollDialog(kTemplateId, "", kTemplateWidth, kTemplateHeight)
+{
+    // A page can be folded away to its title bar while the level is watched.
+    SetMinimiseBox(true);
+}
 
 CInputDialog::~CInputDialog()
 {

@@ -80,7 +80,7 @@ std::vector<MenuItem> BrowserMenus()
                            MenuItem::Command(Dialog::kExport, "Export"), MenuItem::Separator(),
                            MenuItem::Command(Dialog::kSaveHud, "Save HUD"), MenuItem::Separator(),
                            MenuItem::Command(Dialog::kClose, "&Close")}),
-        MenuItem::Submenu("Edit", {MenuItem::Command(Dialog::kCreateFolder, "Create Folder"), MenuItem::Separator(),
+        MenuItem::Submenu("&Edit", {MenuItem::Command(Dialog::kCreateFolder, "Create Folder"), MenuItem::Separator(),
                                    MenuItem::Command(Dialog::kCreateGameElement, "Create Game Element"),
                                    MenuItem::Command(Dialog::kCreateHudElement, "Create Hud Element")}),
     };

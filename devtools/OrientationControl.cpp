@@ -80,8 +80,9 @@ void OrientationControl::DrawItem(Painter& painter, int width, int height)
     for (int axis = 0; axis < 3; ++axis)
     {
         const Vector3 v = rotation.MultiplyVector(axes[axis]);
-        const int endX = centreX + static_cast<int>(static_cast<float>(m_width) * v.x * 0.4f);
-        const int endY = centreY + static_cast<int>(static_cast<float>(m_height) * v.y * 0.4f);
+        // The end point is truncated as a whole, as the circles' points are.
+        const int endX = static_cast<int>(static_cast<float>(centreX) + static_cast<float>(m_width) * v.x * 0.4f);
+        const int endY = static_cast<int>(static_cast<float>(centreY) + static_cast<float>(m_height) * v.y * 0.4f);
         painter.Line(centreX, centreY, endX, endY, colours[axis], 2.0f);
         DrawCircle(painter, axis, colours[axis]);
         painter.Text(endX - 2, endY - 6, letters[axis], Colour{0, 0, 0, 255});

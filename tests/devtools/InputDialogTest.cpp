@@ -53,6 +53,18 @@ TEST_F(InputDialogTest, OneFloatMakesTheSmallestWindow)
     EXPECT_EQ(RectOf(CInputDialog::kApplyId).left, 100);
     // The buttons keep their size.
     EXPECT_EQ(RectOf(CInputDialog::kOkId).Width(), 75);
+
+    // The window has a minimise box: it folds to its title bar and comes
+    // back at its place and size.
+    Frames();
+    m_dialog->Minimise(true);
+    Frames();
+    EXPECT_TRUE(m_dialog->IsMinimised());
+    m_dialog->Minimise(false);
+    Frames();
+    EXPECT_FALSE(m_dialog->IsMinimised());
+    EXPECT_EQ((std::vector<int>{m_dialog->X(), m_dialog->Y(), m_dialog->Width(), m_dialog->Height()}),
+              (std::vector<int>{10, 10, 312, 137}));
 }
 
 TEST_F(InputDialogTest, ColumnsBreakPastEightHundredAndTheWindowScrolls)

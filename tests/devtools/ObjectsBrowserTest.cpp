@@ -419,8 +419,12 @@ TEST_F(ObjectsBrowserTest, MenuCommandsGoToTheState)
     for (const auto& item : menus[0].children)
         file.push_back(item.separator ? "-" : item.text);
     EXPECT_EQ(file, (std::vector<std::string>{"Load", "&Save", "-", "Import", "Export", "-", "Save HUD", "-", "&Close"}));
-    EXPECT_EQ(menus[1].children[0].text, "Create Folder");
-    EXPECT_TRUE(menus[1].children[1].separator);
+    EXPECT_EQ(menus[0].text, "&File");
+    EXPECT_EQ(menus[1].text, "&Edit");
+    std::vector<std::string> edit;
+    for (const auto& item : menus[1].children)
+        edit.push_back(item.separator ? "-" : item.text);
+    EXPECT_EQ(edit, (std::vector<std::string>{"Create Folder", "-", "Create Game Element", "Create Hud Element"}));
 
     // Import and Export want a selection.
     for (const int id : {CObjectSettingsDialog::kImport, CObjectSettingsDialog::kExport})

@@ -97,6 +97,18 @@ TEST(OrientationControl, IdentityShowsXRightYDownAndZAtTheCentre)
     EXPECT_EQ(painter.texts[5].colour, (Colour{255, 255, 255, 255}));
     EXPECT_EQ((std::vector<int>{painter.texts[5].x, painter.texts[5].y}), (std::vector<int>{36, 32}));
 
+    // Turned by -0.5 rad about Z, X points right and up: its end is the
+    // centre plus 80 x (0.8776, -0.4794) x 0.4, truncated as a whole, as the
+    // circles' points are: (68.08, 24.66) gives (68, 24), not (68, 25).
+    OrientationControl turned(1, Rect{0, 0, 80, 80});
+    turned.SetOrientation(QuaternionFromAxisAngle(-0.5f, Vector3(0, 0, 1)));
+    RecordingPainter tilted;
+    turned.DrawItem(tilted, 80, 80);
+    const auto tiltedAxes = tilted.Axes();
+    ASSERT_EQ(tiltedAxes.size(), 3u);
+    EXPECT_EQ((std::vector<int>{tiltedAxes[0].x1, tiltedAxes[0].y1}), (std::vector<int>{68, 24}));
+    EXPECT_EQ((std::vector<int>{tilted.texts[0].x, tilted.texts[0].y}), (std::vector<int>{66, 18}));
+
     // The background keeps the size of the first paint.
     RecordingPainter again;
     control.DrawItem(again, 40, 40);
