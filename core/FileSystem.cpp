@@ -135,6 +135,9 @@ bool FileSystem::AddDataFile(const std::string& path, bool holdInMemory)
     File* source = Open(resolved, "rb", true);
     if (source == nullptr)
     {
+        // A pack that is there but cannot be read (no permission, say) is
+        // left unmounted with a logged error rather than ending the program:
+        // the caller sees the failure and loose files still resolve.
         DebugError("could not open datafile %s\n", resolved.c_str());
         return false;
     }
