@@ -108,13 +108,23 @@ TEST(RwGraphicsStart, StartsDrawsAFrameAndStopsCleanly)
 
 TEST(RwGraphicsStart, ResolutionChangesOnlyInFullScreen)
 {
-    LogCapture log;
     RwGraphics graphics;
-    graphics.ChangeResolution(1);
-    EXPECT_TRUE(log.Contains("Resolution can't be changed in windowed mode!"));
+    {
+        LogCapture log;
+        graphics.ChangeResolution(1);
+        EXPECT_TRUE(log.Contains("Resolution can't be changed in windowed mode!"));
+        EXPECT_FALSE(log.Contains("This resolution is not supportet on this PC."));
+    }
     graphics.fullscreen = true;
-    graphics.ChangeResolution(2);
-    EXPECT_TRUE(log.Contains("This resolution is not supportet on this PC."));
+    // No mode of an offered size, and sizes that are not offered at all, are
+    // both refused with the same line.
+    for (int size : {2, -1, 3})
+    {
+        LogCapture sizeLog;
+        graphics.ChangeResolution(size);
+        EXPECT_TRUE(sizeLog.Contains("This resolution is not supportet on this PC.")) << size;
+        EXPECT_FALSE(sizeLog.Contains("Changed resolution.")) << size;
+    }
 }
 
 TEST(RwGraphicsWorld, LeavingAWorldDropsTheCamera)
