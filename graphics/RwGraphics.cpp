@@ -442,8 +442,12 @@ void RwGraphics::ChangeResolution(int size)
         return;
     }
     static const int kSizes[3][2] = {{800, 600}, {1024, 768}, {1280, 960}};
+    // A size outside the three offered ones names no mode of the display.
     if (size < 0 || size > 2)
+    {
+        DebugPrintf("This resolution is not supportet on this PC.\n");
         return;
+    }
     const int width = kSizes[size][0];
     const int height = kSizes[size][1];
     int found = -1;

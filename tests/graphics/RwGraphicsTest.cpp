@@ -4,11 +4,16 @@
 #include "platform/os/Window.h"
 #include "platform/rw/RpWorld.h"
 #include "platform/rw/RwCameraUpdate.h"
+#include "platform/rw/RwImage.h"
+#include "platform/rw/RwTexture.h"
 #include "tests/core/LogCapture.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -106,15 +111,97 @@ TEST(RwGraphicsStart, StartsDrawsAFrameAndStopsCleanly)
     EXPECT_EQ(log.Errors(), 0) << log.Text();
 }
 
-TEST(RwGraphicsStart, ResolutionChangesOnlyInFullScreen)
+namespace
+{
+// A 4 x 4 DXT1 picture of one level.
+void WriteDds(const std::string& path)
+{
+    std::vector<RwUInt8> file = {'D', 'D', 'S', ' '};
+    auto u32 = [&](RwUInt32 v) {
+        for (int i = 0; i < 4; ++i)
+            file.push_back(static_cast<RwUInt8>(v >> (8 * i)));
+    };
+    u32(124);
+    u32(0x1007);
+    u32(4);
+    u32(4);
+    file.resize(file.size() + 56, 0);
+    u32(32);
+    u32(4);
+    u32(0x31545844);
+    file.resize(128, 0);
+    u32(0xF800F800);
+    u32(0);
+    FILE* out = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    std::fwrite(file.data(), 1, file.size(), out);
+    std::fclose(out);
+}
+}
+
+// Textures asked for by name come from a DDS file of the name's base first,
+// and from the reader that stood before the engine's otherwise.
+TEST(RwGraphicsStart, TextureReadsTryTheDdsOfTheBaseNameFirst)
 {
     LogCapture log;
+    auto window = MakeWindow();
+    ASSERT_NE(window, nullptr);
+    TempFolder folder;
     RwGraphics graphics;
-    graphics.ChangeResolution(1);
-    EXPECT_TRUE(log.Contains("Resolution can't be changed in windowed mode!"));
+    graphics.screenWidth = 64;
+    graphics.screenHeight = 48;
+    graphics.SetWindow(window.get(), -1);
+    ASSERT_TRUE(graphics.Initialise());
+
+    WriteDds(folder.Disk("glow.dds"));
+    RwImage* image = RwImageAllocatePixels(RwImageCreate(2, 2, 32));
+    ASSERT_NE(image, nullptr);
+    for (const char* name : {"glow.bmp", "a.b.bmp"})
+        ASSERT_NE(RwImageWrite(image, folder.Disk(name).c_str()), nullptr) << name;
+    RwImageDestroy(image);
+    RwImageSetPath((folder.Path() + "/").c_str());
+
+    struct Case
+    {
+        const char* name;
+        bool fromDds;
+    };
+    // "glow.bmp" exists as well, but its DDS wins; "a.b.bmp" has no "a.dds"
+    // and is read under its whole name.
+    for (const Case& c : {Case{"glow", true}, Case{"glow.bmp", true}, Case{"glow.tga", true}, Case{"a.b.bmp", false}})
+    {
+        RwTexture* texture = RwTextureRead(c.name, nullptr);
+        ASSERT_NE(texture, nullptr) << c.name;
+        EXPECT_EQ(RwD3D9RasterGetSourceFourCC(RwTextureGetRaster(texture)) == 0x31545844u, c.fromDds) << c.name;
+        EXPECT_EQ(RwTextureGetRaster(texture)->width, c.fromDds ? 4 : 2) << c.name;
+        RwTextureDestroy(texture);
+    }
+    EXPECT_EQ(RwTextureRead("absent.bmp", nullptr), nullptr);
+
+    RwImageSetPath("");
+    EXPECT_TRUE(graphics.Exit());
+    EXPECT_EQ(log.Errors(), 0) << log.Text();
+}
+
+TEST(RwGraphicsStart, ResolutionChangesOnlyInFullScreen)
+{
+    RwGraphics graphics;
+    {
+        LogCapture log;
+        graphics.ChangeResolution(1);
+        EXPECT_TRUE(log.Contains("Resolution can't be changed in windowed mode!"));
+        EXPECT_FALSE(log.Contains("This resolution is not supportet on this PC."));
+    }
     graphics.fullscreen = true;
-    graphics.ChangeResolution(2);
-    EXPECT_TRUE(log.Contains("This resolution is not supportet on this PC."));
+    // No mode of an offered size, and sizes that are not offered at all, are
+    // both refused with the same line.
+    for (int size : {2, -1, 3})
+    {
+        LogCapture sizeLog;
+        graphics.ChangeResolution(size);
+        EXPECT_TRUE(sizeLog.Contains("This resolution is not supportet on this PC.")) << size;
+        EXPECT_FALSE(sizeLog.Contains("Changed resolution.")) << size;
+    }
 }
 
 TEST(RwGraphicsWorld, LeavingAWorldDropsTheCamera)
