@@ -15,9 +15,13 @@ if(PURRWOOF_HAS_LLD)
   add_link_options(-fuse-ld=lld)
 endif()
 
+# GCC leaves a float converted to an integer it cannot hold out of its
+# "undefined" group; numbers read from files reach such conversions, so the
+# check is asked for by name.
 if(PURRWOOF_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-  add_link_options(-fsanitize=address,undefined)
+  add_compile_options(-fsanitize=address,undefined,float-cast-overflow -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined,float-cast-overflow)
+  add_link_options(-fsanitize=address,undefined,float-cast-overflow)
 endif()
 if(PURRWOOF_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)

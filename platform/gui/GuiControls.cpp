@@ -787,7 +787,9 @@ void TreeControl::Draw()
     // long as the GUI carries the item.
     if (ImGui::GetDragDropPayload() == nullptr)
         m_dragging = false;
-    m_mouseY = static_cast<int>(ImGui::GetIO().MousePos.y);
+    // Without a mouse the GUI's position is the float minimum, no pixel.
+    if (ImGui::IsMousePosValid())
+        m_mouseY = static_cast<int>(ImGui::GetIO().MousePos.y);
     if (m_pendingEdit != 0 && ImGui::GetTime() - m_pendingEditTime > ImGui::GetIO().MouseDoubleClickTime)
     {
         if (m_pendingEdit == m_selected)
