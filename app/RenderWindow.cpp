@@ -96,7 +96,13 @@ void RenderWindow::SetResizeHandler(ResizeHandler handler)
 void RenderWindow::SetTimeControl(float timeScale, bool paused)
 {
     m_timeScale = timeScale;
-    m_paused = paused;
+    // The control panel answers "not paused" once for a single step while
+    // paused; a tick that runs no update (a frame too short to count, or
+    // one of the skipped frames) must not use that answer up, so it is
+    // owed until an update has run.
+    if (!paused)
+        m_unpausedUpdateOwed = true;
+    m_paused = paused && !m_unpausedUpdateOwed;
 }
 
 void RenderWindow::ResetTiming()
@@ -119,6 +125,7 @@ void RenderWindow::ResetTiming()
     m_renderSkipCount = kRenderSkipFrames;
     m_timeScale = 1.0f;
     m_paused = false;
+    m_unpausedUpdateOwed = false;
 }
 
 bool RenderWindow::Create(bool fullscreen, int width, int height)
@@ -431,7 +438,10 @@ bool RenderWindow::Tick()
     if (m_updateSkipCount > 0)
         --m_updateSkipCount;
     else
+    {
         MainProgram::Instance()->Update(m_paused ? 0.0f : m_timeScale * dt);
+        m_unpausedUpdateOwed = false;
+    }
 
     running = IsRunning();
     if (!m_active || !running)

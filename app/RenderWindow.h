@@ -128,6 +128,7 @@ private:
 
     float m_timeScale = 1.0f;
     bool m_paused = false;
+    bool m_unpausedUpdateOwed = false;
 };
 
 // Closes the render window, which ends the program with exit code 123.

@@ -194,6 +194,30 @@ TEST_F(RenderWindowTickTest, StepsAreClampedScaledAndPaused)
     EXPECT_NEAR(TimeInfo::Instance()->GetLastStep(), 0.3f, 1e-6f);
 }
 
+// The control panel's step answers "not paused" for one idle pass only; a
+// tick that runs no update then must not use it up.
+TEST_F(RenderWindowTickTest, AStepWhilePausedRunsOneFrameEvenWhenItsTickRunsNone)
+{
+    WarmUp();
+    m_window.SetTimeControl(1.0f, true);
+    ASSERT_EQ(Frames(1, 0.1), 1u);
+    EXPECT_EQ(g_tick.updates[0], 0.0f);
+
+    // The step comes with a tick too short to count, then the panel answers
+    // paused again.
+    m_window.SetTimeControl(1.0f, false);
+    EXPECT_EQ(Frames(1, 0.004), 0u);
+    m_window.SetTimeControl(1.0f, true);
+    ASSERT_EQ(Frames(1, 0.004), 1u);
+    EXPECT_NEAR(g_tick.updates[1], 0.008f, 1e-6f);
+
+    // One frame only: the game stays paused after it.
+    m_window.SetTimeControl(1.0f, true);
+    ASSERT_EQ(Frames(1, 0.1), 1u);
+    EXPECT_EQ(g_tick.updates[2], 0.0f);
+    EXPECT_TRUE(m_window.IsPaused());
+}
+
 TEST_F(RenderWindowTickTest, AverageFrameTimeIsTakenOncePerSecond)
 {
     WarmUp();
