@@ -51,7 +51,6 @@ int ListHeight(int count)
 MenuBar::MenuBar(const char* descriptionText, const char* iconPicture, int count, const std::string* textKeys,
                  bool slideIn, int depth, bool wide)
     : m_descriptionText(descriptionText != nullptr ? descriptionText : "")
-    , m_hasDescription(descriptionText != nullptr)
     , m_count(count > 0 ? count : 0)
     , m_depth(depth)
     , m_wide(wide)

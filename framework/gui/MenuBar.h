@@ -97,7 +97,6 @@ private:
     std::vector<std::unique_ptr<Button>> m_entries;
     std::unique_ptr<NDSTextBox> m_description;
     std::string m_descriptionText;
-    bool m_hasDescription = false;
     int m_count = 0;
     int m_depth = 0;
     int m_state = kClosed;
