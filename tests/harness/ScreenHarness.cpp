@@ -47,7 +47,6 @@ void RecordText(const NDSTextBox& box)
         g_drawnTexts->push_back(box.GetText());
 }
 
-constexpr const char* kProjectFolder = "data/pc";
 constexpr const char* kLogFile = "exe/pc/log.txt";
 
 void WriteFile(const std::string& path, const std::string& content)
