@@ -186,10 +186,11 @@ void AccessoriseState::LoadScene(const XmlNode* node)
     {
         const XmlNode& entry = *positions->GetChild(group);
         ArrowPositions& arrows = m_arrowPositions[static_cast<size_t>(group)];
-        arrows.leftX = SceneXml::ReadInt(entry, "leftX") * kGridScale;
-        arrows.leftY = SceneXml::ReadInt(entry, "leftY") * kGridScale;
-        arrows.rightX = SceneXml::ReadInt(entry, "rightX") * kGridScale;
-        arrows.rightY = SceneXml::ReadInt(entry, "rightY") * kGridScale;
+        // Held near the screen, so that scaling to it stays in range.
+        arrows.leftX = SceneXml::ReadBoundedInt(entry, "leftX", "AccessoriseState") * kGridScale;
+        arrows.leftY = SceneXml::ReadBoundedInt(entry, "leftY", "AccessoriseState") * kGridScale;
+        arrows.rightX = SceneXml::ReadBoundedInt(entry, "rightX", "AccessoriseState") * kGridScale;
+        arrows.rightY = SceneXml::ReadBoundedInt(entry, "rightY", "AccessoriseState") * kGridScale;
     }
 }
 

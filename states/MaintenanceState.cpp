@@ -19,6 +19,7 @@
 #include "pet/PetProperty.h"
 #include "states/base/ButtonHud.h"
 #include "states/base/InfoBox.h"
+#include "states/base/SceneDescription.h"
 #include "states/base/SceneXml.h"
 
 #include <algorithm>
@@ -190,8 +191,17 @@ void MaintenanceState::PlaceKind(int kind, const XmlNode& list)
 {
     // Only places whose picture the scene defines can be drawn and cleaned;
     // the others are left out, so that the house can still come clean.
+    // Far beyond any house, as the scene's own lists are; counting the share
+    // of a longer list could overflow.
+    int listed = list.GetChildCount();
+    if (listed > SceneDescription::kMaxEntries)
+    {
+        DebugError("MaintenanceState: \"%s\" lists %d places, only the first %d are read\n", list.GetTag().c_str(),
+                   listed, SceneDescription::kMaxEntries);
+        listed = SceneDescription::kMaxEntries;
+    }
     std::vector<const XmlNode*> places;
-    for (int i = 0; i < list.GetChildCount(); ++i)
+    for (int i = 0; i < listed; ++i)
     {
         const XmlNode& place = *list.GetChild(i);
         const std::string sprite = place.GetAttribute("sprite", "none");

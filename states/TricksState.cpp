@@ -19,6 +19,7 @@
 #include "states/base/InfoBox.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -51,7 +52,8 @@ float ReadDelay(const XmlNode& timer)
     const std::string text = timer.GetAttribute("value", "0.4");
     float value = TricksState::kDefaultBarkDelay;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size())
+    // "nan" and "inf" read as numbers, yet a timer counting down from either never ends.
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
     {
         DebugError("TricksState: the bark delay \"%s\" of %s is not a number; %.1f s is used\n", text.c_str(),
                    timer.GetTag().c_str(), static_cast<double>(TricksState::kDefaultBarkDelay));

@@ -94,10 +94,9 @@ void IsoState::PlaceModel(Model& model, const XmlNode& node, int* x, int* y)
 {
     if (const XmlNode* start = node.FindChild("StartScreenPosition"))
     {
-        int point[2];
-        SceneDescription::ReadPoint(*start, point);
-        *x = point[0] * kSceneToMap;
-        *y = point[1] * kSceneToMap;
+        // Held near any map, so that doubling it and measuring from it stay in range.
+        *x = SceneXml::ReadBoundedInt(*start, "x", "IsoState") * kSceneToMap;
+        *y = SceneXml::ReadBoundedInt(*start, "y", "IsoState") * kSceneToMap;
         const Vector3 ground = NDSCameraManager::Instance()->ScreenToGround(*x, *y);
         model.SetPosition(ground.x, ground.y, ground.z);
     }

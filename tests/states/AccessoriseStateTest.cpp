@@ -1,4 +1,5 @@
 #include "states/AccessoriseState.h"
+#include "tests/core/LogCapture.h"
 #include "tests/states/StateTestSupport.h"
 
 #include "core/XmlNode.h"
@@ -10,6 +11,7 @@
 #include "framework/gui/PcMenuBar.h"
 #include "framework/gui/Sprite.h"
 #include "platform/os/VirtualKeys.h"
+#include "states/base/SceneXml.h"
 #include "states/base/InfoBox.h"
 
 #include <gtest/gtest.h>
@@ -189,6 +191,25 @@ TEST(AccessoriseSceneTest, MissingArrowEntriesStayAtTheOrigin)
     // A scene without the block, or none at all, changes nothing.
     state.LoadScene(nullptr);
     EXPECT_EQ(state.GetArrowPositions(kAccessoryBody).leftX, 40);
+}
+
+TEST(AccessoriseSceneTest, ArrowPositionsFarOffTheScreenAreHeldWhereScalingCannotOverflow)
+{
+    const std::string text = "<Accessorise><ArrowPositions>"
+                             "<Body leftX=\"2000000000\" leftY=\"-2000000000\" rightX=\"99999999999\" rightY=\"7\"/>"
+                             "</ArrowPositions></Accessorise>";
+    XmlParser parser;
+    std::unique_ptr<XmlNode> root = parser.ParseText(text.c_str(), static_cast<int>(text.size()));
+    ASSERT_NE(root, nullptr);
+    LogCapture log;
+    AccessoriseState state;
+    state.LoadScene(root.get());
+    const AccessoriseState::ArrowPositions& body = state.GetArrowPositions(kAccessoryBody);
+    EXPECT_EQ(body.leftX, SceneXml::kFarOff * AccessoriseState::kGridScale);
+    EXPECT_EQ(body.leftY, -SceneXml::kFarOff * AccessoriseState::kGridScale);
+    EXPECT_EQ(body.rightX, SceneXml::kFarOff * AccessoriseState::kGridScale);
+    EXPECT_EQ(body.rightY, 7 * AccessoriseState::kGridScale);
+    EXPECT_TRUE(log.Contains("AccessoriseState: leftX=\"2000000000\" of Body lies far off any screen")) << log.Text();
 }
 
 // The body group with Gemcoat (index 1) and Grass-skirt (index 6) owned and

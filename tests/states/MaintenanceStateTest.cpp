@@ -15,11 +15,14 @@
 #include "framework/text/NDSTextManager.h"
 #include "states/base/ButtonHud.h"
 #include "states/base/InfoBox.h"
+#include "states/base/SceneDescription.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numeric>
 #include <string>
+#include <vector>
 
 namespace maintenancestatetest
 {
@@ -675,6 +678,26 @@ TEST_F(MaintenanceSceneTest, ABreedPartReplacesThePlacesWithoutDealingAgain)
     // The first level's fur balls stay.
     EXPECT_EQ(state->CountDirt(MaintenanceState::kFurBall), 2);
     EXPECT_EQ(state->GetDirtyPercent(), 100);
+}
+
+// A list longer than any house is cut where counting its share cannot
+// overflow; in a fully dirty house every place read is used.
+TEST_F(MaintenanceSceneTest, AListOfMorePlacesThanAnyHouseIsCut)
+{
+    std::string stains;
+    for (int i = 0; i < SceneDescription::kMaxEntries; ++i)
+        stains += "<S sprite=\"small\" posX=\"10\" posY=\"10\"/>";
+    for (int i = 0; i < 6; ++i)
+        stains += "<S sprite=\"small\" posX=\"200\" posY=\"10\"/>";
+    MaintenanceState* state = EnterScene(Lists(stains, "<F sprite=\"small\" posX=\"50\" posY=\"100\"/>"));
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    EXPECT_TRUE(m_harness.LogContains("\"StainList\" lists 1030 places, only the first 1024 are read"))
+        << m_harness.Log();
+    EXPECT_EQ(state->GetUnits(MaintenanceState::kStain), MaintenanceState::kMaxUnitsPerKind);
+    const std::vector<MaintenanceState::DirtItem>& placed = state->GetDirt(MaintenanceState::kStain);
+    EXPECT_EQ(placed.size(), static_cast<size_t>(SceneDescription::kMaxEntries));
+    EXPECT_TRUE(std::all_of(placed.begin(), placed.end(),
+                            [](const MaintenanceState::DirtItem& item) { return item.x == 40; }));
 }
 
 TEST_F(MaintenanceSceneTest, AMissingSceneFileLeavesAnEmptyFloor)

@@ -1,6 +1,9 @@
 #include "states/TricksState.h"
+#include "tests/core/LogCapture.h"
 #include "tests/states/StateTestSupport.h"
 
+#include "core/XmlNode.h"
+#include "core/XmlParser.h"
 #include "framework/Animation.h"
 #include "framework/NDSSoundEngine.h"
 #include "framework/SwitchManager.h"
@@ -15,6 +18,7 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -700,6 +704,27 @@ TEST_F(TricksStateTest, TheEndOfTheDayStopsTheGarden)
     Draw(Polyline({{600, 200}, {600, 500}}, 20));
     EXPECT_EQ(LogSince(logStart).find("Pathlength"), std::string::npos);
     EXPECT_EQ(state->GetPosture(), TricksState::kPostureStand);
+}
+
+// A delay the pet would never bark after (no finite number) keeps the
+// default and says so, as text that is no number does.
+TEST(TricksSceneTest, BarkDelaysThatAreNoFiniteNumberKeepTheDefault)
+{
+    const std::string text = "<Tricks><Timer><A value=\"nan\"/><B value=\"inf\"/><C value=\"-infinity\"/>"
+                             "<D value=\"0.25\"/><E value=\"1e999\"/><F value=\"NAN\"/></Timer></Tricks>";
+    XmlParser parser;
+    const std::unique_ptr<XmlNode> root = parser.ParseText(text.c_str(), static_cast<int>(text.size()));
+    ASSERT_NE(root, nullptr);
+    LogCapture log;
+    TricksState state;
+    state.LoadScene(root.get());
+    const float expected[TricksState::kBarkDelayCount] = {
+        TricksState::kDefaultBarkDelay, TricksState::kDefaultBarkDelay, TricksState::kDefaultBarkDelay,
+        0.25f,                          TricksState::kDefaultBarkDelay, TricksState::kDefaultBarkDelay};
+    for (int i = 0; i < TricksState::kBarkDelayCount; ++i)
+        EXPECT_FLOAT_EQ(state.GetBarkDelay(i), expected[i]) << i;
+    EXPECT_TRUE(log.Contains("the bark delay \"nan\" of A is not a number")) << log.Text();
+    EXPECT_TRUE(log.Contains("the bark delay \"inf\" of B is not a number")) << log.Text();
 }
 
 // Without its files the garden still opens: it says what is missing, the

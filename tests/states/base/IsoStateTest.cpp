@@ -2,6 +2,8 @@
 
 #include "core/GameState.h"
 #include "core/MainProgram.h"
+#include "core/XmlNode.h"
+#include "core/XmlParser.h"
 #include "framework/gui/ScrollElement.h"
 #include "pet/Avatar.h"
 #include "pet/GameData.h"
@@ -11,10 +13,12 @@
 #include "states/base/AvatarSteering.h"
 #include "states/base/InfoBox.h"
 #include "states/base/IsoState.h"
+#include "states/base/SceneXml.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -180,6 +184,26 @@ TEST_F(IsoStateTest, TheSceneFilePlacesTheModels)
     EXPECT_EQ(m_state->petY, 160);
     EXPECT_FLOAT_EQ(Avatar::Instance()->GetScale().y, 3.0f);
     EXPECT_FLOAT_EQ(Pet::Instance()->GetScale().y, 1.0f); // no "Scale": unchanged
+}
+
+// A start far off any map is held where doubling it to map pixels and
+// scrolling toward it cannot overflow; the field goes on running.
+TEST_F(IsoStateTest, StartPositionsFarOffTheMapAreHeld)
+{
+    const std::string text = "<Map><Avatar><StartScreenPosition x=\"2000000000\" y=\"-99999999999\"/></Avatar>"
+                             "<Pet><StartScreenPosition x=\"70\" y=\"1048577\"/></Pet></Map>";
+    XmlParser parser;
+    const std::unique_ptr<XmlNode> root = parser.ParseText(text.c_str(), static_cast<int>(text.size()));
+    ASSERT_NE(root, nullptr);
+    m_state->LoadScene(root.get());
+    EXPECT_EQ(m_state->avatarX, SceneXml::kFarOff * 2);
+    EXPECT_EQ(m_state->avatarY, -SceneXml::kFarOff * 2);
+    EXPECT_EQ(m_state->petX, 140);
+    EXPECT_EQ(m_state->petY, SceneXml::kFarOff * 2);
+    EXPECT_TRUE(m_harness.LogContains("IsoState: x=\"2000000000\" of StartScreenPosition lies far off any screen"))
+        << m_harness.Log();
+    m_harness.Step();
+    EXPECT_EQ(m_harness.CurrentState(), "WalkiesState2");
 }
 
 TEST_F(IsoStateTest, KeysTurnTheAvatarAndCellsCallTheirHook)
