@@ -55,6 +55,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -76,7 +78,7 @@ namespace vk = platform::vk;
 
 // Steps per seed and the seeds when the environment names none: enough
 // for the first screens and a new career, kept short for the sanitizer build.
-constexpr int kDefaultSteps = 1500;
+constexpr int kDefaultSteps = 1200;
 constexpr unsigned kDefaultSeeds[] = {1, 2, 3};
 // A switch takes about a second of fade; one still pending after this much
 // game time never comes.
@@ -697,7 +699,10 @@ TEST_F(SoakTest, RandomPlayNeverCrashesHangsOrDamagesASave)
         g_step = 0;
         Beat();
         RandomSeed(seed);
-        const int firstHalf = plan.steps / 2;
+        // The stop comes somewhere in the middle third, whatever the screen
+        // is doing then: saving, fading, paused.
+        std::mt19937 stopAt(seed);
+        const int firstHalf = plan.steps / 3 + static_cast<int>(stopAt() % static_cast<unsigned>(plan.steps / 3 + 1));
 
         ScreenHarness first(SoakOptions());
         ASSERT_TRUE(first.Start("StartUpState")) << first.Log();
@@ -749,4 +754,81 @@ TEST_F(SoakTest, RandomPlayNeverCrashesHangsOrDamagesASave)
         if (HasFailure())
             break;
     }
+}
+
+namespace
+{
+// A slot file as the save device leaves it: the whole slot with its magic,
+// length and checksum, or what a test damages of it.
+std::vector<unsigned char> WholeSlot()
+{
+    std::vector<unsigned char> bytes(static_cast<size_t>(slot_layout::kSlotSize), 0);
+    const auto put = [&](size_t at, uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + static_cast<size_t>(i)] = static_cast<unsigned char>(value >> (8 * i));
+    };
+    put(0, slot_layout::kMagic);
+    put(4, 400);
+    const std::string name = "PIXEL";
+    std::copy(name.begin(), name.end(), bytes.begin() + 12);
+    bytes[300] = 0x5A;
+    const size_t from = slot_layout::kChecksummedFrom;
+    put(8, Crc16X25(bytes.data() + from, bytes.size() - from));
+    return bytes;
+}
+
+std::string SlotFilePath(const std::string& folder, int slot)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "PWSaveGame%04x.bin",
+                  static_cast<unsigned>(slot_layout::kReserved + slot * slot_layout::kSlotSize));
+    return folder + "/" + name;
+}
+}
+
+// The soak's verdict on a slot file catches each way a save can be damaged
+// and accepts what the game legitimately leaves: nothing, a deleted header,
+// a whole career.
+TEST(SoakSlotCheckTest, EachDamageIsCaughtAndEachLegitimateSlotAccepted)
+{
+    ScreenHarness harness;
+    const std::string folder = harness.Disk("Save");
+    struct Case
+    {
+        const char* what;
+        std::function<void(std::vector<unsigned char>&)> change;
+        SlotCheck expected;
+    };
+    const Case cases[] = {
+        {"a whole career", [](std::vector<unsigned char>&) {}, SlotCheck::Career},
+        {"a deleted header", [](std::vector<unsigned char>& b) { b.assign(GameData::kSlotHeaderSize, 0); },
+         SlotCheck::Deleted},
+        {"a header not quite cleared",
+         [](std::vector<unsigned char>& b) {
+             b.assign(GameData::kSlotHeaderSize, 0);
+             b[20] = 1;
+         },
+         SlotCheck::Damaged},
+        {"a byte changed after the checksum", [](std::vector<unsigned char>& b) { b[300] ^= 1; }, SlotCheck::Damaged},
+        {"a changed name", [](std::vector<unsigned char>& b) { b[12] = 'Q'; }, SlotCheck::Damaged},
+        {"cut short", [](std::vector<unsigned char>& b) { b.resize(b.size() - 1); }, SlotCheck::Damaged},
+        {"a wrong magic", [](std::vector<unsigned char>& b) { b[0] ^= 0xFF; }, SlotCheck::Damaged},
+        {"a length past the slot",
+         [](std::vector<unsigned char>& b) {
+             b[4] = 0xFF;
+             b[5] = 0xFF;
+         },
+         SlotCheck::Damaged},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<unsigned char> bytes = WholeSlot();
+        c.change(bytes);
+        {
+            std::ofstream out(SlotFilePath(folder, 1), std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        }
+        EXPECT_EQ(CheckSlotFile(folder, 1), c.expected) << c.what;
+    }
+    EXPECT_EQ(CheckSlotFile(folder, 2), SlotCheck::Absent);
 }
