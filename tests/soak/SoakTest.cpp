@@ -451,10 +451,13 @@ std::vector<Target> Targets()
     return targets;
 }
 
-// The keys a player presses: the ones the screens read and a few letters
-// and digits for names.
+// The keys a player presses: the ones the screens read (the handheld's
+// buttons among them), a few letters and digits for names and the umlaut
+// keys, whose characters lie beyond plain ASCII.
 constexpr int kKeys[] = {vk::kLeft, vk::kRight, vk::kUp, vk::kDown, vk::kReturn, vk::kSpace, vk::kBack,
-                         'A',       'E',         'P',      'X',       'Z',          '1',        '7'};
+                         'A',       'C',         'E',      'L',       'P',          'R',        'S',
+                         'X',       'Y',         'Z',      '1',       '7',          vk::kOem1,  vk::kOem3,
+                         vk::kOem4, vk::kOem7};
 
 // The player: a seeded stream of actions, each a few frames long.
 class Monkey
