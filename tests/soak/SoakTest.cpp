@@ -1,0 +1,837 @@
+// Random play: the program started as the player starts it, then fed seeded
+// taps, strokes, keys and idle stretches, mostly on the buttons the current
+// screen draws so that play moves on through the screens. Nothing may crash,
+// trip the sanitizers or hang, no switch may stay pending, and whenever the
+// program stops its save slots must be whole; the program stopped half way
+// must start again on what it saved.
+//
+// A failure names the seed and the step; PURRWOOF_SOAK_SEEDS=<seed> and the
+// same PURRWOOF_SOAK_STEPS replay it.
+#include "tests/road/SlotBytes.h"
+#include "tests/states/StateTestSupport.h"
+
+#include "framework/Card.h"
+#include "framework/GameLoop.h"
+#include "framework/PauseMenu.h"
+#include "framework/gui/Button.h"
+#include "framework/gui/GraphicsManager.h"
+#include "framework/gui/NDSMessageBox.h"
+#include "framework/gui/PcMenuBar.h"
+#include "framework/gui/Sprite.h"
+#include "core/Random.h"
+#include "pet/GameData.h"
+#include "pet/ProgramStartup.h"
+#include "platform/os/VirtualKeys.h"
+#include "states/AccessoriseState.h"
+#include "states/AvatarChooseState.h"
+#include "states/AvatarCustomizationState.h"
+#include "states/BeautyState.h"
+#include "states/CareerState.h"
+#include "states/CheckUpState.h"
+#include "states/EditorState.h"
+#include "states/FeedingState.h"
+#include "states/FetchState.h"
+#include "states/HuntState.h"
+#include "states/KeyboardState.h"
+#include "states/LanguageState.h"
+#include "states/MaintenanceState.h"
+#include "states/MiniGameMenuState.h"
+#include "states/OptionsState.h"
+#include "states/PetChooseState.h"
+#include "states/ShopState.h"
+#include "states/SleepingState.h"
+#include "states/TestState.h"
+#include "states/TricksState.h"
+#include "states/TugOfWarState.h"
+#include "states/WashState.h"
+#include "states/base/InfoBox.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#ifdef __SANITIZE_ADDRESS__
+#include <sanitizer/common_interface_defs.h>
+#endif
+
+namespace
+{
+namespace vk = platform::vk;
+
+// Steps per seed and the seeds when the environment names none: enough
+// for the first screens and a new career, kept short for the sanitizer build.
+constexpr int kDefaultSteps = 1200;
+constexpr unsigned kDefaultSeeds[] = {1, 2, 3};
+// A switch takes about a second of fade; one still pending after this much
+// game time never comes.
+constexpr float kPendingLimitSeconds = 20.0f;
+// A frame of the sanitizer build takes a fraction of a second; one that has
+// not returned after this long is taken for a hang.
+constexpr int kHangSeconds = 60;
+// Scan pitch for where a button takes the stylus: buttons are wider.
+constexpr int kScanPitch = 4;
+// Idle stretches sometimes run on the road test's longer step, so that the
+// game clock gets on to the evening and the night's save.
+constexpr float kLongStep = 0.1f;
+
+// What the failure handlers print: the seed and step being played.
+std::atomic<unsigned> g_seed{0};
+std::atomic<long> g_step{0};
+std::atomic<long long> g_heartbeat{0};
+
+long long NowMillis()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void Beat()
+{
+    g_heartbeat = NowMillis();
+}
+
+// Async-signal-safe: digits by hand, write(2) only.
+void WriteNumber(long value)
+{
+    char digits[24];
+    int at = static_cast<int>(sizeof digits);
+    const bool negative = value < 0;
+    unsigned long rest = negative ? 0ul - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
+    do
+    {
+        digits[--at] = static_cast<char>('0' + rest % 10);
+        rest /= 10;
+    } while (rest != 0 && at > 1);
+    if (negative)
+        digits[--at] = '-';
+    const ssize_t ignored = write(2, digits + at, sizeof digits - static_cast<size_t>(at));
+    (void)ignored;
+}
+
+void WriteText(const char* text)
+{
+    const ssize_t ignored = write(2, text, std::strlen(text));
+    (void)ignored;
+}
+
+void ReportPosition(const char* what)
+{
+    WriteText("\nsoak: ");
+    WriteText(what);
+    WriteText(" at seed ");
+    WriteNumber(static_cast<long>(g_seed.load()));
+    WriteText(" step ");
+    WriteNumber(g_step.load());
+    WriteText(" (replay: PURRWOOF_SOAK_SEEDS=");
+    WriteNumber(static_cast<long>(g_seed.load()));
+    WriteText(")\n");
+}
+
+#ifdef __SANITIZE_ADDRESS__
+void OnSanitizerDeath()
+{
+    ReportPosition("sanitizer report");
+}
+#endif
+
+void OnFatalSignal(int signal)
+{
+    ReportPosition("fatal signal");
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+// Aborts the program, naming seed and step, when a frame does not return.
+class Watchdog
+{
+public:
+    Watchdog()
+    {
+        Beat();
+        m_thread = std::thread([this] { Watch(); });
+    }
+    ~Watchdog()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_done = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+    Watchdog(const Watchdog&) = delete;
+    Watchdog& operator=(const Watchdog&) = delete;
+
+private:
+    void Watch()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        while (!m_wake.wait_for(lock, std::chrono::seconds(1), [this] { return m_done; }))
+        {
+            if (NowMillis() - g_heartbeat.load() > kHangSeconds * 1000LL)
+            {
+                ReportPosition("hang: a frame has not returned");
+                std::abort();
+            }
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_done = false;
+    std::thread m_thread;
+};
+
+struct SoakPlan
+{
+    std::vector<unsigned> seeds;
+    int steps = kDefaultSteps;
+};
+
+// "1-40" or "3,17,22".
+std::vector<unsigned> ParseSeeds(const std::string& text)
+{
+    std::vector<unsigned> seeds;
+    std::stringstream parts(text);
+    std::string part;
+    while (std::getline(parts, part, ','))
+    {
+        const size_t dash = part.find('-');
+        if (dash != std::string::npos && dash > 0)
+        {
+            const unsigned from = static_cast<unsigned>(std::strtoul(part.substr(0, dash).c_str(), nullptr, 10));
+            const unsigned to = static_cast<unsigned>(std::strtoul(part.substr(dash + 1).c_str(), nullptr, 10));
+            for (unsigned seed = from; seed <= to; ++seed)
+                seeds.push_back(seed);
+        }
+        else if (!part.empty())
+        {
+            seeds.push_back(static_cast<unsigned>(std::strtoul(part.c_str(), nullptr, 10)));
+        }
+    }
+    return seeds;
+}
+
+SoakPlan PlanFromEnvironment()
+{
+    SoakPlan plan;
+    plan.seeds.assign(std::begin(kDefaultSeeds), std::end(kDefaultSeeds));
+    if (const char* seeds = std::getenv("PURRWOOF_SOAK_SEEDS"); seeds != nullptr && *seeds != '\0')
+        plan.seeds = ParseSeeds(seeds);
+    if (const char* steps = std::getenv("PURRWOOF_SOAK_STEPS"); steps != nullptr && std::atoi(steps) > 0)
+        plan.steps = std::atoi(steps);
+    return plan;
+}
+
+// What a slot file in the save folder holds.
+enum class SlotCheck
+{
+    Absent,
+    Deleted,
+    Career,
+    Damaged,
+};
+
+// Deleting a slot writes a header of zeros; a career is the whole slot with
+// its magic and a checksum that matches.
+SlotCheck CheckSlotFile(const std::string& saveFolder, int slot)
+{
+    const std::vector<unsigned char> bytes = ReadSlotFile(saveFolder, slot);
+    if (bytes.empty())
+        return SlotCheck::Absent;
+    constexpr size_t kHeaderSize = GameData::kSlotHeaderSize;
+    if (bytes.size() == kHeaderSize)
+    {
+        for (unsigned char b : bytes)
+        {
+            if (b != 0)
+                return SlotCheck::Damaged;
+        }
+        return SlotCheck::Deleted;
+    }
+    if (bytes.size() != static_cast<size_t>(slot_layout::kSlotSize))
+        return SlotCheck::Damaged;
+    const auto u32 = [&](size_t at) {
+        return static_cast<uint32_t>(bytes[at]) | static_cast<uint32_t>(bytes[at + 1]) << 8 |
+               static_cast<uint32_t>(bytes[at + 2]) << 16 | static_cast<uint32_t>(bytes[at + 3]) << 24;
+    };
+    if (u32(0) != slot_layout::kMagic || u32(4) >= bytes.size())
+        return SlotCheck::Damaged;
+    const size_t from = slot_layout::kChecksummedFrom;
+    if (u32(8) != Crc16X25(bytes.data() + from, bytes.size() - from))
+        return SlotCheck::Damaged;
+    return SlotCheck::Career;
+}
+
+// A place the stylus can go and how often the player picks it: the ways
+// back (exits, cancels, the pause menu's way out) less often than the ways
+// on, so that play gets beyond the first screens.
+struct Target
+{
+    std::function<bool(int, int)> takes;
+    int weight = 0;
+};
+
+constexpr int kOn = 4;
+constexpr int kBack = 1;
+
+void AddButton(std::vector<Target>& targets, Button* button, int weight = kOn)
+{
+    if (button != nullptr)
+        targets.push_back({[button](int x, int y) { return button->HitTest(x, y); }, weight});
+}
+
+void AddSprite(std::vector<Target>& targets, const Sprite* sprite, int weight = kOn)
+{
+    if (sprite != nullptr)
+        targets.push_back({[sprite](int x, int y) { return sprite->HitTest(x, y); }, weight});
+}
+
+void AddMenu(std::vector<Target>& targets, PcMenuBar* menu)
+{
+    if (menu == nullptr)
+        return;
+    for (int entry = 0; entry < menu->GetCount(); ++entry)
+        AddButton(targets, menu->GetEntry(entry));
+    AddButton(targets, menu->GetBackArrow(), kBack);
+    AddButton(targets, menu->GetOnArrow());
+    AddSprite(targets, menu->GetToggle(), kBack);
+}
+
+void AddBox(std::vector<Target>& targets, NDSMessageBox* box, int okWeight = kOn)
+{
+    if (box == nullptr || !box->visible)
+        return;
+    AddButton(targets, box->GetOkButton(), okWeight);
+    AddButton(targets, box->GetCancelButton(), kBack);
+}
+
+template <typename State>
+State* As(GameState* state)
+{
+    return dynamic_cast<State*>(state);
+}
+
+// Where the running screen takes the stylus, as far as its accessors tell:
+// its buttons, menus, boxes and the pictures it takes clicks or strokes on.
+std::vector<Target> Targets()
+{
+    std::vector<Target> targets;
+    GameLoop* loop = GameLoop::Instance();
+    if (loop->IsPaused(GameLoop::kMainScreen) && loop->GetPauseMenu() != nullptr)
+    {
+        PauseMenu* pause = loop->GetPauseMenu();
+        // Mostly back to the game; now and then the careers, the options
+        // or the way out through the credits.
+        for (int entry = 0; entry < PauseMenu::kEntryCount; ++entry)
+            AddButton(targets, pause->GetButton(entry), entry == PauseMenu::kContinueGame ? 4 * kOn : kBack);
+        AddBox(targets, pause->GetQuitBox(), kBack);
+        return targets;
+    }
+    GameState* state = MainProgram::Instance()->GetCurrentState();
+    if (auto* base = As<BaseState>(state))
+    {
+        if (InfoBox* info = base->GetInfoBox(); info != nullptr && info->visible)
+        {
+            AddButton(targets, info->GetOkButton());
+            AddButton(targets, info->GetBackButton(), kBack);
+        }
+        AddBox(targets, base->GetMessageBox());
+    }
+    if (auto* s = As<AccessoriseState>(state))
+    {
+        AddMenu(targets, s->GetMenu());
+        AddSprite(targets, s->GetLeftArrow());
+        AddSprite(targets, s->GetRightArrow());
+    }
+    if (auto* s = As<AvatarChooseState>(state))
+    {
+        AddSprite(targets, s->GetBoyPicture());
+        AddSprite(targets, s->GetGirlPicture());
+        AddButton(targets, s->GetOkButton());
+    }
+    if (auto* s = As<AvatarCustomizationState>(state))
+    {
+        AddMenu(targets, s->GetMenu());
+        AddButton(targets, s->GetOkButton());
+        AddButton(targets, s->GetExitButton(), kBack);
+    }
+    if (auto* s = As<BeautyState>(state))
+        AddBox(targets, s->GetResultBox());
+    if (auto* s = As<CareerState>(state))
+    {
+        AddMenu(targets, s->GetSlotMenu());
+        AddBox(targets, s->GetQuestionBox());
+        AddBox(targets, s->GetExitBox(), kBack);
+        AddButton(targets, s->GetCloseButton(), kBack);
+    }
+    if (auto* s = As<CheckUpState>(state))
+        AddButton(targets, s->GetCureButton());
+    if (auto* s = As<EditorState>(state))
+    {
+        AddMenu(targets, s->GetPalette());
+        AddButton(targets, s->GetDeleteButton());
+    }
+    if (auto* s = As<FeedingState>(state))
+    {
+        AddMenu(targets, s->GetFoodMenu());
+        AddSprite(targets, s->GetFoodSprite());
+    }
+    if (auto* s = As<FetchState>(state))
+        AddSprite(targets, s->GetBallSprite());
+    if (auto* s = As<HuntState>(state))
+        AddSprite(targets, s->GetToySprite());
+    if (auto* s = As<KeyboardState>(state))
+        AddButton(targets, s->GetOkButton());
+    if (auto* s = As<LanguageState>(state))
+    {
+        AddButton(targets, s->GetOkButton());
+        AddButton(targets, s->GetNextButton());
+        AddButton(targets, s->GetPreviousButton());
+    }
+    if (auto* s = As<MaintenanceState>(state))
+    {
+        AddMenu(targets, s->GetToolMenu());
+        AddSprite(targets, s->GetToolSprite());
+    }
+    if (auto* s = As<MiniGameMenuState>(state))
+        AddMenu(targets, s->GetActivityMenu());
+    if (auto* s = As<OptionsState>(state))
+        AddButton(targets, s->GetExitButton(), kBack);
+    if (auto* s = As<PetChooseState>(state))
+    {
+        AddMenu(targets, s->GetPetMenu());
+        AddBox(targets, s->GetSpecialMessageBox());
+        AddButton(targets, s->GetOkButton());
+    }
+    if (auto* s = As<ShopState>(state))
+    {
+        AddMenu(targets, s->GetItemMenu());
+        AddBox(targets, s->GetQuestionBox());
+    }
+    if (auto* s = As<SleepingState>(state))
+        AddMenu(targets, s->GetNapMenu());
+    if (auto* s = As<TestState>(state))
+    {
+        AddMenu(targets, s->GetTestMenu());
+        AddBox(targets, s->GetTestMessageBox());
+    }
+    if (auto* s = As<TricksState>(state))
+        AddMenu(targets, s->GetTrickMenu());
+    if (auto* s = As<TugOfWarState>(state))
+    {
+        AddSprite(targets, s->GetHandleSprite());
+        AddSprite(targets, s->GetKnotSprite());
+    }
+    if (auto* s = As<WashState>(state))
+    {
+        AddMenu(targets, s->GetShampooMenu());
+        AddSprite(targets, s->GetDirtSprite());
+        AddSprite(targets, s->GetFurSprite());
+    }
+    return targets;
+}
+
+// The keys a player presses: the ones the screens read (the handheld's
+// buttons among them), a few letters and digits for names and the umlaut
+// keys, whose characters lie beyond plain ASCII.
+constexpr int kKeys[] = {vk::kLeft, vk::kRight, vk::kUp, vk::kDown, vk::kReturn, vk::kSpace, vk::kBack,
+                         'A',       'C',         'E',      'L',       'P',          'R',        'S',
+                         'X',       'Y',         'Z',      '1',       '7',          vk::kOem1,  vk::kOem3,
+                         vk::kOem4, vk::kOem7};
+
+// The player: a seeded stream of actions, each a few frames long.
+class Monkey
+{
+public:
+    Monkey(ScreenHarness& harness, unsigned seed, int steps, long firstStep)
+        : m_harness(harness), m_random(seed), m_steps(steps), m_step(firstStep)
+    {
+    }
+
+    // Plays until the steps are used up or a fault stops the play.
+    void Play()
+    {
+        const long end = m_step + m_steps;
+        while (m_step < end && !testing::Test::HasFailure())
+            Act();
+    }
+
+    const std::set<std::string>& Visited() const { return m_visited; }
+    long StepReached() const { return m_step; }
+
+private:
+    int Below(int n) { return n <= 0 ? 0 : static_cast<int>(m_random() % static_cast<unsigned>(n)); }
+    int Between(int low, int high) { return low + Below(high - low + 1); }
+
+    void Step(float seconds = ScreenHarness::kStep)
+    {
+        g_step = m_step;
+        m_harness.Step(seconds);
+        ++m_step;
+        Beat();
+        const std::string state = m_harness.CurrentState();
+        m_visited.insert(state);
+        if (m_trace && state != m_traced)
+        {
+            std::printf("soak: seed %u step %ld: %s\n", g_seed.load(), m_step, state.c_str());
+            m_traced = state;
+        }
+        const bool paused = GameLoop::Instance()->IsPaused(GameLoop::kMainScreen);
+        if (m_trace && paused != m_tracedPause)
+        {
+            std::printf("soak: seed %u step %ld: %s\n", g_seed.load(), m_step, paused ? "paused" : "running");
+            m_tracedPause = paused;
+        }
+        const std::string pending = m_harness.PendingState();
+        if (pending.empty() || pending != m_pending)
+        {
+            m_pending = pending;
+            m_pendingSeconds = 0.0f;
+            return;
+        }
+        m_pendingSeconds += seconds;
+        if (m_pendingSeconds > kPendingLimitSeconds)
+        {
+            ADD_FAILURE() << "the switch from " << state << " to " << pending << " has been pending for "
+                          << m_pendingSeconds << " s at seed " << g_seed << " step " << m_step;
+            m_pendingSeconds = 0.0f;
+        }
+    }
+
+    // A point the screen takes the stylus at, or anywhere.
+    void Point(bool onTarget, int* x, int* y)
+    {
+        if (onTarget)
+        {
+            std::vector<Target> targets = Targets();
+            while (!targets.empty())
+            {
+                int total = 0;
+                for (const Target& target : targets)
+                    total += target.weight;
+                int roll = Below(total);
+                size_t pick = 0;
+                while (roll >= targets[pick].weight)
+                    roll -= targets[pick++].weight;
+                std::vector<std::pair<int, int>> hits;
+                for (int py = kScanPitch / 2; py < GraphicsManager::kScreenHeight; py += kScanPitch)
+                {
+                    for (int px = kScanPitch / 2; px < GraphicsManager::kScreenWidth; px += kScanPitch)
+                    {
+                        if (targets[pick].takes(px, py))
+                            hits.emplace_back(px, py);
+                    }
+                }
+                if (!hits.empty())
+                {
+                    const std::pair<int, int>& hit = hits[static_cast<size_t>(Below(static_cast<int>(hits.size())))];
+                    *x = hit.first;
+                    *y = hit.second;
+                    return;
+                }
+                targets.erase(targets.begin() + static_cast<long>(pick));
+            }
+        }
+        *x = Below(GraphicsManager::kScreenWidth);
+        *y = Below(GraphicsManager::kScreenHeight);
+    }
+
+    void Act()
+    {
+        const int roll = Below(100);
+        int x = 0;
+        int y = 0;
+        if (roll < 50)
+        {
+            // A click, mostly where a button is.
+            Point(roll < 42, &x, &y);
+            m_harness.SetStylus(x, y, true);
+            Step();
+            m_harness.SetStylus(x, y, false);
+            Step();
+        }
+        else if (roll < 63)
+        {
+            // A stroke over several frames: rubs, throws and pulls.
+            Point(roll < 57, &x, &y);
+            const int toX = Below(GraphicsManager::kScreenWidth);
+            const int toY = Below(GraphicsManager::kScreenHeight);
+            const int frames = Between(2, 14);
+            for (int frame = 0; frame <= frames; ++frame)
+            {
+                m_harness.SetStylus(x + (toX - x) * frame / frames, y + (toY - y) * frame / frames, true);
+                Step();
+            }
+            m_harness.SetStylus(toX, toY, false);
+            Step();
+        }
+        else if (roll < 67)
+        {
+            // The mouse resting somewhere.
+            Point(true, &x, &y);
+            m_harness.SetStylus(x, y, false);
+            Step();
+        }
+        else if (roll < 82)
+        {
+            // Escape, which pauses most screens, only now and then.
+            const int key = Below(12) == 0 ? vk::kEscape : kKeys[Below(static_cast<int>(std::size(kKeys)))];
+            if (Below(4) == 0)
+            {
+                // Held, as the arrows are to walk.
+                m_harness.KeyDown(key);
+                const int frames = Between(2, 20);
+                for (int frame = 0; frame < frames; ++frame)
+                    Step();
+                m_harness.KeyUp(key);
+                Step();
+            }
+            else
+            {
+                m_harness.PressKey(key);
+                Step();
+                Step();
+            }
+        }
+        else
+        {
+            // Waiting: for a fade, an animation, the clock.
+            const bool longSteps = Below(3) == 0;
+            const int frames = Between(3, 60);
+            for (int frame = 0; frame < frames; ++frame)
+                Step(longSteps ? kLongStep : ScreenHarness::kStep);
+        }
+    }
+
+    ScreenHarness& m_harness;
+    std::mt19937 m_random;
+    int m_steps = 0;
+    long m_step = 0;
+    std::set<std::string> m_visited;
+    std::string m_pending;
+    float m_pendingSeconds = 0.0f;
+    // PURRWOOF_SOAK_TRACE=1 prints every screen reached, with its step.
+    bool m_trace = std::getenv("PURRWOOF_SOAK_TRACE") != nullptr;
+    std::string m_traced;
+    bool m_tracedPause = false;
+};
+
+// The road test's start: the game's singletons fresh at every start, the
+// save device among them.
+ScreenHarness::Options SoakOptions(const std::string& existingRoot = std::string())
+{
+    ScreenHarness::Options options = HouseScreenOptions();
+    // The smallest window worth drawing: most of a frame's time is the
+    // software renderer filling it, and a stylus unit of eight virtual
+    // units still lands on every button.
+    options.width = 128;
+    options.height = 96;
+    options.existingRoot = existingRoot;
+    options.resets.push_back([] { Card::DestroyInstance(); });
+    return options;
+}
+
+class SoakTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        GameData::SetHooks(ProgramCareerHooks());
+#ifdef __SANITIZE_ADDRESS__
+        __sanitizer_set_death_callback(OnSanitizerDeath);
+#endif
+        m_previousSegv = std::signal(SIGSEGV, OnFatalSignal);
+        m_previousAbort = std::signal(SIGABRT, OnFatalSignal);
+    }
+    void TearDown() override
+    {
+        std::signal(SIGSEGV, m_previousSegv);
+        std::signal(SIGABRT, m_previousAbort);
+    }
+
+    // The slots after a stop: each absent, deleted or a whole career. True
+    // when at least one career is saved.
+    static bool CheckSlots(const ScreenHarness& harness, const char* when)
+    {
+        bool career = false;
+        for (int slot = 0; slot < GameData::kSlotCount; ++slot)
+        {
+            const SlotCheck check = CheckSlotFile(harness.Disk("Save"), slot);
+            EXPECT_NE(check, SlotCheck::Damaged)
+                << "slot " << slot << " " << when << " at seed " << g_seed << " step " << g_step;
+            career = career || check == SlotCheck::Career;
+        }
+        return career;
+    }
+
+    using SignalHandler = void (*)(int);
+    SignalHandler m_previousSegv = SIG_DFL;
+    SignalHandler m_previousAbort = SIG_DFL;
+};
+}
+
+TEST_F(SoakTest, RandomPlayNeverCrashesHangsOrDamagesASave)
+{
+    const SoakPlan plan = PlanFromEnvironment();
+    ASSERT_FALSE(plan.seeds.empty()) << "PURRWOOF_SOAK_SEEDS names no seed";
+    Watchdog watchdog;
+    for (unsigned seed : plan.seeds)
+    {
+        const auto started = std::chrono::steady_clock::now();
+        g_seed = seed;
+        g_step = 0;
+        Beat();
+        RandomSeed(seed);
+        // The stop comes somewhere in the middle third, whatever the screen
+        // is doing then: saving, fading, paused.
+        std::mt19937 stopAt(seed);
+        const int firstHalf = plan.steps / 3 + static_cast<int>(stopAt() % static_cast<unsigned>(plan.steps / 3 + 1));
+
+        ScreenHarness first(SoakOptions());
+        ASSERT_TRUE(first.Start("StartUpState")) << first.Log();
+        Monkey monkey(first, seed, firstHalf, 0);
+        monkey.Play();
+        std::set<std::string> visited = monkey.Visited();
+        const std::string stoppedIn = first.CurrentState();
+        Beat();
+        first.Stop();
+        Beat();
+        const bool saved = CheckSlots(first, "after the first stop");
+        if (HasFailure())
+            break;
+
+        // The program again on those saves: the title offers the careers
+        // when one is saved, a new one otherwise.
+        ScreenHarness second(SoakOptions(first.RootFolder()));
+        ASSERT_TRUE(second.Start("StartUpState")) << second.Log();
+        Beat();
+        const bool titled = second.RunUntil(
+            [&] {
+                Beat();
+                if (second.CurrentState() == "StartUpState")
+                    second.PressKey(vk::kReturn);
+                return second.CurrentState() == "TitleState" && second.PendingState().empty();
+            },
+            600);
+        ASSERT_TRUE(titled) << "the second start after " << stoppedIn << " at seed " << seed << " shows "
+                            << second.CurrentState() << "\n"
+                            << second.Log();
+        second.Tap(512, 384);
+        EXPECT_EQ(second.PendingState(), saved ? "CareerState" : "AvatarChooseState")
+            << "the second start at seed " << seed;
+        Monkey again(second, seed * 7919u + 1u, plan.steps - firstHalf, monkey.StepReached());
+        again.Play();
+        visited.insert(again.Visited().begin(), again.Visited().end());
+        Beat();
+        second.Stop();
+        Beat();
+        CheckSlots(second, "after the second stop");
+
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        std::string names;
+        for (const std::string& name : visited)
+            names += " " + name;
+        std::printf("soak: seed %u, %d steps, %.1f s, %zu states:%s\n", seed, plan.steps, seconds, visited.size(),
+                    names.c_str());
+        std::fflush(stdout);
+        if (HasFailure())
+            break;
+    }
+}
+
+namespace
+{
+// A slot file as the save device leaves it: the whole slot with its magic,
+// length and checksum, or what a test damages of it.
+std::vector<unsigned char> WholeSlot()
+{
+    std::vector<unsigned char> bytes(static_cast<size_t>(slot_layout::kSlotSize), 0);
+    const auto put = [&](size_t at, uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + static_cast<size_t>(i)] = static_cast<unsigned char>(value >> (8 * i));
+    };
+    put(0, slot_layout::kMagic);
+    put(4, 400);
+    const std::string name = "PIXEL";
+    std::copy(name.begin(), name.end(), bytes.begin() + 12);
+    bytes[300] = 0x5A;
+    const size_t from = slot_layout::kChecksummedFrom;
+    put(8, Crc16X25(bytes.data() + from, bytes.size() - from));
+    return bytes;
+}
+
+std::string SlotFilePath(const std::string& folder, int slot)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "PWSaveGame%04x.bin",
+                  static_cast<unsigned>(slot_layout::kReserved + slot * slot_layout::kSlotSize));
+    return folder + "/" + name;
+}
+}
+
+// The soak's verdict on a slot file catches each way a save can be damaged
+// and accepts what the game legitimately leaves: nothing, a deleted header,
+// a whole career.
+TEST(SoakSlotCheckTest, EachDamageIsCaughtAndEachLegitimateSlotAccepted)
+{
+    ScreenHarness harness;
+    const std::string folder = harness.Disk("Save");
+    struct Case
+    {
+        const char* what;
+        std::function<void(std::vector<unsigned char>&)> change;
+        SlotCheck expected;
+    };
+    const Case cases[] = {
+        {"a whole career", [](std::vector<unsigned char>&) {}, SlotCheck::Career},
+        {"a deleted header", [](std::vector<unsigned char>& b) { b.assign(GameData::kSlotHeaderSize, 0); },
+         SlotCheck::Deleted},
+        {"a header not quite cleared",
+         [](std::vector<unsigned char>& b) {
+             b.assign(GameData::kSlotHeaderSize, 0);
+             b[20] = 1;
+         },
+         SlotCheck::Damaged},
+        {"a byte changed after the checksum", [](std::vector<unsigned char>& b) { b[300] ^= 1; }, SlotCheck::Damaged},
+        {"a changed name", [](std::vector<unsigned char>& b) { b[12] = 'Q'; }, SlotCheck::Damaged},
+        {"cut short", [](std::vector<unsigned char>& b) { b.resize(b.size() - 1); }, SlotCheck::Damaged},
+        {"a wrong magic", [](std::vector<unsigned char>& b) { b[0] ^= 0xFF; }, SlotCheck::Damaged},
+        {"a length past the slot",
+         [](std::vector<unsigned char>& b) {
+             b[4] = 0xFF;
+             b[5] = 0xFF;
+         },
+         SlotCheck::Damaged},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<unsigned char> bytes = WholeSlot();
+        c.change(bytes);
+        {
+            std::ofstream out(SlotFilePath(folder, 1), std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        }
+        EXPECT_EQ(CheckSlotFile(folder, 1), c.expected) << c.what;
+    }
+    EXPECT_EQ(CheckSlotFile(folder, 2), SlotCheck::Absent);
+}
