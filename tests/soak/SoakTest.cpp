@@ -16,6 +16,7 @@
 #include "framework/gui/Button.h"
 #include "framework/gui/GraphicsManager.h"
 #include "framework/gui/NDSMessageBox.h"
+#include "framework/gui/NDSTextBox.h"
 #include "framework/gui/PcMenuBar.h"
 #include "framework/gui/Sprite.h"
 #include "core/Random.h"
@@ -45,6 +46,8 @@
 #include "states/TugOfWarState.h"
 #include "states/WashState.h"
 #include "states/base/InfoBox.h"
+#include "states/base/IsoState.h"
+#include "states/base/WalkGrid.h"
 
 #include <gtest/gtest.h>
 
@@ -59,6 +62,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <set>
@@ -80,6 +84,10 @@ namespace vk = platform::vk;
 // for the first screens and a new career, kept short for the sanitizer build.
 constexpr int kDefaultSteps = 1200;
 constexpr unsigned kDefaultSeeds[] = {1, 2, 3};
+// The seeds that start on a saved career whose courtyard is open, and their
+// steps: the courtyard's games lie a long walk and several loads away.
+constexpr int kDefaultOutdoorSteps = 1500;
+constexpr unsigned kDefaultOutdoorSeeds[] = {101, 102, 103};
 // A switch takes about a second of fade; one still pending after this much
 // game time never comes.
 constexpr float kPendingLimitSeconds = 20.0f;
@@ -231,13 +239,22 @@ std::vector<unsigned> ParseSeeds(const std::string& text)
     return seeds;
 }
 
-SoakPlan PlanFromEnvironment()
+// PURRWOOF_SOAK_SEEDS and PURRWOOF_SOAK_STEPS for the seeds from the first
+// screen, PURRWOOF_SOAK_OUTDOOR_SEEDS and PURRWOOF_SOAK_OUTDOOR_STEPS for
+// those on a saved career.
+SoakPlan PlanFromEnvironment(bool outdoors)
 {
     SoakPlan plan;
-    plan.seeds.assign(std::begin(kDefaultSeeds), std::end(kDefaultSeeds));
-    if (const char* seeds = std::getenv("PURRWOOF_SOAK_SEEDS"); seeds != nullptr && *seeds != '\0')
+    if (outdoors)
+        plan.seeds.assign(std::begin(kDefaultOutdoorSeeds), std::end(kDefaultOutdoorSeeds));
+    else
+        plan.seeds.assign(std::begin(kDefaultSeeds), std::end(kDefaultSeeds));
+    plan.steps = outdoors ? kDefaultOutdoorSteps : kDefaultSteps;
+    const char* seeds = std::getenv(outdoors ? "PURRWOOF_SOAK_OUTDOOR_SEEDS" : "PURRWOOF_SOAK_SEEDS");
+    if (seeds != nullptr && *seeds != '\0')
         plan.seeds = ParseSeeds(seeds);
-    if (const char* steps = std::getenv("PURRWOOF_SOAK_STEPS"); steps != nullptr && std::atoi(steps) > 0)
+    const char* steps = std::getenv(outdoors ? "PURRWOOF_SOAK_OUTDOOR_STEPS" : "PURRWOOF_SOAK_STEPS");
+    if (steps != nullptr && std::atoi(steps) > 0)
         plan.steps = std::atoi(steps);
     return plan;
 }
@@ -333,7 +350,9 @@ State* As(GameState* state)
 
 // Where the running screen takes the stylus, as far as its accessors tell:
 // its buttons, menus, boxes and the pictures it takes clicks or strokes on.
-std::vector<Target> Targets()
+// outdoors: the player heads for the courtyard, so the house's way out is
+// taken as often as a way on.
+std::vector<Target> Targets(bool outdoors)
 {
     std::vector<Target> targets;
     GameLoop* loop = GameLoop::Instance();
@@ -414,7 +433,11 @@ std::vector<Target> Targets()
         AddSprite(targets, s->GetToolSprite());
     }
     if (auto* s = As<MiniGameMenuState>(state))
+    {
         AddMenu(targets, s->GetActivityMenu());
+        if (InfoBox* info = s->GetInfoBox(); outdoors && info != nullptr && info->visible)
+            AddButton(targets, info->GetBackButton(), 3 * kOn);
+    }
     if (auto* s = As<OptionsState>(state))
         AddButton(targets, s->GetExitButton(), kBack);
     if (auto* s = As<PetChooseState>(state))
@@ -463,8 +486,8 @@ constexpr int kKeys[] = {vk::kLeft, vk::kRight, vk::kUp, vk::kDown, vk::kReturn,
 class Monkey
 {
 public:
-    Monkey(ScreenHarness& harness, unsigned seed, int steps, long firstStep)
-        : m_harness(harness), m_random(seed), m_steps(steps), m_step(firstStep)
+    Monkey(ScreenHarness& harness, unsigned seed, int steps, long firstStep, bool outdoors = false)
+        : m_harness(harness), m_random(seed), m_steps(steps), m_step(firstStep), m_outdoors(outdoors)
     {
     }
 
@@ -523,7 +546,7 @@ private:
     {
         if (onTarget)
         {
-            std::vector<Target> targets = Targets();
+            std::vector<Target> targets = Targets(m_outdoors);
             while (!targets.empty())
             {
                 int total = 0;
@@ -556,8 +579,87 @@ private:
         *y = Below(GraphicsManager::kScreenHeight);
     }
 
+    // On a play field the stylus held toward one of its marked places (the
+    // courtyard's doors and gates, a walk's finds) until the avatar stands
+    // on it, the field changes or the stretch ends: a straight line, so
+    // walls stop it now and then as they stop a player.
+    bool WalkToMarkedPlace()
+    {
+        const auto field = [] {
+            auto* iso = As<IsoState>(MainProgram::Instance()->GetCurrentState());
+            return iso != nullptr && iso->GetWalkGrid() != nullptr && iso->GetWalkGrid()->IsLoaded() ? iso : nullptr;
+        };
+        IsoState* iso = field();
+        if (iso == nullptr)
+            return false;
+        std::vector<std::pair<int, int>> marked;
+        constexpr int kPitch = 32;
+        for (int y = kPitch / 2; y < iso->GetMapHeight(); y += kPitch)
+        {
+            for (int x = kPitch / 2; x < iso->GetMapWidth(); x += kPitch)
+            {
+                if (iso->GetCellCode(x, y) > IsoState::kPlainGround)
+                    marked.emplace_back(x, y);
+            }
+        }
+        if (marked.empty())
+            return false;
+        // The nearest of a few: the farther ones lie mostly behind walls.
+        std::pair<int, int> goal = marked[static_cast<size_t>(Below(static_cast<int>(marked.size())))];
+        const auto distance = [&](const std::pair<int, int>& place) {
+            return std::abs(place.first - iso->avatarX) + std::abs(place.second - iso->avatarY);
+        };
+        for (int other = 0; other < 2; ++other)
+        {
+            const std::pair<int, int>& place = marked[static_cast<size_t>(Below(static_cast<int>(marked.size())))];
+            if (distance(place) < distance(goal))
+                goal = place;
+        }
+        const int code = iso->GetCellCode(goal.first, goal.second);
+        const std::string name = m_harness.CurrentState();
+        const int frames = Between(30, 300);
+        int x = 0;
+        int y = 0;
+        bool arrived = false;
+        // Held against a wall, the player gives up.
+        std::pair<int, int> last(-1, -1);
+        int still = 0;
+        for (int frame = 0; frame < frames; ++frame)
+        {
+            iso = field();
+            arrived = iso != nullptr && iso->GetAvatarCell() == code;
+            if (iso == nullptr || m_harness.CurrentState() != name || arrived)
+                break;
+            const std::pair<int, int> at(iso->avatarX, iso->avatarY);
+            still = at == last ? still + 1 : 0;
+            last = at;
+            if (still > 15)
+                break;
+            int scrollX = 0;
+            int scrollY = 0;
+            if (iso->GetTileMap() != nullptr)
+                iso->GetTileMap()->GetScroll(scrollX, scrollY);
+            x = std::clamp(goal.first - scrollX, 0, GraphicsManager::kScreenWidth - 1);
+            y = std::clamp(goal.second - scrollY, 0, GraphicsManager::kScreenHeight - 1);
+            m_harness.SetStylus(x, y, true);
+            Step();
+        }
+        m_harness.SetStylus(x, y, false);
+        Step();
+        // Arrived, the player waits for the box that names the place.
+        for (int frame = arrived ? Between(30, 60) : 0; frame > 0; --frame)
+            Step();
+        return true;
+    }
+
     void Act()
     {
+        // Not while a box names the place arrived at: its OK is the way on.
+        const auto* base = As<BaseState>(MainProgram::Instance()->GetCurrentState());
+        const bool named = base != nullptr && base->GetInfoBox() != nullptr && base->GetInfoBox()->visible &&
+                           base->GetInfoBox()->GetCurrentHeight() > 0;
+        if (m_outdoors && !named && Below(100) < 30 && WalkToMarkedPlace())
+            return;
         const int roll = Below(100);
         int x = 0;
         int y = 0;
@@ -627,6 +729,7 @@ private:
     std::mt19937 m_random;
     int m_steps = 0;
     long m_step = 0;
+    bool m_outdoors = false;
     std::set<std::string> m_visited;
     std::string m_pending;
     float m_pendingSeconds = 0.0f;
@@ -684,6 +787,129 @@ protected:
         return career;
     }
 
+    // A career as the game saves one, in every slot so that whichever the
+    // player continues is open outdoors: past its first day, every place
+    // unlocked, a fit and attached pet, a full purse, some of each item and
+    // of the walks' map pieces. Breed, character, day and time by the seed.
+    static void PrepareOpenCourtyard(ScreenHarness& harness, unsigned seed)
+    {
+        ASSERT_TRUE(harness.Start("StartUpState")) << harness.Log();
+        std::mt19937 random(seed);
+        const auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+        GameData* career = GameData::Instance();
+        PetBehaviour* pet = PetBehaviour::Instance();
+        career->NewGame();
+        pet->Reset();
+        const int breed = below(GameData::kBreedCount);
+        career->SetBreedAndCharacter(breed, below(2));
+        career->SetDefaultCourse(breed);
+        career->SetPetName(breed < 4 ? "REX" : "MINKA");
+        career->SetDay(1 + below(40));
+        MakeHealthyPet();
+        career->SetTime(9 + below(10), below(60));
+        for (PetProperty& ability : pet->abilities)
+            ability.SetValue(below(65536));
+        career->UnlockAll();
+        career->AddMoney(GameData::kMaxMoney);
+        for (Item& item : career->GetItems())
+            item.count = below(3);
+        for (int walk = 0; walk < GameData::kWalkCount; ++walk)
+            career->SetMapPieces(walk, below(5));
+        for (int id = 0; id < GameData::kLocationCount; ++id)
+        {
+            if (below(2) == 0)
+                career->SetVisited(id);
+        }
+        for (int slot = 0; slot < GameData::kSlotCount; ++slot)
+        {
+            ASSERT_TRUE(career->Save(slot)) << harness.Log();
+            ASSERT_TRUE(harness.RunUntil([&] { return career->IsSaveComplete(); }, 300)) << harness.Log();
+            career->FinishSave();
+        }
+        harness.Stop();
+        for (int slot = 0; slot < GameData::kSlotCount; ++slot)
+            ASSERT_EQ(CheckSlotFile(harness.Disk("Save"), slot), SlotCheck::Career) << "slot " << slot;
+    }
+
+    // Each seed: the program from its first screen (on the prepared career
+    // when outdoors), stopped in the middle third, started again on its saves.
+    void PlaySeeds(const SoakPlan& plan, bool outdoors)
+    {
+        ASSERT_FALSE(plan.seeds.empty()) << "the seeds' variable names no seed";
+        Watchdog watchdog;
+        for (unsigned seed : plan.seeds)
+        {
+            const auto started = std::chrono::steady_clock::now();
+            g_seed = seed;
+            g_step = 0;
+            Beat();
+            RandomSeed(seed);
+            // The stop comes somewhere in the middle third, whatever the screen
+            // is doing then: saving, fading, paused.
+            std::mt19937 stopAt(seed);
+            const int firstHalf = plan.steps / 3 + static_cast<int>(stopAt() % static_cast<unsigned>(plan.steps / 3 + 1));
+
+            // The prepared career's root outlives both starts on it.
+            std::unique_ptr<ScreenHarness> prepared;
+            if (outdoors)
+            {
+                prepared = std::make_unique<ScreenHarness>(SoakOptions());
+                PrepareOpenCourtyard(*prepared, seed);
+                if (HasFailure())
+                    break;
+            }
+            ScreenHarness first(SoakOptions(prepared != nullptr ? prepared->RootFolder() : std::string()));
+            ASSERT_TRUE(first.Start("StartUpState")) << first.Log();
+            Monkey monkey(first, seed, firstHalf, 0, outdoors);
+            monkey.Play();
+            std::set<std::string> visited = monkey.Visited();
+            const std::string stoppedIn = first.CurrentState();
+            Beat();
+            first.Stop();
+            Beat();
+            const bool saved = CheckSlots(first, "after the first stop");
+            if (HasFailure())
+                break;
+
+            // The program again on those saves: the title offers the careers
+            // when one is saved, a new one otherwise.
+            ScreenHarness second(SoakOptions(first.RootFolder()));
+            ASSERT_TRUE(second.Start("StartUpState")) << second.Log();
+            Beat();
+            const bool titled = second.RunUntil(
+                [&] {
+                    Beat();
+                    if (second.CurrentState() == "StartUpState")
+                        second.PressKey(vk::kReturn);
+                    return second.CurrentState() == "TitleState" && second.PendingState().empty();
+                },
+                600);
+            ASSERT_TRUE(titled) << "the second start after " << stoppedIn << " at seed " << seed << " shows "
+                                << second.CurrentState() << "\n"
+                                << second.Log();
+            second.Tap(512, 384);
+            EXPECT_EQ(second.PendingState(), saved ? "CareerState" : "AvatarChooseState")
+                << "the second start at seed " << seed;
+            Monkey again(second, seed * 7919u + 1u, plan.steps - firstHalf, monkey.StepReached(), outdoors);
+            again.Play();
+            visited.insert(again.Visited().begin(), again.Visited().end());
+            Beat();
+            second.Stop();
+            Beat();
+            CheckSlots(second, "after the second stop");
+
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+            std::string names;
+            for (const std::string& name : visited)
+                names += " " + name;
+            std::printf("soak: seed %u, %d steps, %.1f s, %zu states:%s\n", seed, plan.steps, seconds, visited.size(),
+                        names.c_str());
+            std::fflush(stdout);
+            if (HasFailure())
+                break;
+        }
+    }
+
     using SignalHandler = void (*)(int);
     SignalHandler m_previousSegv = SIG_DFL;
     SignalHandler m_previousAbort = SIG_DFL;
@@ -692,71 +918,15 @@ protected:
 
 TEST_F(SoakTest, RandomPlayNeverCrashesHangsOrDamagesASave)
 {
-    const SoakPlan plan = PlanFromEnvironment();
-    ASSERT_FALSE(plan.seeds.empty()) << "PURRWOOF_SOAK_SEEDS names no seed";
-    Watchdog watchdog;
-    for (unsigned seed : plan.seeds)
-    {
-        const auto started = std::chrono::steady_clock::now();
-        g_seed = seed;
-        g_step = 0;
-        Beat();
-        RandomSeed(seed);
-        // The stop comes somewhere in the middle third, whatever the screen
-        // is doing then: saving, fading, paused.
-        std::mt19937 stopAt(seed);
-        const int firstHalf = plan.steps / 3 + static_cast<int>(stopAt() % static_cast<unsigned>(plan.steps / 3 + 1));
+    PlaySeeds(PlanFromEnvironment(false), false);
+}
 
-        ScreenHarness first(SoakOptions());
-        ASSERT_TRUE(first.Start("StartUpState")) << first.Log();
-        Monkey monkey(first, seed, firstHalf, 0);
-        monkey.Play();
-        std::set<std::string> visited = monkey.Visited();
-        const std::string stoppedIn = first.CurrentState();
-        Beat();
-        first.Stop();
-        Beat();
-        const bool saved = CheckSlots(first, "after the first stop");
-        if (HasFailure())
-            break;
-
-        // The program again on those saves: the title offers the careers
-        // when one is saved, a new one otherwise.
-        ScreenHarness second(SoakOptions(first.RootFolder()));
-        ASSERT_TRUE(second.Start("StartUpState")) << second.Log();
-        Beat();
-        const bool titled = second.RunUntil(
-            [&] {
-                Beat();
-                if (second.CurrentState() == "StartUpState")
-                    second.PressKey(vk::kReturn);
-                return second.CurrentState() == "TitleState" && second.PendingState().empty();
-            },
-            600);
-        ASSERT_TRUE(titled) << "the second start after " << stoppedIn << " at seed " << seed << " shows "
-                            << second.CurrentState() << "\n"
-                            << second.Log();
-        second.Tap(512, 384);
-        EXPECT_EQ(second.PendingState(), saved ? "CareerState" : "AvatarChooseState")
-            << "the second start at seed " << seed;
-        Monkey again(second, seed * 7919u + 1u, plan.steps - firstHalf, monkey.StepReached());
-        again.Play();
-        visited.insert(again.Visited().begin(), again.Visited().end());
-        Beat();
-        second.Stop();
-        Beat();
-        CheckSlots(second, "after the second stop");
-
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        std::string names;
-        for (const std::string& name : visited)
-            names += " " + name;
-        std::printf("soak: seed %u, %d steps, %.1f s, %zu states:%s\n", seed, plan.steps, seconds, visited.size(),
-                    names.c_str());
-        std::fflush(stdout);
-        if (HasFailure())
-            break;
-    }
+// The same from a saved career whose courtyard and outdoor places are open:
+// the title's careers, the house's way out, the courtyard, its walks, games,
+// shops and editor.
+TEST_F(SoakTest, RandomPlayOutdoorsFromASavedCareerNeverCrashesHangsOrDamagesASave)
+{
+    PlaySeeds(PlanFromEnvironment(true), true);
 }
 
 namespace
