@@ -38,6 +38,7 @@
 #include "states/MaintenanceState.h"
 #include "states/MiniGameMenuState.h"
 #include "states/OptionsState.h"
+#include "states/PictureSequenceState.h"
 #include "states/PetChooseState.h"
 #include "states/ShopState.h"
 #include "states/SleepingState.h"
@@ -104,6 +105,14 @@ constexpr float kLongStep = 0.1f;
 std::atomic<unsigned> g_seed{0};
 std::atomic<long> g_step{0};
 std::atomic<long long> g_heartbeat{0};
+// Set when the program asks to end (the credits' last picture): play stops
+// there instead of tapping at a program that has finished.
+std::atomic<bool> g_programEnded{false};
+
+void EndProgram()
+{
+    g_programEnded = true;
+}
 
 long long NowMillis()
 {
@@ -491,11 +500,12 @@ public:
     {
     }
 
-    // Plays until the steps are used up or a fault stops the play.
+    // Plays until the steps are used up, the program ends or a fault stops the play.
     void Play()
     {
         const long end = m_step + m_steps;
-        while (m_step < end && !testing::Test::HasFailure())
+        g_programEnded = false;
+        while (m_step < end && !g_programEnded && !testing::Test::HasFailure())
             Act();
     }
 
@@ -765,11 +775,13 @@ protected:
 #endif
         m_previousSegv = std::signal(SIGSEGV, OnFatalSignal);
         m_previousAbort = std::signal(SIGABRT, OnFatalSignal);
+        PictureSequenceState::SetCloseHook(&EndProgram);
     }
     void TearDown() override
     {
         std::signal(SIGSEGV, m_previousSegv);
         std::signal(SIGABRT, m_previousAbort);
+        PictureSequenceState::SetCloseHook(nullptr);
     }
 
     // The slots after a stop: each absent, deleted or a whole career. True
