@@ -5,7 +5,6 @@
 #include "tests/road/SlotBytes.h"
 #include "tests/states/StateTestSupport.h"
 
-#include "framework/Card.h"
 #include "framework/gui/Button.h"
 #include "framework/gui/NDSMessageBox.h"
 #include "framework/gui/NDSTextBox.h"
@@ -54,18 +53,11 @@ constexpr int kDailyMoney = 5;
 // A school day starts at 14:00.
 constexpr int kSchoolDayStart = 14 * 60;
 
-// The game's singletons made afresh at every start, as a new start of the
-// program makes them, the save device among them.
+// Half the game's window: the screenshots show every screen whole, and a
+// stylus unit is half a pixel.
 ScreenHarness::Options RoadOptions(const std::string& existingRoot = std::string())
 {
-    ScreenHarness::Options options = HouseScreenOptions();
-    // Half the game's window: the screenshots show every screen whole, and
-    // a stylus unit is half a pixel.
-    options.width = 512;
-    options.height = 384;
-    options.existingRoot = existingRoot;
-    options.resets.push_back([] { Card::DestroyInstance(); });
-    return options;
+    return ProgramStartOptions(512, 384, existingRoot);
 }
 
 std::string Text(const char* key)

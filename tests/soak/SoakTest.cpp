@@ -10,7 +10,6 @@
 #include "tests/road/SlotBytes.h"
 #include "tests/states/StateTestSupport.h"
 
-#include "framework/Card.h"
 #include "framework/GameLoop.h"
 #include "framework/PauseMenu.h"
 #include "framework/gui/Button.h"
@@ -749,19 +748,12 @@ private:
     bool m_tracedPause = false;
 };
 
-// The road test's start: the game's singletons fresh at every start, the
-// save device among them.
+// The smallest window worth drawing: most of a frame's time is the software
+// renderer filling it, and a stylus unit of eight virtual units still lands
+// on every button.
 ScreenHarness::Options SoakOptions(const std::string& existingRoot = std::string())
 {
-    ScreenHarness::Options options = HouseScreenOptions();
-    // The smallest window worth drawing: most of a frame's time is the
-    // software renderer filling it, and a stylus unit of eight virtual
-    // units still lands on every button.
-    options.width = 128;
-    options.height = 96;
-    options.existingRoot = existingRoot;
-    options.resets.push_back([] { Card::DestroyInstance(); });
-    return options;
+    return ProgramStartOptions(128, 96, existingRoot);
 }
 
 class SoakTest : public testing::Test

@@ -3,6 +3,7 @@
 #include "tests/harness/ScreenHarness.h"
 
 #include "core/MainProgram.h"
+#include "framework/Card.h"
 #include "framework/GameLoop.h"
 #include "framework/NDSCameraManager.h"
 #include "framework/SwitchManager.h"
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string>
 #include <utility>
 
 // The screens of the house on the built game root with a fresh career: a
@@ -30,6 +32,19 @@ inline ScreenHarness::Options HouseScreenOptions()
     options.resets = {[] { GameData::DestroyInstance(); },      [] { PetBehaviour::DestroyInstance(); },
                       [] { Pet::DestroyInstance(); },           [] { Avatar::DestroyInstance(); },
                       [] { AnimationManager::DestroyInstance(); }, [] { NDSCameraManager::DestroyInstance(); }};
+    return options;
+}
+
+// A whole start of the program in a window of the given size: the house's
+// singletons and the save device made afresh, as a new start of the program
+// makes them; on the root of an earlier start (its saves) when one is named.
+inline ScreenHarness::Options ProgramStartOptions(int width, int height, const std::string& existingRoot)
+{
+    ScreenHarness::Options options = HouseScreenOptions();
+    options.width = width;
+    options.height = height;
+    options.existingRoot = existingRoot;
+    options.resets.push_back([] { Card::DestroyInstance(); });
     return options;
 }
 
