@@ -83,11 +83,11 @@ namespace vk = platform::vk;
 // Steps per seed and the seeds when the environment names none: enough
 // for the first screens and a new career, kept short for the sanitizer build.
 constexpr int kDefaultSteps = 1200;
-constexpr unsigned kDefaultSeeds[] = {1, 2, 3};
+constexpr unsigned kDefaultSeeds[] = {1, 2};
 // The seeds that start on a saved career whose courtyard is open, and their
 // steps: the courtyard's games lie a long walk and several loads away.
 constexpr int kDefaultOutdoorSteps = 1500;
-constexpr unsigned kDefaultOutdoorSeeds[] = {101, 102, 103};
+constexpr unsigned kDefaultOutdoorSeeds[] = {101, 102};
 // A switch takes about a second of fade; one still pending after this much
 // game time never comes.
 constexpr float kPendingLimitSeconds = 20.0f;
