@@ -88,6 +88,50 @@ constexpr unsigned kDefaultSeeds[] = {1, 2};
 // steps: the courtyard's games lie a long walk and several loads away.
 constexpr int kDefaultOutdoorSteps = 1500;
 constexpr unsigned kDefaultOutdoorSeeds[] = {101, 102};
+// The seeds and steps of play that starts on one screen, entered directly
+// on an open career.
+constexpr int kDefaultScreenSteps = 250;
+constexpr unsigned kDefaultScreenSeeds[] = {201};
+
+// Which pets a screen is for: the arenas take a dog's or a cat's course.
+enum class PetKind
+{
+    Any,
+    Dog,
+    Cat
+};
+// Breeds below this are dogs.
+constexpr int kFirstCatBreed = 4;
+
+// A screen that play can start on: its name, the pets it is for and
+// whether the switch hands it a walk (the arenas' level).
+struct ScreenStart
+{
+    const char* name;
+    PetKind kind;
+    bool takesWalk;
+};
+// The shops, arenas, contest and accessories lie behind a walk's signposts
+// or a whole wash; the rest are reached by the other soaks as well, and
+// are played here when PURRWOOF_SOAK_SCREENS says "all".
+constexpr ScreenStart kSeldomReached[] = {
+    {"ShopState1", PetKind::Any, false},        {"ShopState2", PetKind::Any, false},
+    {"ShopState3", PetKind::Any, false},        {"ShopState4", PetKind::Any, false},
+    {"AgilityArenaState", PetKind::Dog, true}, {"LeapArenaState", PetKind::Cat, true},
+    {"AccessoriseState", PetKind::Any, false}, {"BeautyState", PetKind::Any, false},
+};
+constexpr ScreenStart kOftenReached[] = {
+    {"MainMenuState", PetKind::Any, false},    {"MiniGameMenuState", PetKind::Any, false},
+    {"FeedingState", PetKind::Any, false},     {"WashState", PetKind::Any, false},
+    {"PettingState", PetKind::Any, false},     {"CheckUpState", PetKind::Any, false},
+    {"SleepingState", PetKind::Any, false},    {"MaintenanceState", PetKind::Any, false},
+    {"TricksState", PetKind::Any, false},      {"FetchState", PetKind::Dog, false},
+    {"HuntState", PetKind::Cat, false},        {"TugOfWarState", PetKind::Any, false},
+    {"AgilityState", PetKind::Dog, false},     {"LeapState", PetKind::Cat, false},
+    {"EditorState", PetKind::Any, false},      {"WalkiesState1", PetKind::Any, false},
+    {"WalkiesState2", PetKind::Any, false},    {"WalkiesState3", PetKind::Any, false},
+    {"WalkiesState4", PetKind::Any, false},    {"SaveState", PetKind::Any, false},
+};
 // A switch takes about a second of fade; one still pending after this much
 // game time never comes.
 constexpr float kPendingLimitSeconds = 20.0f;
@@ -221,6 +265,8 @@ struct SoakPlan
 {
     std::vector<unsigned> seeds;
     int steps = kDefaultSteps;
+    // Play that starts on a screen: the screens.
+    std::vector<ScreenStart> screens;
 };
 
 // "1-40" or "3,17,22".
@@ -264,6 +310,45 @@ SoakPlan PlanFromEnvironment(bool outdoors)
     const char* steps = std::getenv(outdoors ? "PURRWOOF_SOAK_OUTDOOR_STEPS" : "PURRWOOF_SOAK_STEPS");
     if (steps != nullptr && std::atoi(steps) > 0)
         plan.steps = std::atoi(steps);
+    return plan;
+}
+
+// PURRWOOF_SOAK_SCREEN_SEEDS and PURRWOOF_SOAK_SCREEN_STEPS, and
+// PURRWOOF_SOAK_SCREENS: "all", or screen names separated by commas; by
+// default the screens random play from the first screen seldom reaches.
+SoakPlan ScreenPlanFromEnvironment()
+{
+    SoakPlan plan;
+    plan.seeds.assign(std::begin(kDefaultScreenSeeds), std::end(kDefaultScreenSeeds));
+    plan.steps = kDefaultScreenSteps;
+    const char* seeds = std::getenv("PURRWOOF_SOAK_SCREEN_SEEDS");
+    if (seeds != nullptr && *seeds != '\0')
+        plan.seeds = ParseSeeds(seeds);
+    const char* steps = std::getenv("PURRWOOF_SOAK_SCREEN_STEPS");
+    if (steps != nullptr && std::atoi(steps) > 0)
+        plan.steps = std::atoi(steps);
+    std::vector<ScreenStart> known(std::begin(kSeldomReached), std::end(kSeldomReached));
+    known.insert(known.end(), std::begin(kOftenReached), std::end(kOftenReached));
+    const char* screens = std::getenv("PURRWOOF_SOAK_SCREENS");
+    const std::string named = screens != nullptr ? screens : "";
+    if (named.empty())
+        plan.screens.assign(std::begin(kSeldomReached), std::end(kSeldomReached));
+    else if (named == "all")
+        plan.screens = known;
+    else
+    {
+        std::stringstream parts(named);
+        std::string part;
+        while (std::getline(parts, part, ','))
+        {
+            const auto found =
+                std::find_if(known.begin(), known.end(), [&](const ScreenStart& start) { return part == start.name; });
+            if (found != known.end())
+                plan.screens.push_back(*found);
+            else
+                ADD_FAILURE() << "PURRWOOF_SOAK_SCREENS names no screen called \"" << part << "\"";
+        }
+    }
     return plan;
 }
 
@@ -798,13 +883,34 @@ protected:
     static void PrepareOpenCourtyard(ScreenHarness& harness, unsigned seed)
     {
         ASSERT_TRUE(harness.Start("StartUpState")) << harness.Log();
+        FillOpenCareer(seed, PetKind::Any);
+        GameData* career = GameData::Instance();
+        for (int slot = 0; slot < GameData::kSlotCount; ++slot)
+        {
+            ASSERT_TRUE(career->Save(slot)) << harness.Log();
+            ASSERT_TRUE(harness.RunUntil([&] { return career->IsSaveComplete(); }, 300)) << harness.Log();
+            career->FinishSave();
+        }
+        harness.Stop();
+        for (int slot = 0; slot < GameData::kSlotCount; ++slot)
+            ASSERT_EQ(CheckSlotFile(harness.Disk("Save"), slot), SlotCheck::Career) << "slot " << slot;
+    }
+
+    // The open career in the running program's memory, a dog or a cat as
+    // kind asks.
+    static void FillOpenCareer(unsigned seed, PetKind kind)
+    {
         std::mt19937 random(seed);
         const auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
         GameData* career = GameData::Instance();
         PetBehaviour* pet = PetBehaviour::Instance();
         career->NewGame();
         pet->Reset();
-        const int breed = below(GameData::kBreedCount);
+        int breed = below(GameData::kBreedCount);
+        if (kind == PetKind::Dog)
+            breed %= kFirstCatBreed;
+        else if (kind == PetKind::Cat)
+            breed = kFirstCatBreed + breed % kFirstCatBreed;
         career->SetBreedAndCharacter(breed, below(2));
         career->SetDefaultCourse(breed);
         career->SetPetName(breed < 4 ? "REX" : "MINKA");
@@ -824,15 +930,55 @@ protected:
             if (below(2) == 0)
                 career->SetVisited(id);
         }
-        for (int slot = 0; slot < GameData::kSlotCount; ++slot)
+    }
+
+    // Each screen with each seed: the program started, the open career
+    // filled in, the screen entered as the game enters it, then random play
+    // from there on, wherever it leads. The slots must be whole at the stop.
+    void PlayScreens(const SoakPlan& plan)
+    {
+        ASSERT_FALSE(plan.seeds.empty()) << "the seeds' variable names no seed";
+        ASSERT_FALSE(plan.screens.empty()) << "no screen to play";
+        Watchdog watchdog;
+        for (unsigned seed : plan.seeds)
         {
-            ASSERT_TRUE(career->Save(slot)) << harness.Log();
-            ASSERT_TRUE(harness.RunUntil([&] { return career->IsSaveComplete(); }, 300)) << harness.Log();
-            career->FinishSave();
+            for (const ScreenStart& screen : plan.screens)
+            {
+                const auto started = std::chrono::steady_clock::now();
+                g_seed = seed;
+                g_step = 0;
+                Beat();
+                RandomSeed(seed);
+                ScreenHarness harness(SoakOptions());
+                ASSERT_TRUE(harness.Start("StartUpState")) << harness.Log();
+                FillOpenCareer(seed, screen.kind);
+                const int walk = screen.takesWalk ? static_cast<int>(seed % GameData::kWalkCount) : 0;
+                ASSERT_TRUE(EnterState(harness, screen.name, 300, walk))
+                    << screen.name << " at seed " << seed << " shows " << harness.CurrentState() << "\n"
+                    << harness.Log();
+                // Each screen its own play from the same seed, the same on every run.
+                unsigned play = 2166136261u ^ seed;
+                for (const char* c = screen.name; *c != '\0'; ++c)
+                    play = (play ^ static_cast<unsigned char>(*c)) * 16777619u;
+                Monkey monkey(harness, play, plan.steps, 0, true);
+                monkey.Play();
+                Beat();
+                harness.Stop();
+                Beat();
+                CheckSlots(harness, (std::string("after play from ") + screen.name).c_str());
+
+                const double seconds =
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+                std::string names;
+                for (const std::string& name : monkey.Visited())
+                    names += " " + name;
+                std::printf("soak: %s, seed %u, %d steps, %.1f s, %zu states:%s\n", screen.name, seed, plan.steps,
+                            seconds, monkey.Visited().size(), names.c_str());
+                std::fflush(stdout);
+                if (HasFailure())
+                    return;
+            }
         }
-        harness.Stop();
-        for (int slot = 0; slot < GameData::kSlotCount; ++slot)
-            ASSERT_EQ(CheckSlotFile(harness.Disk("Save"), slot), SlotCheck::Career) << "slot " << slot;
     }
 
     // Each seed: the program from its first screen (on the prepared career
@@ -931,6 +1077,14 @@ TEST_F(SoakTest, RandomPlayNeverCrashesHangsOrDamagesASave)
 TEST_F(SoakTest, RandomPlayOutdoorsFromASavedCareerNeverCrashesHangsOrDamagesASave)
 {
     PlaySeeds(PlanFromEnvironment(true), true);
+}
+
+// Play that starts on one screen, entered directly on an open career: the
+// shops, arenas, contest and accessories by default, which random play
+// from the first screen does not reach.
+TEST_F(SoakTest, RandomPlayFromEachScreenNeverCrashesHangsOrDamagesASave)
+{
+    PlayScreens(ScreenPlanFromEnvironment());
 }
 
 namespace

@@ -78,10 +78,11 @@ inline void ClickButton(ScreenHarness& harness, const Button* button)
 // Switches to the named state, the one running included, and runs until the
 // switch has been taken. The switch is pending from the request on and
 // cleared when the new state takes over; comparing state pointers would not
-// do, as a new state may well sit at the old one's address.
-inline bool EnterState(ScreenHarness& harness, const char* name, int maxSteps = 300)
+// do, as a new state may well sit at the old one's address. arg: what the
+// switch hands the new state (an arena's walk).
+inline bool EnterState(ScreenHarness& harness, const char* name, int maxSteps = 300, int arg = 0)
 {
-    SwitchManager::Instance()->RequestSwitch(name, GameLoop::kRequestScreen, 0);
+    SwitchManager::Instance()->RequestSwitch(name, GameLoop::kRequestScreen, arg);
     if (harness.PendingState() != name)
         return false;
     return harness.RunUntil([&] { return harness.PendingState().empty() && harness.CurrentState() == name; },
