@@ -23,6 +23,7 @@
 #include "pet/ProgramStartup.h"
 #include "platform/os/VirtualKeys.h"
 #include "states/AccessoriseState.h"
+#include "states/AgilityState.h"
 #include "states/AvatarChooseState.h"
 #include "states/AvatarCustomizationState.h"
 #include "states/BeautyState.h"
@@ -34,6 +35,7 @@
 #include "states/HuntState.h"
 #include "states/KeyboardState.h"
 #include "states/LanguageState.h"
+#include "states/LeapState.h"
 #include "states/MaintenanceState.h"
 #include "states/MiniGameMenuState.h"
 #include "states/OptionsState.h"
@@ -44,7 +46,9 @@
 #include "states/TestState.h"
 #include "states/TricksState.h"
 #include "states/TugOfWarState.h"
+#include "states/WalkiesState.h"
 #include "states/WashState.h"
+#include "states/base/NDSHud.h"
 #include "states/base/InfoBox.h"
 #include "states/base/IsoState.h"
 #include "states/base/WalkGrid.h"
@@ -427,6 +431,13 @@ void AddMenu(std::vector<Target>& targets, PcMenuBar* menu)
     AddSprite(targets, menu->GetToggle(), kBack);
 }
 
+// A command gauge: held, it charges; let go, it gives the command.
+void AddHud(std::vector<Target>& targets, const NDSHud* hud)
+{
+    if (hud != nullptr && hud->IsVisible())
+        targets.push_back({[hud](int x, int y) { return hud->HitTest(x, y); }, kOn});
+}
+
 void AddBox(std::vector<Target>& targets, NDSMessageBox* box, int okWeight = kOn)
 {
     if (box == nullptr || !box->visible)
@@ -508,12 +519,19 @@ std::vector<Target> Targets(bool outdoors)
         AddMenu(targets, s->GetFoodMenu());
         AddSprite(targets, s->GetFoodSprite());
     }
+    if (auto* s = As<AgilityState>(state))
+        AddHud(targets, s->GetCommandHud());
     if (auto* s = As<FetchState>(state))
+    {
         AddSprite(targets, s->GetBallSprite());
+        AddHud(targets, s->GetCommandHud());
+    }
     if (auto* s = As<HuntState>(state))
         AddSprite(targets, s->GetToySprite());
     if (auto* s = As<KeyboardState>(state))
         AddButton(targets, s->GetOkButton());
+    if (auto* s = As<LeapState>(state))
+        AddHud(targets, s->GetCommandHud());
     if (auto* s = As<LanguageState>(state))
     {
         AddButton(targets, s->GetOkButton());
@@ -557,7 +575,10 @@ std::vector<Target> Targets(bool outdoors)
     {
         AddSprite(targets, s->GetHandleSprite());
         AddSprite(targets, s->GetKnotSprite());
+        AddHud(targets, s->GetCommandHud());
     }
+    if (auto* s = As<WalkiesState>(state))
+        AddHud(targets, s->GetCommandHud());
     if (auto* s = As<WashState>(state))
     {
         AddMenu(targets, s->GetShampooMenu());
@@ -768,11 +789,13 @@ private:
         }
         else if (roll < 63)
         {
-            // A stroke over several frames: rubs, throws and pulls.
+            // A stroke over several frames: rubs, throws and pulls; now and
+            // then the stylus held in place, as a command gauge is charged.
             Point(roll < 57, &x, &y);
-            const int toX = Below(GraphicsManager::kScreenWidth);
-            const int toY = Below(GraphicsManager::kScreenHeight);
-            const int frames = Between(2, 14);
+            const bool held = Below(4) == 0;
+            const int toX = held ? x : Below(GraphicsManager::kScreenWidth);
+            const int toY = held ? y : Below(GraphicsManager::kScreenHeight);
+            const int frames = held ? Between(5, 45) : Between(2, 14);
             for (int frame = 0; frame <= frames; ++frame)
             {
                 m_harness.SetStylus(x + (toX - x) * frame / frames, y + (toY - y) * frame / frames, true);
