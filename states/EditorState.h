@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/NDSIntRect.h"
 #include "pet/GameData.h"
 #include "states/AgilityState.h"
 #include "states/base/ParallaxState.h"

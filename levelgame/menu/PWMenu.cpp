@@ -114,6 +114,7 @@ bool CurrentCameraSize(float& width, float& height)
 }
 }
 
+PWMenu::PWMenu() = default;
 PWMenu::~PWMenu() = default;
 
 void PWMenu::Init(bool /*inGame*/)

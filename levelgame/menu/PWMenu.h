@@ -28,7 +28,8 @@ public:
 
     using InputHookCallback = void (*)(void* argument);
 
-    PWMenu() = default;
+    // Both are defined where the screen's type is complete.
+    PWMenu();
     ~PWMenu() override;
 
     // Drops a screen left from an earlier run and any switch, start fade or

@@ -512,7 +512,7 @@ TEST_F(CheckUpStateTest, TheEndOfTheDayStopsTheVisitButNotABoughtCure)
 
     // Off to bed: the paid cure goes with the pet.
     const int day = GameData::Instance()->GetDay();
-    m_harness.PressKey(vk::kReturn);
+    m_harness.PressKey(platform::vk::kReturn);
     ASSERT_TRUE(m_harness.RunUntil([&] { return m_harness.CurrentState() == "SaveState"; }, 120)) << m_harness.Log();
     EXPECT_EQ(PetBehaviour::Instance()->lastCureDay, day);
 }
