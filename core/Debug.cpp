@@ -141,36 +141,37 @@ void FlushDeferred()
     for (const auto& [kind, text] : pending)
         Emit(kind, text.c_str());
 }
+
+void EmitFormatted(DeferredKind kind, const char* format, va_list args)
+{
+    char text[Debug::kMessageSize];
+    Format(text, format, args);
+    Emit(kind, text);
+}
 }
 
 void DebugPrintf(const char* format, ...)
 {
-    char text[Debug::kMessageSize];
     va_list args;
     va_start(args, format);
-    Format(text, format, args);
+    EmitFormatted(DeferredKind::Print, format, args);
     va_end(args);
-    Emit(DeferredKind::Print, text);
 }
 
 void DebugError(const char* format, ...)
 {
-    char text[Debug::kMessageSize];
     va_list args;
     va_start(args, format);
-    Format(text, format, args);
+    EmitFormatted(DeferredKind::Error, format, args);
     va_end(args);
-    Emit(DeferredKind::Error, text);
 }
 
 void DebugWarning(const char* format, ...)
 {
-    char text[Debug::kMessageSize];
     va_list args;
     va_start(args, format);
-    Format(text, format, args);
+    EmitFormatted(DeferredKind::Warning, format, args);
     va_end(args);
-    Emit(DeferredKind::Warning, text);
 }
 
 void DebugFatal(const char* format, ...)
@@ -187,22 +188,18 @@ void DebugFatal(const char* format, ...)
 
 void DebugAlert(const char* format, ...)
 {
-    char text[Debug::kMessageSize];
     va_list args;
     va_start(args, format);
-    Format(text, format, args);
+    EmitFormatted(DeferredKind::Alert, format, args);
     va_end(args);
-    Emit(DeferredKind::Alert, text);
 }
 
 void DebugHudPrintf(const char* format, ...)
 {
-    char text[Debug::kMessageSize];
     va_list args;
     va_start(args, format);
-    Format(text, format, args);
+    EmitFormatted(DeferredKind::Hud, format, args);
     va_end(args);
-    Emit(DeferredKind::Hud, text);
 }
 
 // ---------------------------------------------------------------- Watch

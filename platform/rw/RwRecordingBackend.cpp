@@ -94,14 +94,10 @@ void RwRecordingBackend::DrawRaster(RwRaster* target, RwRaster* source, const Rw
     draws.push_back(std::move(draw));
 }
 
-void RwRecordingBackend::DrawAtomic(const RwAtomicDraw& d)
+// Atomics and sectors carry their lights, states, target and view alike.
+template <typename LitDraw>
+void RwRecordingBackend::RecordLitDraw(Draw& draw, const LitDraw& d)
 {
-    Draw draw{};
-    draw.kind = Kind::Atomic;
-    draw.atomic = d.atomic;
-    draw.geometry = d.geometry;
-    draw.ltm = d.ltm;
-    draw.boneMatrices.assign(d.boneMatrices.begin(), d.boneMatrices.end());
     draw.ambient = d.lighting.ambient;
     draw.lights.assign(d.lighting.lights.begin(), d.lighting.lights.end());
     draw.states = *d.states;
@@ -113,6 +109,17 @@ void RwRecordingBackend::DrawAtomic(const RwAtomicDraw& d)
     draws.push_back(std::move(draw));
 }
 
+void RwRecordingBackend::DrawAtomic(const RwAtomicDraw& d)
+{
+    Draw draw{};
+    draw.kind = Kind::Atomic;
+    draw.atomic = d.atomic;
+    draw.geometry = d.geometry;
+    draw.ltm = d.ltm;
+    draw.boneMatrices.assign(d.boneMatrices.begin(), d.boneMatrices.end());
+    RecordLitDraw(draw, d);
+}
+
 void RwRecordingBackend::DrawWorldSector(const RwSectorDraw& d)
 {
     Draw draw{};
@@ -120,15 +127,7 @@ void RwRecordingBackend::DrawWorldSector(const RwSectorDraw& d)
     draw.sector = d.sector;
     draw.world = d.world;
     draw.materialFilter.assign(d.materialFilter.begin(), d.materialFilter.end());
-    draw.ambient = d.lighting.ambient;
-    draw.lights.assign(d.lighting.lights.begin(), d.lighting.lights.end());
-    draw.states = *d.states;
-    draw.target = d.target;
-    draw.camera = d.view != nullptr ? d.view->camera : nullptr;
-    if (d.view != nullptr)
-        draw.view = *d.view;
-    draw.inCameraUpdate = m_inUpdate;
-    draws.push_back(std::move(draw));
+    RecordLitDraw(draw, d);
 }
 
 void RwRecordingBackend::GeometryDestroy(RpGeometry* geometry)

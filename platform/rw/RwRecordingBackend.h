@@ -77,5 +77,8 @@ public:
     int UploadsOf(const RwRaster* raster) const;
 
 private:
+    template <typename LitDraw>
+    void RecordLitDraw(Draw& draw, const LitDraw& d);
+
     bool m_inUpdate = false;
 };
