@@ -104,8 +104,6 @@ enum class PetKind
     Dog,
     Cat
 };
-// Breeds below this are dogs.
-constexpr int kFirstCatBreed = 4;
 
 // A screen that play can start on: its name, the pets it is for and
 // whether the switch hands it a walk (the arenas' level).
@@ -300,21 +298,29 @@ std::vector<unsigned> ParseSeeds(const std::string& text)
 // PURRWOOF_SOAK_SEEDS and PURRWOOF_SOAK_STEPS for the seeds from the first
 // screen, PURRWOOF_SOAK_OUTDOOR_SEEDS and PURRWOOF_SOAK_OUTDOOR_STEPS for
 // those on a saved career.
-SoakPlan PlanFromEnvironment(bool outdoors)
+// The seeds and steps that the two variables name, else the defaults.
+template <size_t N>
+SoakPlan SeedsAndSteps(const char* seedsVariable, const char* stepsVariable, const unsigned (&defaultSeeds)[N],
+                       int defaultSteps)
 {
     SoakPlan plan;
-    if (outdoors)
-        plan.seeds.assign(std::begin(kDefaultOutdoorSeeds), std::end(kDefaultOutdoorSeeds));
-    else
-        plan.seeds.assign(std::begin(kDefaultSeeds), std::end(kDefaultSeeds));
-    plan.steps = outdoors ? kDefaultOutdoorSteps : kDefaultSteps;
-    const char* seeds = std::getenv(outdoors ? "PURRWOOF_SOAK_OUTDOOR_SEEDS" : "PURRWOOF_SOAK_SEEDS");
+    plan.seeds.assign(std::begin(defaultSeeds), std::end(defaultSeeds));
+    plan.steps = defaultSteps;
+    const char* seeds = std::getenv(seedsVariable);
     if (seeds != nullptr && *seeds != '\0')
         plan.seeds = ParseSeeds(seeds);
-    const char* steps = std::getenv(outdoors ? "PURRWOOF_SOAK_OUTDOOR_STEPS" : "PURRWOOF_SOAK_STEPS");
+    const char* steps = std::getenv(stepsVariable);
     if (steps != nullptr && std::atoi(steps) > 0)
         plan.steps = std::atoi(steps);
     return plan;
+}
+
+SoakPlan PlanFromEnvironment(bool outdoors)
+{
+    if (outdoors)
+        return SeedsAndSteps("PURRWOOF_SOAK_OUTDOOR_SEEDS", "PURRWOOF_SOAK_OUTDOOR_STEPS", kDefaultOutdoorSeeds,
+                             kDefaultOutdoorSteps);
+    return SeedsAndSteps("PURRWOOF_SOAK_SEEDS", "PURRWOOF_SOAK_STEPS", kDefaultSeeds, kDefaultSteps);
 }
 
 // PURRWOOF_SOAK_SCREEN_SEEDS and PURRWOOF_SOAK_SCREEN_STEPS, and
@@ -322,15 +328,8 @@ SoakPlan PlanFromEnvironment(bool outdoors)
 // default the screens random play from the first screen seldom reaches.
 SoakPlan ScreenPlanFromEnvironment()
 {
-    SoakPlan plan;
-    plan.seeds.assign(std::begin(kDefaultScreenSeeds), std::end(kDefaultScreenSeeds));
-    plan.steps = kDefaultScreenSteps;
-    const char* seeds = std::getenv("PURRWOOF_SOAK_SCREEN_SEEDS");
-    if (seeds != nullptr && *seeds != '\0')
-        plan.seeds = ParseSeeds(seeds);
-    const char* steps = std::getenv("PURRWOOF_SOAK_SCREEN_STEPS");
-    if (steps != nullptr && std::atoi(steps) > 0)
-        plan.steps = std::atoi(steps);
+    SoakPlan plan = SeedsAndSteps("PURRWOOF_SOAK_SCREEN_SEEDS", "PURRWOOF_SOAK_SCREEN_STEPS", kDefaultScreenSeeds,
+                                  kDefaultScreenSteps);
     std::vector<ScreenStart> known(std::begin(kSeldomReached), std::end(kSeldomReached));
     known.insert(known.end(), std::begin(kOftenReached), std::end(kOftenReached));
     const char* screens = std::getenv("PURRWOOF_SOAK_SCREENS");
@@ -864,6 +863,40 @@ ScreenHarness::Options SoakOptions(const std::string& existingRoot = std::string
     return ProgramStartOptions(128, 96, existingRoot);
 }
 
+// The start of a seed's play: the watchdog's seed and step, the game's
+// random numbers seeded. Returns when it started.
+std::chrono::steady_clock::time_point BeginSeed(unsigned seed)
+{
+    g_seed = seed;
+    g_step = 0;
+    Beat();
+    RandomSeed(seed);
+    return std::chrono::steady_clock::now();
+}
+
+// One line a seed: how long it took and the states it reached.
+void Report(const char* what, unsigned seed, int steps, std::chrono::steady_clock::time_point started,
+            const std::set<std::string>& visited)
+{
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::string names;
+    for (const std::string& name : visited)
+        names += " " + name;
+    std::printf("soak: %sseed %u, %d steps, %.1f s, %zu states:%s\n", what, seed, steps, seconds, visited.size(),
+                names.c_str());
+    std::fflush(stdout);
+}
+
+// Each screen its own play from the same seed, the same on every run: the
+// seed and the screen's name hashed (FNV-1a).
+unsigned ScreenPlaySeed(unsigned seed, const char* name)
+{
+    unsigned play = 2166136261u ^ seed;
+    for (const char* c = name; *c != '\0'; ++c)
+        play = (play ^ static_cast<unsigned char>(*c)) * 16777619u;
+    return play;
+}
+
 class SoakTest : public testing::Test
 {
 protected:
@@ -931,12 +964,12 @@ protected:
         pet->Reset();
         int breed = below(GameData::kBreedCount);
         if (kind == PetKind::Dog)
-            breed %= kFirstCatBreed;
+            breed %= GameData::kDogBreedCount;
         else if (kind == PetKind::Cat)
-            breed = kFirstCatBreed + breed % kFirstCatBreed;
+            breed = GameData::kDogBreedCount + breed % (GameData::kBreedCount - GameData::kDogBreedCount);
         career->SetBreedAndCharacter(breed, below(2));
         career->SetDefaultCourse(breed);
-        career->SetPetName(breed < 4 ? "REX" : "MINKA");
+        career->SetPetName(career->IsDog() ? "REX" : "MINKA");
         career->SetDay(1 + below(40));
         MakeHealthyPet();
         career->SetTime(9 + below(10), below(60));
@@ -967,11 +1000,7 @@ protected:
         {
             for (const ScreenStart& screen : plan.screens)
             {
-                const auto started = std::chrono::steady_clock::now();
-                g_seed = seed;
-                g_step = 0;
-                Beat();
-                RandomSeed(seed);
+                const auto started = BeginSeed(seed);
                 ScreenHarness harness(SoakOptions());
                 ASSERT_TRUE(harness.Start("StartUpState")) << harness.Log();
                 FillOpenCareer(seed, screen.kind);
@@ -979,25 +1008,13 @@ protected:
                 ASSERT_TRUE(EnterState(harness, screen.name, 300, walk))
                     << screen.name << " at seed " << seed << " shows " << harness.CurrentState() << "\n"
                     << harness.Log();
-                // Each screen its own play from the same seed, the same on every run.
-                unsigned play = 2166136261u ^ seed;
-                for (const char* c = screen.name; *c != '\0'; ++c)
-                    play = (play ^ static_cast<unsigned char>(*c)) * 16777619u;
-                Monkey monkey(harness, play, plan.steps, 0, true);
+                Monkey monkey(harness, ScreenPlaySeed(seed, screen.name), plan.steps, 0, true);
                 monkey.Play();
                 Beat();
                 harness.Stop();
                 Beat();
                 CheckSlots(harness, (std::string("after play from ") + screen.name).c_str());
-
-                const double seconds =
-                    std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-                std::string names;
-                for (const std::string& name : monkey.Visited())
-                    names += " " + name;
-                std::printf("soak: %s, seed %u, %d steps, %.1f s, %zu states:%s\n", screen.name, seed, plan.steps,
-                            seconds, monkey.Visited().size(), names.c_str());
-                std::fflush(stdout);
+                Report((std::string(screen.name) + ", ").c_str(), seed, plan.steps, started, monkey.Visited());
                 if (HasFailure())
                     return;
             }
@@ -1012,11 +1029,7 @@ protected:
         Watchdog watchdog;
         for (unsigned seed : plan.seeds)
         {
-            const auto started = std::chrono::steady_clock::now();
-            g_seed = seed;
-            g_step = 0;
-            Beat();
-            RandomSeed(seed);
+            const auto started = BeginSeed(seed);
             // The stop comes somewhere in the middle third, whatever the screen
             // is doing then: saving, fading, paused.
             std::mt19937 stopAt(seed);
@@ -1071,13 +1084,7 @@ protected:
             Beat();
             CheckSlots(second, "after the second stop");
 
-            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-            std::string names;
-            for (const std::string& name : visited)
-                names += " " + name;
-            std::printf("soak: seed %u, %d steps, %.1f s, %zu states:%s\n", seed, plan.steps, seconds, visited.size(),
-                        names.c_str());
-            std::fflush(stdout);
+            Report("", seed, plan.steps, started, visited);
             if (HasFailure())
                 break;
         }
