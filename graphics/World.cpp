@@ -174,8 +174,15 @@ void World::Serialize(Serializer& serializer, const char* name)
 {
     serializer.BeginSection("World", name);
     serializer.Int("alpha clip", &m_alphaClip);
-    for (auto& [material, settings] : m_materialSettings)
+    // In the world's material order: the settings are keyed by address, and
+    // a page written in address order would change from run to run.
+    const RwInt32 count = m_world != nullptr ? RpWorldGetNumMaterials(m_world) : 0;
+    for (RwInt32 i = 0; i < count; ++i)
     {
+        const auto found = m_materialSettings.find(RpWorldGetMaterial(m_world, i));
+        if (found == m_materialSettings.end())
+            continue;
+        MaterialSettings& settings = found->second;
         serializer.BeginSection(settings.name.c_str(), "");
         serializer.Bool("is transparent", &settings.isTransparent);
         serializer.Hint("combobox [Default][Backface][Frontface][None]", "");

@@ -1,3 +1,4 @@
+#include "core/AsciiSerializer.h"
 #include "core/FileSystem.h"
 #include "core/PackWriter.h"
 #include "graphics/TextureDescriptionList.h"
@@ -185,4 +186,49 @@ TEST(TextureDescriptionList, ReadsRoadFlagsSkipsCommentsAndShortLinesAndTheLater
     EXPECT_FALSE(list.Read(folder.Engine("absent.txt").c_str()));
     EXPECT_TRUE(list.GetEntries().empty());
     EXPECT_FALSE(list.IsRoad("asphalt"));
+}
+
+TEST(WorldLoad, TheMaterialSettingsPageListsTheMaterialsInOrderAndReadsBack)
+{
+    LogCapture log;
+    WorldFiles files;
+    files.MountPack(files.bytes);
+    RwTexDictionarySetCurrent(files.textures);
+    World world;
+    ASSERT_TRUE(world.LoadWorld(files.LevelPath().c_str(), "textures\\"));
+    RpWorld* rpWorld = world.GetRpWorld();
+
+    const auto save = [&](const std::string& name) {
+        File* out = FileSystem::Instance()->OpenWriteText(files.folder.Disk(name));
+        {
+            AsciiSerializer writer(out, true);
+            world.Serialize(writer, "level");
+        }
+        FileSystem::Instance()->Close(out);
+        return files.folder.Read(name);
+    };
+    const std::string page = save("page.txt");
+    const size_t first = page.find("[Material    1-grass]");
+    const size_t second = page.find("[Material    2]");
+    ASSERT_NE(first, std::string::npos) << page;
+    ASSERT_NE(second, std::string::npos) << page;
+    EXPECT_LT(first, second) << page;
+
+    // The second material's settings changed on the page come back to it
+    // alone.
+    std::string edited = page;
+    const size_t cull = edited.find("cull mode", second);
+    ASSERT_NE(cull, std::string::npos) << page;
+    const size_t value = edited.find_first_of("0123456789", cull);
+    edited.replace(value, 1, "3");
+    files.folder.Write("in.txt", edited);
+    File* in = FileSystem::Instance()->OpenReadText(files.folder.Disk("in.txt"));
+    {
+        AsciiSerializer reader(in, false);
+        world.Serialize(reader, "level");
+    }
+    FileSystem::Instance()->Close(in);
+    EXPECT_EQ(world.GetMaterialSettings(RpWorldGetMaterial(rpWorld, 1))->cullMode, 3);
+    EXPECT_NE(world.GetMaterialSettings(RpWorldGetMaterial(rpWorld, 0))->cullMode, 3);
+    EXPECT_EQ(save("again.txt"), edited);
 }
