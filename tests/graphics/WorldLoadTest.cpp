@@ -1,4 +1,3 @@
-#include "core/AsciiSerializer.h"
 #include "core/FileSystem.h"
 #include "core/PackWriter.h"
 #include "graphics/TextureDescriptionList.h"
@@ -8,6 +7,7 @@
 #include "platform/rw/RwTexture.h"
 #include "tests/core/LogCapture.h"
 #include "tests/core/TempFolder.h"
+#include "tests/scene/SceneText.h"
 
 #include <gtest/gtest.h>
 
@@ -198,16 +198,7 @@ TEST(WorldLoad, TheMaterialSettingsPageListsTheMaterialsInOrderAndReadsBack)
     ASSERT_TRUE(world.LoadWorld(files.LevelPath().c_str(), "textures\\"));
     RpWorld* rpWorld = world.GetRpWorld();
 
-    const auto save = [&](const std::string& name) {
-        File* out = FileSystem::Instance()->OpenWriteText(files.folder.Disk(name));
-        {
-            AsciiSerializer writer(out, true);
-            world.Serialize(writer, "level");
-        }
-        FileSystem::Instance()->Close(out);
-        return files.folder.Read(name);
-    };
-    const std::string page = save("page.txt");
+    const std::string page = WriteSettings(world, "level");
     const size_t first = page.find("[Material    1-grass]");
     const size_t second = page.find("[Material    2]");
     ASSERT_NE(first, std::string::npos) << page;
@@ -221,14 +212,8 @@ TEST(WorldLoad, TheMaterialSettingsPageListsTheMaterialsInOrderAndReadsBack)
     ASSERT_NE(cull, std::string::npos) << page;
     const size_t value = edited.find_first_of("0123456789", cull);
     edited.replace(value, 1, "3");
-    files.folder.Write("in.txt", edited);
-    File* in = FileSystem::Instance()->OpenReadText(files.folder.Disk("in.txt"));
-    {
-        AsciiSerializer reader(in, false);
-        world.Serialize(reader, "level");
-    }
-    FileSystem::Instance()->Close(in);
+    ReadSettings(world, "level", edited);
     EXPECT_EQ(world.GetMaterialSettings(RpWorldGetMaterial(rpWorld, 1))->cullMode, 3);
     EXPECT_NE(world.GetMaterialSettings(RpWorldGetMaterial(rpWorld, 0))->cullMode, 3);
-    EXPECT_EQ(save("again.txt"), edited);
+    EXPECT_EQ(WriteSettings(world, "level"), edited);
 }
