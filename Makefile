@@ -20,8 +20,9 @@ setup:
 run: setup
 	@cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DPURRWOOF_TESTS=OFF -DPURRWOOF_BENCH=OFF >/dev/null
 	@cmake --build $(RELEASE_DIR) -j $(JOBS)
-	@# 123: the window was closed; 3: the road reached a state that is not
-	@# built yet (the game names it in its log and message box and stops).
+	@# 123: the window was closed; 3: the configuration or the road named a
+	@# state that nothing registers (the game shows "Unknown Project" with
+	@# the name in its log and message box and stops).
 	@cd $(RELEASE_DIR)/game && ../main/purrwoof; code=$$?; \
 	  if [ $$code -ne 0 ] && [ $$code -ne 123 ] && [ $$code -ne 3 ]; then exit $$code; fi
 
