@@ -385,7 +385,7 @@ void GameData::SetDefaultCourse(int breed)
 {
     static const CourseObstacle kDogCourse[] = {{2400, 3}, {4800, 2}, {7200, 0}, {9600, 1}, {12000, 0}};
     static const CourseObstacle kCatCourse[] = {{600, 0}, {1000, 0}, {1280, 0}, {1600, 0}, {2200, 0}};
-    SetCourse(breed < kDogBreedCount ? kDogCourse : kCatCourse, 5);
+    SetCourse(IsDogBreed(breed) ? kDogCourse : kCatCourse, 5);
 }
 
 int GameData::GetMapPieces(int walk) const

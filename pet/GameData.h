@@ -105,6 +105,7 @@ public:
     static constexpr int kBreedCount = 8;
     // Breeds 0 to 3 are dogs, the rest cats.
     static constexpr int kDogBreedCount = 4;
+    static constexpr bool IsDogBreed(int breed) { return breed < kDogBreedCount; }
     static constexpr int kSlotCount = 3;
     static constexpr uint32_t kSlotMagic = 0xF0E1C2D3u;
     static constexpr int kSlotHeaderSize = 36;
@@ -147,7 +148,7 @@ public:
     void SetBreedAndCharacter(int breed, int character);
     int GetBreed() const { return m_breed; }
     void SetBreed(int breed) { m_breed = breed; }
-    bool IsDog() const { return m_breed < kDogBreedCount; }
+    bool IsDog() const { return IsDogBreed(m_breed); }
     int GetCharacter() const { return m_character; }
     void SetCharacter(int character) { m_character = character; }
     void SetAvatarHat(int hat) { m_avatarHat = hat; }

@@ -36,7 +36,7 @@ constexpr BreedFiles kBreeds[GameData::kBreedCount] = {
 
 const char* SpeciesFolder(int breed)
 {
-    return breed < GameData::kDogBreedCount ? "<PP>\\3d\\dogs\\" : "<PP>\\3d\\cats\\";
+    return GameData::IsDogBreed(breed) ? "<PP>\\3d\\dogs\\" : "<PP>\\3d\\cats\\";
 }
 
 // Coat textures by body index 1..5 and shoe textures by feet index 1..2.
@@ -154,7 +154,7 @@ void Pet::Unload()
 void Pet::LoadModel(int breed)
 {
     breed = ValidBreed(breed, "Pet::LoadModel");
-    const bool dog = breed < GameData::kDogBreedCount;
+    const bool dog = GameData::IsDogBreed(breed);
     const std::string folder = SpeciesFolder(breed);
     const std::string model = folder + "objects\\" + kBreeds[breed].model;
     // Loading unloads first, which takes the shortcut away: it is set after.

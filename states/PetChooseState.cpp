@@ -30,7 +30,7 @@ PW_REGISTER_CLASS(GameStateRegistry, GameState, PetChooseState)
 
 namespace
 {
-constexpr int kFirstCatBreed = 4;
+constexpr int kFirstCatBreed = GameData::kDogBreedCount;
 constexpr int kBreedsPerSpecies = 4;
 constexpr int kOutsideEntryBreed = 1;
 constexpr int kBackspace = 8;
@@ -84,11 +84,6 @@ constexpr PetEntry kEntries[PetChooseState::kEntryCount] = {
 bool IsEntry(int entry)
 {
     return entry >= 0 && entry < PetChooseState::kEntryCount;
-}
-
-bool IsCatBreed(int breed)
-{
-    return breed >= kFirstCatBreed;
 }
 
 float NextIdleSeconds()
@@ -165,7 +160,7 @@ int PetChooseState::GetEntryBreed(int entry) const
 
 int PetChooseState::GetBreedEntry(int breed)
 {
-    return IsCatBreed(breed) ? breed + 1 : breed;
+    return GameData::IsDogBreed(breed) ? breed : breed + 1;
 }
 
 int PetChooseState::FindSpecial(bool dogs)
@@ -208,7 +203,7 @@ void PetChooseState::InitState()
     // breed is dropped, so the pet shown is the pet described.
     if (!career->GetSpecialTexture().empty())
     {
-        const bool dog = !IsCatBreed(breed);
+        const bool dog = GameData::IsDogBreed(breed);
         if ((dog ? m_dogSpecial : m_catSpecial) == breed)
         {
             m_lastEntry = dog ? kSpecialDogEntry : kSpecialCatEntry;
@@ -277,7 +272,7 @@ void PetChooseState::LoadScene(const XmlNode* node)
 
 const PetChooseState::StartValues& PetChooseState::StartFor(int breed) const
 {
-    return IsCatBreed(breed) ? m_catStart : m_dogStart;
+    return GameData::IsDogBreed(breed) ? m_dogStart : m_catStart;
 }
 
 void PetChooseState::LoadPetAnimations() const
@@ -516,7 +511,7 @@ void PetChooseState::Select(int entry)
     career->SetSpecialTexture(special ? GameData::GetSpecialTexturePath(breed) : "");
     DebugPrintf("\nCurrent Pet:%i, Next Pet:%i", career->GetBreed(), breed);
     m_lastEntry = entry;
-    NDSSoundEngine::Instance()->PlaySound(IsCatBreed(breed) ? kCatChosenSound : kDogChosenSound);
+    NDSSoundEngine::Instance()->PlaySound(GameData::IsDogBreed(breed) ? kDogChosenSound : kCatChosenSound);
     Pet::Instance()->PlayAnimation(kSelectOutAnimation, true, 0.0f);
     m_phase = kSwitching;
     m_switchTimer = kSwitchSeconds;
