@@ -8,6 +8,13 @@ namespace
 {
 TEST(CursorTest, WorksWithoutAVideoSystem)
 {
+    // A window test that ran earlier leaves the video system, and the OpenGL
+    // library the window layer loads with it, up for the rest of the run;
+    // stop both, as for a program that never opened a window.
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0)
+        SDL_GL_UnloadLibrary();
+    for (int started = 0; started < 16 && SDL_WasInit(SDL_INIT_VIDEO) != 0; ++started)
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
     ASSERT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
     int x = 5;
     int y = 7;
