@@ -764,10 +764,13 @@ void TreeControl::DrawItem(Item item)
         }
         else
             entered = ImGui::InputText("##label", &m_editText, flags);
+        // Enter, and a click elsewhere that takes the focus away, end the
+        // edit with its text, as the system's tree control does; Escape
+        // cancels it (the field has put the old text back by then).
         if (entered)
             EndLabelEdit(true);
         else if (ImGui::IsItemDeactivated())
-            EndLabelEdit(false);
+            EndLabelEdit(!ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false));
     }
     if (open)
     {

@@ -338,9 +338,9 @@ public:
     void SelectItem(Item item);
     Item GetSelectedItem() const { return m_selected; }
 
-    // Label editing: the item's label becomes an edit field; Enter ends the
-    // edit with kEndLabelEdit (the owner decides with SetItemText), Escape
-    // cancels it.
+    // Label editing: the item's label becomes an edit field; Enter or a
+    // click elsewhere ends the edit with kEndLabelEdit (the owner decides
+    // with SetItemText), Escape cancels it.
     void EditLabel(Item item);
     Item EditingItem() const { return m_editing; }
     const std::string& EditedLabel() const { return m_editText; }

@@ -238,6 +238,66 @@ TEST_F(TreeCtrlXTest, LabelEditsAreLimitedAndAskTheSubclass)
     EXPECT_EQ(tree->GetItemText(c1), "c1");
 }
 
+// Enter and a click elsewhere end an edit with the typed text, as the
+// system's tree control does; Escape ends it with nothing to report.
+TEST_F(TreeCtrlXTest, AnEditEndsWithItsTextUnlessEscapeCancelsIt)
+{
+    enum class Ending
+    {
+        Enter,
+        Escape,
+        ClickElsewhere
+    };
+    const struct
+    {
+        Ending ending;
+        bool reported;
+    } cases[] = {{Ending::Enter, true}, {Ending::Escape, false}, {Ending::ClickElsewhere, true}};
+    const Rect area = tree->ScreenRect();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(static_cast<int>(c.ending));
+        tree->editedLabels.clear();
+        tree->EditLabel(c1);
+        Frames(2);
+        m_gui->TextInput("renamed");
+        Frames();
+        switch (c.ending)
+        {
+        case Ending::Enter:
+        case Ending::Escape:
+        {
+            const auto key = c.ending == Ending::Enter ? platform::gui::Key::Enter : platform::gui::Key::Escape;
+            m_gui->KeyEvent(key, true);
+            Frames();
+            m_gui->KeyEvent(key, false);
+            break;
+        }
+        case Ending::ClickElsewhere:
+            // The dialog's empty space below the tree.
+            m_gui->MouseMove(static_cast<float>(area.left + 40), static_cast<float>(area.bottom + 40));
+            Frames();
+            m_gui->MouseButtonEvent(platform::gui::MouseButton::Left, true);
+            Frames();
+            m_gui->MouseButtonEvent(platform::gui::MouseButton::Left, false);
+            break;
+        }
+        Frames(2);
+        EXPECT_EQ(tree->EditingItem(), 0);
+        if (c.reported)
+        {
+            EXPECT_EQ(tree->editedLabels, std::vector<std::string>{"renamed"});
+            EXPECT_EQ(tree->GetItemText(c1), "renamed");
+        }
+        else
+        {
+            EXPECT_TRUE(tree->editedLabels.empty());
+            EXPECT_EQ(tree->GetItemText(c1), "c1");
+        }
+        tree->SetItemText(c1, "c1");
+    }
+}
+
 TEST_F(TreeCtrlXTest, RightClickAsksForTheMenuAndKeepsTheSelection)
 {
     tree->SelectItem(a1);
