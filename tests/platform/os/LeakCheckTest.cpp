@@ -10,8 +10,8 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
-namespace {
-
+namespace
+{
 // A thread-local block that starts 16 bytes into a page once made the leak
 // check guess the block's extent from the allocator's chunk header in front
 // of it and scan from a wild address, killing the test program. Threads are
@@ -57,5 +57,4 @@ TEST(LeakCheck, RunsOverThreadLocalBlockSixteenBytesIntoAPage)
     EXPECT_TRUE(landed) << "no thread's block started 16 bytes into a page in " << attempts << " threads";
 #endif
 }
-
-} // namespace
+}

@@ -1,6 +1,7 @@
 // A library loaded at run time whose thread-local data the C library keeps in
 // a block it allocates with malloc, one per thread, on first use.
-namespace {
+namespace
+{
 thread_local long t_block[2];
 }
 
