@@ -172,6 +172,12 @@ void MainMenuState::ShowCellInfo(int code)
     GetInfoBox()->GetOkButton()->SetEnabled(!locked);
 }
 
+int MainMenuState::GetAvatarCell() const
+{
+    const int code = IsoState::GetAvatarCell();
+    return code > kLastDestination ? kPlainGround : code;
+}
+
 bool MainMenuState::OnMessage(NDSMessageServer* sender, int messageId, int /*param*/)
 {
     if (sender == nullptr || sender != GetInfoBox())

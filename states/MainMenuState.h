@@ -52,6 +52,8 @@ public:
     // avatar stands on in the info box, its OK enabled unless the
     // destination is locked.
     void ShowCellInfo(int code) override;
+    // Codes above the last destination are plain ground here.
+    int GetAvatarCell() const override;
 
     // Enters the destination under the avatar.
     void EnterCell();

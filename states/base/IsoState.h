@@ -60,7 +60,10 @@ public:
 
     bool IsWalkable(int x, int y) const;
     int GetCellCode(int x, int y) const;
-    int GetAvatarCell() const;
+    // The code of the cell under the avatar, as this play field reads it:
+    // the base hides the info box on codes 0 and 1 and hands the others to
+    // ShowCellInfo.
+    virtual int GetAvatarCell() const;
     int GetMapWidth() const;
     int GetMapHeight() const;
     // Through the camera as it stands, to the nearest screen point and onto

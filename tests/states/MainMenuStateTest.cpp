@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -165,6 +166,44 @@ TEST_F(MainMenuStateTest, ALockedDestinationCannotBeEntered)
     GameData::Instance()->Lock(GameData::GetLocationId("TricksState"));
     state->ShowCellInfo(6);
     EXPECT_FALSE(state->GetInfoBox()->GetOkButton()->IsEnabled());
+}
+
+// Codes past the destinations are plain ground: nothing is named there, and
+// the box of the destination just left goes once the avatar stays on them.
+TEST_F(MainMenuStateTest, CodesAboveTheLastDestinationAreTreatedAsPlainGround)
+{
+    MainMenuState* state = Start();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    PutAvatarAt(*state, kHomeX, kHomeY);
+    m_harness.Step();
+    ASSERT_EQ(state->GetInfoBox()->GetTargetHeight(), MainMenuState::kTitlePosition);
+
+    // The same map with every pixel one code past the last destination.
+    const auto u32 = [](uint32_t value) {
+        std::string bytes;
+        for (int i = 0; i < 4; ++i)
+            bytes += static_cast<char>((value >> (8 * i)) & 0xff);
+        return bytes;
+    };
+    const int width = state->GetMapWidth();
+    const int height = state->GetMapHeight();
+    std::string grid = u32(0) + u32(0) + u32(static_cast<uint32_t>(width)) + u32(static_cast<uint32_t>(height)) +
+                       u32(static_cast<uint32_t>(height));
+    for (int y = 0; y < height; ++y)
+    {
+        grid += static_cast<char>(MainMenuState::kLastDestination + 1);
+        grid += static_cast<char>(width & 0xff);
+        grid += static_cast<char>((width >> 8) & 0xff);
+    }
+    m_harness.WriteProjectFile("MainMenu/Beyond.nmb", grid);
+    state->LoadWalkGrid("<PP>\\MainMenu\\Beyond.nmb");
+    ASSERT_EQ(state->GetCellCode(kHomeX, kHomeY), MainMenuState::kLastDestination + 1) << m_harness.Log();
+    EXPECT_EQ(state->GetAvatarCell(), IsoState::kPlainGround);
+
+    m_harness.Steps(2);
+    EXPECT_EQ(state->GetInfoBox()->GetTargetHeight(), InfoBox::kHidden);
+    state->GetInfoBox()->Send("OkClicked");
+    EXPECT_TRUE(m_harness.PendingState().empty());
 }
 
 // The scene file alone: no program needs to run.
