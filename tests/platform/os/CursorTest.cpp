@@ -10,9 +10,14 @@ TEST(CursorTest, WorksWithoutAVideoSystem)
 {
     // A window test that ran earlier leaves the video system, and the OpenGL
     // library the window layer loads with it, up for the rest of the run;
-    // stop both, as for a program that never opened a window.
+    // stop both, as for a program that never opened a window. Under
+    // ThreadSanitizer the library stays: the sanitizer stops the program when
+    // a library its suppressions name (the GL driver) is unloaded, and it has
+    // no leak check that the kept library would trouble.
+#if !defined(__SANITIZE_THREAD__)
     if (SDL_WasInit(SDL_INIT_VIDEO) != 0)
         SDL_GL_UnloadLibrary();
+#endif
     for (int started = 0; started < 16 && SDL_WasInit(SDL_INIT_VIDEO) != 0; ++started)
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     ASSERT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
