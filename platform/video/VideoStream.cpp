@@ -40,6 +40,11 @@ struct VideoStream::State
     int streamIndex = -1;
     double timeBase = 0.0;
     double frameSeconds = 0.04;
+    // The picture's size as the file opened with it. The decoder takes a new
+    // size from any later header, damaged ones too; every frame is scaled to
+    // this one, which the buffers, the texture and the blit share.
+    int pictureWidth = 0;
+    int pictureHeight = 0;
 
     // The decoded frame waiting for its time, and whether there is one.
     std::vector<uint8_t> pending;
@@ -143,10 +148,8 @@ struct VideoStream::State
 
     void ConvertFrame()
     {
-        int w = codec->width;
-        int h = codec->height;
-        pending.assign(static_cast<size_t>(w) * static_cast<size_t>(h) * 4u, 0);
-        ConvertFrameToRgba(scaler, *frame, w, h, converted, pending.data());
+        pending.assign(static_cast<size_t>(pictureWidth) * static_cast<size_t>(pictureHeight) * 4u, 0);
+        ConvertFrameToRgba(scaler, *frame, pictureWidth, pictureHeight, converted, pending.data());
         int64_t stamp = frame->best_effort_timestamp;
         if (stamp == AV_NOPTS_VALUE)
             pendingTime = lastShownTime < 0.0 ? 0.0 : lastShownTime + frameSeconds;
@@ -171,7 +174,7 @@ struct VideoStream::State
             glBindTexture(GL_TEXTURE_2D, texture);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, codec->width, codec->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, pictureWidth, pictureHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                          nullptr);
             glGenFramebuffers(1, &framebuffer);
             glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
@@ -180,7 +183,7 @@ struct VideoStream::State
         }
         glBindTexture(GL_TEXTURE_2D, texture);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, codec->width, codec->height, GL_RGBA, GL_UNSIGNED_BYTE,
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, pictureWidth, pictureHeight, GL_RGBA, GL_UNSIGNED_BYTE,
                         pending.data());
         glBindTexture(GL_TEXTURE_2D, 0);
         hasImage = true;
@@ -206,7 +209,7 @@ struct VideoStream::State
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         // Image rows run top down, the window's bottom up: the blit flips.
         int bottom = windowHeight - top;
-        glBlitFramebuffer(0, 0, codec->width, codec->height, left, bottom, left + width, bottom - height,
+        glBlitFramebuffer(0, 0, pictureWidth, pictureHeight, left, bottom, left + width, bottom - height,
                           GL_COLOR_BUFFER_BIT, GL_LINEAR);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(readBinding));
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawBinding));
@@ -285,6 +288,8 @@ int VideoStream::Open(const std::string& path)
     if (state->codec->width <= 0 || state->codec->height <= 0 || state->codec->width > 8192 ||
         state->codec->height > 8192)
         return AVERROR_INVALIDDATA;
+    state->pictureWidth = state->codec->width;
+    state->pictureHeight = state->codec->height;
     state->frame = av_frame_alloc();
     state->packet = av_packet_alloc();
     if (state->frame == nullptr || state->packet == nullptr)
@@ -399,12 +404,12 @@ bool VideoStream::IsOpen() const
 
 int VideoStream::GetWidth() const
 {
-    return m_state != nullptr ? m_state->codec->width : 0;
+    return m_state != nullptr ? m_state->pictureWidth : 0;
 }
 
 int VideoStream::GetHeight() const
 {
-    return m_state != nullptr ? m_state->codec->height : 0;
+    return m_state != nullptr ? m_state->pictureHeight : 0;
 }
 
 int VideoStream::GetFramesShown() const

@@ -56,6 +56,16 @@ struct Writer
 bool WriteSolidColours(const std::string& path, const std::vector<Rgb>& colours, int framesPerColour, int width,
                        int height, int framesPerSecond)
 {
+    std::vector<Segment> segments;
+    for (const Rgb& colour : colours)
+        segments.push_back({colour, framesPerColour, width, height});
+    return WriteSegments(path, segments, framesPerSecond);
+}
+
+bool WriteSegments(const std::string& path, const std::vector<Segment>& segments, int framesPerSecond)
+{
+    if (segments.empty())
+        return false;
     Writer w;
     if (avformat_alloc_output_context2(&w.format, nullptr, "avi", path.c_str()) < 0)
         return false;
@@ -63,55 +73,77 @@ bool WriteSolidColours(const std::string& path, const std::vector<Rgb>& colours,
     if (encoder == nullptr)
         return false;
     w.stream = avformat_new_stream(w.format, nullptr);
-    w.codec = avcodec_alloc_context3(encoder);
-    if (w.stream == nullptr || w.codec == nullptr)
+    if (w.stream == nullptr)
         return false;
-    w.codec->width = width;
-    w.codec->height = height;
-    w.codec->pix_fmt = AV_PIX_FMT_YUV420P;
-    w.codec->time_base = AVRational{1, framesPerSecond};
-    w.codec->framerate = AVRational{framesPerSecond, 1};
-    w.codec->gop_size = 4;
-    w.codec->max_b_frames = 0;
-    w.codec->flags |= AV_CODEC_FLAG_QSCALE;
-    w.codec->global_quality = FF_QP2LAMBDA * 2;
-    if (w.format->oformat->flags & AVFMT_GLOBALHEADER)
-        w.codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    if (avcodec_open2(w.codec, encoder, nullptr) < 0)
-        return false;
-    if (avcodec_parameters_from_context(w.stream->codecpar, w.codec) < 0)
-        return false;
-    w.stream->time_base = w.codec->time_base;
-    if (avio_open(&w.format->pb, path.c_str(), AVIO_FLAG_WRITE) < 0)
-        return false;
-    if (avformat_write_header(w.format, nullptr) < 0)
-        return false;
-
-    w.frame = av_frame_alloc();
     w.packet = av_packet_alloc();
-    if (w.frame == nullptr || w.packet == nullptr)
-        return false;
-    w.frame->format = AV_PIX_FMT_YUV420P;
-    w.frame->width = width;
-    w.frame->height = height;
-    if (av_frame_get_buffer(w.frame, 0) < 0)
-        return false;
-    w.scaler = sws_getContext(width, height, AV_PIX_FMT_RGB24, width, height, AV_PIX_FMT_YUV420P, SWS_BILINEAR,
-                              nullptr, nullptr, nullptr);
-    if (w.scaler == nullptr)
+    if (w.packet == nullptr)
         return false;
 
-    std::vector<uint8_t> rgb(static_cast<size_t>(width) * static_cast<size_t>(height) * 3u);
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgb;
     int64_t index = 0;
-    for (const Rgb& colour : colours)
+    for (const Segment& segment : segments)
     {
+        if (segment.width != width || segment.height != height)
+        {
+            // The encoder before this one gives up what it holds first.
+            if (w.codec != nullptr && (avcodec_send_frame(w.codec, nullptr) < 0 || !w.Drain()))
+                return false;
+            const bool first = w.codec == nullptr;
+            avcodec_free_context(&w.codec);
+            av_frame_free(&w.frame);
+            sws_freeContext(w.scaler);
+            w.scaler = nullptr;
+            width = segment.width;
+            height = segment.height;
+            w.codec = avcodec_alloc_context3(encoder);
+            if (w.codec == nullptr)
+                return false;
+            w.codec->width = width;
+            w.codec->height = height;
+            w.codec->pix_fmt = AV_PIX_FMT_YUV420P;
+            w.codec->time_base = AVRational{1, framesPerSecond};
+            w.codec->framerate = AVRational{framesPerSecond, 1};
+            w.codec->gop_size = 4;
+            w.codec->max_b_frames = 0;
+            w.codec->flags |= AV_CODEC_FLAG_QSCALE;
+            w.codec->global_quality = FF_QP2LAMBDA * 2;
+            if (w.format->oformat->flags & AVFMT_GLOBALHEADER)
+                w.codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+            if (avcodec_open2(w.codec, encoder, nullptr) < 0)
+                return false;
+            if (first)
+            {
+                if (avcodec_parameters_from_context(w.stream->codecpar, w.codec) < 0)
+                    return false;
+                w.stream->time_base = w.codec->time_base;
+                if (avio_open(&w.format->pb, path.c_str(), AVIO_FLAG_WRITE) < 0)
+                    return false;
+                if (avformat_write_header(w.format, nullptr) < 0)
+                    return false;
+            }
+            w.frame = av_frame_alloc();
+            if (w.frame == nullptr)
+                return false;
+            w.frame->format = AV_PIX_FMT_YUV420P;
+            w.frame->width = width;
+            w.frame->height = height;
+            if (av_frame_get_buffer(w.frame, 0) < 0)
+                return false;
+            w.scaler = sws_getContext(width, height, AV_PIX_FMT_RGB24, width, height, AV_PIX_FMT_YUV420P,
+                                      SWS_BILINEAR, nullptr, nullptr, nullptr);
+            if (w.scaler == nullptr)
+                return false;
+            rgb.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 3u, 0);
+        }
         for (size_t i = 0; i < rgb.size(); i += 3)
         {
-            rgb[i] = colour[0];
-            rgb[i + 1] = colour[1];
-            rgb[i + 2] = colour[2];
+            rgb[i] = segment.colour[0];
+            rgb[i + 1] = segment.colour[1];
+            rgb[i + 2] = segment.colour[2];
         }
-        for (int n = 0; n < framesPerColour; ++n)
+        for (int n = 0; n < segment.frames; ++n)
         {
             if (av_frame_make_writable(w.frame) < 0)
                 return false;

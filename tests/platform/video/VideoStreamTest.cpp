@@ -105,6 +105,47 @@ TEST_F(VideoStreamTest, PlaysTheColoursInOrderAndCompletesAfterTheLastFrame)
     EXPECT_FALSE(stream.GetEvent(code));
 }
 
+// A stream whose pictures change size part-way (a damaged or spliced file)
+// keeps the size it opened with: every frame is scaled to it and covers the
+// owner's rectangle, and the frames after the change are shown.
+TEST_F(VideoStreamTest, APictureSizeChangeMidStreamIsScaledToTheSizeItOpenedWith)
+{
+    const std::string path = m_folder.File("resized.avi");
+    ASSERT_TRUE(testvideo::WriteSegments(path, {{kRed, 3, 32, 24}, {kGreen, 3, 64, 48}, {kBlue, 3, 16, 8}}, 25));
+    platform::VideoStream stream;
+    ASSERT_EQ(stream.Open(path), 0);
+    stream.SetOwner(m_window.get(), 0, 0, 64, 48);
+    ASSERT_EQ(stream.Run(), 0);
+    std::vector<testvideo::Rgb> seen;
+    bool complete = false;
+    bool corners = true;
+    const auto start = std::chrono::steady_clock::now();
+    while (!complete && std::chrono::steady_clock::now() - start < std::chrono::seconds(5))
+    {
+        stream.Service();
+        const uint32_t middle = Pixel(32, 24);
+        for (const testvideo::Rgb& colour : {kRed, kGreen, kBlue})
+        {
+            if (!testvideo::Near(middle, colour, kTolerance))
+                continue;
+            if (seen.empty() || seen.back() != colour)
+                seen.push_back(colour);
+            // The whole rectangle shows the frame, whatever its own size.
+            corners = corners && testvideo::Near(Pixel(0, 0), colour, kTolerance) &&
+                      testvideo::Near(Pixel(63, 47), colour, kTolerance);
+        }
+        EXPECT_EQ(stream.GetWidth(), 32);
+        EXPECT_EQ(stream.GetHeight(), 24);
+        int32_t code = 0;
+        while (stream.GetEvent(code))
+            complete = code == platform::VideoStream::kEventComplete;
+        platform::SleepMilliseconds(5);
+    }
+    ASSERT_TRUE(complete);
+    EXPECT_EQ(seen, (std::vector<testvideo::Rgb>{kRed, kGreen, kBlue}));
+    EXPECT_TRUE(corners);
+}
+
 TEST_F(VideoStreamTest, DrawsIntoTheOwnersRectangleOnly)
 {
     platform::FillWindow(*m_window, 0, 0, 0, 255);
