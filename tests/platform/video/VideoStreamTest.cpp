@@ -111,7 +111,9 @@ TEST_F(VideoStreamTest, PlaysTheColoursInOrderAndCompletesAfterTheLastFrame)
 TEST_F(VideoStreamTest, APictureSizeChangeMidStreamIsScaledToTheSizeItOpenedWith)
 {
     const std::string path = m_folder.File("resized.avi");
-    ASSERT_TRUE(testvideo::WriteSegments(path, {{kRed, 3, 32, 24}, {kGreen, 3, 64, 48}, {kBlue, 3, 16, 8}}, 25));
+    // Two frames a colour at 5 a second: each colour stays long enough to be
+    // seen by a loop slowed by a loaded machine.
+    ASSERT_TRUE(testvideo::WriteSegments(path, {{kRed, 2, 32, 24}, {kGreen, 2, 64, 48}, {kBlue, 2, 16, 8}}, 5));
     platform::VideoStream stream;
     ASSERT_EQ(stream.Open(path), 0);
     stream.SetOwner(m_window.get(), 0, 0, 64, 48);
@@ -120,7 +122,7 @@ TEST_F(VideoStreamTest, APictureSizeChangeMidStreamIsScaledToTheSizeItOpenedWith
     bool complete = false;
     bool corners = true;
     const auto start = std::chrono::steady_clock::now();
-    while (!complete && std::chrono::steady_clock::now() - start < std::chrono::seconds(5))
+    while (!complete && std::chrono::steady_clock::now() - start < std::chrono::seconds(10))
     {
         stream.Service();
         const uint32_t middle = Pixel(32, 24);
