@@ -1,5 +1,6 @@
 #include "states/MainMenuState.h"
 #include "tests/states/StateTestSupport.h"
+#include "tests/states/base/WalkGridBytes.h"
 
 #include "core/XmlNode.h"
 #include "core/XmlParser.h"
@@ -179,22 +180,11 @@ TEST_F(MainMenuStateTest, CodesAboveTheLastDestinationAreTreatedAsPlainGround)
     ASSERT_EQ(state->GetInfoBox()->GetTargetHeight(), MainMenuState::kTitlePosition);
 
     // The same map with every pixel one code past the last destination.
-    const auto u32 = [](uint32_t value) {
-        std::string bytes;
-        for (int i = 0; i < 4; ++i)
-            bytes += static_cast<char>((value >> (8 * i)) & 0xff);
-        return bytes;
-    };
     const int width = state->GetMapWidth();
     const int height = state->GetMapHeight();
-    std::string grid = u32(0) + u32(0) + u32(static_cast<uint32_t>(width)) + u32(static_cast<uint32_t>(height)) +
-                       u32(static_cast<uint32_t>(height));
+    std::string grid = walkgridbytes::Header(width, height, static_cast<uint32_t>(height));
     for (int y = 0; y < height; ++y)
-    {
-        grid += static_cast<char>(MainMenuState::kLastDestination + 1);
-        grid += static_cast<char>(width & 0xff);
-        grid += static_cast<char>((width >> 8) & 0xff);
-    }
+        grid += walkgridbytes::Run(MainMenuState::kLastDestination + 1, width);
     m_harness.WriteProjectFile("MainMenu/Beyond.nmb", grid);
     state->LoadWalkGrid("<PP>\\MainMenu\\Beyond.nmb");
     ASSERT_EQ(state->GetCellCode(kHomeX, kHomeY), MainMenuState::kLastDestination + 1) << m_harness.Log();

@@ -1,4 +1,5 @@
 #include "tests/states/base/PlayfieldHarness.h"
+#include "tests/states/base/WalkGridBytes.h"
 
 #include "core/GameState.h"
 #include "core/MainProgram.h"
@@ -69,25 +70,9 @@ public:
 const bool kIsoRegistered =
     (GameStateRegistry().Register("WalkiesState2", []() -> GameState* { return new IsoTestState(); }), true);
 
-std::string U32(uint32_t value)
-{
-    std::string out;
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<char>(value >> (8 * i)));
-    return out;
-}
-
-std::string Run(int code, int length)
-{
-    std::string out;
-    out.push_back(static_cast<char>(code));
-    out.push_back(static_cast<char>(length & 0xFF));
-    out.push_back(static_cast<char>(length >> 8));
-    return out;
-}
-
 std::string WalkGridFile()
 {
+    using walkgridbytes::Run;
     std::string runs;
     uint32_t count = 0;
     for (int y = 0; y < kMapHeight; ++y)
@@ -103,7 +88,7 @@ std::string WalkGridFile()
             ++count;
         }
     }
-    return U32(0) + U32(0) + U32(kMapWidth) + U32(kMapHeight) + U32(count) + runs;
+    return walkgridbytes::Header(kMapWidth, kMapHeight, count) + runs;
 }
 
 std::string TileMapFile(int rows, int columns)
