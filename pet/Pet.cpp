@@ -44,7 +44,6 @@ constexpr const char* kCoats[] = {"coat_gemstones_sportshoes.tga", "coat_sheriff
                                   "coat_rainbow_slippers.tga", "coat_pirate_slippers.tga",
                                   "coat_hiphop_slippers.tga"};
 constexpr const char* kShoes[] = {"coat_gemstones_sportshoes.tga", "coat_hiphop_slippers.tga"};
-constexpr int kGrassSkirt = 6;
 
 // Props by group: the files by 1-based index and the bone they sit on.
 struct PropGroup

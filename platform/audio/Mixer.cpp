@@ -10,7 +10,6 @@ namespace platform::audio
 {
 namespace
 {
-constexpr uint64_t kFrameOne = uint64_t(1) << 32;
 constexpr uint32_t kMaxBufferBytes = 0x0FFFFFFF;
 
 float GainOf(int32_t hundredthsOfDecibel)
