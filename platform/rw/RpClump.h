@@ -11,7 +11,7 @@ struct RpClump;
 struct RpHAnimHierarchy;
 struct RpWorld;
 
-enum RpAtomicFlag
+enum RpAtomicFlag : RwInt32
 {
     rpATOMICCOLLISIONTEST = 0x01,
     rpATOMICRENDER = 0x04,

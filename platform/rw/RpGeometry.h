@@ -81,7 +81,7 @@ enum RpGeometryFlag : RwUInt32
     rpGEOMETRYFLAGSMASK = 0x000000FF,
 };
 
-enum RpGeometryLockMode
+enum RpGeometryLockMode : RwInt32
 {
     rpGEOMETRYLOCKPOLYGONS = 0x01,
     rpGEOMETRYLOCKVERTICES = 0x02,

@@ -8,7 +8,7 @@
 
 struct RpSkin;
 
-enum RpHAnimHierarchyFlag
+enum RpHAnimHierarchyFlag : RwInt32
 {
     rpHANIMHIERARCHYSUBHIERARCHY = 0x01,
     rpHANIMHIERARCHYNOMATRICES = 0x02,
@@ -19,7 +19,7 @@ enum RpHAnimHierarchyFlag
 
 // Node flags: pop closes the current branch (no children follow), push keeps
 // the parent's matrix for a sibling that follows the node's subtree.
-enum RpHAnimNodeFlag
+enum RpHAnimNodeFlag : RwInt32
 {
     rpHANIMPOPPARENTMATRIX = 0x01,
     rpHANIMPUSHPARENTMATRIX = 0x02,

@@ -4,7 +4,7 @@
 
 struct RpWorld;
 
-enum RpLightType
+enum RpLightType : RwInt32
 {
     rpNALIGHTTYPE = 0,
     rpLIGHTDIRECTIONAL = 1,
@@ -14,7 +14,7 @@ enum RpLightType
     rpLIGHTSPOTSOFT = 0x82,
 };
 
-enum RpLightFlag
+enum RpLightFlag : RwInt32
 {
     rpLIGHTLIGHTATOMICS = 0x01,
     rpLIGHTLIGHTWORLD = 0x02,

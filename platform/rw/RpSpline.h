@@ -6,7 +6,7 @@
 
 struct RwStream;
 
-enum RpSplineType
+enum RpSplineType : RwInt32
 {
     rpSPLINETYPEOPENLOOPBSPLINE = 1,
     rpSPLINETYPECLOSEDLOOPBSPLINE = 2,
@@ -16,7 +16,7 @@ enum RpSplineType
 // B-spline (it starts and ends near, not at, the end points); nice ends
 // mirror a phantom point past each end so the path runs from the first
 // control point to the last.
-enum RpSplinePath
+enum RpSplinePath : RwInt32
 {
     rpSPLINEPATHSMOOTH = 0,
     rpSPLINEPATHNICEENDS = 1,

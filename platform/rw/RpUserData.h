@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-enum RpUserDataFormat
+enum RpUserDataFormat : RwInt32
 {
     rpNAUSERDATAFORMAT = 0,
     rpINTUSERDATA = 1,

@@ -27,7 +27,7 @@ enum RpWorldFlag : RwUInt32
     rpWORLDSECTORSOVERLAP = 0x40000000,
 };
 
-enum RpWorldRenderOrder
+enum RpWorldRenderOrder : RwInt32
 {
     rpWORLDRENDERNARENDERORDER = 0,
     rpWORLDRENDERFRONT2BACK = 1,

@@ -11,7 +11,7 @@ struct RwTexDictionary;
 // the tests share them. Bone names and ids of the body are fixed (below).
 
 // Bone ids of the sample body, in hierarchy order.
-enum RtSampleBone
+enum RtSampleBone : RwInt32
 {
     rtSAMPLEBONEHIPS = 0,
     rtSAMPLEBONESPINE = 1,

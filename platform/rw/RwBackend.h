@@ -14,7 +14,7 @@ struct RpGeometry;
 struct RpWorld;
 struct RpWorldSector;
 
-enum RwPrimitiveType
+enum RwPrimitiveType : RwInt32
 {
     rwPRIMTYPENAPRIMTYPE = 0,
     rwPRIMTYPELINELIST = 1,
@@ -51,14 +51,14 @@ struct RwIm3DVertex
 
 using RwImVertexIndex = RwUInt16;
 
-enum RwCameraClearMode
+enum RwCameraClearMode : RwInt32
 {
     rwCAMERACLEARIMAGE = 0x1,
     rwCAMERACLEARZ = 0x2,
     rwCAMERACLEARSTENCIL = 0x4,
 };
 
-enum RwCameraProjection
+enum RwCameraProjection : RwInt32
 {
     rwNACAMERAPROJECTION = 0,
     rwPERSPECTIVE = 1,

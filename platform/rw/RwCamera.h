@@ -52,7 +52,7 @@ struct RwFrustumPlane
     RwReal distance;
 };
 
-enum RwFrustumTestResult
+enum RwFrustumTestResult : RwInt32
 {
     rwSPHEREOUTSIDE = 0,
     rwSPHEREBOUNDARY = 1,

@@ -33,7 +33,7 @@ constexpr RwInt32 rwRASTERFORMATMIPMAP = 0x8000;
 constexpr RwInt32 rwRASTERFORMATPIXELFORMATMASK = 0x0F00;
 constexpr RwInt32 rwRASTERFORMATMASK = 0xFF00;
 
-enum RwRasterLockMode
+enum RwRasterLockMode : RwInt32
 {
     rwRASTERLOCKWRITE = 0x01,
     rwRASTERLOCKREAD = 0x02,

@@ -8,7 +8,10 @@
 struct RwRaster;
 
 // Render states in the kit's numbering. Get returns exactly what Set stored.
-enum RwRenderState
+// Like every enum of the kit it is int-sized with a fixed type: callers and
+// stored data may hand any int, which the functions check, and a value past
+// the enumerators would otherwise be undefined before that check.
+enum RwRenderState : RwInt32
 {
     rwRENDERSTATENARENDERSTATE = 0,
     rwRENDERSTATETEXTURERASTER = 1, // value: RwRaster* (null: no texture)
@@ -42,7 +45,7 @@ enum RwRenderState
 };
 constexpr int kRwRenderStateCount = 31;
 
-enum RwTextureFilterMode
+enum RwTextureFilterMode : RwInt32
 {
     rwFILTERNAFILTERMODE = 0,
     rwFILTERNEAREST = 1,
@@ -53,7 +56,7 @@ enum RwTextureFilterMode
     rwFILTERLINEARMIPLINEAR = 6,
 };
 
-enum RwTextureAddressMode
+enum RwTextureAddressMode : RwInt32
 {
     rwTEXTUREADDRESSNATEXTUREADDRESS = 0,
     rwTEXTUREADDRESSWRAP = 1,
@@ -62,14 +65,14 @@ enum RwTextureAddressMode
     rwTEXTUREADDRESSBORDER = 4,
 };
 
-enum RwShadeMode
+enum RwShadeMode : RwInt32
 {
     rwSHADEMODENASHADEMODE = 0,
     rwSHADEMODEFLAT = 1,
     rwSHADEMODEGOURAUD = 2,
 };
 
-enum RwBlendFunction
+enum RwBlendFunction : RwInt32
 {
     rwBLENDNABLEND = 0,
     rwBLENDZERO = 1,
@@ -85,7 +88,7 @@ enum RwBlendFunction
     rwBLENDSRCALPHASAT = 11,
 };
 
-enum RwFogType
+enum RwFogType : RwInt32
 {
     rwFOGTYPENAFOGTYPE = 0,
     rwFOGTYPELINEAR = 1,
@@ -93,7 +96,7 @@ enum RwFogType
     rwFOGTYPEEXPONENTIAL2 = 3,
 };
 
-enum RwCullMode
+enum RwCullMode : RwInt32
 {
     rwCULLMODENACULLMODE = 0,
     rwCULLMODECULLNONE = 1,
@@ -101,7 +104,7 @@ enum RwCullMode
     rwCULLMODECULLFRONT = 3,
 };
 
-enum RwAlphaTestFunction
+enum RwAlphaTestFunction : RwInt32
 {
     rwALPHATESTFUNCTIONNAALPHATESTFUNCTION = 0,
     rwALPHATESTFUNCTIONNEVER = 1,
@@ -114,7 +117,7 @@ enum RwAlphaTestFunction
     rwALPHATESTFUNCTIONALWAYS = 8,
 };
 
-enum RwStencilOperation
+enum RwStencilOperation : RwInt32
 {
     rwSTENCILOPERATIONNASTENCILOPERATION = 0,
     rwSTENCILOPERATIONKEEP = 1,

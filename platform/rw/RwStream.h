@@ -13,7 +13,7 @@
 // file and memory streams know their size, so a reader can check a size read
 // from the data against what is really there.
 
-enum RwStreamType
+enum RwStreamType : RwInt32
 {
     rwNASTREAM = 0,
     rwSTREAMFILE = 1,
@@ -22,7 +22,7 @@ enum RwStreamType
     rwSTREAMCUSTOM = 4,
 };
 
-enum RwStreamAccessType
+enum RwStreamAccessType : RwInt32
 {
     rwNASTREAMACCESS = 0,
     rwSTREAMREAD = 1,

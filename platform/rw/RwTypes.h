@@ -76,7 +76,7 @@ struct RwTexCoords
 };
 
 // How a transformation joins the one already held.
-enum RwOpCombineType
+enum RwOpCombineType : RwInt32
 {
     rwCOMBINEREPLACE = 0,
     rwCOMBINEPRECONCAT = 1,  // applied first, in the object's own space

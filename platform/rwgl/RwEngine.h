@@ -8,7 +8,7 @@ class RwGlBackend;
 // Init -> Open (adopts the window's GL context, lists the video modes) ->
 // Start (installs the GL backend) ... Stop -> Close -> Term.
 
-enum RwVideoModeFlag
+enum RwVideoModeFlag : RwInt32
 {
     rwVIDEOMODEEXCLUSIVE = 0x1,
     rwVIDEOMODEINTERLACE = 0x2,
