@@ -109,7 +109,9 @@ function(pw_add_test target)
   # as GCC would warn for a header.
   if(PURRWOOF_UNITY_TESTS)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${PURRWOOF_UNITY_BATCH})
-    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
   endif()
   # Compile time, not run time, is what the tests' own code costs. The
   # optimised build checks the engine at its full optimisation; the test
