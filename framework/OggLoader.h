@@ -10,5 +10,5 @@ public:
     // info receives the PCM; false (logged) when the file is missing, empty,
     // not Ogg Vorbis or too large for memory. A decode error part way keeps
     // what was decoded before it.
-    bool Load(const std::string& name, SampleInfo& info) override;
+    bool Load(const std::string& requested, SampleInfo& info) override;
 };

@@ -17,7 +17,7 @@ public:
     OggStream& operator=(const OggStream&) = delete;
 
     bool Exists(const std::string& name) override;
-    bool Open(const std::string& name, SampleInfo& info) override;
+    bool Open(const std::string& requested, SampleInfo& info) override;
     bool Close() override;
     // At the end of the file: 0, Wrapped() true, and the next call decodes
     // from the start again. A decode error (logged) also gives 0 and starts

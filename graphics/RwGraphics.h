@@ -67,9 +67,9 @@ public:
     // Rotation of the camera frame's modelling matrix (columns right, up, at).
     const Matrix3* GetCameraRotation();
     const Matrix3* GetInverseCameraRotation();
-    const Matrix3* GetCameraRotationOf(Camera* camera);
-    const Vector3* GetCameraPositionOf(Camera* camera);
-    const Vector3* GetCameraAtOf(Camera* camera);
+    const Matrix3* GetCameraRotationOf(Camera* owner);
+    const Vector3* GetCameraPositionOf(Camera* owner);
+    const Vector3* GetCameraAtOf(Camera* owner);
 
     int GetNumVideoModes() const { return static_cast<int>(m_videoModes.size()); }
     const RwVideoMode* GetVideoMode(int index) const;

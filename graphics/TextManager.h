@@ -39,9 +39,9 @@ public:
     bool LoadLanguage();
     // Reads one table and merges it in; false when it is missing or empty.
     bool LoadFile(const std::string& path);
-    // Parses a table already in memory and merges it in; source names it in
+    // Parses a table already in memory and merges it in; path names it in
     // the log.
-    void LoadBuffer(const std::vector<unsigned char>& bytes, const std::string& source);
+    void LoadBuffer(const std::vector<unsigned char>& bytes, const std::string& path);
 
     // Line `line` of text `id`; a missing one logs an error and gives
     // "**TEXT*NOT*FOUND***(#id)". A negative line counts as 0.

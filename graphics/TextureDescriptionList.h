@@ -23,7 +23,7 @@ public:
     // Replaces the list with the file's lines; a missing file leaves it empty.
     bool Read(const char* path = kDefaultPath);
     // Adds one line as the file would (newest first).
-    void AddLine(const char* line);
+    void AddLine(const char* text);
     void Clear() { m_entries.clear(); }
 
     // Null when the name (letter case ignored) is not listed.

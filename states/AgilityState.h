@@ -158,8 +158,8 @@ private:
     void TakeObstacle(const CourseObstacle& obstacle);
     void FinishObstacle(const CourseObstacle& obstacle, int distance);
     void FinishRun();
-    void PlayOnce(int soundIndex);
-    void PlayUnlessPlaying(int soundIndex);
+    void PlayOnce(int soundId);
+    void PlayUnlessPlaying(int soundId);
 
     int m_courseIndex = kOwnCourse;
     bool m_arenaMode = false;

@@ -177,7 +177,7 @@ private:
     void StepRope();
     void StepTension();
     void PlayStretchSound(int band);
-    void DragPet(float tension);
+    void DragPet(float drag);
     void CheckWinner();
     void EndGame(int endMode);
     void FollowMouth();

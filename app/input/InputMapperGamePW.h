@@ -65,7 +65,7 @@ private:
 
     bool SetMapping(const char* name, bool on);
     bool StickGesture(PlayerState& player, int direction);
-    float PlayerValue(int action, int player) const;
+    float PlayerValue(int action, int index) const;
     float SharedValue(int action) const;
 
     const KeyboardInput* m_keyboard = nullptr;

@@ -53,7 +53,7 @@ struct RpHAnimHierarchy
 RpHAnimHierarchy* RpHAnimHierarchyCreate(RwInt32 numNodes, const RwUInt32* nodeFlags, const RwInt32* nodeIDs,
                                          RwInt32 flags, RwInt32 maxKeyFrameSize);
 // The same nodes with new flags and a fresh interpolator (blend hierarchies).
-RpHAnimHierarchy* RpHAnimHierarchyCreateFromHierarchy(RpHAnimHierarchy* hierarchy, RwInt32 flags,
+RpHAnimHierarchy* RpHAnimHierarchyCreateFromHierarchy(RpHAnimHierarchy* source, RwInt32 flags,
                                                       RwInt32 maxKeyFrameSize);
 // Also clears the hierarchy from the frame that holds it.
 RwBool RpHAnimHierarchyDestroy(RpHAnimHierarchy* hierarchy);

@@ -11,8 +11,6 @@ using namespace rwgl;
 
 namespace
 {
-using platform::Log;
-using platform::LogLevel;
 
 GLint AddressMode(RwInt32 mode)
 {

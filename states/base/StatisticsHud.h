@@ -85,7 +85,7 @@ private:
     void BuildRows();
     void PlaceParts();
     void PlaceToggle();
-    void ValueStep(int row);
+    void ValueStep(int index);
     static bool IsRow(int row) { return row >= 0 && row < kRowCount; }
 
     NDSPoint3 m_placements[kPlacementCount];
