@@ -50,6 +50,60 @@ struct Writer
                 return false;
         }
     }
+
+    // Ends the encoder's input and writes what it still holds.
+    bool Flush() { return avcodec_send_frame(codec, nullptr) >= 0 && Drain(); }
+
+    // An encoder, frame and scaler for pictures of width x height, after
+    // the encoder before it (if any) has given up what it holds. The first
+    // one also declares the stream and writes the file's header.
+    bool StartEncoder(const AVCodec* encoder, int width, int height, int framesPerSecond, const std::string& path)
+    {
+        const bool first = codec == nullptr;
+        if (!first && !Flush())
+            return false;
+        avcodec_free_context(&codec);
+        av_frame_free(&frame);
+        sws_freeContext(scaler);
+        scaler = nullptr;
+        codec = avcodec_alloc_context3(encoder);
+        if (codec == nullptr)
+            return false;
+        codec->width = width;
+        codec->height = height;
+        codec->pix_fmt = AV_PIX_FMT_YUV420P;
+        codec->time_base = AVRational{1, framesPerSecond};
+        codec->framerate = AVRational{framesPerSecond, 1};
+        codec->gop_size = 4;
+        codec->max_b_frames = 0;
+        codec->flags |= AV_CODEC_FLAG_QSCALE;
+        codec->global_quality = FF_QP2LAMBDA * 2;
+        if (format->oformat->flags & AVFMT_GLOBALHEADER)
+            codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        if (avcodec_open2(codec, encoder, nullptr) < 0)
+            return false;
+        if (first)
+        {
+            if (avcodec_parameters_from_context(stream->codecpar, codec) < 0)
+                return false;
+            stream->time_base = codec->time_base;
+            if (avio_open(&format->pb, path.c_str(), AVIO_FLAG_WRITE) < 0)
+                return false;
+            if (avformat_write_header(format, nullptr) < 0)
+                return false;
+        }
+        frame = av_frame_alloc();
+        if (frame == nullptr)
+            return false;
+        frame->format = AV_PIX_FMT_YUV420P;
+        frame->width = width;
+        frame->height = height;
+        if (av_frame_get_buffer(frame, 0) < 0)
+            return false;
+        scaler = sws_getContext(width, height, AV_PIX_FMT_RGB24, width, height, AV_PIX_FMT_YUV420P, SWS_BILINEAR,
+                                nullptr, nullptr, nullptr);
+        return scaler != nullptr;
+    }
 };
 }
 
@@ -87,54 +141,10 @@ bool WriteSegments(const std::string& path, const std::vector<Segment>& segments
     {
         if (segment.width != width || segment.height != height)
         {
-            // The encoder before this one gives up what it holds first.
-            if (w.codec != nullptr && (avcodec_send_frame(w.codec, nullptr) < 0 || !w.Drain()))
+            if (!w.StartEncoder(encoder, segment.width, segment.height, framesPerSecond, path))
                 return false;
-            const bool first = w.codec == nullptr;
-            avcodec_free_context(&w.codec);
-            av_frame_free(&w.frame);
-            sws_freeContext(w.scaler);
-            w.scaler = nullptr;
             width = segment.width;
             height = segment.height;
-            w.codec = avcodec_alloc_context3(encoder);
-            if (w.codec == nullptr)
-                return false;
-            w.codec->width = width;
-            w.codec->height = height;
-            w.codec->pix_fmt = AV_PIX_FMT_YUV420P;
-            w.codec->time_base = AVRational{1, framesPerSecond};
-            w.codec->framerate = AVRational{framesPerSecond, 1};
-            w.codec->gop_size = 4;
-            w.codec->max_b_frames = 0;
-            w.codec->flags |= AV_CODEC_FLAG_QSCALE;
-            w.codec->global_quality = FF_QP2LAMBDA * 2;
-            if (w.format->oformat->flags & AVFMT_GLOBALHEADER)
-                w.codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-            if (avcodec_open2(w.codec, encoder, nullptr) < 0)
-                return false;
-            if (first)
-            {
-                if (avcodec_parameters_from_context(w.stream->codecpar, w.codec) < 0)
-                    return false;
-                w.stream->time_base = w.codec->time_base;
-                if (avio_open(&w.format->pb, path.c_str(), AVIO_FLAG_WRITE) < 0)
-                    return false;
-                if (avformat_write_header(w.format, nullptr) < 0)
-                    return false;
-            }
-            w.frame = av_frame_alloc();
-            if (w.frame == nullptr)
-                return false;
-            w.frame->format = AV_PIX_FMT_YUV420P;
-            w.frame->width = width;
-            w.frame->height = height;
-            if (av_frame_get_buffer(w.frame, 0) < 0)
-                return false;
-            w.scaler = sws_getContext(width, height, AV_PIX_FMT_RGB24, width, height, AV_PIX_FMT_YUV420P,
-                                      SWS_BILINEAR, nullptr, nullptr, nullptr);
-            if (w.scaler == nullptr)
-                return false;
             rgb.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 3u, 0);
         }
         for (size_t i = 0; i < rgb.size(); i += 3)
@@ -155,9 +165,7 @@ bool WriteSegments(const std::string& path, const std::vector<Segment>& segments
                 return false;
         }
     }
-    if (avcodec_send_frame(w.codec, nullptr) < 0 || !w.Drain())
-        return false;
-    return av_write_trailer(w.format) == 0;
+    return w.Flush() && av_write_trailer(w.format) == 0;
 }
 
 bool Near(uint32_t pixel, const Rgb& colour, int tolerance)
