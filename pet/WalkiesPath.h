@@ -65,6 +65,9 @@ public:
     void Update(float dt, int petX, int petY, int avatarX, int avatarY);
     // The pet is done with its attraction and heads on from (x, y).
     void ReleaseAttraction(int x, int y);
+    // The attraction list was filled anew: the one the pet was heading for
+    // is gone (the pet keeps its target and picks again from the new list).
+    void ForgetAttraction() { m_attraction = -1; }
     // A random walkable point near (x, y), in a window of 2r + 1 that widens
     // by 32 after every miss; false (and (x, y) given back, logged) when the
     // map offers nothing walkable.

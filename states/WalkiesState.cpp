@@ -241,6 +241,8 @@ void WalkiesState::LoadScene(const XmlNode* node)
     if (std::none_of(std::begin(kLists), std::end(kLists), [node](const char* name) { return node->HasChild(name); }))
         return;
     m_attractions.clear();
+    if (m_path != nullptr)
+        m_path->ForgetAttraction();
     int butterflies = 0;
     int cans = 0;
     ReadAttractionList(*node, "Butterflies", kAttractionButterfly, &butterflies);

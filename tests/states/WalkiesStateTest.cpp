@@ -371,6 +371,31 @@ TEST_F(WalkiesStateTest, ABreedPartWithListsReplacesTheRootsListsAndOneWithoutKe
     EXPECT_EQ(m_harness.CurrentState(), "WalkiesState1");
 }
 
+// A scene read anew replaces the list the path points into: the point the
+// pet was heading for is gone, and the walk goes on with the new list.
+TEST_F(WalkiesStateTest, NewListsDropThePointThePetWasHeadingFor)
+{
+    WalkiesState* state = Start();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    ASSERT_GE(state->GetAttractions().size(), 2u);
+    const int last = static_cast<int>(state->GetAttractions().size()) - 1;
+    state->GetAttractions()[static_cast<size_t>(last)].kind = kAttractionCan;
+    Pull(*state, last);
+    ASSERT_EQ(state->GetPath()->GetAttraction(), last);
+
+    const char* text = R"(<Scene><Cans><Can x="-100000" y="-100000"/></Cans></Scene>)";
+    XmlParser parser;
+    const std::unique_ptr<XmlNode> root = parser.ParseText(text, static_cast<int>(std::strlen(text)));
+    ASSERT_NE(root, nullptr);
+    state->LoadScene(root.get());
+    ASSERT_EQ(state->GetAttractions().size(), 1u);
+    EXPECT_FALSE(state->GetPath()->HasAttraction());
+    for (int step = 0; step < 30; ++step)
+        m_harness.Step();
+    EXPECT_FALSE(state->GetPath()->HasAttraction());
+    EXPECT_EQ(m_harness.CurrentState(), "WalkiesState1");
+}
+
 // The view leans a third of the way toward the pet (at most 600 by 400
 // pixels away), sits 80 pixels higher, and never shows beyond the map.
 TEST_F(WalkiesStateTest, TheViewLeansTowardThePetAndStaysOnTheMap)
