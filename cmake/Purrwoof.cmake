@@ -17,10 +17,14 @@ endif()
 
 # GCC leaves a float converted to an integer it cannot hold out of its
 # "undefined" group; numbers read from files reach such conversions, so the
-# check is asked for by name.
+# check is asked for by name. The address sanitizer sees no fault in an
+# index past a vector's end that still lies within its capacity; the
+# standard library's own checks do, and they keep its layout, so they go
+# with the sanitizers.
 if(PURRWOOF_SANITIZE)
   add_compile_options(-fsanitize=address,undefined,float-cast-overflow -fno-omit-frame-pointer
                       -fno-sanitize-recover=undefined,float-cast-overflow)
+  add_compile_definitions(_GLIBCXX_ASSERTIONS)
   add_link_options(-fsanitize=address,undefined,float-cast-overflow)
 endif()
 if(PURRWOOF_TSAN)
@@ -31,6 +35,7 @@ if(PURRWOOF_FUZZ)
   # Undefined behaviour stops the run like a crash, so the fuzzer keeps the
   # input that caused it instead of printing a line and carrying on.
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined)
+  add_compile_definitions(_GLIBCXX_ASSERTIONS)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
