@@ -11,7 +11,6 @@ using namespace rwgl;
 
 namespace
 {
-
 GLint AddressMode(RwInt32 mode)
 {
     switch (mode)

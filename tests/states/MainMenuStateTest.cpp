@@ -1,6 +1,6 @@
 #include "states/MainMenuState.h"
 #include "tests/states/StateTestSupport.h"
-#include "tests/states/base/WalkGridBytes.h"
+#include "tools/walkgrid/WalkGridBytes.h"
 
 #include "core/XmlNode.h"
 #include "core/XmlParser.h"

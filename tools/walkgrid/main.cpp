@@ -15,6 +15,7 @@
 // height and the run count (32-bit each), then per run its code (8-bit) and
 // its length (16-bit); the runs of each pixel row add up to the width.
 
+#include "tools/walkgrid/WalkGridBytes.h"
 #include "tools/walkgrid/WalkMap.h"
 
 #include <cstdint>
@@ -29,12 +30,6 @@ namespace
 constexpr int kMaxCell = 1024;
 constexpr uint32_t kMaxSide = 1u << 16;
 constexpr uint32_t kMaxRunLength = 0xFFFF;
-
-void Put32(std::vector<unsigned char>& out, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<unsigned char>(value >> (8 * i)));
-}
 
 struct Run
 {
@@ -110,20 +105,12 @@ int main(int argc, char** argv)
             }
     }
 
-    std::vector<unsigned char> bytes;
-    Put32(bytes, 0);
-    Put32(bytes, 0);
-    Put32(bytes, width);
-    Put32(bytes, height);
-    Put32(bytes, static_cast<uint32_t>(runs.size()));
+    std::string bytes = walkgridbytes::Header(static_cast<int>(width), static_cast<int>(height),
+                                              static_cast<uint32_t>(runs.size()));
     for (const Run& run : runs)
-    {
-        bytes.push_back(static_cast<unsigned char>(run.code));
-        bytes.push_back(static_cast<unsigned char>(run.length & 0xFF));
-        bytes.push_back(static_cast<unsigned char>(run.length >> 8));
-    }
+        bytes += walkgridbytes::Run(run.code, static_cast<int>(run.length));
     std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!out.flush())
     {
         std::fprintf(stderr, "pw_walkgrid: cannot write %s\n", argv[2]);

@@ -1,5 +1,5 @@
 #include "tests/states/base/PlayfieldHarness.h"
-#include "tests/states/base/WalkGridBytes.h"
+#include "tools/walkgrid/WalkGridBytes.h"
 
 #include "core/GameState.h"
 #include "core/MainProgram.h"

@@ -3,8 +3,9 @@
 #include <cstdint>
 #include <string>
 
-// The bytes of a walk grid file (".nmb", described in states/base/WalkGrid.h)
-// for tests that write one into a game root.
+// The bytes of a walk grid file (".nmb", described in states/base/WalkGrid.h):
+// pw_walkgrid writes its files with them, and tests that write a grid into a
+// game root do too.
 namespace walkgridbytes
 {
 inline std::string U32(uint32_t value)
