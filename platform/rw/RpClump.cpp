@@ -478,6 +478,24 @@ RpClump* RpClumpClone(RpClump* clump)
         }
         RpClumpAddAtomic(copy, atomicCopy);
     }
+    // A lamp in a prop shines from the copy as from the original, on the
+    // copied frame; like a new light, the copy is in no world.
+    for (const RpLight* light : clump->lights)
+    {
+        RpLight* lightCopy = RpLightCreate(light->type);
+        if (lightCopy == nullptr)
+            continue;
+        RpLightSetColor(lightCopy, &light->color);
+        RpLightSetRadius(lightCopy, light->radius);
+        RpLightSetConeAngle(lightCopy, light->coneAngle);
+        RpLightSetFlags(lightCopy, light->flags);
+        auto found = map.find(light->object.frame);
+        RwFrame* frame = found != map.end() ? found->second : nullptr;
+        if (frame == nullptr && light->object.frame != nullptr)
+            frame = RwFrameCloneHierarchy(light->object.frame);
+        RpLightSetFrame(lightCopy, frame);
+        RpClumpAddLight(copy, lightCopy);
+    }
     RpClumpPluginRegistry().CopyObject(copy, clump);
     return copy;
 }

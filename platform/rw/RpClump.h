@@ -93,8 +93,9 @@ RwInt32 RpClumpRegisterPluginStream(RwUInt32 pluginId, RwPluginDataChunkReadCall
 RpClump* RpClumpCreate();
 // Destroys the atomics and lights, then the clump's frame hierarchy.
 RwBool RpClumpDestroy(RpClump* clump);
-// A deep copy: the frame hierarchy is cloned and every atomic's frame is
-// mapped to its copy; geometries are shared; hierarchies are recreated.
+// A deep copy: the frame hierarchy is cloned and every atomic's and light's
+// frame is mapped to its copy; geometries are shared; hierarchies are
+// recreated; the lights' copies are in no world.
 RpClump* RpClumpClone(RpClump* clump);
 RpClump* RpClumpSetFrame(RpClump* clump, RwFrame* frame);
 RwFrame* RpClumpGetFrame(const RpClump* clump);

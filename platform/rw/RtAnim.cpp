@@ -422,39 +422,6 @@ RwMatrix* RtQuatConvertToMatrix(const RtQuat* q, RwMatrix* m)
     return m;
 }
 
-RtQuat RtQuatFromMatrix(const RwMatrix& m)
-{
-    // Rows are the rotated axes: element (i, j) = row i component j.
-    const RwReal r[3][3] = {{m.right.x, m.right.y, m.right.z}, {m.up.x, m.up.y, m.up.z}, {m.at.x, m.at.y, m.at.z}};
-    const RwReal trace = r[0][0] + r[1][1] + r[2][2];
-    RtQuat q;
-    if (trace > 0.0f)
-    {
-        const RwReal s = std::sqrt(trace + 1.0f) * 2.0f;
-        q.real = 0.25f * s;
-        q.imag = {(r[1][2] - r[2][1]) / s, (r[2][0] - r[0][2]) / s, (r[0][1] - r[1][0]) / s};
-    }
-    else if (r[0][0] > r[1][1] && r[0][0] > r[2][2])
-    {
-        const RwReal s = std::sqrt(1.0f + r[0][0] - r[1][1] - r[2][2]) * 2.0f;
-        q.real = (r[1][2] - r[2][1]) / s;
-        q.imag = {0.25f * s, (r[1][0] + r[0][1]) / s, (r[2][0] + r[0][2]) / s};
-    }
-    else if (r[1][1] > r[2][2])
-    {
-        const RwReal s = std::sqrt(1.0f + r[1][1] - r[0][0] - r[2][2]) * 2.0f;
-        q.real = (r[2][0] - r[0][2]) / s;
-        q.imag = {(r[1][0] + r[0][1]) / s, 0.25f * s, (r[2][1] + r[1][2]) / s};
-    }
-    else
-    {
-        const RwReal s = std::sqrt(1.0f + r[2][2] - r[0][0] - r[1][1]) * 2.0f;
-        q.real = (r[0][1] - r[1][0]) / s;
-        q.imag = {(r[2][0] + r[0][2]) / s, (r[2][1] + r[1][2]) / s, 0.25f * s};
-    }
-    return q;
-}
-
 RwMatrix* RtAnimInterpFrameToMatrix(const RtAnimInterpFrame* frame, RwMatrix* m)
 {
     RtQuatConvertToMatrix(&frame->q, m);

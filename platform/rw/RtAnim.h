@@ -144,6 +144,5 @@ RtQuat RtQuatConjugate(const RtQuat& q);
 RtQuat RtQuatRotation(const RwV3d& axis, RwReal angleDegrees);
 // The rotation matrix of a unit quaternion, with translation.
 RwMatrix* RtQuatConvertToMatrix(const RtQuat* q, RwMatrix* m);
-RtQuat RtQuatFromMatrix(const RwMatrix& m);
 // A keyframe's pose as a matrix (rotation then translation).
 RwMatrix* RtAnimInterpFrameToMatrix(const RtAnimInterpFrame* frame, RwMatrix* m);

@@ -1,7 +1,9 @@
 #include "RwSceneTestSupport.h"
 
+#include "platform/os/PlatformLog.h"
 #include "platform/rw/RpClump.h"
 #include "platform/rw/RpHAnim.h"
+#include "platform/rw/RpLight.h"
 #include "platform/rw/RpUserDataPlugin.h"
 #include "platform/rw/RtSampleScene.h"
 #include "platform/rw/RwCamera.h"
@@ -15,23 +17,78 @@
 
 namespace
 {
+// What a variant of the hand-built clump changes.
+struct ClumpShape
+{
+    RwInt32 secondFrameParent = 0;
+    RwInt32 atomicGeometry = 0;
+    bool geometryInList = true; // else the list is empty and the atomic carries it
+    RwInt32 lightFrame = -2;    // -2: no light
+    RwUInt16 lightType = 0x81;  // spot
+    bool camera = false;
+};
+
+// The geometry: one triangle with a skin and an unknown extension.
+void AddGeometry(FixtureBytes& f)
+{
+    f.Chunk(rwID_GEOMETRY, [](FixtureBytes& g) {
+        g.Chunk(rwID_STRUCT, [](FixtureBytes& s) {
+            // positions, textured, prelit, normals, light; one UV set
+            s.U32(0x0001003E).I32(1).I32(3).I32(1);
+            s.U8(255).U8(0).U8(0).U8(255).U8(0).U8(255).U8(0).U8(255).U8(0).U8(0).U8(255).U8(128);
+            s.F32(0).F32(0).F32(1).F32(0).F32(0).F32(1);
+            s.U32((0u << 16) | 1u).U32((2u << 16) | 0u); // vertices 0, 1, 2, material 0
+            s.F32(0.5f).F32(0.5f).F32(0).F32(0.75f).I32(1).I32(1);
+            s.F32(0).F32(0).F32(0).F32(1).F32(0).F32(0).F32(0).F32(1).F32(0);
+            s.F32(0).F32(0).F32(1).F32(0).F32(0).F32(1).F32(0).F32(0).F32(1);
+        });
+        g.Chunk(rwID_MATLIST, [](FixtureBytes& m) {
+            m.Chunk(rwID_STRUCT, [](FixtureBytes& s) { s.I32(1).I32(-1); });
+            m.Chunk(rwID_MATERIAL, [](FixtureBytes& mat) {
+                mat.Chunk(rwID_STRUCT, [](FixtureBytes& s) {
+                    s.I32(0).U8(10).U8(20).U8(30).U8(255).I32(0).I32(0).F32(0.2f).F32(0.3f).F32(0.4f);
+                });
+                mat.Chunk(rwID_EXTENSION, [](FixtureBytes&) {});
+            });
+        });
+        g.Chunk(rwID_EXTENSION, [](FixtureBytes& e) {
+            e.Chunk(0x50E, [](FixtureBytes& junk) { junk.U32(1).U32(2); });
+            e.Chunk(0x116, [](FixtureBytes& k) {
+                k.U8(2).U8(2).U8(1).U8(0).U8(0).U8(1);
+                k.U32(0).U32(1).U32(1);                          // bone of each vertex
+                for (int v = 0; v < 3; ++v)
+                    k.F32(1).F32(0).F32(0).F32(0);
+                // Skin-to-bone 0: identity; 1: translate by (-1, 0, 0).
+                k.F32(1).F32(0).F32(0).F32(0).F32(0).F32(1).F32(0).F32(0);
+                k.F32(0).F32(0).F32(1).F32(0).F32(0).F32(0).F32(0).F32(1);
+                k.F32(1).F32(0).F32(0).F32(0).F32(0).F32(1).F32(0).F32(0);
+                k.F32(0).F32(0).F32(1).F32(0).F32(-1).F32(0).F32(0).F32(1);
+                k.U32(0).U32(0).U32(0);
+            });
+        });
+    });
+}
+
 // A clump as a modelling tool writes it: two frames (the root holding a
 // two-node hierarchy and a name), one geometry of one triangle with a skin
-// and an unknown extension, one atomic with an unknown extension.
-std::vector<RwUInt8> HandBuiltClump()
+// and an unknown extension, one atomic with an unknown extension; a shape
+// adds a light or a camera, or breaks a reference.
+std::vector<RwUInt8> HandBuiltClump(const ClumpShape& shape = {})
 {
     FixtureBytes f;
-    f.Chunk(rwID_CLUMP, [](FixtureBytes& c) {
-        c.Chunk(rwID_STRUCT, [](FixtureBytes& s) { s.I32(1).I32(0).I32(0); });
-        c.Chunk(rwID_FRAMELIST, [](FixtureBytes& l) {
-            l.Chunk(rwID_STRUCT, [](FixtureBytes& s) {
+    f.Chunk(rwID_CLUMP, [&shape](FixtureBytes& c) {
+        c.Chunk(rwID_STRUCT, [&shape](FixtureBytes& s) {
+            s.I32(1).I32(shape.lightFrame != -2 ? 1 : 0).I32(shape.camera ? 1 : 0);
+        });
+        c.Chunk(rwID_FRAMELIST, [&shape](FixtureBytes& l) {
+            l.Chunk(rwID_STRUCT, [&shape](FixtureBytes& s) {
                 s.I32(2);
                 // Frame 0: identity at (0, 0, 5), no parent.
                 s.F32(1).F32(0).F32(0).F32(0).F32(1).F32(0).F32(0).F32(0).F32(1);
                 s.F32(0).F32(0).F32(5).I32(-1).U32(0);
                 // Frame 1: identity at (1, 0, 0), child of frame 0.
                 s.F32(1).F32(0).F32(0).F32(0).F32(1).F32(0).F32(0).F32(0).F32(1);
-                s.F32(1).F32(0).F32(0).I32(0).U32(0);
+                s.F32(1).F32(0).F32(0).I32(shape.secondFrameParent).U32(0);
             });
             l.Chunk(rwID_EXTENSION, [](FixtureBytes& e) {
                 e.Chunk(0x11E, [](FixtureBytes& h) {
@@ -45,49 +102,38 @@ std::vector<RwUInt8> HandBuiltClump()
                 e.Chunk(0x11E, [](FixtureBytes& h) { h.I32(0x100).I32(8).I32(0); });
             });
         });
-        c.Chunk(rwID_GEOMETRYLIST, [](FixtureBytes& l) {
-            l.Chunk(rwID_STRUCT, [](FixtureBytes& s) { s.I32(1); });
-            l.Chunk(rwID_GEOMETRY, [](FixtureBytes& g) {
-                g.Chunk(rwID_STRUCT, [](FixtureBytes& s) {
-                    // positions, textured, prelit, normals, light; one UV set
-                    s.U32(0x0001003E).I32(1).I32(3).I32(1);
-                    s.U8(255).U8(0).U8(0).U8(255).U8(0).U8(255).U8(0).U8(255).U8(0).U8(0).U8(255).U8(128);
-                    s.F32(0).F32(0).F32(1).F32(0).F32(0).F32(1);
-                    s.U32((0u << 16) | 1u).U32((2u << 16) | 0u); // vertices 0, 1, 2, material 0
-                    s.F32(0.5f).F32(0.5f).F32(0).F32(0.75f).I32(1).I32(1);
-                    s.F32(0).F32(0).F32(0).F32(1).F32(0).F32(0).F32(0).F32(1).F32(0);
-                    s.F32(0).F32(0).F32(1).F32(0).F32(0).F32(1).F32(0).F32(0).F32(1);
-                });
-                g.Chunk(rwID_MATLIST, [](FixtureBytes& m) {
-                    m.Chunk(rwID_STRUCT, [](FixtureBytes& s) { s.I32(1).I32(-1); });
-                    m.Chunk(rwID_MATERIAL, [](FixtureBytes& mat) {
-                        mat.Chunk(rwID_STRUCT, [](FixtureBytes& s) {
-                            s.I32(0).U8(10).U8(20).U8(30).U8(255).I32(0).I32(0).F32(0.2f).F32(0.3f).F32(0.4f);
-                        });
-                        mat.Chunk(rwID_EXTENSION, [](FixtureBytes&) {});
-                    });
-                });
-                g.Chunk(rwID_EXTENSION, [](FixtureBytes& e) {
-                    e.Chunk(0x50E, [](FixtureBytes& junk) { junk.U32(1).U32(2); });
-                    e.Chunk(0x116, [](FixtureBytes& k) {
-                        k.U8(2).U8(2).U8(1).U8(0).U8(0).U8(1);
-                        k.U32(0).U32(1).U32(1);                          // bone of each vertex
-                        for (int v = 0; v < 3; ++v)
-                            k.F32(1).F32(0).F32(0).F32(0);
-                        // Skin-to-bone 0: identity; 1: translate by (-1, 0, 0).
-                        k.F32(1).F32(0).F32(0).F32(0).F32(0).F32(1).F32(0).F32(0);
-                        k.F32(0).F32(0).F32(1).F32(0).F32(0).F32(0).F32(0).F32(1);
-                        k.F32(1).F32(0).F32(0).F32(0).F32(0).F32(1).F32(0).F32(0);
-                        k.F32(0).F32(0).F32(1).F32(0).F32(-1).F32(0).F32(0).F32(1);
-                        k.U32(0).U32(0).U32(0);
-                    });
-                });
-            });
+        c.Chunk(rwID_GEOMETRYLIST, [&shape](FixtureBytes& l) {
+            l.Chunk(rwID_STRUCT, [&shape](FixtureBytes& s) { s.I32(shape.geometryInList ? 1 : 0); });
+            if (shape.geometryInList)
+                AddGeometry(l);
         });
-        c.Chunk(rwID_ATOMIC, [](FixtureBytes& a) {
-            a.Chunk(rwID_STRUCT, [](FixtureBytes& s) { s.I32(1).I32(0).U32(5).U32(0); });
+        c.Chunk(rwID_ATOMIC, [&shape](FixtureBytes& a) {
+            a.Chunk(rwID_STRUCT, [&shape](FixtureBytes& s) { s.I32(1).I32(shape.atomicGeometry).U32(5).U32(0); });
+            if (!shape.geometryInList)
+                AddGeometry(a);
             a.Chunk(rwID_EXTENSION, [](FixtureBytes& e) { e.Chunk(0x1F, [](FixtureBytes& r) { r.U32(1).U32(0); }); });
         });
+        if (shape.lightFrame != -2)
+        {
+            // The frame index, then the light: radius, colour, minus the
+            // cosine of the cone angle, flags and type.
+            c.Chunk(rwID_STRUCT, [&shape](FixtureBytes& s) { s.I32(shape.lightFrame); });
+            c.Chunk(rwID_LIGHT, [&shape](FixtureBytes& light) {
+                light.Chunk(rwID_STRUCT, [&shape](FixtureBytes& s) {
+                    s.F32(12.5f).F32(1.0f).F32(0.5f).F32(0.25f).F32(-0.5f).U16(rpLIGHTLIGHTATOMICS).U16(shape.lightType);
+                });
+                light.Chunk(rwID_EXTENSION, [](FixtureBytes&) {});
+            });
+        }
+        if (shape.camera)
+        {
+            // The kit keeps no cameras from a clump: this one is passed over.
+            c.Chunk(rwID_STRUCT, [](FixtureBytes& s) { s.I32(0); });
+            c.Chunk(rwID_CAMERA, [](FixtureBytes& camera) {
+                camera.Chunk(rwID_STRUCT, [](FixtureBytes& s) { s.F32(1).F32(1).F32(0).F32(0).F32(0.1f).F32(100); });
+                camera.Chunk(rwID_EXTENSION, [](FixtureBytes&) {});
+            });
+        }
         c.Chunk(rwID_EXTENSION, [](FixtureBytes&) {});
     });
     return f.bytes;
@@ -155,6 +201,95 @@ TEST(RpClumpTest, ReadsAHandBuiltClump)
     EXPECT_EQ(hierarchy->nodeInfo[0].pFrame, root);
     EXPECT_EQ(hierarchy->nodeInfo[1].pFrame, root->child);
     RpClumpDestroy(clump);
+}
+
+TEST(RpClumpTest, ReadsAClumpsLightAndPassesOverItsCamera)
+{
+    ClumpShape shape;
+    shape.lightFrame = 1;
+    shape.camera = true;
+    std::vector<RwUInt8> bytes = HandBuiltClump(shape);
+    RpClump* clump = ReadClump(bytes);
+    ASSERT_NE(clump, nullptr);
+    RwFrame* root = RpClumpGetFrame(clump);
+    ASSERT_EQ(RpClumpGetNumAtomics(clump), 1);
+    ASSERT_EQ(RpClumpGetNumLights(clump), 1);
+    const RpLight* light = clump->lights[0];
+    EXPECT_EQ(RpLightGetType(light), rpLIGHTSPOT);
+    EXPECT_EQ(RpLightGetFrame(light), root->child);
+    EXPECT_FLOAT_EQ(RpLightGetRadius(light), 12.5f);
+    EXPECT_FLOAT_EQ(RpLightGetColor(light)->green, 0.5f);
+    EXPECT_FLOAT_EQ(RpLightGetColor(light)->blue, 0.25f);
+    EXPECT_NEAR(RpLightGetConeAngle(light), std::acos(0.5f), 1e-6f);
+    EXPECT_EQ(RpLightGetFlags(light), static_cast<RwUInt32>(rpLIGHTLIGHTATOMICS));
+    RpClumpDestroy(clump);
+}
+
+TEST(RpClumpTest, AnAtomicCarriesItsGeometryWhenTheListIsEmpty)
+{
+    ClumpShape shape;
+    shape.geometryInList = false;
+    shape.atomicGeometry = -1;
+    std::vector<RwUInt8> bytes = HandBuiltClump(shape);
+    RpClump* clump = ReadClump(bytes);
+    ASSERT_NE(clump, nullptr);
+    ASSERT_EQ(RpClumpGetNumAtomics(clump), 1);
+    RpGeometry* geometry = RpAtomicGetGeometry(First(clump));
+    ASSERT_NE(geometry, nullptr);
+    EXPECT_EQ(RpGeometryGetNumVertices(geometry), 3);
+    EXPECT_NE(RpSkinGeometryGetSkin(geometry), nullptr);
+    RpClumpDestroy(clump);
+}
+
+namespace
+{
+std::string g_clumpLog;
+
+void CaptureClumpLog(platform::LogLevel level, const char* text)
+{
+    if (level == platform::LogLevel::Error)
+        g_clumpLog += text;
+}
+}
+
+TEST(RpClumpTest, BrokenReferencesAreRefusedWithTheirError)
+{
+    struct Case
+    {
+        const char* what;
+        ClumpShape shape;
+        const char* error;
+    };
+    const auto with = [](auto change) {
+        ClumpShape shape;
+        change(shape);
+        return shape;
+    };
+    const Case cases[] = {
+        {"a frame its own parent", with([](ClumpShape& s) { s.secondFrameParent = 1; }), "frame 1 has parent 1"},
+        {"a parent read later", with([](ClumpShape& s) { s.secondFrameParent = 2; }), "frame 1 has parent 2"},
+        {"a second root", with([](ClumpShape& s) { s.secondFrameParent = -1; }), "frame 1 has parent -1"},
+        {"a parent below -1", with([](ClumpShape& s) { s.secondFrameParent = -3; }), "frame 1 has parent -3"},
+        {"a geometry past the list", with([](ClumpShape& s) { s.atomicGeometry = 1; }),
+         "atomic refers to geometry 1 of 1"},
+        {"a negative geometry", with([](ClumpShape& s) { s.atomicGeometry = -1; }),
+         "atomic refers to geometry -1 of 1"},
+        {"a light on a missing frame", with([](ClumpShape& s) { s.lightFrame = 2; }), "damaged light"},
+        {"a light on no frame", with([](ClumpShape& s) { s.lightFrame = -1; }), "damaged light"},
+        {"an unknown light type", with([](ClumpShape& s) { s.lightFrame = 0, s.lightType = 7; }),
+         "unknown light type 7"},
+    };
+    platform::SetLogHook(&CaptureClumpLog);
+    for (const Case& c : cases)
+    {
+        g_clumpLog.clear();
+        std::vector<RwUInt8> bytes = HandBuiltClump(c.shape);
+        RpClump* clump = ReadClump(bytes);
+        EXPECT_EQ(clump, nullptr) << c.what;
+        EXPECT_NE(g_clumpLog.find(c.error), std::string::npos) << c.what << ": " << g_clumpLog;
+        RpClumpDestroy(clump);
+    }
+    platform::SetLogHook(nullptr);
 }
 
 TEST(RpClumpTest, WrittenClumpReadsBackTheSame)
@@ -271,9 +406,16 @@ TEST(RpClumpTest, FrameNamesOfEveryLengthSurviveCopiesAndStreams)
     RwFrameDestroy(frame);
 }
 
-TEST(RpClumpTest, CloneCopiesFramesAndSharesGeometry)
+TEST(RpClumpTest, CloneCopiesFramesAndLightsAndSharesGeometry)
 {
     RpClump* body = RtSampleBuildBody(nullptr);
+    RpLight* lamp = RpLightCreate(rpLIGHTPOINT);
+    const RwRGBAReal warm = {1.0f, 0.8f, 0.5f, 1.0f};
+    RpLightSetColor(lamp, &warm);
+    RpLightSetRadius(lamp, 3.5f);
+    RpLightSetFlags(lamp, rpLIGHTLIGHTWORLD);
+    RpLightSetFrame(lamp, RpClumpGetFrame(body)->child);
+    RpClumpAddLight(body, lamp);
     RpClump* copy = RpClumpClone(body);
     ASSERT_NE(copy, nullptr);
     EXPECT_NE(RpClumpGetFrame(copy), RpClumpGetFrame(body));
@@ -285,6 +427,14 @@ TEST(RpClumpTest, CloneCopiesFramesAndSharesGeometry)
     ASSERT_NE(copied, nullptr);
     EXPECT_NE(copied, RpSkinAtomicGetHAnimHierarchy(First(body)));
     EXPECT_EQ(RwFrameGetRoot(copied->nodeInfo[4].pFrame), RpClumpGetFrame(copy));
+    ASSERT_EQ(RpClumpGetNumLights(copy), 1);
+    const RpLight* lampCopy = copy->lights[0];
+    EXPECT_NE(lampCopy, lamp);
+    EXPECT_EQ(RpLightGetType(lampCopy), rpLIGHTPOINT);
+    EXPECT_EQ(RpLightGetFrame(lampCopy), RpClumpGetFrame(copy)->child);
+    EXPECT_FLOAT_EQ(RpLightGetColor(lampCopy)->blue, 0.5f);
+    EXPECT_FLOAT_EQ(RpLightGetRadius(lampCopy), 3.5f);
+    EXPECT_EQ(RpLightGetFlags(lampCopy), static_cast<RwUInt32>(rpLIGHTLIGHTWORLD));
     RpClumpDestroy(body);
     EXPECT_EQ(First(copy)->geometry->refCount, 1);
     RpClumpDestroy(copy);

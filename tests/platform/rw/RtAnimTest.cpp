@@ -100,6 +100,8 @@ TEST(RtAnimTest, BlendAndAddTables)
     const RtQuat identity{{0, 0, 0}, 1};
     const RtQuat quarterZ = RtQuatRotation({0, 0, 1}, 90.0f);
     const RtQuat quarterX = RtQuatRotation({1, 0, 0}, 90.0f);
+    // The same turn as quarterZ, written as -q: blending takes the shorter way.
+    const RtQuat quarterZNegated{{-quarterZ.imag.x, -quarterZ.imag.y, -quarterZ.imag.z}, -quarterZ.real};
     RtAnimInterpolator* a = RtAnimInterpolatorCreate(1, 36);
     RtAnimInterpolator* b = RtAnimInterpolatorCreate(1, 36);
     RtAnimInterpolator* out = RtAnimInterpolatorCreate(1, 36);
@@ -117,6 +119,7 @@ TEST(RtAnimTest, BlendAndAddTables)
         {identity, {0, 0, 0}, quarterZ, {2, 4, 0}, 1.0f, {0, 1, 0}, {2, 4, 0}},
         {identity, {0, 0, 0}, quarterZ, {2, 4, 0}, 0.5f, {std::sqrt(0.5f), std::sqrt(0.5f), 0}, {1, 2, 0}},
         {quarterZ, {1, 1, 1}, quarterZ, {3, 1, 1}, 0.25f, {0, 1, 0}, {1.5f, 1, 1}},
+        {identity, {0, 0, 0}, quarterZNegated, {2, 4, 0}, 0.5f, {std::sqrt(0.5f), std::sqrt(0.5f), 0}, {1, 2, 0}},
     };
     for (const auto& c : blends)
     {

@@ -1,5 +1,6 @@
 #include "platform/rw/RpClump.h"
 #include "platform/rw/RpGeometry.h"
+#include "platform/rw/RpLight.h"
 #include "platform/rw/RpWorld.h"
 #include "platform/rw/RtAnim.h"
 #include "platform/rw/RtSampleScene.h"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -70,7 +72,8 @@ RpGeometry* GenerateGeometry(std::mt19937& random)
     return geometry;
 }
 
-// A frame tree of one to eight frames with one to three atomics on them.
+// A frame tree of one to eight frames with one to three atomics and up to
+// two lights on them.
 RpClump* GenerateClump(std::mt19937& random)
 {
     RpClump* clump = RpClumpCreate();
@@ -94,6 +97,19 @@ RpClump* GenerateClump(std::mt19937& random)
         RpGeometryDestroy(geometry);
         RpAtomicSetFrame(atomic, frames[random() % frames.size()]);
         RpClumpAddAtomic(clump, atomic);
+    }
+    const RwInt32 lightTypes[] = {rpLIGHTDIRECTIONAL, rpLIGHTAMBIENT, rpLIGHTPOINT, rpLIGHTSPOT, rpLIGHTSPOTSOFT};
+    const int lights = static_cast<int>(random() % 3);
+    for (int i = 0; i < lights; ++i)
+    {
+        RpLight* light = RpLightCreate(lightTypes[random() % std::size(lightTypes)]);
+        const RwRGBAReal colour = {Coordinate(random), Coordinate(random), Coordinate(random), 1.0f};
+        RpLightSetColor(light, &colour);
+        RpLightSetRadius(light, Coordinate(random) + 10.0f);
+        RpLightSetConeAngle(light, static_cast<RwReal>(random() % 1000) * 0.00314f);
+        RpLightSetFlags(light, static_cast<RwUInt32>(random() % 4));
+        RpLightSetFrame(light, frames[random() % frames.size()]);
+        RpClumpAddLight(clump, light);
     }
     return clump;
 }
@@ -132,16 +148,19 @@ void ExpectRoundTrip(T* original, RwUInt32 chunk, Read read, Write write, Destro
 TEST(SceneRoundTripTest, GeneratedClumpsReadBackEqual)
 {
     bool sawGeometryWithoutMaterials = false;
+    bool sawLights = false;
     for (int seed = 0; seed < 200; ++seed)
     {
         std::mt19937 random(static_cast<unsigned>(seed));
         RpClump* clump = GenerateClump(random);
         for (RpAtomic* atomic : clump->atomics)
             sawGeometryWithoutMaterials |= RpGeometryGetNumMaterials(RpAtomicGetGeometry(atomic)) == 0;
+        sawLights |= RpClumpGetNumLights(clump) > 1;
         ExpectRoundTrip(clump, rwID_CLUMP, RpClumpStreamRead, RpClumpStreamWrite, RpClumpDestroy, seed);
         RpClumpDestroy(clump);
     }
     EXPECT_TRUE(sawGeometryWithoutMaterials);
+    EXPECT_TRUE(sawLights);
 }
 
 TEST(SceneRoundTripTest, GeneratedAnimationsAndTheSampleScenesReadBackEqual)
