@@ -230,6 +230,27 @@ TEST(RwStreamTest, CustomStreamsCallTheirCallbacks)
     EXPECT_TRUE(source.closed);
 }
 
+// A custom stream without a skip callback skips by reading and dropping,
+// in pieces when the skip is long, and fails when the bytes run out.
+TEST(RwStreamTest, CustomStreamsWithoutSkipReadPastWhatTheySkip)
+{
+    CustomSource source;
+    source.bytes.resize(10000);
+    for (size_t i = 0; i < source.bytes.size(); ++i)
+        source.bytes[i] = static_cast<RwUInt8>(i * 7);
+    RwStreamCustom custom = source.Reader();
+    RwStream* stream = RwStreamOpen(rwSTREAMCUSTOM, rwSTREAMREAD, &custom);
+    ASSERT_NE(stream, nullptr);
+    ASSERT_NE(RwStreamSkip(stream, 9000), nullptr);
+    EXPECT_EQ(RwStreamTell(stream), 9000u);
+    EXPECT_EQ(source.at, 9000u);
+    RwUInt8 next = 0;
+    ASSERT_EQ(RwStreamRead(stream, &next, 1), 1u);
+    EXPECT_EQ(next, static_cast<RwUInt8>(9000 * 7));
+    EXPECT_EQ(RwStreamSkip(stream, 1000), nullptr);
+    RwStreamClose(stream, nullptr);
+}
+
 TEST(RwStreamTest, ReadBytesRefusesSizesBeyondTheData)
 {
     std::vector<RwUInt8> bytes(16, 1);
