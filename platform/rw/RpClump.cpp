@@ -144,23 +144,6 @@ RwPluginRegistry& RpAtomicPluginRegistry()
     return registry;
 }
 
-RwInt32 RpAtomicRegisterPlugin(RwInt32 size, RwUInt32 pluginId, RwPluginObjectConstructor constructor,
-                               RwPluginObjectDestructor destructor, RwPluginObjectCopy copy)
-{
-    return RpAtomicPluginRegistry().RegisterPlugin(size, pluginId, constructor, destructor, copy);
-}
-
-RwInt32 RpAtomicRegisterPluginStream(RwUInt32 pluginId, RwPluginDataChunkReadCallBack read,
-                                     RwPluginDataChunkWriteCallBack write, RwPluginDataChunkGetSizeCallBack getSize)
-{
-    return RpAtomicPluginRegistry().RegisterPluginStream(pluginId, read, write, getSize);
-}
-
-RwInt32 RpAtomicGetPluginOffset(RwUInt32 pluginId)
-{
-    return RpAtomicPluginRegistry().GetPluginOffset(pluginId);
-}
-
 RpAtomic* RpAtomicCreate()
 {
     RpAtomic* atomic = rwscene::CreateObject<RpAtomic>(RpAtomicPluginRegistry());
@@ -236,11 +219,6 @@ RpAtomic* RpAtomicSetFlags(RpAtomic* atomic, RwUInt32 flags)
 RwUInt32 RpAtomicGetFlags(const RpAtomic* atomic)
 {
     return atomic->flags;
-}
-
-RpClump* RpAtomicGetClump(const RpAtomic* atomic)
-{
-    return atomic->clump;
 }
 
 const RwSphere* RpAtomicGetWorldBoundingSphere(RpAtomic* atomic)
@@ -361,18 +339,6 @@ RwPluginRegistry& RpClumpPluginRegistry()
 {
     static RwPluginRegistry registry("RpClump", sizeof(RpClump), RwArenaUse::whileReading);
     return registry;
-}
-
-RwInt32 RpClumpRegisterPlugin(RwInt32 size, RwUInt32 pluginId, RwPluginObjectConstructor constructor,
-                              RwPluginObjectDestructor destructor, RwPluginObjectCopy copy)
-{
-    return RpClumpPluginRegistry().RegisterPlugin(size, pluginId, constructor, destructor, copy);
-}
-
-RwInt32 RpClumpRegisterPluginStream(RwUInt32 pluginId, RwPluginDataChunkReadCallBack read,
-                                    RwPluginDataChunkWriteCallBack write, RwPluginDataChunkGetSizeCallBack getSize)
-{
-    return RpClumpPluginRegistry().RegisterPluginStream(pluginId, read, write, getSize);
 }
 
 RpClump* RpClumpCreate()
@@ -544,15 +510,6 @@ RpClump* RpClumpAddLight(RpClump* clump, RpLight* light)
     return clump;
 }
 
-RpClump* RpClumpRemoveLight(RpClump* clump, RpLight* light)
-{
-    auto it = std::find(clump->lights.begin(), clump->lights.end(), light);
-    if (it == clump->lights.end())
-        return nullptr;
-    clump->lights.erase(it);
-    return clump;
-}
-
 RwInt32 RpClumpGetNumLights(const RpClump* clump)
 {
     return static_cast<RwInt32>(clump->lights.size());
@@ -563,15 +520,6 @@ RpClump* RpClumpForAllAtomics(RpClump* clump, RpAtomicCallBack callBack, void* d
     const auto atomics = clump->atomics; // callbacks may remove
     for (RpAtomic* atomic : atomics)
         if (callBack(atomic, data) == nullptr)
-            break;
-    return clump;
-}
-
-RpClump* RpClumpForAllLights(RpClump* clump, RpLightCallBack callBack, void* data)
-{
-    const auto lights = clump->lights;
-    for (RpLight* light : lights)
-        if (callBack(light, data) == nullptr)
             break;
     return clump;
 }

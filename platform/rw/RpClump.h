@@ -37,11 +37,6 @@ struct RpAtomic
 constexpr RwUInt8 kRpAtomicObjectType = 1;
 
 RwPluginRegistry& RpAtomicPluginRegistry();
-RwInt32 RpAtomicRegisterPlugin(RwInt32 size, RwUInt32 pluginId, RwPluginObjectConstructor constructor,
-                               RwPluginObjectDestructor destructor, RwPluginObjectCopy copy);
-RwInt32 RpAtomicRegisterPluginStream(RwUInt32 pluginId, RwPluginDataChunkReadCallBack read,
-                                     RwPluginDataChunkWriteCallBack write, RwPluginDataChunkGetSizeCallBack getSize);
-RwInt32 RpAtomicGetPluginOffset(RwUInt32 pluginId);
 
 RpAtomic* RpAtomicCreate();
 // Leaves its clump, drops the geometry reference; the frame is kept.
@@ -54,7 +49,6 @@ RpAtomic* RpAtomicSetGeometry(RpAtomic* atomic, RpGeometry* geometry, RwUInt32 f
 RpGeometry* RpAtomicGetGeometry(const RpAtomic* atomic);
 RpAtomic* RpAtomicSetFlags(RpAtomic* atomic, RwUInt32 flags);
 RwUInt32 RpAtomicGetFlags(const RpAtomic* atomic);
-RpClump* RpAtomicGetClump(const RpAtomic* atomic);
 // Morph target 0's sphere moved into world space by the frame.
 const RwSphere* RpAtomicGetWorldBoundingSphere(RpAtomic* atomic);
 // Draws through the render callback (the default hands the atomic to the backend).
@@ -85,10 +79,6 @@ struct RpClump
 constexpr RwUInt8 kRpClumpObjectType = 2;
 
 RwPluginRegistry& RpClumpPluginRegistry();
-RwInt32 RpClumpRegisterPlugin(RwInt32 size, RwUInt32 pluginId, RwPluginObjectConstructor constructor,
-                              RwPluginObjectDestructor destructor, RwPluginObjectCopy copy);
-RwInt32 RpClumpRegisterPluginStream(RwUInt32 pluginId, RwPluginDataChunkReadCallBack read,
-                                    RwPluginDataChunkWriteCallBack write, RwPluginDataChunkGetSizeCallBack getSize);
 
 RpClump* RpClumpCreate();
 // Destroys the atomics and lights, then the clump's frame hierarchy.
@@ -103,13 +93,11 @@ RpClump* RpClumpAddAtomic(RpClump* clump, RpAtomic* atomic);
 RpClump* RpClumpRemoveAtomic(RpClump* clump, RpAtomic* atomic);
 RwInt32 RpClumpGetNumAtomics(const RpClump* clump);
 RpClump* RpClumpAddLight(RpClump* clump, RpLight* light);
-RpClump* RpClumpRemoveLight(RpClump* clump, RpLight* light);
 RwInt32 RpClumpGetNumLights(const RpClump* clump);
 using RpAtomicCallBack = RpAtomic* (*)(RpAtomic* atomic, void* data);
 // In draw order, until a callback returns null.
 RpClump* RpClumpForAllAtomics(RpClump* clump, RpAtomicCallBack callBack, void* data);
 using RpLightCallBack = RpLight* (*)(RpLight* light, void* data);
-RpClump* RpClumpForAllLights(RpClump* clump, RpLightCallBack callBack, void* data);
 // Renders every atomic with the render flag, in order.
 RpClump* RpClumpRender(RpClump* clump);
 

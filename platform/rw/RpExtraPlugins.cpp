@@ -96,11 +96,6 @@ const std::vector<RwUInt8>* RpMatFXMaterialGetStoredData(const RpMaterial* mater
     return g_materialOffset >= 0 && material != nullptr ? SlotOf(material, g_materialOffset) : nullptr;
 }
 
-const std::vector<RwUInt8>* RpMatFXAtomicGetStoredData(const RpAtomic* atomic)
-{
-    return g_atomicOffset >= 0 && atomic != nullptr ? SlotOf(atomic, g_atomicOffset) : nullptr;
-}
-
 RwBool RpRandomPluginAttach()
 {
     return true;

@@ -20,7 +20,6 @@ RwBool RpMatFXPluginAttach();
 // The stored effect data of a material (the extension sub-chunk's payload),
 // or null when it carries none.
 const std::vector<RwUInt8>* RpMatFXMaterialGetStoredData(const RpMaterial* material);
-const std::vector<RwUInt8>* RpMatFXAtomicGetStoredData(const RpAtomic* atomic);
 
 // Light maps have their own plug-in (RpLtMapPluginAttach); a stream's
 // light-map data is still skipped with the other extensions the kit does not

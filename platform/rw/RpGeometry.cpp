@@ -299,23 +299,6 @@ RwPluginRegistry& RpGeometryPluginRegistry()
     return registry;
 }
 
-RwInt32 RpGeometryRegisterPlugin(RwInt32 size, RwUInt32 pluginId, RwPluginObjectConstructor constructor,
-                                 RwPluginObjectDestructor destructor, RwPluginObjectCopy copy)
-{
-    return RpGeometryPluginRegistry().RegisterPlugin(size, pluginId, constructor, destructor, copy);
-}
-
-RwInt32 RpGeometryRegisterPluginStream(RwUInt32 pluginId, RwPluginDataChunkReadCallBack read,
-                                       RwPluginDataChunkWriteCallBack write, RwPluginDataChunkGetSizeCallBack getSize)
-{
-    return RpGeometryPluginRegistry().RegisterPluginStream(pluginId, read, write, getSize);
-}
-
-RwInt32 RpGeometryGetPluginOffset(RwUInt32 pluginId)
-{
-    return RpGeometryPluginRegistry().GetPluginOffset(pluginId);
-}
-
 namespace
 {
 // Whether a geometry can have these counts; the refusal is logged.
@@ -484,15 +467,6 @@ RpGeometry* RpGeometryTriangleSetMaterial(RpGeometry* geometry, RpTriangle* tria
     if (index < 0)
         return nullptr;
     triangle->matIndex = static_cast<RwInt16>(index);
-    return geometry;
-}
-
-RpGeometry* RpGeometryForAllMaterials(RpGeometry* geometry, RpMaterialCallBack callBack, void* data)
-{
-    const auto materials = geometry->matList.materials;
-    for (RpMaterial* material : materials)
-        if (callBack(material, data) == nullptr)
-            break;
     return geometry;
 }
 

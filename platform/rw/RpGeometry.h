@@ -130,11 +130,6 @@ struct RpGeometry
 };
 
 RwPluginRegistry& RpGeometryPluginRegistry();
-RwInt32 RpGeometryRegisterPlugin(RwInt32 size, RwUInt32 pluginId, RwPluginObjectConstructor constructor,
-                                 RwPluginObjectDestructor destructor, RwPluginObjectCopy copy);
-RwInt32 RpGeometryRegisterPluginStream(RwUInt32 pluginId, RwPluginDataChunkReadCallBack read,
-                                       RwPluginDataChunkWriteCallBack write, RwPluginDataChunkGetSizeCallBack getSize);
-RwInt32 RpGeometryGetPluginOffset(RwUInt32 pluginId);
 
 // A new geometry with room for the vertices and triangles of one morph
 // target, returned locked; fill it and call RpGeometryUnlock. Counts are
@@ -163,7 +158,6 @@ RpGeometry* RpGeometryTriangleSetVertexIndices(RpGeometry* geometry, RpTriangle*
                                                RwUInt16 v3);
 RpGeometry* RpGeometryTriangleSetMaterial(RpGeometry* geometry, RpTriangle* triangle, RpMaterial* material);
 using RpMaterialCallBack = RpMaterial* (*)(RpMaterial* material, void* data);
-RpGeometry* RpGeometryForAllMaterials(RpGeometry* geometry, RpMaterialCallBack callBack, void* data);
 
 RwV3d* RpMorphTargetGetVertices(RpMorphTarget* target);
 RwV3d* RpMorphTargetGetVertexNormals(RpMorphTarget* target);

@@ -265,8 +265,8 @@ bool Attach()
 const bool g_attached = Attach();
 
 // Gives each node still without a frame the first frame below and including
-// frame, depth first, that carries its id (as FindFrameById would); returns
-// how many nodes are still without one, and stops when none is.
+// frame, depth first, that carries its id; returns how many nodes are still
+// without one, and stops when none is.
 size_t AttachNodesBelow(RwFrame* frame, RpHAnimHierarchy* hierarchy, size_t missing)
 {
     const RwInt32 id = RpHAnimFrameGetID(frame);
@@ -344,16 +344,6 @@ void AttachBelowParentFrame(RpHAnimHierarchy* hierarchy)
     for (RpHAnimNodeInfo& node : hierarchy->nodeInfo)
         node.pFrame = nullptr;
     AttachNodesBelow(hierarchy->parentFrame, hierarchy, hierarchy->nodeInfo.size());
-}
-
-RwFrame* FindFrameById(RwFrame* frame, RwInt32 id)
-{
-    if (RpHAnimFrameGetID(frame) == id)
-        return frame;
-    for (RwFrame* child = frame->child; child != nullptr; child = child->next)
-        if (RwFrame* found = FindFrameById(child, id))
-            return found;
-    return nullptr;
 }
 }
 
@@ -455,15 +445,6 @@ void RpHAnimFramesAttachHierarchies(RwFrame* const* frames, size_t count)
     }
 }
 
-RwBool RpHAnimHierarchyAttachFrameIndex(RpHAnimHierarchy* hierarchy, RwInt32 nodeIndex)
-{
-    if (hierarchy->parentFrame == nullptr || nodeIndex < 0 || nodeIndex >= hierarchy->numNodes)
-        return false;
-    RpHAnimNodeInfo& node = hierarchy->nodeInfo[static_cast<size_t>(nodeIndex)];
-    node.pFrame = FindFrameById(hierarchy->parentFrame, node.nodeID);
-    return node.pFrame != nullptr;
-}
-
 RwBool RpHAnimHierarchyDetach(RpHAnimHierarchy* hierarchy)
 {
     for (RpHAnimNodeInfo& node : hierarchy->nodeInfo)
@@ -530,11 +511,6 @@ RwBool RpHAnimHierarchySetCurrentAnim(RpHAnimHierarchy* hierarchy, RtAnimAnimati
 RwBool RpHAnimHierarchySetCurrentAnimTime(RpHAnimHierarchy* hierarchy, RwReal time)
 {
     return RtAnimInterpolatorSetCurrentTime(hierarchy->currentAnim, time);
-}
-
-RwBool RpHAnimHierarchyAddAnimTime(RpHAnimHierarchy* hierarchy, RwReal time)
-{
-    return RtAnimInterpolatorAddAnimTime(hierarchy->currentAnim, time);
 }
 
 RwBool RpHAnimHierarchySetBindPose(RpHAnimHierarchy* hierarchy, const RpSkin* skin)

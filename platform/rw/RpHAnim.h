@@ -65,7 +65,6 @@ RwBool RpHAnimHierarchyAttach(RpHAnimHierarchy* hierarchy);
 // After a read, once the whole frame tree exists: attaches every hierarchy
 // held by one of the frames (as RpHAnimHierarchyAttach).
 void RpHAnimFramesAttachHierarchies(RwFrame* const* frames, size_t count);
-RwBool RpHAnimHierarchyAttachFrameIndex(RpHAnimHierarchy* hierarchy, RwInt32 nodeIndex);
 RwBool RpHAnimHierarchyDetach(RpHAnimHierarchy* hierarchy);
 RwInt32 RpHAnimIDGetIndex(const RpHAnimHierarchy* hierarchy, RwInt32 id); // -1 when absent
 // Rebuilds the matrices from the interpolator's pose, walking the nodes with
@@ -74,7 +73,6 @@ RwInt32 RpHAnimIDGetIndex(const RpHAnimHierarchy* hierarchy, RwInt32 id); // -1 
 RwBool RpHAnimHierarchyUpdateMatrices(RpHAnimHierarchy* hierarchy);
 RwBool RpHAnimHierarchySetCurrentAnim(RpHAnimHierarchy* hierarchy, RtAnimAnimation* animation);
 RwBool RpHAnimHierarchySetCurrentAnimTime(RpHAnimHierarchy* hierarchy, RwReal time);
-RwBool RpHAnimHierarchyAddAnimTime(RpHAnimHierarchy* hierarchy, RwReal time);
 // The bind pose of a skin: matrix i = inverse of skin-to-bone i (with the
 // local-space flag; otherwise also carried into world space by the parent
 // frame), so the skinned mesh comes out as modelled.

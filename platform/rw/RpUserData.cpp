@@ -84,11 +84,6 @@ const RwChar* RpUserDataArrayGetName(const RpUserDataArray* array)
     return array != nullptr ? array->name.c_str() : nullptr;
 }
 
-RpUserDataFormat RpUserDataArrayGetFormat(const RpUserDataArray* array)
-{
-    return array != nullptr ? array->format : rpNAUSERDATAFORMAT;
-}
-
 RwInt32 RpUserDataArrayGetNumElements(const RpUserDataArray* array)
 {
     if (array == nullptr)
@@ -133,10 +128,4 @@ void RpUserDataArraySetReal(RpUserDataArray* array, RwInt32 index, RwReal value)
 {
     if (InRange(array, index) && array->format == rpREALUSERDATA)
         array->reals[static_cast<size_t>(index)] = value;
-}
-
-void RpUserDataArraySetString(RpUserDataArray* array, RwInt32 index, const RwChar* value)
-{
-    if (InRange(array, index) && array->format == rpSTRINGUSERDATA)
-        array->strings[static_cast<size_t>(index)] = value != nullptr ? value : "";
 }

@@ -42,11 +42,9 @@ struct RpUserDataList
 };
 
 const RwChar* RpUserDataArrayGetName(const RpUserDataArray* array);
-RpUserDataFormat RpUserDataArrayGetFormat(const RpUserDataArray* array);
 RwInt32 RpUserDataArrayGetNumElements(const RpUserDataArray* array);
 RwInt32 RpUserDataArrayGetInt(const RpUserDataArray* array, RwInt32 index);
 RwReal RpUserDataArrayGetReal(const RpUserDataArray* array, RwInt32 index);
 const RwChar* RpUserDataArrayGetString(const RpUserDataArray* array, RwInt32 index);
 void RpUserDataArraySetInt(RpUserDataArray* array, RwInt32 index, RwInt32 value);
 void RpUserDataArraySetReal(RpUserDataArray* array, RwInt32 index, RwReal value);
-void RpUserDataArraySetString(RpUserDataArray* array, RwInt32 index, const RwChar* value);

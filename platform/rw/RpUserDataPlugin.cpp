@@ -196,18 +196,6 @@ RwBool RpUserDataPluginAttach()
     return g_attached || AttachAll();
 }
 
-RwInt32 RwFrameAddUserDataArray(RwFrame* frame, const RwChar* name, RpUserDataFormat format, RwInt32 numElements)
-{
-    RpUserDataList* list = List(frame, g_frameOffset, true);
-    return list != nullptr ? list->Add(name, format, numElements) : -1;
-}
-
-RwFrame* RwFrameRemoveUserDataArray(RwFrame* frame, RwInt32 index)
-{
-    RpUserDataList* list = List(frame, g_frameOffset, false);
-    return list != nullptr && list->Remove(index) ? frame : nullptr;
-}
-
 RpUserDataArray* RwFrameGetUserDataArray(RwFrame* frame, RwInt32 index)
 {
     RpUserDataList* list = List(frame, g_frameOffset, false);
@@ -226,12 +214,6 @@ RwInt32 RpGeometryAddUserDataArray(RpGeometry* geometry, const RwChar* name, RpU
     return list != nullptr ? list->Add(name, format, numElements) : -1;
 }
 
-RpGeometry* RpGeometryRemoveUserDataArray(RpGeometry* geometry, RwInt32 index)
-{
-    RpUserDataList* list = List(geometry, g_geometryOffset, false);
-    return list != nullptr && list->Remove(index) ? geometry : nullptr;
-}
-
 RpUserDataArray* RpGeometryGetUserDataArray(RpGeometry* geometry, RwInt32 index)
 {
     RpUserDataList* list = List(geometry, g_geometryOffset, false);
@@ -241,28 +223,4 @@ RpUserDataArray* RpGeometryGetUserDataArray(RpGeometry* geometry, RwInt32 index)
 RwInt32 RpGeometryGetUserDataArrayCount(const RpGeometry* geometry)
 {
     return CountOf(geometry, g_geometryOffset);
-}
-
-RwInt32 RpWorldSectorAddUserDataArray(RpWorldSector* sector, const RwChar* name, RpUserDataFormat format,
-                                      RwInt32 numElements)
-{
-    RpUserDataList* list = List(sector, g_sectorOffset, true);
-    return list != nullptr ? list->Add(name, format, numElements) : -1;
-}
-
-RpWorldSector* RpWorldSectorRemoveUserDataArray(RpWorldSector* sector, RwInt32 index)
-{
-    RpUserDataList* list = List(sector, g_sectorOffset, false);
-    return list != nullptr && list->Remove(index) ? sector : nullptr;
-}
-
-RpUserDataArray* RpWorldSectorGetUserDataArray(RpWorldSector* sector, RwInt32 index)
-{
-    RpUserDataList* list = List(sector, g_sectorOffset, false);
-    return list != nullptr ? list->Get(index) : nullptr;
-}
-
-RwInt32 RpWorldSectorGetUserDataArrayCount(const RpWorldSector* sector)
-{
-    return CountOf(sector, g_sectorOffset);
 }

@@ -13,19 +13,11 @@ struct RpWorldSector;
 
 RwBool RpUserDataPluginAttach();
 
-RwInt32 RwFrameAddUserDataArray(RwFrame* frame, const RwChar* name, RpUserDataFormat format, RwInt32 numElements);
-RwFrame* RwFrameRemoveUserDataArray(RwFrame* frame, RwInt32 index);
 RpUserDataArray* RwFrameGetUserDataArray(RwFrame* frame, RwInt32 index);
 RwInt32 RwFrameGetUserDataArrayCount(const RwFrame* frame);
 
 RwInt32 RpGeometryAddUserDataArray(RpGeometry* geometry, const RwChar* name, RpUserDataFormat format,
                                    RwInt32 numElements);
-RpGeometry* RpGeometryRemoveUserDataArray(RpGeometry* geometry, RwInt32 index);
 RpUserDataArray* RpGeometryGetUserDataArray(RpGeometry* geometry, RwInt32 index);
 RwInt32 RpGeometryGetUserDataArrayCount(const RpGeometry* geometry);
 
-RwInt32 RpWorldSectorAddUserDataArray(RpWorldSector* sector, const RwChar* name, RpUserDataFormat format,
-                                      RwInt32 numElements);
-RpWorldSector* RpWorldSectorRemoveUserDataArray(RpWorldSector* sector, RwInt32 index);
-RpUserDataArray* RpWorldSectorGetUserDataArray(RpWorldSector* sector, RwInt32 index);
-RwInt32 RpWorldSectorGetUserDataArrayCount(const RpWorldSector* sector);

@@ -71,18 +71,6 @@ RwPluginRegistry& RpWorldPluginRegistry()
     return registry;
 }
 
-RwInt32 RpWorldRegisterPlugin(RwInt32 size, RwUInt32 pluginId, RwPluginObjectConstructor constructor,
-                              RwPluginObjectDestructor destructor, RwPluginObjectCopy copy)
-{
-    return RpWorldPluginRegistry().RegisterPlugin(size, pluginId, constructor, destructor, copy);
-}
-
-RwInt32 RpWorldRegisterPluginStream(RwUInt32 pluginId, RwPluginDataChunkReadCallBack read,
-                                    RwPluginDataChunkWriteCallBack write, RwPluginDataChunkGetSizeCallBack getSize)
-{
-    return RpWorldPluginRegistry().RegisterPluginStream(pluginId, read, write, getSize);
-}
-
 namespace
 {
 RpWorld* NewWorld()
@@ -275,20 +263,10 @@ RpWorld* RpWorldSetRenderOrder(RpWorld* world, RpWorldRenderOrder order)
     return world;
 }
 
-RpWorldRenderOrder RpWorldGetRenderOrder(const RpWorld* world)
-{
-    return world->renderOrder;
-}
-
 RpWorld* RpWorldInstance(RpWorld* world)
 {
     world->instanced = true;
     return world;
-}
-
-RwBool RpWorldIsInstanced(const RpWorld* world)
-{
-    return world->instanced;
 }
 
 RpWorld* RpWorldRender(RpWorld* world)
@@ -407,15 +385,6 @@ RpWorld* RpWorldRemoveLight(RpWorld* world, RpLight* light)
     return world;
 }
 
-RpWorld* RpWorldForAllLights(RpWorld* world, RpLightCallBack callBack, void* data)
-{
-    const auto lights = world->lights;
-    for (RpLight* light : lights)
-        if (callBack(light, data) == nullptr)
-            break;
-    return world;
-}
-
 RpWorld* RpWorldAddCamera(RpWorld* world, RwCamera* camera)
 {
     if (camera->world == world)
@@ -461,11 +430,6 @@ RpWorld* RpWorldRemoveClump(RpWorld* world, RpClump* clump)
     world->clumps.erase(it);
     clump->world = nullptr;
     return world;
-}
-
-RpWorld* RpClumpGetWorld(const RpClump* clump)
-{
-    return clump->world;
 }
 
 void RpWorldGatherLighting(const RpWorld* world, RwUInt32 lightFlag, RwRGBAReal* ambient,

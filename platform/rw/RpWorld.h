@@ -101,10 +101,6 @@ RwInt32 RpWorldSectorRegisterPluginStream(RwUInt32 pluginId, RwPluginDataChunkRe
                                           RwPluginDataChunkGetSizeCallBack getSize);
 RwInt32 RpWorldSectorGetPluginOffset(RwUInt32 pluginId);
 RwPluginRegistry& RpWorldPluginRegistry();
-RwInt32 RpWorldRegisterPlugin(RwInt32 size, RwUInt32 pluginId, RwPluginObjectConstructor constructor,
-                              RwPluginObjectDestructor destructor, RwPluginObjectCopy copy);
-RwInt32 RpWorldRegisterPluginStream(RwUInt32 pluginId, RwPluginDataChunkReadCallBack read,
-                                    RwPluginDataChunkWriteCallBack write, RwPluginDataChunkGetSizeCallBack getSize);
 
 // An empty world of one sector covering the box.
 RpWorld* RpWorldCreate(const RwBBox* boundingBox);
@@ -128,10 +124,8 @@ RpWorld* RpWorldForAllWorldSectors(RpWorld* world, RpWorldSectorCallBack callBac
 RpWorld* RpWorldSetSectorRenderCallBack(RpWorld* world, RpWorldSectorCallBackRender callBack); // null: default
 RpWorldSectorCallBackRender RpWorldGetSectorRenderCallBack(const RpWorld* world);
 RpWorld* RpWorldSetRenderOrder(RpWorld* world, RpWorldRenderOrder order);
-RpWorldRenderOrder RpWorldGetRenderOrder(const RpWorld* world);
 // Backends build their buffers on first draw; this only marks the world.
 RpWorld* RpWorldInstance(RpWorld* world);
-RwBool RpWorldIsInstanced(const RpWorld* world);
 
 // Draws the sectors through the sector render callback, nearest first or last
 // by the render order, skipping sectors outside the open camera's frustum.
@@ -151,13 +145,11 @@ RpWorldSector* RpWorldSectorVertexColorsChanged(RpWorldSector* sector);
 
 RpWorld* RpWorldAddLight(RpWorld* world, RpLight* light);
 RpWorld* RpWorldRemoveLight(RpWorld* world, RpLight* light);
-RpWorld* RpWorldForAllLights(RpWorld* world, RpLightCallBack callBack, void* data);
 RpWorld* RpWorldAddCamera(RpWorld* world, RwCamera* camera);
 RpWorld* RpWorldRemoveCamera(RpWorld* world, RwCamera* camera);
 RpWorld* RpCameraGetWorld(const RwCamera* camera);
 RpWorld* RpWorldAddClump(RpWorld* world, RpClump* clump);
 RpWorld* RpWorldRemoveClump(RpWorld* world, RpClump* clump);
-RpWorld* RpClumpGetWorld(const RpClump* clump);
 // Lighting of objects in this world (RwBackendLighting's lights point into storage).
 void RpWorldGatherLighting(const RpWorld* world, RwUInt32 lightFlag, RwRGBAReal* ambient,
                            std::vector<RwBackendLight>& storage);

@@ -161,11 +161,6 @@ RtAnimAnimation* RtAnimAnimationStreamRead(RwStream* stream)
     return animation;
 }
 
-RwUInt32 RtAnimAnimationStreamGetSize(const RtAnimAnimation* animation)
-{
-    return 20 + static_cast<RwUInt32>(animation->frames.size()) * kRpHAnimStdKeyFrameStreamSize;
-}
-
 const RtAnimAnimation* RtAnimAnimationStreamWrite(const RtAnimAnimation* animation, RwStream* stream)
 {
     rwscene::ByteWriter writer;
@@ -202,16 +197,6 @@ RtAnimAnimation* RtAnimAnimationRead(const RwChar* fileName)
         platform::Log(platform::LogLevel::Error, "RtAnimAnimationRead: no animation in %s\n", fileName);
     RwStreamClose(stream, nullptr);
     return animation;
-}
-
-RwBool RtAnimAnimationWrite(const RtAnimAnimation* animation, const RwChar* fileName)
-{
-    RwStream* stream = RwStreamOpen(rwSTREAMFILENAME, rwSTREAMWRITE, fileName);
-    if (stream == nullptr)
-        return false;
-    const bool ok = RtAnimAnimationStreamWrite(animation, stream) != nullptr;
-    RwStreamClose(stream, nullptr);
-    return ok;
 }
 
 RtAnimInterpolator* RtAnimInterpolatorBuild(void* memory, RwInt32 numNodes, RwInt32 maxKeyFrameSize)
@@ -278,11 +263,6 @@ RwBool RtAnimInterpolatorSetCurrentAnim(RtAnimInterpolator* interpolator, RtAnim
     interpolator->nodeKeys = std::move(keys);
     interpolator->currentTime = 0.0f;
     return RtAnimInterpolatorSetCurrentTime(interpolator, 0.0f);
-}
-
-RtAnimAnimation* RtAnimInterpolatorGetCurrentAnim(const RtAnimInterpolator* interpolator)
-{
-    return interpolator->pCurrentAnim;
 }
 
 RwBool RtAnimInterpolatorSetCurrentTime(RtAnimInterpolator* interpolator, RwReal time)

@@ -56,10 +56,8 @@ RtAnimAnimation* RtAnimAnimationMakeDelta(RtAnimAnimation* animation, RwInt32 nu
 // byte offset of the previous keyframe in the keyframe block}.
 RtAnimAnimation* RtAnimAnimationStreamRead(RwStream* stream);
 const RtAnimAnimation* RtAnimAnimationStreamWrite(const RtAnimAnimation* animation, RwStream* stream);
-RwUInt32 RtAnimAnimationStreamGetSize(const RtAnimAnimation* animation); // payload bytes
 // Finds the first animation chunk of a file (through the kit's file hook) and reads it.
 RtAnimAnimation* RtAnimAnimationRead(const RwChar* fileName);
-RwBool RtAnimAnimationWrite(const RtAnimAnimation* animation, const RwChar* fileName);
 
 // A node's pose as the interpolator holds it.
 struct RtAnimInterpFrame
@@ -125,7 +123,6 @@ inline size_t RtAnimInterpolatorBytes(RwInt32 numNodes)
 RtAnimInterpolator* RtAnimInterpolatorBuild(void* memory, RwInt32 numNodes, RwInt32 maxKeyFrameSize);
 // Fails (logged) when the animation has more nodes than the interpolator.
 RwBool RtAnimInterpolatorSetCurrentAnim(RtAnimInterpolator* interpolator, RtAnimAnimation* animation);
-RtAnimAnimation* RtAnimInterpolatorGetCurrentAnim(const RtAnimInterpolator* interpolator);
 // Clamped to 0 .. duration. AddAnimTime wraps past the end (a looping animation).
 RwBool RtAnimInterpolatorSetCurrentTime(RtAnimInterpolator* interpolator, RwReal time);
 RwBool RtAnimInterpolatorAddAnimTime(RtAnimInterpolator* interpolator, RwReal time);

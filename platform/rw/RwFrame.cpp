@@ -15,17 +15,6 @@ RwInt32 RwFrameRegisterPlugin(RwInt32 size, RwUInt32 pluginId, RwPluginObjectCon
     return RwFramePluginRegistry().RegisterPlugin(size, pluginId, constructor, destructor, copy);
 }
 
-RwInt32 RwFrameRegisterPluginStream(RwUInt32 pluginId, RwPluginDataChunkReadCallBack read,
-                                    RwPluginDataChunkWriteCallBack write, RwPluginDataChunkGetSizeCallBack getSize)
-{
-    return RwFramePluginRegistry().RegisterPluginStream(pluginId, read, write, getSize);
-}
-
-RwInt32 RwFrameGetPluginOffset(RwUInt32 pluginId)
-{
-    return RwFramePluginRegistry().GetPluginOffset(pluginId);
-}
-
 namespace
 {
 void MarkDirty(RwFrame* frame)
@@ -217,19 +206,6 @@ RwFrame* RwFrameGetNextSibling(const RwFrame* frame)
     return frame->next;
 }
 
-RwFrame* RwFrameForAllChildren(RwFrame* frame, RwFrameCallBack callBack, void* data)
-{
-    RwFrame* child = frame->child;
-    while (child != nullptr)
-    {
-        RwFrame* next = child->next; // the callback may detach or destroy the child
-        if (callBack(child, data) == nullptr)
-            break;
-        child = next;
-    }
-    return frame;
-}
-
 RwInt32 RwFrameCount(RwFrame* frame)
 {
     RwInt32 count = 1;
@@ -295,12 +271,6 @@ RwFrame* RwFrameScale(RwFrame* frame, const RwV3d* v, RwOpCombineType combine)
 RwFrame* RwFrameTransform(RwFrame* frame, const RwMatrix* m, RwOpCombineType combine)
 {
     RwMatrixTransform(&frame->modelling, m, combine);
-    return RwFrameUpdateObjects(frame);
-}
-
-RwFrame* RwFrameOrthoNormalize(RwFrame* frame)
-{
-    RwMatrixOrthoNormalize(&frame->modelling, &frame->modelling);
     return RwFrameUpdateObjects(frame);
 }
 

@@ -37,9 +37,6 @@ struct RwFrame
 RwPluginRegistry& RwFramePluginRegistry();
 RwInt32 RwFrameRegisterPlugin(RwInt32 size, RwUInt32 pluginId, RwPluginObjectConstructor constructor,
                               RwPluginObjectDestructor destructor, RwPluginObjectCopy copy);
-RwInt32 RwFrameRegisterPluginStream(RwUInt32 pluginId, RwPluginDataChunkReadCallBack read,
-                                    RwPluginDataChunkWriteCallBack write, RwPluginDataChunkGetSizeCallBack getSize);
-RwInt32 RwFrameGetPluginOffset(RwUInt32 pluginId);
 
 RwFrame* RwFrameCreate();
 // Detaches the frame from its parent and its objects; its children become roots.
@@ -61,8 +58,6 @@ RwFrame* RwFrameGetRoot(RwFrame* frame);
 RwFrame* RwFrameGetChild(const RwFrame* frame);
 RwFrame* RwFrameGetNextSibling(const RwFrame* frame);
 using RwFrameCallBack = RwFrame* (*)(RwFrame* frame, void* data);
-// Calls back for each direct child until a callback returns null.
-RwFrame* RwFrameForAllChildren(RwFrame* frame, RwFrameCallBack callBack, void* data);
 // Frames in the hierarchy below and including this one.
 RwInt32 RwFrameCount(RwFrame* frame);
 
@@ -79,7 +74,6 @@ RwFrame* RwFrameTranslate(RwFrame* frame, const RwV3d* v, RwOpCombineType combin
 RwFrame* RwFrameRotate(RwFrame* frame, const RwV3d* axis, RwReal angleDegrees, RwOpCombineType combine);
 RwFrame* RwFrameScale(RwFrame* frame, const RwV3d* v, RwOpCombineType combine);
 RwFrame* RwFrameTransform(RwFrame* frame, const RwMatrix* m, RwOpCombineType combine);
-RwFrame* RwFrameOrthoNormalize(RwFrame* frame);
 
 void RwObjectHasFrameSetFrame(RwObjectHasFrame* object, RwFrame* frame);
 using RwObjectCallBack = RwObjectHasFrame* (*)(RwObjectHasFrame* object, void* data);

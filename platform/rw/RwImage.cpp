@@ -180,34 +180,6 @@ RwImage* RwImageAllocatePixels(RwImage* image)
     return image;
 }
 
-RwImage* RwImageFreePixels(RwImage* image)
-{
-    image->pixelStore.clear();
-    image->pixelStore.shrink_to_fit();
-    image->paletteStore.clear();
-    image->cpPixels = nullptr;
-    image->palette = nullptr;
-    return image;
-}
-
-RwImage* RwImageSetPixels(RwImage* image, RwUInt8* pixels)
-{
-    image->cpPixels = pixels;
-    return image;
-}
-
-RwImage* RwImageSetPalette(RwImage* image, RwRGBA* palette)
-{
-    image->palette = palette;
-    return image;
-}
-
-RwImage* RwImageSetStride(RwImage* image, RwInt32 stride)
-{
-    image->stride = stride;
-    return image;
-}
-
 RwRGBA RwImageGetPixelColour(const RwImage* image, RwInt32 x, RwInt32 y)
 {
     const RwUInt8* row = image->cpPixels + static_cast<size_t>(y) * image->stride;
@@ -237,31 +209,6 @@ RwImage* RwImageConvertTo32(const RwImage* image)
     return out;
 }
 
-RwImage* RwImageCopy(RwImage* dst, const RwImage* src)
-{
-    if (dst == nullptr || src == nullptr || dst->cpPixels == nullptr || src->cpPixels == nullptr ||
-        dst->width != src->width || dst->height != src->height)
-        return nullptr;
-    if (dst->depth == 32)
-    {
-        for (RwInt32 y = 0; y < src->height; ++y)
-            for (RwInt32 x = 0; x < src->width; ++x)
-            {
-                const RwRGBA c = RwImageGetPixelColour(src, x, y);
-                std::memcpy(dst->cpPixels + static_cast<size_t>(y) * dst->stride + x * 4, &c, 4);
-            }
-        return dst;
-    }
-    if (dst->depth != src->depth)
-        return nullptr;
-    for (RwInt32 y = 0; y < src->height; ++y)
-        std::memcpy(dst->cpPixels + static_cast<size_t>(y) * dst->stride,
-                    src->cpPixels + static_cast<size_t>(y) * src->stride, src->width);
-    if (dst->palette != nullptr && src->palette != nullptr)
-        std::memcpy(dst->palette, src->palette, (src->depth == 4 ? 16 : 256) * sizeof(RwRGBA));
-    return dst;
-}
-
 RwImage* RwImageResize(RwImage* image, RwInt32 width, RwInt32 height)
 {
     if (image == nullptr || width <= 0 || height <= 0 || width > kRwImageMaxSide || height > kRwImageMaxSide)
@@ -288,23 +235,6 @@ RwImage* RwImageResize(RwImage* image, RwInt32 width, RwInt32 height)
     return image;
 }
 
-RwImage* RwImageResample(RwImage* dst, const RwImage* src)
-{
-    if (dst == nullptr || src == nullptr || dst->depth != 32 || dst->cpPixels == nullptr || src->cpPixels == nullptr)
-        return nullptr;
-    for (RwInt32 y = 0; y < dst->height; ++y)
-    {
-        const RwInt32 sy = static_cast<RwInt32>(static_cast<int64_t>(y) * src->height / dst->height);
-        for (RwInt32 x = 0; x < dst->width; ++x)
-        {
-            const RwInt32 sx = static_cast<RwInt32>(static_cast<int64_t>(x) * src->width / dst->width);
-            const RwRGBA c = RwImageGetPixelColour(src, sx, sy);
-            std::memcpy(dst->cpPixels + static_cast<size_t>(y) * dst->stride + x * 4, &c, 4);
-        }
-    }
-    return dst;
-}
-
 RwBool RwImageHasAlpha(const RwImage* image)
 {
     if (image == nullptr || image->cpPixels == nullptr)
@@ -314,19 +244,6 @@ RwBool RwImageHasAlpha(const RwImage* image)
             if (RwImageGetPixelColour(image, x, y).alpha != 255)
                 return true;
     return false;
-}
-
-RwImage* RwImageMakeMask(RwImage* image)
-{
-    if (image == nullptr || image->depth != 32 || image->cpPixels == nullptr)
-        return nullptr;
-    for (RwInt32 y = 0; y < image->height; ++y)
-    {
-        RwUInt8* p = image->cpPixels + static_cast<size_t>(y) * image->stride;
-        for (RwInt32 x = 0; x < image->width; ++x, p += 4)
-            p[3] = static_cast<RwUInt8>((p[0] + p[1] + p[2]) / 3);
-    }
-    return image;
 }
 
 RwImage* RwImageApplyMask(RwImage* image, const RwImage* mask)
@@ -367,11 +284,6 @@ RwImage* RwImageApplyMask(RwImage* image, const RwImage* mask)
 const RwChar* RwImageSetPath(const RwChar* path)
 {
     g_imagePath = path != nullptr ? path : "";
-    return g_imagePath.c_str();
-}
-
-const RwChar* RwImageGetPath()
-{
     return g_imagePath.c_str();
 }
 
@@ -606,11 +518,6 @@ RwBool RwPalQuantSetMaxDepth(RwInt32 depth)
         return false;
     g_palQuantMaxDepth = depth;
     return true;
-}
-
-RwInt32 RwPalQuantGetMaxDepth()
-{
-    return g_palQuantMaxDepth;
 }
 
 RwBool RwPalQuantInit(RwPalQuant* pq)

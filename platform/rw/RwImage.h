@@ -32,36 +32,24 @@ RwImage* RwImageCreate(RwInt32 width, RwInt32 height, RwInt32 depth);
 RwBool RwImageDestroy(RwImage* image);
 // Pixels (zeroed) and, for depth 4 and 8, the palette (opaque black).
 RwImage* RwImageAllocatePixels(RwImage* image);
-RwImage* RwImageFreePixels(RwImage* image);
-// Borrowed pixels and palette: the caller keeps them alive.
-RwImage* RwImageSetPixels(RwImage* image, RwUInt8* pixels);
-RwImage* RwImageSetPalette(RwImage* image, RwRGBA* palette);
-RwImage* RwImageSetStride(RwImage* image, RwInt32 stride);
 inline RwInt32 RwImageGetWidth(const RwImage* image) { return image->width; }
 inline RwInt32 RwImageGetHeight(const RwImage* image) { return image->height; }
 inline RwInt32 RwImageGetDepth(const RwImage* image) { return image->depth; }
 inline RwInt32 RwImageGetStride(const RwImage* image) { return image->stride; }
 inline RwUInt8* RwImageGetPixels(const RwImage* image) { return image->cpPixels; }
 inline RwRGBA* RwImageGetPalette(const RwImage* image) { return image->palette; }
-// Copies pixels (converting to the destination's depth when it is 32).
-RwImage* RwImageCopy(RwImage* dst, const RwImage* src);
 // New size; the overlapping top-left part is kept and the rest is zero.
 RwImage* RwImageResize(RwImage* image, RwInt32 width, RwInt32 height);
-// Scales src into dst (both 32-bit), nearest pixel.
-RwImage* RwImageResample(RwImage* dst, const RwImage* src);
 // The colour of a pixel whatever the depth.
 RwRGBA RwImageGetPixelColour(const RwImage* image, RwInt32 x, RwInt32 y);
 // A 32-bit copy of any image.
 RwImage* RwImageConvertTo32(const RwImage* image);
 RwBool RwImageHasAlpha(const RwImage* image);
-// Turns a 32-bit image into a mask: alpha from the mean of red, green and blue.
-RwImage* RwImageMakeMask(RwImage* image);
 // image (made 32-bit when it is not) takes its alpha from the mask image's intensity.
 RwImage* RwImageApplyMask(RwImage* image, const RwImage* mask);
 
 // The search path for image reads: folders separated by ';'.
 const RwChar* RwImageSetPath(const RwChar* path);
-const RwChar* RwImageGetPath();
 
 using RwImageCallBackRead = RwImage* (*)(const RwChar* imageName);
 using RwImageCallBackWrite = RwImage* (*)(RwImage* image, const RwChar* imageName);
@@ -95,7 +83,6 @@ struct RwPalQuant
     std::vector<RwRGBA> palette;
 };
 RwBool RwPalQuantSetMaxDepth(RwInt32 depth);
-RwInt32 RwPalQuantGetMaxDepth();
 RwBool RwPalQuantInit(RwPalQuant* pq);
 void RwPalQuantTerm(RwPalQuant* pq);
 void RwPalQuantAddImage(RwPalQuant* pq, const RwImage* image, RwReal weight);

@@ -100,19 +100,6 @@ RwReal RwV3dNormalize(RwV3d* out, const RwV3d* in)
     return length;
 }
 
-RwMatrix* RwMatrixCreate()
-{
-    RwMatrix* matrix = new RwMatrix;
-    *matrix = Identity();
-    return matrix;
-}
-
-bool RwMatrixDestroy(RwMatrix* matrix)
-{
-    delete matrix;
-    return true;
-}
-
 RwMatrix* RwMatrixSetIdentity(RwMatrix* matrix)
 {
     // Whole 16-byte rows from the stored identity: frames and skeletons copy
@@ -134,12 +121,6 @@ bool RwMatrixIsIdentity(const RwMatrix* m, RwReal tolerance)
             if (std::fabs(a[row * 4 + col] - b[row * 4 + col]) > tolerance)
                 return false;
     return true;
-}
-
-RwMatrix* RwMatrixCopy(RwMatrix* dst, const RwMatrix* src)
-{
-    *dst = *src;
-    return dst;
 }
 
 RwMatrix* RwMatrixMultiply(RwMatrix* dst, const RwMatrix* a, const RwMatrix* b)
@@ -273,12 +254,5 @@ RwV3d* RwV3dTransformPoints(RwV3d* out, const RwV3d* in, RwInt32 count, const Rw
 RwV3d* RwV3dTransformVector(RwV3d* out, const RwV3d* in, const RwMatrix* matrix)
 {
     *out = TransformVector(*in, *matrix);
-    return out;
-}
-
-RwV3d* RwV3dTransformVectors(RwV3d* out, const RwV3d* in, RwInt32 count, const RwMatrix* matrix)
-{
-    for (RwInt32 i = 0; i < count; ++i)
-        out[i] = TransformVector(in[i], *matrix);
     return out;
 }

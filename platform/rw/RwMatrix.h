@@ -31,11 +31,8 @@ enum RwMatrixFlag : RwUInt32
 // RwMatrixSetIdentity).
 extern const RwMatrix kRwIdentityMatrix;
 
-RwMatrix* RwMatrixCreate();
-bool RwMatrixDestroy(RwMatrix* matrix);
 RwMatrix* RwMatrixSetIdentity(RwMatrix* matrix);
 bool RwMatrixIsIdentity(const RwMatrix* matrix, RwReal tolerance = 1e-5f);
-RwMatrix* RwMatrixCopy(RwMatrix* dst, const RwMatrix* src);
 // dst = a * b: a applied first. dst may alias neither or both.
 RwMatrix* RwMatrixMultiply(RwMatrix* dst, const RwMatrix* a, const RwMatrix* b);
 // Rotation about axis (normalised here) by angle degrees, counter-clockwise
@@ -60,4 +57,3 @@ inline RwV3d* RwMatrixGetPos(RwMatrix* m) { return &m->pos; }
 RwV3d* RwV3dTransformPoint(RwV3d* out, const RwV3d* in, const RwMatrix* matrix);
 RwV3d* RwV3dTransformPoints(RwV3d* out, const RwV3d* in, RwInt32 count, const RwMatrix* matrix);
 RwV3d* RwV3dTransformVector(RwV3d* out, const RwV3d* in, const RwMatrix* matrix);
-RwV3d* RwV3dTransformVectors(RwV3d* out, const RwV3d* in, RwInt32 count, const RwMatrix* matrix);

@@ -560,11 +560,3 @@ RwRaster* RwRasterRenderScaled(RwRaster* raster, const RwRect* rect)
         CpuRenderScaled(target, raster, *rect);
     return raster;
 }
-
-RwRaster* RwRasterRender(RwRaster* raster, RwInt32 x, RwInt32 y)
-{
-    if (raster == nullptr)
-        return nullptr;
-    const RwRect rect = {x, y, raster->width, raster->height};
-    return RwRasterRenderScaled(raster, &rect);
-}

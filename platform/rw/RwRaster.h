@@ -115,7 +115,6 @@ RwRaster* RwRasterPopContext();
 RwRaster* RwRasterGetCurrentContext();
 // Draws raster scaled into rect of the current context.
 RwRaster* RwRasterRenderScaled(RwRaster* raster, const RwRect* rect);
-RwRaster* RwRasterRender(RwRaster* raster, RwInt32 x, RwInt32 y);
 
 // Pixel conversion between a raster format and RwRGBA (palettes excluded).
 RwRGBA RwRasterDecodePixel(RwInt32 format, const RwUInt8* pixel);

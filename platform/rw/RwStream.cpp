@@ -452,26 +452,6 @@ RwStream* RwStreamWriteInt32(RwStream* stream, const RwInt32* ints, RwUInt32 len
     return RwStreamWrite(stream, ints, length);
 }
 
-RwStream* RwStreamReadInt16(RwStream* stream, RwInt16* ints, RwUInt32 length)
-{
-    return RwStreamReadExact(stream, ints, length);
-}
-
-RwStream* RwStreamWriteInt16(RwStream* stream, const RwInt16* ints, RwUInt32 length)
-{
-    return RwStreamWrite(stream, ints, length);
-}
-
-RwStream* RwStreamReadReal(RwStream* stream, RwReal* reals, RwUInt32 length)
-{
-    return RwStreamReadExact(stream, reals, length);
-}
-
-RwStream* RwStreamWriteReal(RwStream* stream, const RwReal* reals, RwUInt32 length)
-{
-    return RwStreamWrite(stream, reals, length);
-}
-
 RwUInt32 RwLibraryStampFromVersion(RwUInt32 version, RwUInt32 build)
 {
     return (((version - 0x30000) & 0x3FF00) << 14) | ((version & 0x3F) << 16) | (build & 0xFFFF);
@@ -543,23 +523,6 @@ RwBool RwStreamAtChunkPayload(const RwStream* stream, RwUInt32 type, RwChunkHead
         return false;
     if (info != nullptr)
         rwstream::FillHeaderInfo(stream, type, length, info);
-    return true;
-}
-
-RwBool RwStreamReadChunkHeader(RwStream* stream, RwUInt32* type, RwUInt32* length, RwUInt32* version,
-                               RwUInt32* buildNum)
-{
-    RwChunkHeaderInfo info;
-    if (RwStreamReadChunkHeaderInfo(stream, &info) == nullptr)
-        return false;
-    if (type != nullptr)
-        *type = info.type;
-    if (length != nullptr)
-        *length = info.length;
-    if (version != nullptr)
-        *version = info.version;
-    if (buildNum != nullptr)
-        *buildNum = info.buildNum;
     return true;
 }
 

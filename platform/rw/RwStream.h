@@ -109,10 +109,6 @@ int64_t RwStreamRemaining(const RwStream* stream);
 // Little-endian scalar arrays; length in bytes (a multiple of 4 or 2).
 RwStream* RwStreamReadInt32(RwStream* stream, RwInt32* ints, RwUInt32 length);
 RwStream* RwStreamWriteInt32(RwStream* stream, const RwInt32* ints, RwUInt32 length);
-RwStream* RwStreamReadInt16(RwStream* stream, RwInt16* ints, RwUInt32 length);
-RwStream* RwStreamWriteInt16(RwStream* stream, const RwInt16* ints, RwUInt32 length);
-RwStream* RwStreamReadReal(RwStream* stream, RwReal* reals, RwUInt32 length);
-RwStream* RwStreamWriteReal(RwStream* stream, const RwReal* reals, RwUInt32 length);
 // Exactly length bytes or null (with nothing logged: callers name the failure).
 RwStream* RwStreamReadExact(RwStream* stream, void* buffer, RwUInt32 length);
 // Reads length bytes into out, growing it only as the data arrives, so a size
@@ -223,8 +219,6 @@ void RwVersionFromLibraryStamp(RwUInt32 stamp, RwUInt32* version, RwUInt32* buil
 // Reads and checks a header: a version outside 3.1 .. 3.7 or a payload larger
 // than the stream's remaining bytes fails with a logged error.
 RwStream* RwStreamReadChunkHeaderInfo(RwStream* stream, RwChunkHeaderInfo* info);
-RwBool RwStreamReadChunkHeader(RwStream* stream, RwUInt32* type, RwUInt32* length, RwUInt32* version,
-                               RwUInt32* buildNum);
 RwStream* RwStreamWriteChunkHeader(RwStream* stream, RwUInt32 type, RwUInt32 length);
 // Walks chunks at the current level, skipping others by their size, until one
 // of the type; true with its payload length and version, the stream at the payload.

@@ -69,23 +69,6 @@ RwPluginRegistry& RwTexturePluginRegistry()
     return registry;
 }
 
-RwInt32 RwTextureRegisterPlugin(RwInt32 size, RwUInt32 pluginId, RwPluginObjectConstructor constructor,
-                                RwPluginObjectDestructor destructor, RwPluginObjectCopy copy)
-{
-    return RwTexturePluginRegistry().RegisterPlugin(size, pluginId, constructor, destructor, copy);
-}
-
-RwInt32 RwTextureRegisterPluginStream(RwUInt32 pluginId, RwPluginDataChunkReadCallBack read,
-                                      RwPluginDataChunkWriteCallBack write, RwPluginDataChunkGetSizeCallBack getSize)
-{
-    return RwTexturePluginRegistry().RegisterPluginStream(pluginId, read, write, getSize);
-}
-
-RwInt32 RwTextureGetPluginOffset(RwUInt32 pluginId)
-{
-    return RwTexturePluginRegistry().GetPluginOffset(pluginId);
-}
-
 RwTexture* RwTextureCreate(RwRaster* raster)
 {
     RwPluginRegistry& registry = RwTexturePluginRegistry();
@@ -195,11 +178,6 @@ RwTexture* RwTextureSetAddressingV(RwTexture* texture, RwTextureAddressMode mode
     return texture;
 }
 
-RwTextureAddressMode RwTextureGetAddressing(const RwTexture* texture)
-{
-    return RwTextureGetAddressingU(texture);
-}
-
 RwTextureAddressMode RwTextureGetAddressingU(const RwTexture* texture)
 {
     return static_cast<RwTextureAddressMode>((texture->filterAddressing >> 8) & 0xF);
@@ -256,11 +234,6 @@ RwBool RwTextureGetAutoMipmapping()
 RwInt32 RwTextureAddUserDataArray(RwTexture* texture, const RwChar* name, RpUserDataFormat format, RwInt32 numElements)
 {
     return texture->userData.Add(name, format, numElements);
-}
-
-RwTexture* RwTextureRemoveUserDataArray(RwTexture* texture, RwInt32 index)
-{
-    return texture->userData.Remove(index) ? texture : nullptr;
 }
 
 RpUserDataArray* RwTextureGetUserDataArray(RwTexture* texture, RwInt32 index)

@@ -29,11 +29,6 @@ struct RwTexture
 };
 
 RwPluginRegistry& RwTexturePluginRegistry();
-RwInt32 RwTextureRegisterPlugin(RwInt32 size, RwUInt32 pluginId, RwPluginObjectConstructor constructor,
-                                RwPluginObjectDestructor destructor, RwPluginObjectCopy copy);
-RwInt32 RwTextureRegisterPluginStream(RwUInt32 pluginId, RwPluginDataChunkReadCallBack read,
-                                      RwPluginDataChunkWriteCallBack write, RwPluginDataChunkGetSizeCallBack getSize);
-RwInt32 RwTextureGetPluginOffset(RwUInt32 pluginId);
 
 // The texture takes the raster (destroyed with it). Filter linear, wrap.
 RwTexture* RwTextureCreate(RwRaster* raster);
@@ -55,7 +50,6 @@ RwTextureFilterMode RwTextureGetFilterMode(const RwTexture* texture);
 RwTexture* RwTextureSetAddressing(RwTexture* texture, RwTextureAddressMode mode);
 RwTexture* RwTextureSetAddressingU(RwTexture* texture, RwTextureAddressMode mode);
 RwTexture* RwTextureSetAddressingV(RwTexture* texture, RwTextureAddressMode mode);
-RwTextureAddressMode RwTextureGetAddressing(const RwTexture* texture); // u when u and v differ
 RwTextureAddressMode RwTextureGetAddressingU(const RwTexture* texture);
 RwTextureAddressMode RwTextureGetAddressingV(const RwTexture* texture);
 
@@ -75,7 +69,6 @@ RwBool RwTextureGetAutoMipmapping();
 // User-data arrays of a texture.
 RwInt32 RwTextureAddUserDataArray(RwTexture* texture, const RwChar* name, RpUserDataFormat format,
                                   RwInt32 numElements);
-RwTexture* RwTextureRemoveUserDataArray(RwTexture* texture, RwInt32 index);
 RpUserDataArray* RwTextureGetUserDataArray(RwTexture* texture, RwInt32 index);
 RwInt32 RwTextureGetUserDataArrayCount(const RwTexture* texture);
 

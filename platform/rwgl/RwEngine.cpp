@@ -201,11 +201,6 @@ RwVideoMode* RwEngineGetVideoModeInfo(RwVideoMode* modeInfo, RwInt32 modeIndex)
     return modeInfo;
 }
 
-RwInt32 RwEngineGetCurrentVideoMode()
-{
-    return g_engine.stage >= Stage::Open ? g_engine.currentMode : -1;
-}
-
 RwBool RwEngineSetVideoMode(RwInt32 modeIndex)
 {
     if (g_engine.stage != Stage::Open || modeIndex < 0 || modeIndex >= static_cast<RwInt32>(g_engine.modes.size()))
@@ -258,9 +253,4 @@ RwBool RwD3D9ChangeVideoMode(RwInt32 modeIndex)
         return false;
     g_engine.currentMode = modeIndex;
     return true;
-}
-
-RwGlBackend* RwEngineGetGlBackend()
-{
-    return g_engine.backend;
 }

@@ -54,7 +54,6 @@ RwBool RwEngineTerm();
 // the display follow. Valid between Open and Close.
 RwInt32 RwEngineGetNumVideoModes();
 RwVideoMode* RwEngineGetVideoModeInfo(RwVideoMode* modeInfo, RwInt32 modeIndex);
-RwInt32 RwEngineGetCurrentVideoMode();
 // Before Start: the mode the window takes when the engine starts.
 RwBool RwEngineSetVideoMode(RwInt32 modeIndex);
 RwInt32 RwEngineGetVersion();
@@ -68,5 +67,3 @@ RwBool RwD3D9EngineSetMultiThreadSafe(RwBool enable);
 // While started: switches the window to another mode of the list.
 RwBool RwD3D9ChangeVideoMode(RwInt32 modeIndex);
 
-// The running GL backend, null unless started.
-RwGlBackend* RwEngineGetGlBackend();

@@ -199,22 +199,6 @@ const RwGlFrameCounters& RwGlBackend::FrameCounters() const
     return m_impl->counters;
 }
 
-RwInt32 RwGlBackend::MaxAnisotropy() const
-{
-    return static_cast<RwInt32>(m_impl->maxAnisotropy);
-}
-
-void RwGlBackend::SetAnisotropy(RwInt32 level)
-{
-    const RwInt32 clamped = std::clamp(level, 1, std::max(1, MaxAnisotropy()));
-    if (clamped == m_impl->anisotropy)
-        return;
-    m_impl->anisotropy = clamped;
-    for (auto& [key, sampler] : m_impl->samplers)
-        glDeleteSamplers(1, &sampler);
-    m_impl->samplers.clear();
-}
-
 bool RwGlBackend::CheckErrors(const char* where)
 {
     bool clean = true;

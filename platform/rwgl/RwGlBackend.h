@@ -40,10 +40,6 @@ public:
 
     bool IsReady() const;
     const RwGlFrameCounters& FrameCounters() const;
-    // Highest anisotropy the driver offers (1 without the extension).
-    RwInt32 MaxAnisotropy() const;
-    // Anisotropy applied to textures sampled with a linear filter (1 = off).
-    void SetAnisotropy(RwInt32 level);
 
     bool RasterCreate(RwRaster* raster) override;
     void RasterWillWrite(RwRaster* raster) override;

@@ -201,7 +201,6 @@ struct RwGlBackend::Impl
     GLint scratchHeight = 0;
     RwGlFrameCounters counters;
     GLfloat maxAnisotropy = 1.0f;
-    RwInt32 anisotropy = 1;
     bool warnedTarget = false;
     bool warnedNoCamera = false;
 

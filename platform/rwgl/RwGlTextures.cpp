@@ -188,8 +188,8 @@ void RwGlBackend::Impl::UploadPixels(RwRaster* top, GlRaster* gl)
 
 GLuint RwGlBackend::Impl::Sampler(RwInt32 filter, RwInt32 addressU, RwInt32 addressV, RwInt32 textureAnisotropy)
 {
-    // A texture's own anisotropy wins over the renderer-wide one.
-    const RwInt32 level = std::clamp(textureAnisotropy > 1 ? textureAnisotropy : anisotropy, 1, 255);
+    // A texture's own anisotropy (1 or less: none).
+    const RwInt32 level = std::clamp(textureAnisotropy, 1, 255);
     const RwUInt32 key = (static_cast<RwUInt32>(level) << 24) | (static_cast<RwUInt32>(filter & 0xFF) << 16) |
                          (static_cast<RwUInt32>(addressU & 0xFF) << 8) | static_cast<RwUInt32>(addressV & 0xFF);
     auto found = samplers.find(key);
