@@ -213,6 +213,32 @@ TEST_F(BaseStateTest, ConfirmingABoxWithoutANextStateOnlyClosesIt)
     EXPECT_TRUE(m_harness.PendingState().empty());
 }
 
+TEST_F(BaseStateTest, TappingTheBoxsOkLeadsOnAndTappingElsewhereDoesNot)
+{
+    ASSERT_TRUE(Start(kFetch)) << m_harness.Log();
+    Current()->ShowMessageBox("Tired", "Time for bed", kSleeping);
+    m_harness.Step();
+    const NDSMessageBox* box = Current()->GetMessageBox();
+    ASSERT_TRUE(box->visible);
+    // The middle of the OK button, as the stylus sees it.
+    int sumX = 0, sumY = 0, count = 0;
+    for (int y = 0; y < 768; y += 2)
+        for (int x = 0; x < 1024; x += 2)
+            if (box->HitTest(x, y) == 0)
+                sumX += x, sumY += y, ++count;
+    ASSERT_GT(count, 0);
+    ASSERT_EQ(box->HitTest(0, 0), -1);
+
+    m_harness.Tap(0, 0);
+    EXPECT_TRUE(box->visible);
+    EXPECT_TRUE(GameLoop::Instance()->IsPaused(GameLoop::kMainScreen));
+    EXPECT_TRUE(m_harness.PendingState().empty());
+
+    m_harness.Tap(sumX / count, sumY / count);
+    EXPECT_FALSE(GameLoop::Instance()->IsPaused(GameLoop::kMainScreen));
+    EXPECT_TRUE(SwitchesTo(kSleeping));
+}
+
 TEST_F(BaseStateTest, LeavingChargesTheVisitsMinutes)
 {
     ASSERT_TRUE(Start(kWash)) << m_harness.Log();
