@@ -20,8 +20,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <memory>
+#include <tuple>
+#include <vector>
 
 namespace
 {
@@ -232,6 +236,51 @@ TEST(TextureTintingTest, OtherFormatsBecome32BitAndRepeatedTintingStartsFromTheS
     EXPECT_EQ(ConvertTextureTo32Bit(nullptr), nullptr);
     RwTextureDestroy(texture);
     TextureBackup::DestroyInstance();
+}
+
+// A palettised texture is tinted through its palette (red, green, blue,
+// alpha per entry): it stays palettised and its pixels keep their indices.
+TEST(TextureTintingTest, PalettesAreTintedInPlace)
+{
+    for (const auto& [format, depth, entries] : {std::tuple{rwRASTERFORMATPAL4, 4, 16}, {rwRASTERFORMATPAL8, 8, 256}})
+    {
+        SCOPED_TRACE(entries);
+        RwRaster* raster = RwRasterCreate(2, 2, depth, rwRASTERTYPETEXTURE | format | rwRASTERFORMAT8888);
+        ASSERT_NE(raster, nullptr);
+        RwUInt8* palette = RwRasterLockPalette(raster, rwRASTERLOCKWRITE);
+        for (int i = 0; i < entries; ++i)
+        {
+            const RwUInt8 entry[4] = {200, 100, static_cast<RwUInt8>(i), 128};
+            std::memcpy(palette + i * 4, entry, 4);
+        }
+        RwRasterUnlockPalette(raster);
+        RwUInt8* pixels = RwRasterLock(raster, 0, rwRASTERLOCKWRITE);
+        const std::vector<RwUInt8> indices(pixels, pixels + RwRasterGetStride(raster) * 2);
+        RwRasterUnlock(raster);
+        RwTexture* texture = RwTextureCreate(raster);
+
+        ASSERT_TRUE(ScaleTextureColours(texture, 0.5f, 1.0f, 2.0f, false));
+        ASSERT_TRUE(ApplyTexturePixelFunction(texture, [](const Color& c) {
+            return static_cast<RwUInt8>(c.r * 100.0f);
+        }));
+        EXPECT_EQ(RwTextureGetRaster(texture), raster);
+        EXPECT_NE(RwRasterGetFormat(raster) & format, 0);
+        palette = RwRasterLockPalette(raster, rwRASTERLOCKREAD);
+        for (int i : {0, entries - 1})
+        {
+            // 200 / 256 x 0.5 x 255, 100 / 256 x 255, i / 256 x 2 (at most 1)
+            // x 255; alpha from the tinted red.
+            EXPECT_EQ(palette[i * 4 + 0], 99) << i;
+            EXPECT_EQ(palette[i * 4 + 1], 99) << i;
+            EXPECT_EQ(palette[i * 4 + 2], static_cast<RwUInt8>(std::min(i / 128.0f, 1.0f) * 255.0f)) << i;
+            EXPECT_EQ(palette[i * 4 + 3], static_cast<RwUInt8>(99 / 256.0f * 100.0f)) << i;
+        }
+        RwRasterUnlockPalette(raster);
+        pixels = RwRasterLock(raster, 0, rwRASTERLOCKREAD);
+        EXPECT_EQ(std::vector<RwUInt8>(pixels, pixels + indices.size()), indices);
+        RwRasterUnlock(raster);
+        RwTextureDestroy(texture);
+    }
 }
 
 // Channels are read as byte / 256 and stored x 255, truncated, so even a
