@@ -196,15 +196,6 @@ Result SoundBuffer::SetVolume(int32_t hundredthsOfDecibel)
     return kOk;
 }
 
-Result SoundBuffer::GetPan(int32_t* pan) const
-{
-    if (pan == nullptr)
-        return kErrInvalidParam;
-    std::lock_guard<std::mutex> lock(m_state->mutex);
-    *pan = m_voice->pan;
-    return kOk;
-}
-
 Result SoundBuffer::SetPan(int32_t pan)
 {
     std::lock_guard<std::mutex> lock(m_state->mutex);

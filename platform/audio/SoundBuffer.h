@@ -47,7 +47,6 @@ public:
     // Needs kCtrlVolume and kVolumeMin..kVolumeMax; otherwise refused and the
     // old volume stays.
     Result SetVolume(int32_t hundredthsOfDecibel);
-    Result GetPan(int32_t* pan) const;
     // Needs kCtrlPan; kPanLeft..kPanRight attenuate the other side.
     Result SetPan(int32_t pan);
 

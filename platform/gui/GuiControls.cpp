@@ -586,12 +586,6 @@ int TreeControl::GetItemImage(Item item) const
     return node != nullptr ? node->image : -1;
 }
 
-void TreeControl::SetItemImage(Item item, int image)
-{
-    if (Node* node = Find(item))
-        node->image = image;
-}
-
 TreeControl::Item TreeControl::GetParentItem(Item item) const
 {
     const Node* node = Find(item);

@@ -325,7 +325,6 @@ public:
     uintptr_t GetItemData(Item item) const;
     void SetItemData(Item item, uintptr_t data);
     int GetItemImage(Item item) const;
-    void SetItemImage(Item item, int image);
 
     Item GetParentItem(Item item) const;
     Item GetChildItem(Item item) const;  // first child; kRoot gives the first top item

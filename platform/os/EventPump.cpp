@@ -120,11 +120,6 @@ void PostQuit(int exitCode)
     g_quitCode = exitCode;
 }
 
-bool QuitPosted()
-{
-    return g_quitPosted;
-}
-
 void PostClose(const Window& window)
 {
     SDL_Event event{};

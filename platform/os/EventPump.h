@@ -61,7 +61,6 @@ bool PollEvent(Event& event);
 
 // Ends the message loop with the code, as soon as the loop asks for events.
 void PostQuit(int exitCode);
-bool QuitPosted();
 
 // Queues a close request for the window, handled like the user's close.
 void PostClose(const Window& window);

@@ -104,11 +104,6 @@ bool Window::IsVisible() const
     return (flags & SDL_WINDOW_SHOWN) != 0 && (flags & SDL_WINDOW_HIDDEN) == 0;
 }
 
-bool Window::HasInputFocus() const
-{
-    return (SDL_GetWindowFlags(m_window) & SDL_WINDOW_INPUT_FOCUS) != 0;
-}
-
 void Window::GetClientSize(int& width, int& height) const
 {
     SDL_GetWindowSize(m_window, &width, &height);

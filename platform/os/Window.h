@@ -36,7 +36,6 @@ public:
 
     bool IsMinimised() const;
     bool IsVisible() const;
-    bool HasInputFocus() const;
 
     // The client area is the window below the rows a frame's own bar takes
     // at its top (the developer frame's menu bar): the game's picture and

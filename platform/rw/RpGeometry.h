@@ -27,10 +27,6 @@ struct RpMaterial
 };
 
 RwPluginRegistry& RpMaterialPluginRegistry();
-RwInt32 RpMaterialRegisterPlugin(RwInt32 size, RwUInt32 pluginId, RwPluginObjectConstructor constructor,
-                                 RwPluginObjectDestructor destructor, RwPluginObjectCopy copy);
-RwInt32 RpMaterialRegisterPluginStream(RwUInt32 pluginId, RwPluginDataChunkReadCallBack read,
-                                       RwPluginDataChunkWriteCallBack write, RwPluginDataChunkGetSizeCallBack getSize);
 
 RpMaterial* RpMaterialCreate();
 // Drops one reference; the last one frees the material and its texture reference.

@@ -11,18 +11,6 @@ RwPluginRegistry& RpMaterialPluginRegistry()
     return registry;
 }
 
-RwInt32 RpMaterialRegisterPlugin(RwInt32 size, RwUInt32 pluginId, RwPluginObjectConstructor constructor,
-                                 RwPluginObjectDestructor destructor, RwPluginObjectCopy copy)
-{
-    return RpMaterialPluginRegistry().RegisterPlugin(size, pluginId, constructor, destructor, copy);
-}
-
-RwInt32 RpMaterialRegisterPluginStream(RwUInt32 pluginId, RwPluginDataChunkReadCallBack read,
-                                       RwPluginDataChunkWriteCallBack write, RwPluginDataChunkGetSizeCallBack getSize)
-{
-    return RpMaterialPluginRegistry().RegisterPluginStream(pluginId, read, write, getSize);
-}
-
 RpMaterial* RpMaterialCreate()
 {
     return rwscene::CreateObject<RpMaterial>(RpMaterialPluginRegistry());

@@ -158,7 +158,6 @@ void RpWorldGatherLighting(const RpWorld* world, RwUInt32 lightFlag, RwRGBAReal*
 // (RwStreamFindChunk), written whole.
 RpWorld* RpWorldStreamRead(RwStream* stream);
 const RpWorld* RpWorldStreamWrite(const RpWorld* world, RwStream* stream);
-RwUInt32 RpWorldStreamGetSize(const RpWorld* world); // payload bytes
 
 // Line intersections with the sectors' triangles: the callback gets every
 // hit with its parametric distance along the line (0 at start, 1 at end),

@@ -398,12 +398,6 @@ bool WorldPayload(const RpWorld* world, std::vector<RwUInt8>& payload)
 }
 }
 
-RwUInt32 RpWorldStreamGetSize(const RpWorld* world)
-{
-    std::vector<RwUInt8> payload;
-    return WorldPayload(world, payload) ? static_cast<RwUInt32>(payload.size()) : 0;
-}
-
 const RpWorld* RpWorldStreamWrite(const RpWorld* world, RwStream* stream)
 {
     std::vector<RwUInt8> payload;

@@ -198,19 +198,6 @@ RwMatrix* RwMatrixInvert(RwMatrix* dst, const RwMatrix* src)
     return dst;
 }
 
-RwMatrix* RwMatrixOrthoNormalize(RwMatrix* dst, const RwMatrix* src)
-{
-    RwMatrix m = *src;
-    RwV3dNormalize(&m.at, &m.at);
-    RwV3d right = RwV3dCrossProduct(m.up, m.at);
-    if (RwV3dNormalize(&m.right, &right) == 0.0f)
-        m.right = {1, 0, 0};
-    m.up = RwV3dCrossProduct(m.at, m.right);
-    m.flags = rwMATRIXTYPEORTHONORMAL;
-    *dst = m;
-    return dst;
-}
-
 RwMatrix* RwMatrixUpdate(RwMatrix* matrix)
 {
     matrix->flags &= ~(rwMATRIXTYPEORTHONORMAL | rwMATRIXINTERNALIDENTITY);

@@ -43,7 +43,6 @@ RwMatrix* RwMatrixScale(RwMatrix* matrix, const RwV3d* scale, RwOpCombineType co
 RwMatrix* RwMatrixTransform(RwMatrix* matrix, const RwMatrix* transform, RwOpCombineType combine);
 // General affine inverse; a singular matrix gives null and leaves dst alone.
 RwMatrix* RwMatrixInvert(RwMatrix* dst, const RwMatrix* src);
-RwMatrix* RwMatrixOrthoNormalize(RwMatrix* dst, const RwMatrix* src);
 // Marks the matrix as changed by hand: its type flags are no longer known.
 RwMatrix* RwMatrixUpdate(RwMatrix* matrix);
 // Recomputes the type flags (orthonormal, identity) within the tolerance.
