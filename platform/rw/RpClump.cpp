@@ -426,16 +426,20 @@ RpClump* RpClumpClone(RpClump* clump)
         RpClumpSetFrame(copy, map[clump->object.frame]);
         ReattachHierarchies(rootCopy);
     }
+    // An object's frame in the copied tree; one outside the clump's tree
+    // gets a copy of its own.
+    const auto copiedFrame = [&map](RwFrame* frame) -> RwFrame* {
+        if (frame == nullptr)
+            return nullptr;
+        auto found = map.find(frame);
+        return found != map.end() ? found->second : RwFrameCloneHierarchy(frame);
+    };
     for (RpAtomic* atomic : clump->atomics)
     {
         RpAtomic* atomicCopy = RpAtomicClone(atomic);
         if (atomicCopy == nullptr)
             continue;
-        auto found = map.find(atomic->object.frame);
-        RwFrame* frame = found != map.end() ? found->second : nullptr;
-        if (frame == nullptr && atomic->object.frame != nullptr)
-            frame = RwFrameCloneHierarchy(atomic->object.frame);
-        RpAtomicSetFrame(atomicCopy, frame);
+        RpAtomicSetFrame(atomicCopy, copiedFrame(atomic->object.frame));
         // A skinned atomic follows the copied skeleton.
         if (atomic->hierarchy != nullptr && atomic->hierarchy->parentFrame != nullptr)
         {
@@ -455,11 +459,7 @@ RpClump* RpClumpClone(RpClump* clump)
         RpLightSetRadius(lightCopy, light->radius);
         RpLightSetConeAngle(lightCopy, light->coneAngle);
         RpLightSetFlags(lightCopy, light->flags);
-        auto found = map.find(light->object.frame);
-        RwFrame* frame = found != map.end() ? found->second : nullptr;
-        if (frame == nullptr && light->object.frame != nullptr)
-            frame = RwFrameCloneHierarchy(light->object.frame);
-        RpLightSetFrame(lightCopy, frame);
+        RpLightSetFrame(lightCopy, copiedFrame(light->object.frame));
         RpClumpAddLight(copy, lightCopy);
     }
     RpClumpPluginRegistry().CopyObject(copy, clump);
