@@ -1,6 +1,5 @@
 #include "RwSceneTestSupport.h"
 
-#include "platform/os/PlatformLog.h"
 #include "platform/rw/RpClump.h"
 #include "platform/rw/RpHAnim.h"
 #include "platform/rw/RpLight.h"
@@ -120,7 +119,8 @@ std::vector<RwUInt8> HandBuiltClump(const ClumpShape& shape = {})
             c.Chunk(rwID_STRUCT, [&shape](FixtureBytes& s) { s.I32(shape.lightFrame); });
             c.Chunk(rwID_LIGHT, [&shape](FixtureBytes& light) {
                 light.Chunk(rwID_STRUCT, [&shape](FixtureBytes& s) {
-                    s.F32(12.5f).F32(1.0f).F32(0.5f).F32(0.25f).F32(-0.5f).U16(rpLIGHTLIGHTATOMICS).U16(shape.lightType);
+                    s.F32(12.5f).F32(1.0f).F32(0.5f).F32(0.25f).F32(-0.5f);
+                    s.U16(rpLIGHTLIGHTATOMICS).U16(shape.lightType);
                 });
                 light.Chunk(rwID_EXTENSION, [](FixtureBytes&) {});
             });
@@ -241,17 +241,6 @@ TEST(RpClumpTest, AnAtomicCarriesItsGeometryWhenTheListIsEmpty)
     RpClumpDestroy(clump);
 }
 
-namespace
-{
-std::string g_clumpLog;
-
-void CaptureClumpLog(platform::LogLevel level, const char* text)
-{
-    if (level == platform::LogLevel::Error)
-        g_clumpLog += text;
-}
-}
-
 TEST(RpClumpTest, BrokenReferencesAreRefusedWithTheirError)
 {
     struct Case
@@ -279,17 +268,16 @@ TEST(RpClumpTest, BrokenReferencesAreRefusedWithTheirError)
         {"an unknown light type", with([](ClumpShape& s) { s.lightFrame = 0, s.lightType = 7; }),
          "unknown light type 7"},
     };
-    platform::SetLogHook(&CaptureClumpLog);
+    KitErrorLog log;
     for (const Case& c : cases)
     {
-        g_clumpLog.clear();
+        log.Clear();
         std::vector<RwUInt8> bytes = HandBuiltClump(c.shape);
         RpClump* clump = ReadClump(bytes);
         EXPECT_EQ(clump, nullptr) << c.what;
-        EXPECT_NE(g_clumpLog.find(c.error), std::string::npos) << c.what << ": " << g_clumpLog;
+        EXPECT_NE(log.Text().find(c.error), std::string::npos) << c.what << ": " << log.Text();
         RpClumpDestroy(clump);
     }
-    platform::SetLogHook(nullptr);
 }
 
 TEST(RpClumpTest, WrittenClumpReadsBackTheSame)

@@ -1,7 +1,6 @@
 #include "RwSceneTestSupport.h"
 #include "RwTempFolder.h"
 
-#include "platform/os/PlatformLog.h"
 #include "platform/rw/RpClump.h"
 #include "platform/rw/RpHAnim.h"
 #include "platform/rw/RtAnim.h"
@@ -449,14 +448,6 @@ TEST(RpHAnimTest, CreatedHierarchyPartsStartAsDocumentedAndStayApart)
 
 namespace
 {
-std::string g_hanimLog;
-
-void CaptureHAnimLog(platform::LogLevel level, const char* text)
-{
-    if (level == platform::LogLevel::Error)
-        g_hanimLog += text;
-}
-
 // Two frames (the second below the first); the first carries the record
 // under test, the second an id-only record (id 8).
 std::vector<RwUInt8> ClumpWithHAnimRecord(const std::vector<RwUInt8>& record)
@@ -541,7 +532,7 @@ TEST(RpHAnimTest, FrameRecordTable)
         {"no keyframe size", {0x100, 7, 1, 0}, "bad node count 1", 0, 0, 0, {}},
         {"nothing after the count", {0x100, 7, 1}, "bad node count 1", 0, 0, 0, {}},
     };
-    platform::SetLogHook(&CaptureHAnimLog);
+    KitErrorLog log;
     for (const auto& t : cases)
         for (bool fromFile : {false, true})
         {
@@ -550,19 +541,19 @@ TEST(RpHAnimTest, FrameRecordTable)
             if (!record.empty())
                 std::memcpy(record.data(), t.words.data(), record.size());
             std::vector<RwUInt8> bytes = ClumpWithHAnimRecord(record);
-            g_hanimLog.clear();
+            log.Clear();
             RpClump* clump = ReadClumpFrom(bytes, fromFile);
             if (t.error != nullptr)
             {
                 EXPECT_EQ(clump, nullptr) << where;
-                EXPECT_NE(g_hanimLog.find(std::string("HAnim plug-in: ") + t.error + "\n"), std::string::npos)
-                    << where << ": " << g_hanimLog;
+                EXPECT_NE(log.Text().find(std::string("HAnim plug-in: ") + t.error + "\n"), std::string::npos)
+                    << where << ": " << log.Text();
                 if (clump != nullptr)
                     RpClumpDestroy(clump);
                 continue;
             }
-            ASSERT_NE(clump, nullptr) << where << ": " << g_hanimLog;
-            EXPECT_EQ(g_hanimLog, "") << where;
+            ASSERT_NE(clump, nullptr) << where << ": " << log.Text();
+            EXPECT_EQ(log.Text(), "") << where;
             RwFrame* root = RpClumpGetFrame(clump);
             EXPECT_EQ(RpHAnimFrameGetID(root), t.id) << where;
             EXPECT_EQ(RpHAnimFrameGetID(root->child), 8) << where;
@@ -596,7 +587,6 @@ TEST(RpHAnimTest, FrameRecordTable)
             }
             RpClumpDestroy(clump);
         }
-    platform::SetLogHook(nullptr);
 }
 
 TEST(RpHAnimTest, SkinningBindPoseAndATurnedBone)

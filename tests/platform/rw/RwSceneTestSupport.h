@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/os/PlatformLog.h"
 #include "platform/rw/RwStream.h"
 
 #include <cstring>
@@ -93,3 +94,32 @@ std::vector<RwUInt8> WriteToBytes(Write write)
     RwFree(memory.start);
     return bytes;
 }
+
+// The kit's error lines, caught while one of these lives (one at a time).
+class KitErrorLog
+{
+public:
+    KitErrorLog()
+    {
+        Clear();
+        platform::SetLogHook(&Capture);
+    }
+    ~KitErrorLog() { platform::SetLogHook(nullptr); }
+    KitErrorLog(const KitErrorLog&) = delete;
+    KitErrorLog& operator=(const KitErrorLog&) = delete;
+
+    const std::string& Text() const { return Lines(); }
+    void Clear() { Lines().clear(); }
+
+private:
+    static std::string& Lines()
+    {
+        static std::string lines;
+        return lines;
+    }
+    static void Capture(platform::LogLevel level, const char* text)
+    {
+        if (level == platform::LogLevel::Error)
+            Lines() += text;
+    }
+};

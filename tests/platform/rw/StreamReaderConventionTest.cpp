@@ -1,6 +1,5 @@
 #include "RwSceneTestSupport.h"
 
-#include "platform/os/PlatformLog.h"
 #include "platform/rw/RpClump.h"
 #include "platform/rw/RpGeometry.h"
 #include "platform/rw/RpSpline.h"
@@ -18,14 +17,6 @@
 // (logged) a stream that stands anywhere else.
 namespace
 {
-std::string g_log;
-
-void CaptureLog(platform::LogLevel level, const char* text)
-{
-    if (level == platform::LogLevel::Error)
-        g_log += text;
-}
-
 struct ReaderCase
 {
     const char* name;
@@ -142,12 +133,7 @@ std::vector<RwUInt8> FileBytes(const ReaderCase& reader)
 class StreamReaderConventionTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        g_log.clear();
-        platform::SetLogHook(&CaptureLog);
-    }
-    void TearDown() override { platform::SetLogHook(nullptr); }
+    KitErrorLog m_log;
 };
 }
 
@@ -160,13 +146,13 @@ TEST_F(StreamReaderConventionTest, ReadersStartPastTheFoundHeaderAndReadExactlyT
         RwMemory memory;
         RwStream* stream = OpenBytes(bytes, memory);
         ASSERT_TRUE(RwStreamFindChunk(stream, reader.type, nullptr, nullptr)) << reader.name;
-        EXPECT_TRUE(reader.read(stream)) << reader.name << ": " << g_log;
+        EXPECT_TRUE(reader.read(stream)) << reader.name << ": " << m_log.Text();
         // The reader leaves the stream at the end of its chunk.
         RwChunkHeaderInfo next{};
         ASSERT_NE(RwStreamReadChunkHeaderInfo(stream, &next), nullptr) << reader.name;
         EXPECT_EQ(next.type, rwID_TOC) << reader.name;
         RwStreamClose(stream, nullptr);
-        EXPECT_EQ(g_log, "") << reader.name;
+        EXPECT_EQ(m_log.Text(), "") << reader.name;
     }
 }
 
@@ -200,10 +186,11 @@ TEST_F(StreamReaderConventionTest, ReadersRefuseAStreamStandingElsewhere)
             RwMemory memory;
             RwStream* stream = OpenBytes(bytes, memory);
             position.place(stream, reader.type);
-            g_log.clear();
+            m_log.Clear();
             EXPECT_FALSE(reader.read(stream)) << reader.name << " " << position.what;
-            EXPECT_NE(g_log.find(reader.name), std::string::npos) << reader.name << " " << position.what << ": " << g_log;
-            EXPECT_NE(g_log.find("RwStreamFindChunk"), std::string::npos) << reader.name << " " << position.what;
+            EXPECT_NE(m_log.Text().find(reader.name), std::string::npos)
+                << reader.name << " " << position.what << ": " << m_log.Text();
+            EXPECT_NE(m_log.Text().find("RwStreamFindChunk"), std::string::npos) << reader.name << " " << position.what;
             RwStreamClose(stream, nullptr);
         }
 }
