@@ -111,9 +111,10 @@ TEST_F(VideoStreamTest, PlaysTheColoursInOrderAndCompletesAfterTheLastFrame)
 TEST_F(VideoStreamTest, APictureSizeChangeMidStreamIsScaledToTheSizeItOpenedWith)
 {
     const std::string path = m_folder.File("resized.avi");
-    // Two frames a colour at 5 a second: each colour stays long enough to be
-    // seen by a loop slowed by a loaded machine.
-    ASSERT_TRUE(testvideo::WriteSegments(path, {{kRed, 2, 32, 24}, {kGreen, 2, 64, 48}, {kBlue, 2, 16, 8}}, 5));
+    // Two frames a colour at 2 a second: the stream drops frames that are
+    // late, so each colour stays a whole second for a loop that a heavily
+    // loaded machine stalls (at 5 a second, a stall of 0.4 s lost a colour).
+    ASSERT_TRUE(testvideo::WriteSegments(path, {{kRed, 2, 32, 24}, {kGreen, 2, 64, 48}, {kBlue, 2, 16, 8}}, 2));
     platform::VideoStream stream;
     ASSERT_EQ(stream.Open(path), 0);
     stream.SetOwner(m_window.get(), 0, 0, 64, 48);
