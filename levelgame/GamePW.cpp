@@ -218,15 +218,6 @@ void ShowDebugWindow(DebugMessageWindow* messages, DebugWatchesWindow* watches)
         dialog->Show(true);
 }
 
-// The level folder without its closing separator, as the loading log names it.
-std::string LevelFolderForLog()
-{
-    std::string folder = FileSystem::Instance()->ResolvePath("<LP>");
-    while (!folder.empty() && folder.back() == '\\')
-        folder.pop_back();
-    return folder;
-}
-
 bool KeyPressed(int virtualKey)
 {
     return InputController::Instance()->GetValue(InputMapperGamePW::kActionKeyPressed, virtualKey) != 0.0f;
@@ -243,6 +234,14 @@ GamePW::GamePW() : m_clearColour(0.0f, 0.0f, 0.0f, 1.0f)
 }
 
 GamePW::~GamePW() = default;
+
+std::string GamePW::LevelFolderForLog()
+{
+    std::string folder = FileSystem::Instance()->ResolvePath("<LP>");
+    while (!folder.empty() && folder.back() == '\\')
+        folder.pop_back();
+    return folder;
+}
 
 std::string GamePW::DisplayFolder() const
 {

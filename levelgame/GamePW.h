@@ -100,6 +100,9 @@ public:
     // "english", "german", "french", "spanish" or "italian" by the run-time
     // parameters' language.
     static const char* LanguageFolderName();
+    // The folder of "<LP>" without its closing separator, as the loading log
+    // names it.
+    static std::string LevelFolderForLog();
     // Reads an image from the folder into a 32-bit texture of the current
     // dictionary named after the file; null (logged) when it cannot be read.
     static RwTexture* LoadTextureFile(const char* folder, const char* fileName);

@@ -339,7 +339,7 @@ bool GamePWMenu::Init()
 
 void GamePWMenu::LoadFonts()
 {
-    GamePW::LoadFontSet("menufonts.dict", ProjectFolder(), kMenuFonts, m_fonts);
+    GamePW::LoadFontSet("menufonts.dict", GamePW::LevelFolderForLog(), kMenuFonts, m_fonts);
 }
 
 void GamePWMenu::CreateCasts()

@@ -215,6 +215,14 @@ TEST_F(GamePWMenuTest, FirstStartShowsTheSplashThenClearsThreeFramesButAReturnSh
     EXPECT_EQ(PWMenu::Instance()->GetMenuName(), "start");
 }
 
+TEST_F(GamePWMenuTest, TheFontDictionaryIsLoggedUnderTheMenusLevelFolder)
+{
+    // The menu's "<LP>" is the menu folder below the project folder; the
+    // fonts' line names it as the level state's names the level folder.
+    EXPECT_TRUE(s_harness->LogContains("Setting level path to: data\\pc\\Menu\\\n"));
+    EXPECT_TRUE(s_harness->LogContains("Texture Dictionary: Read data\\pc\\Menu\\menufonts.dict\n"));
+}
+
 TEST_F(GamePWMenuTest, TheBuildStampShowsOnTheMainScreenOnly)
 {
     // The stamp's three lines start 50 pixels in, from 80 to 120 pixels down;
