@@ -611,7 +611,10 @@ void HuntState::SetUpPounce()
     const Vector3& position = pet->GetPosition();
     int petScreen[2] = {};
     NDSCameraManager::Instance()->WorldToScreen(position.x, position.y, position.z, petScreen);
-    if (m_toyX < static_cast<float>(petScreen[0]))
+    // The toy's side is judged by its position plus its anchor.
+    int toyAnchor[2] = {};
+    m_toySprite->GetAnchor(toyAnchor);
+    if (m_toySprite->x + toyAnchor[0] < petScreen[0])
     {
         pet->SetPosition(position.x + static_cast<float>(RandomInt(kSideShift)), position.y, position.z);
         m_heading = -kPounceHeading;

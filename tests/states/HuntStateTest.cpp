@@ -508,6 +508,40 @@ TEST_F(HuntStateTest, TheCatStalksThenPouncesTowardTheToy)
     EXPECT_GE(state->GetClosestDistance(), 0);
 }
 
+// The side the cat leaps toward is read from the toy's screen x plus its
+// anchor, the right half of the toy: a toy hanging just left of the cat's
+// middle, but not by half its width, still has the cat face right.
+TEST_F(HuntStateTest, TheToysAnchoredXDecidesTheSideOfThePounce)
+{
+    const struct
+    {
+        int offset;
+        float heading;
+    } sides[] = {{-40, -35.0f}, {-16, 35.0f}, {8, 35.0f}};
+    for (const auto& c : sides)
+    {
+        SCOPED_TRACE(testing::Message() << "toy " << c.offset << " from the cat");
+        HuntState* state = NextThrow();
+        ASSERT_NE(state, nullptr) << Harness().Log();
+        int cat[2] = {};
+        NDSCameraManager::Instance()->WorldToScreen(0.0f, HuntState::kPounceStartY, 0.0f, cat);
+        const int x = cat[0] + c.offset;
+        ASSERT_TRUE(Grab(state));
+        // Settled out of reach first, then lowered straight down toward the
+        // cat, so it hangs at exactly that x when the cat leaps.
+        ASSERT_TRUE(HangToyAt(state, x, 0));
+        Harness().SetStylus(x, 500, true);
+        ASSERT_TRUE(Harness().RunUntil([&] { return state->GetPetPhase() == HuntState::kPouncing; }, 100, kDragStep));
+        ASSERT_EQ(state->GetToySprite()->x, x);
+        EXPECT_FLOAT_EQ(state->GetHeading(), c.heading);
+        if (c.heading < 0.0f)
+            EXPECT_GE(Pet::Instance()->GetPosition().x, 0.0f);
+        else
+            EXPECT_LE(Pet::Instance()->GetPosition().x, 0.0f);
+        ParkStylus();
+    }
+}
+
 // The leap's top lies over the target, having risen by the height between
 // mouth and target (up or down), at least a few units: a level target does
 // not ask for an endless speed across. Without gravity there is no leap.
