@@ -113,11 +113,11 @@ HuntState::~HuntState()
     m_background.Release();
 }
 
-int HuntState::TurnAnimationFor(int offset)
+int HuntState::TurnAnimationFor(float offset)
 {
-    if (offset < -kTurnOffset)
+    if (offset < static_cast<float>(-kTurnOffset))
         return kTurnLeftAnimation;
-    if (offset > kTurnOffset)
+    if (offset > static_cast<float>(kTurnOffset))
         return kTurnRightAnimation;
     return kTurnMiddleAnimation;
 }
@@ -577,7 +577,8 @@ void HuntState::Attend()
     Pet* pet = Pet::Instance();
     const int distance = huntstate::TruncatedDistance(static_cast<float>(kWatchPointX) - m_toyX,
                                                       static_cast<float>(kWatchPointY) - m_toyY);
-    const int offset = kWatchPointX - static_cast<int>(m_toyX);
+    // The toy's own place, not its pixel: a toy a fraction past the edge is past it.
+    const float offset = static_cast<float>(kWatchPointX) - m_toyX;
     if (distance < m_reactionDistance && m_petPhase == kAttentive)
     {
         m_petPhase = kCrouching;

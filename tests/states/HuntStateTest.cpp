@@ -417,17 +417,21 @@ TEST_F(HuntStateTest, TheHeldToyHangsOnTheBandByItsSpring)
 // crouches in the matching pose; far again, it only watches.
 TEST_F(HuntStateTest, TheCatTurnsAndCrouchesByTheToysPlace)
 {
+    // The toy's place is not rounded to a pixel: half a unit past either
+    // edge is past it.
     const struct
     {
-        int offset;
+        float offset;
         int turn;
         int crouch;
-    } turns[] = {{-200, HuntState::kTurnLeftAnimation, HuntState::kCrouchRightAnimation},
-                 {-81, HuntState::kTurnLeftAnimation, HuntState::kCrouchRightAnimation},
-                 {-80, HuntState::kTurnMiddleAnimation, HuntState::kCrouchMiddleAnimation},
-                 {0, HuntState::kTurnMiddleAnimation, HuntState::kCrouchMiddleAnimation},
-                 {80, HuntState::kTurnMiddleAnimation, HuntState::kCrouchMiddleAnimation},
-                 {81, HuntState::kTurnRightAnimation, HuntState::kCrouchLeftAnimation}};
+    } turns[] = {{-200.0f, HuntState::kTurnLeftAnimation, HuntState::kCrouchRightAnimation},
+                 {-81.0f, HuntState::kTurnLeftAnimation, HuntState::kCrouchRightAnimation},
+                 {-80.5f, HuntState::kTurnLeftAnimation, HuntState::kCrouchRightAnimation},
+                 {-80.0f, HuntState::kTurnMiddleAnimation, HuntState::kCrouchMiddleAnimation},
+                 {0.0f, HuntState::kTurnMiddleAnimation, HuntState::kCrouchMiddleAnimation},
+                 {80.0f, HuntState::kTurnMiddleAnimation, HuntState::kCrouchMiddleAnimation},
+                 {80.5f, HuntState::kTurnRightAnimation, HuntState::kCrouchLeftAnimation},
+                 {81.0f, HuntState::kTurnRightAnimation, HuntState::kCrouchLeftAnimation}};
     for (const auto& c : turns)
     {
         EXPECT_EQ(HuntState::TurnAnimationFor(c.offset), c.turn) << c.offset;
