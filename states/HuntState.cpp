@@ -113,11 +113,11 @@ HuntState::~HuntState()
     m_background.Release();
 }
 
-int HuntState::TurnAnimationFor(int offset)
+int HuntState::TurnAnimationFor(float offset)
 {
-    if (offset < -kTurnOffset)
+    if (offset < static_cast<float>(-kTurnOffset))
         return kTurnLeftAnimation;
-    if (offset > kTurnOffset)
+    if (offset > static_cast<float>(kTurnOffset))
         return kTurnRightAnimation;
     return kTurnMiddleAnimation;
 }
@@ -577,7 +577,8 @@ void HuntState::Attend()
     Pet* pet = Pet::Instance();
     const int distance = huntstate::TruncatedDistance(static_cast<float>(kWatchPointX) - m_toyX,
                                                       static_cast<float>(kWatchPointY) - m_toyY);
-    const int offset = kWatchPointX - static_cast<int>(m_toyX);
+    // The toy's own place, not its pixel: a toy a fraction past the edge is past it.
+    const float offset = static_cast<float>(kWatchPointX) - m_toyX;
     if (distance < m_reactionDistance && m_petPhase == kAttentive)
     {
         m_petPhase = kCrouching;
@@ -611,7 +612,10 @@ void HuntState::SetUpPounce()
     const Vector3& position = pet->GetPosition();
     int petScreen[2] = {};
     NDSCameraManager::Instance()->WorldToScreen(position.x, position.y, position.z, petScreen);
-    if (m_toyX < static_cast<float>(petScreen[0]))
+    // The toy's side is judged by its position plus its anchor.
+    int toyAnchor[2] = {};
+    m_toySprite->GetAnchor(toyAnchor);
+    if (m_toySprite->x + toyAnchor[0] < petScreen[0])
     {
         pet->SetPosition(position.x + static_cast<float>(RandomInt(kSideShift)), position.y, position.z);
         m_heading = -kPounceHeading;

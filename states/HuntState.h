@@ -122,7 +122,7 @@ public:
 
     // The rules by which the cat follows the toy: the turn for the toy's
     // offset from the middle (512 - x), the crouch that goes with a turn.
-    static int TurnAnimationFor(int offset);
+    static int TurnAnimationFor(float offset);
     static int CrouchAnimationFor(int turnAnimation);
     // The leap's start velocity (world units per second) that brings the
     // mouth over the target at its top under the gravity (negative), having

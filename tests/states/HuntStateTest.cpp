@@ -417,17 +417,21 @@ TEST_F(HuntStateTest, TheHeldToyHangsOnTheBandByItsSpring)
 // crouches in the matching pose; far again, it only watches.
 TEST_F(HuntStateTest, TheCatTurnsAndCrouchesByTheToysPlace)
 {
+    // The toy's place is not rounded to a pixel: half a unit past either
+    // edge is past it.
     const struct
     {
-        int offset;
+        float offset;
         int turn;
         int crouch;
-    } turns[] = {{-200, HuntState::kTurnLeftAnimation, HuntState::kCrouchRightAnimation},
-                 {-81, HuntState::kTurnLeftAnimation, HuntState::kCrouchRightAnimation},
-                 {-80, HuntState::kTurnMiddleAnimation, HuntState::kCrouchMiddleAnimation},
-                 {0, HuntState::kTurnMiddleAnimation, HuntState::kCrouchMiddleAnimation},
-                 {80, HuntState::kTurnMiddleAnimation, HuntState::kCrouchMiddleAnimation},
-                 {81, HuntState::kTurnRightAnimation, HuntState::kCrouchLeftAnimation}};
+    } turns[] = {{-200.0f, HuntState::kTurnLeftAnimation, HuntState::kCrouchRightAnimation},
+                 {-81.0f, HuntState::kTurnLeftAnimation, HuntState::kCrouchRightAnimation},
+                 {-80.5f, HuntState::kTurnLeftAnimation, HuntState::kCrouchRightAnimation},
+                 {-80.0f, HuntState::kTurnMiddleAnimation, HuntState::kCrouchMiddleAnimation},
+                 {0.0f, HuntState::kTurnMiddleAnimation, HuntState::kCrouchMiddleAnimation},
+                 {80.0f, HuntState::kTurnMiddleAnimation, HuntState::kCrouchMiddleAnimation},
+                 {80.5f, HuntState::kTurnRightAnimation, HuntState::kCrouchLeftAnimation},
+                 {81.0f, HuntState::kTurnRightAnimation, HuntState::kCrouchLeftAnimation}};
     for (const auto& c : turns)
     {
         EXPECT_EQ(HuntState::TurnAnimationFor(c.offset), c.turn) << c.offset;
@@ -506,6 +510,40 @@ TEST_F(HuntStateTest, TheCatStalksThenPouncesTowardTheToy)
     EXPECT_LT(target.x, Pet::Instance()->GetPosition().x);
     EXPECT_EQ(target.z, 0.0f);
     EXPECT_GE(state->GetClosestDistance(), 0);
+}
+
+// The side the cat leaps toward is read from the toy's screen x plus its
+// anchor, the right half of the toy: a toy hanging just left of the cat's
+// middle, but not by half its width, still has the cat face right.
+TEST_F(HuntStateTest, TheToysAnchoredXDecidesTheSideOfThePounce)
+{
+    const struct
+    {
+        int offset;
+        float heading;
+    } sides[] = {{-40, -35.0f}, {-16, 35.0f}, {8, 35.0f}};
+    for (const auto& c : sides)
+    {
+        SCOPED_TRACE(testing::Message() << "toy " << c.offset << " from the cat");
+        HuntState* state = NextThrow();
+        ASSERT_NE(state, nullptr) << Harness().Log();
+        int cat[2] = {};
+        NDSCameraManager::Instance()->WorldToScreen(0.0f, HuntState::kPounceStartY, 0.0f, cat);
+        const int x = cat[0] + c.offset;
+        ASSERT_TRUE(Grab(state));
+        // Settled out of reach first, then lowered straight down toward the
+        // cat, so it hangs at exactly that x when the cat leaps.
+        ASSERT_TRUE(HangToyAt(state, x, 0));
+        Harness().SetStylus(x, 500, true);
+        ASSERT_TRUE(Harness().RunUntil([&] { return state->GetPetPhase() == HuntState::kPouncing; }, 100, kDragStep));
+        ASSERT_EQ(state->GetToySprite()->x, x);
+        EXPECT_FLOAT_EQ(state->GetHeading(), c.heading);
+        if (c.heading < 0.0f)
+            EXPECT_GE(Pet::Instance()->GetPosition().x, 0.0f);
+        else
+            EXPECT_LE(Pet::Instance()->GetPosition().x, 0.0f);
+        ParkStylus();
+    }
 }
 
 // The leap's top lies over the target, having risen by the height between
