@@ -270,6 +270,15 @@ char* MemFile::readLine(char* buffer, int bufferSize)
         if (c == '\n')
             break;
         buffer[stored++] = c;
+        // A line that fills the buffer exactly still ends here: its newline
+        // (or the end of the data) belongs to it, not to an empty next line.
+        if (stored == bufferSize - 1)
+        {
+            if (m_position >= m_size)
+                m_endReached = true;
+            else if (m_data[m_position] == '\n')
+                ++m_position;
+        }
     }
     if (stored > 0 && buffer[stored - 1] == '\r')
         --stored;
@@ -373,6 +382,15 @@ char* DataFile::readLine(char* buffer, int bufferSize)
                 }
             }
             m_position += used;
+        }
+        // A line that fills the buffer exactly still ends here: its newline
+        // belongs to it, not to an empty next line.
+        if (stored == bufferSize - 1 && !crMet && m_position < m_entrySize)
+        {
+            char next = '\0';
+            if (m_packFile->seek(m_entryOffset + m_position, kSeekSet) && m_packFile->read(&next, 1) == 1 &&
+                next == '\n')
+                ++m_position;
         }
     }
     buffer[stored] = '\0';

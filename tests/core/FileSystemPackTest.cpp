@@ -273,6 +273,29 @@ TEST_F(FileSystemPackTest, AMissingPackIsReportedAndNotMounted)
     EXPECT_TRUE(m_fs->GetDataFiles().empty());
 }
 
+// Lines that fill the reader's buffer exactly, with and without a carriage
+// return, and a last line without a line end: a pack on disk serves them
+// through a view of the archive, a pack in memory through a memory file.
+TEST_F(FileSystemPackTest, ALineThatFillsTheBufferExactlyKeepsItsLineEnd)
+{
+    const std::string archive = BuildArchive("exact.dat", {{"lines.txt", Bytes("abc\nde\r\nxy\nfgh")}});
+    for (const bool inMemory : {false, true})
+    {
+        SCOPED_TRACE(inMemory ? "in memory" : "on disk");
+        ASSERT_TRUE(m_fs->AddDataFile(archive, inMemory));
+        File* file = m_fs->OpenRead("lines.txt");
+        ASSERT_NE(file, nullptr);
+        char line[4];
+        std::vector<std::string> lines;
+        while (!file->eof() && lines.size() < 10)
+            lines.emplace_back(file->readLine(line, sizeof(line)));
+        EXPECT_EQ(lines, (std::vector<std::string>{"abc", "de", "xy", "fgh"}));
+        EXPECT_EQ(file->tell(), file->size());
+        m_fs->Close(file);
+        m_fs->RemoveDataFile(archive);
+    }
+}
+
 TEST_F(FileSystemPackTest, DataFileRaisesAnAlertForAnUnknownSeekOrigin)
 {
     const std::string archive = BuildArchive("alert.dat", {{"a.txt", Bytes("abc")}});
