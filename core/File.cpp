@@ -270,6 +270,15 @@ char* MemFile::readLine(char* buffer, int bufferSize)
         if (c == '\n')
             break;
         buffer[stored++] = c;
+        // A line that fills the buffer exactly still ends here: its newline
+        // (or the end of the data) belongs to it, not to an empty next line.
+        if (stored == bufferSize - 1)
+        {
+            if (m_position >= m_size)
+                m_endReached = true;
+            else if (m_data[m_position] == '\n')
+                ++m_position;
+        }
     }
     if (stored > 0 && buffer[stored - 1] == '\r')
         --stored;
@@ -310,11 +319,14 @@ int DataFile::read(void* buffer, int count)
     if (count <= 0 || m_position >= m_entrySize)
         return 0;
     const int taken = std::min(count, m_entrySize - m_position);
-    if (!m_packFile->seek(m_entryOffset + m_position, kSeekSet))
-        return 0;
-    const int got = m_packFile->read(buffer, taken);
+    const int got = m_packFile->seek(m_entryOffset + m_position, kSeekSet) ? m_packFile->read(buffer, taken) : 0;
     m_position += std::max(got, 0);
-    return got;
+    // The archive ends before the entry does (it was cut short on disk after
+    // it was mounted): the rest cannot be read, and a reader that loops until
+    // the end must reach it.
+    if (got < taken)
+        m_position = m_entrySize;
+    return std::max(got, 0);
 }
 
 int DataFile::write(const void*, int)
@@ -342,7 +354,11 @@ char* DataFile::readLine(char* buffer, int bufferSize)
         return buffer;
     int stored = 0;
     bool crMet = false;
-    if (m_position < m_entrySize && m_packFile->seek(m_entryOffset + m_position, kSeekSet))
+    // An archive cut short after it was mounted ends the entry where the
+    // data stops, so that line-reading loops reach the end.
+    if (m_position < m_entrySize && !m_packFile->seek(m_entryOffset + m_position, kSeekSet))
+        m_position = m_entrySize;
+    if (m_position < m_entrySize)
     {
         // Read in chunks, never past the entry's end.
         char chunk[256];
@@ -352,7 +368,10 @@ char* DataFile::readLine(char* buffer, int bufferSize)
             const int want = std::min<int>(static_cast<int>(sizeof(chunk)), m_entrySize - m_position);
             const int got = m_packFile->read(chunk, want);
             if (got <= 0)
+            {
+                m_position = m_entrySize;
                 break;
+            }
             int used = 0;
             while (used < got)
             {
@@ -373,6 +392,15 @@ char* DataFile::readLine(char* buffer, int bufferSize)
                 }
             }
             m_position += used;
+        }
+        // A line that fills the buffer exactly still ends here: its newline
+        // belongs to it, not to an empty next line.
+        if (stored == bufferSize - 1 && !crMet && m_position < m_entrySize)
+        {
+            char next = '\0';
+            if (m_packFile->seek(m_entryOffset + m_position, kSeekSet) && m_packFile->read(&next, 1) == 1 &&
+                next == '\n')
+                ++m_position;
         }
     }
     buffer[stored] = '\0';

@@ -143,11 +143,10 @@ bool Settings::GetSectionLine(std::string* line, const char* section, int index)
                 inSection = true;
             continue;
         }
+        // The section's lines end here; a later section of the same name
+        // does not continue them.
         if (String::EqualsNoCase(candidate.first, "ENDSECTION"))
-        {
-            inSection = false;
-            continue;
-        }
+            return false;
         if (count == index)
         {
             *line = candidate.text;

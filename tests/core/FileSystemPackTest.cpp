@@ -273,6 +273,61 @@ TEST_F(FileSystemPackTest, AMissingPackIsReportedAndNotMounted)
     EXPECT_TRUE(m_fs->GetDataFiles().empty());
 }
 
+// Lines that fill the reader's buffer exactly, with and without a carriage
+// return, and a last line without a line end: a pack on disk serves them
+// through a view of the archive, a pack in memory through a memory file.
+TEST_F(FileSystemPackTest, ALineThatFillsTheBufferExactlyKeepsItsLineEnd)
+{
+    const std::string archive = BuildArchive("exact.dat", {{"lines.txt", Bytes("abc\nde\r\nxy\nfgh")}});
+    for (const bool inMemory : {false, true})
+    {
+        SCOPED_TRACE(inMemory ? "in memory" : "on disk");
+        ASSERT_TRUE(m_fs->AddDataFile(archive, inMemory));
+        File* file = m_fs->OpenRead("lines.txt");
+        ASSERT_NE(file, nullptr);
+        char line[4];
+        std::vector<std::string> lines;
+        while (!file->eof() && lines.size() < 10)
+            lines.emplace_back(file->readLine(line, sizeof(line)));
+        EXPECT_EQ(lines, (std::vector<std::string>{"abc", "de", "xy", "fgh"}));
+        EXPECT_EQ(file->tell(), file->size());
+        m_fs->Close(file);
+        m_fs->RemoveDataFile(archive);
+    }
+}
+
+// The archive on disk is cut short while it is mounted (rewritten by a tool,
+// say): its entry ends where the data does, so loops that read until the
+// end still finish.
+TEST_F(FileSystemPackTest, AnEntryCutShortOnDiskEndsWhereItsDataEnds)
+{
+    // Longer than any read-ahead buffer, so the cut is really met on disk.
+    std::string text;
+    for (int i = 0; i < 4000; ++i)
+        text += StringFromFormat("line%04d\n", i);
+    const std::string archive = BuildArchive("cut.dat", {{"cut.txt", Bytes(text)}});
+    ASSERT_TRUE(m_fs->AddDataFile(archive, false));
+    const DataFileEntry& entry = m_fs->GetDataFiles().back()->entries.at(0);
+    const int kept = 2000 * 9 + 4;
+    std::filesystem::resize_file(m_folder.Disk("cut.dat"), static_cast<uintmax_t>(entry.offset + kept));
+
+    File* file = m_fs->OpenRead("cut.txt");
+    ASSERT_NE(file, nullptr);
+    char line[64];
+    std::vector<std::string> lines;
+    while (!file->eof() && lines.size() < 5000)
+        lines.emplace_back(file->readLine(line, sizeof(line)));
+    ASSERT_EQ(lines.size(), 2001u);
+    EXPECT_EQ(lines[1999], "line1999");
+    EXPECT_EQ(lines[2000], "line");
+
+    std::string all(text.size(), '\0');
+    ASSERT_TRUE(file->seek(0, File::kSeekSet));
+    EXPECT_EQ(file->read(all.data(), static_cast<int>(all.size())), kept);
+    EXPECT_TRUE(file->eof());
+    m_fs->Close(file);
+}
+
 TEST_F(FileSystemPackTest, DataFileRaisesAnAlertForAnUnknownSeekOrigin)
 {
     const std::string archive = BuildArchive("alert.dat", {{"a.txt", Bytes("abc")}});

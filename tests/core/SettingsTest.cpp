@@ -128,6 +128,23 @@ TEST_F(SettingsTest, LinesTokensAndSectionLines)
     EXPECT_FALSE(m_settings.GetSectionLine(&line, "none", 0));
 }
 
+TEST(SettingsFileTest, SectionLinesEndAtTheirEndSection)
+{
+    TempFolder folder;
+    folder.Write("font.txt", "SECTION kerning\n"
+                             "AV -2\n"
+                             "ENDSECTION\n"
+                             "SECTION kerning\n"
+                             "To -1\n"
+                             "ENDSECTION\n");
+    Settings settings;
+    ASSERT_TRUE(settings.Load(folder.Disk("font.txt").c_str()));
+    std::string line;
+    ASSERT_TRUE(settings.GetSectionLine(&line, "kerning", 0));
+    EXPECT_EQ(line, "AV -2");
+    EXPECT_FALSE(settings.GetSectionLine(&line, "kerning", 1));
+}
+
 TEST_F(SettingsTest, VectorsAndColours)
 {
     const Color fog = m_settings.GetColor("fog");
