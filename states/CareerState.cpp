@@ -24,9 +24,11 @@ namespace
 {
 constexpr int kDaysPerWeek = 7;
 
+// Formatted like every text of the table, so that a literal "%%" in a
+// translation shows as one percent sign.
 std::string Text(const char* key)
 {
-    return NDSTextManager::Instance()->GetText(key);
+    return NDSTextManager::Instance()->FormatText(key);
 }
 
 bool IsMessage(NDSMessageServer* sender, const NDSMessageServer* from, int messageId, const char* name)

@@ -7,6 +7,7 @@
 #include "framework/gui/NDSTextBox.h"
 #include "framework/gui/PcMenuBar.h"
 #include "framework/gui/Sprite.h"
+#include "framework/text/NDSTextManager.h"
 #include "platform/os/VirtualKeys.h"
 #include "states/base/InfoBox.h"
 #include "tests/states/FrontEndHarness.h"
@@ -264,4 +265,30 @@ TEST_F(CareerStateTest, EscapeAsksToQuitFromTheListAndFromTheQuestion)
     Click(state->GetExitBox()->GetOkButton());
     EXPECT_EQ(m_harness.PendingState(), "CreditsState");
     EXPECT_EQ(m_harness.Errors(), 0) << m_harness.Log();
+}
+
+TEST_F(CareerStateTest, TheScreensTextsAreFormattedSoADoubledPercentShowsOnce)
+{
+    ASSERT_TRUE(m_harness.Start("CareerState"));
+    m_harness.Step();
+    CareerState* state = State();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+
+    // A translation that writes a literal percent sign the way every text of
+    // the table has to, since most are printf formats.
+    const std::string path = m_harness.Disk("percent_texts.csv");
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << "#sep:|\r\n#count:2\r\nFreeSlot|Free: 100%%\r\nCareerQuestion|Go on at 100%%?\r\n";
+    }
+    ASSERT_TRUE(NDSTextManager::Instance()->LoadLanguage(path.c_str())) << m_harness.Log();
+
+    Hover(2);
+    const std::string title = state->GetInfoBox()->GetTitleText().GetText();
+    EXPECT_NE(title.find("Free: 100%"), std::string::npos) << title;
+    EXPECT_EQ(title.find("%%"), std::string::npos) << title;
+
+    Click(state->GetSlotMenu()->GetEntry(courtyard_career::kSlot));
+    ASSERT_EQ(state->GetPhase(), CareerState::kQuestion);
+    EXPECT_EQ(state->GetQuestionBox()->GetBodyText().GetText(), "Go on at 100%?");
 }
