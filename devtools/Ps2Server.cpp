@@ -94,11 +94,20 @@ bool Ps2Server::Send(const std::string& text)
     }
 
     // Whatever the kit sent beyond its one-byte answers is stale: dropped,
-    // so that the byte awaited below answers this message.
-    const long stale = m_client.DiscardPending();
+    // so that the byte awaited below answers this message. A kit that keeps
+    // sending would hold the frame here for as long as it likes: past a
+    // bound it is no editor talking to us, and the link ends.
+    const long stale = m_client.DiscardPending(kMaxStaleBytes);
     if (stale < 0)
     {
         DropConnection("the kit closed the link");
+        return false;
+    }
+    if (stale >= static_cast<long>(kMaxStaleBytes))
+    {
+        DebugError("Ps2Server: the PS2 sends without end (%ld bytes unasked); the link to the PS2 is closed\n", stale);
+        m_client.Close();
+        m_connected = false;
         return false;
     }
     if (stale > 0)

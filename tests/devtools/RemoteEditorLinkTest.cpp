@@ -343,6 +343,25 @@ TEST_F(RemoteEditorLinkTest, MisbehavingKitEndsTheLinkWithALoggedError)
     }
 }
 
+// A kit that sends without pause must not hold the frame for as long as it
+// keeps sending: the link drops what is bounded and then gives up.
+TEST_F(RemoteEditorLinkTest, KitThatNeverStopsSendingEndsTheLinkAtOnce)
+{
+    FakeKit kit(FakeKit::Reply::Flood);
+    Ps2Server* server = Ps2Server::Instance();
+    ASSERT_TRUE(server->Connect(kit.Address().c_str()));
+    ASSERT_TRUE(server->Send("MSG one"));
+    ASSERT_TRUE(kit.WaitForFullLink());
+
+    const int errorsBefore = log.Errors();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(server->Send("MSG two"));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    EXPECT_FALSE(server->IsConnected());
+    EXPECT_EQ(log.Errors(), errorsBefore + 1);
+    EXPECT_TRUE(log.Contains("the link to the PS2 is closed"));
+}
+
 TEST_F(RemoteEditorLinkTest, GarbageAnswersDoNotDesynchroniseTheLink)
 {
     FakeKit kit(FakeKit::Reply::Garbage);
