@@ -40,7 +40,14 @@ bool Ps2Server::Connect(const char* address)
         port = std::strtoul(portText.c_str(), nullptr, 10);
     if (port == 0 || port > 65535)
     {
+        // A failed attempt all the same, logged as every other one is.
+        if (m_connected)
+            Disconnect();
+        DebugPrintf("Ps2Server::Connect %s\n", text.c_str());
+        DebugPrintf("\nAttempting to connect to the PS2 debug unit...\n");
+        DebugPrintf("Error connecting to the PS2\n");
         DebugError("Ps2Server::Connect: bad port in \"%s\"\n", text.c_str());
+        DebugPrintf("  connected: %d\n", 0);
         return false;
     }
     return Connect(text.substr(0, colon).c_str(), static_cast<uint16_t>(port));

@@ -297,7 +297,16 @@ TEST_F(RemoteEditorLinkTest, BadAddressesAreRefusedWithALoggedReason)
         EXPECT_FALSE(Ps2Server::Instance()->IsConnected());
     }
     EXPECT_GE(log.Errors(), 4);
-    EXPECT_TRUE(log.Contains("Error connecting to the PS2\n"));
+    // Each is a failed attempt, logged as one.
+    const std::string text = log.Text();
+    for (const char* line : {"Ps2Server::Connect ", "Error connecting to the PS2\n", "  connected: 0\n"})
+    {
+        SCOPED_TRACE(line);
+        size_t count = 0;
+        for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
+            ++count;
+        EXPECT_EQ(count, std::size(addresses));
+    }
 }
 
 // The kit misbehaves; the link must end cleanly (or carry on) with a logged
