@@ -40,7 +40,14 @@ bool Ps2Server::Connect(const char* address)
         port = std::strtoul(portText.c_str(), nullptr, 10);
     if (port == 0 || port > 65535)
     {
+        // A failed attempt all the same, logged as every other one is.
+        if (m_connected)
+            Disconnect();
+        DebugPrintf("Ps2Server::Connect %s\n", text.c_str());
+        DebugPrintf("\nAttempting to connect to the PS2 debug unit...\n");
+        DebugPrintf("Error connecting to the PS2\n");
         DebugError("Ps2Server::Connect: bad port in \"%s\"\n", text.c_str());
+        DebugPrintf("  connected: %d\n", 0);
         return false;
     }
     return Connect(text.substr(0, colon).c_str(), static_cast<uint16_t>(port));
@@ -94,11 +101,20 @@ bool Ps2Server::Send(const std::string& text)
     }
 
     // Whatever the kit sent beyond its one-byte answers is stale: dropped,
-    // so that the byte awaited below answers this message.
-    const long stale = m_client.DiscardPending();
+    // so that the byte awaited below answers this message. A kit that keeps
+    // sending would hold the frame here for as long as it likes: past a
+    // bound it is no editor talking to us, and the link ends.
+    const long stale = m_client.DiscardPending(kMaxStaleBytes);
     if (stale < 0)
     {
         DropConnection("the kit closed the link");
+        return false;
+    }
+    if (stale >= static_cast<long>(kMaxStaleBytes))
+    {
+        DebugError("Ps2Server: the PS2 sends without end (%ld bytes unasked); the link to the PS2 is closed\n", stale);
+        m_client.Close();
+        m_connected = false;
         return false;
     }
     if (stale > 0)

@@ -3,6 +3,7 @@
 #include "core/Singleton.h"
 #include "platform/net/TcpClient.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -21,6 +22,9 @@ public:
     static constexpr int32_t kMessageType = 11;
     // Lines of an uploaded object are read into a buffer of this size.
     static constexpr int kLineBufferSize = 4096;
+    // Unasked bytes from the kit dropped before one message at most; more
+    // than that ends the link.
+    static constexpr size_t kMaxStaleBytes = 16 * 1024;
     static constexpr int kDefaultConnectTimeoutMs = 3000;
     static constexpr int kDefaultReplyTimeoutMs = 5000;
     // The scratch file the object's settings text passes through.

@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 
@@ -192,7 +193,7 @@ NetResult TcpClient::Receive(void* buffer, size_t size, int timeoutMs, size_t& r
     }
 }
 
-long TcpClient::DiscardPending()
+long TcpClient::DiscardPending(size_t limit)
 {
     if (m_socket < 0)
         return -1;
@@ -200,7 +201,10 @@ long TcpClient::DiscardPending()
     char scratch[512];
     for (;;)
     {
-        const ssize_t count = ::recv(m_socket, scratch, sizeof(scratch), 0);
+        const size_t left = limit - static_cast<size_t>(dropped);
+        if (left == 0)
+            return dropped;
+        const ssize_t count = ::recv(m_socket, scratch, std::min(sizeof(scratch), left), 0);
         if (count > 0)
         {
             dropped += count;

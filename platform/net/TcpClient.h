@@ -38,9 +38,13 @@ public:
     // Waits until some bytes arrive and stores at most size of them;
     // received holds how many (0 unless Ok).
     NetResult Receive(void* buffer, size_t size, int timeoutMs, size_t& received);
-    // Takes whatever has already arrived without waiting; returns the number
-    // of bytes dropped, or -1 when the peer has closed.
-    long DiscardPending();
+    // Takes whatever has already arrived without waiting, but no more than
+    // limit bytes: a peer that keeps sending cannot hold the caller here.
+    // Returns the number of bytes dropped (limit or more: the peer may have
+    // sent more still), or -1 when the peer has closed.
+    long DiscardPending(size_t limit = kUnlimited);
+
+    static constexpr size_t kUnlimited = static_cast<size_t>(-1);
 
     void Close();
     // Closes so that the peer sees the connection reset rather than ended.

@@ -198,6 +198,50 @@ TEST_F(DialogSerializerTest, SectionPopupTurnsTheSectionsObjectsIntoButtons)
     EXPECT_EQ(value, 8);
 }
 
+// A scoped hint belongs to the section it was given in: the next section at
+// the same depth, opened straight after, is none of its business.
+TEST_F(DialogSerializerTest, ScopedHintsEndWithTheirSectionNotWithTheNextValue)
+{
+    struct Case
+    {
+        const char* hint;
+        std::vector<std::string> shown;
+    };
+    // The hint is still held when "First" ends: the last value before the
+    // end lies deeper, where every scope keeps it.
+    const Case cases[] = {
+        {"section hide", {"title First", "a", "title Second", "b", "title More", "c"}},
+        {"children hide", {"title First", "title Second", "b", "title More", "c"}},
+        {"child hide", {"title First", "title Inner", "title Second", "b", "title More", "c"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.hint);
+        SetUp();
+        int a = 1;
+        int b = 2;
+        int more = 3;
+        Described object;
+        object.describe = [&](Serializer& s, const char*) {
+            s.BeginSection("First", "");
+            s.Hint(c.hint, nullptr);
+            s.BeginSection("Inner", "");
+            s.Int("a", &a);
+            s.EndSection();
+            s.EndSection();
+            s.BeginSection("Second", "");
+            s.Int("b", &b);
+            s.BeginSection("More", "");
+            s.Int("c", &more);
+            s.EndSection();
+            s.EndSection();
+        };
+        Write(object);
+        EXPECT_EQ(Shown(), c.shown);
+        EXPECT_TRUE(m_serializer->Hints().empty());
+    }
+}
+
 TEST_F(DialogSerializerTest, AHintBeforeASectionAlsoCoversItsFirstValue)
 {
     int first = 1;

@@ -297,7 +297,16 @@ TEST_F(RemoteEditorLinkTest, BadAddressesAreRefusedWithALoggedReason)
         EXPECT_FALSE(Ps2Server::Instance()->IsConnected());
     }
     EXPECT_GE(log.Errors(), 4);
-    EXPECT_TRUE(log.Contains("Error connecting to the PS2\n"));
+    // Each is a failed attempt, logged as one.
+    const std::string text = log.Text();
+    for (const char* line : {"Ps2Server::Connect ", "Error connecting to the PS2\n", "  connected: 0\n"})
+    {
+        SCOPED_TRACE(line);
+        size_t count = 0;
+        for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
+            ++count;
+        EXPECT_EQ(count, std::size(addresses));
+    }
 }
 
 // The kit misbehaves; the link must end cleanly (or carry on) with a logged
@@ -341,6 +350,25 @@ TEST_F(RemoteEditorLinkTest, MisbehavingKitEndsTheLinkWithALoggedError)
         EXPECT_FALSE(server->Send("MSG after"));
         EXPECT_TRUE(server->Disconnect());
     }
+}
+
+// A kit that sends without pause must not hold the frame for as long as it
+// keeps sending: the link drops what is bounded and then gives up.
+TEST_F(RemoteEditorLinkTest, KitThatNeverStopsSendingEndsTheLinkAtOnce)
+{
+    FakeKit kit(FakeKit::Reply::Flood);
+    Ps2Server* server = Ps2Server::Instance();
+    ASSERT_TRUE(server->Connect(kit.Address().c_str()));
+    ASSERT_TRUE(server->Send("MSG one"));
+    ASSERT_TRUE(kit.WaitForFullLink());
+
+    const int errorsBefore = log.Errors();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(server->Send("MSG two"));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    EXPECT_FALSE(server->IsConnected());
+    EXPECT_EQ(log.Errors(), errorsBefore + 1);
+    EXPECT_TRUE(log.Contains("the link to the PS2 is closed"));
 }
 
 TEST_F(RemoteEditorLinkTest, GarbageAnswersDoNotDesynchroniseTheLink)

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -33,6 +34,9 @@ public:
         Silent,
         // Reads nothing at all: only accepts and keeps the link open.
         Deaf,
+        // After the first message, sends without pause (for three seconds
+        // at most) and reads nothing more.
+        Flood,
     };
 
     struct Message
@@ -95,6 +99,14 @@ public:
         return m_changed.wait_for(lock, std::chrono::seconds(2), [this] { return m_ended; });
     }
 
+    // Flood: waits (at most two seconds) until the link is full, every
+    // buffer between the kit and the client taken up.
+    bool WaitForFullLink()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::seconds(2), [this] { return m_full; });
+    }
+
 private:
     // Polls in short slices so the destructor's stop flag is seen.
     bool WaitReadable(int fd)
@@ -123,6 +135,27 @@ private:
             done += static_cast<size_t>(count);
         }
         return true;
+    }
+
+    void Flood(int fd)
+    {
+        std::vector<unsigned char> junk(16 * 1024, 0xA5);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (!m_stop && std::chrono::steady_clock::now() < end)
+        {
+            const ssize_t sent = ::send(fd, junk.data(), junk.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (sent >= 0)
+                continue;
+            if (errno != EAGAIN && errno != EWOULDBLOCK)
+                return;
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_full = true;
+                m_changed.notify_all();
+            }
+            pollfd entry{fd, POLLOUT, 0};
+            ::poll(&entry, 1, 5);
+        }
     }
 
     void Serve()
@@ -158,6 +191,11 @@ private:
             }
             if (++count == m_closeAfter)
                 break;
+            if (m_reply == Reply::Flood)
+            {
+                Flood(fd);
+                break;
+            }
             if (m_reply == Reply::Acknowledge)
             {
                 const unsigned char ack = 0x5A;
@@ -186,5 +224,6 @@ private:
     std::condition_variable m_changed;
     std::vector<Message> m_messages;
     bool m_ended = false;
+    bool m_full = false;
     std::thread m_thread;
 };

@@ -133,6 +133,23 @@ TEST(TcpClientTest, SilentPeerTimesOutAndClosedPeerIsSeen)
     }
 }
 
+TEST(TcpClientTest, DiscardingStopsAtItsLimitAndLeavesTheRest)
+{
+    // The kit answers each message with 300 bytes sent at once.
+    FakeKit kit(FakeKit::Reply::Garbage);
+    TcpClient client;
+    ASSERT_TRUE(client.Connect("127.0.0.1", kit.Port(), 1000));
+    const std::vector<unsigned char> frame = Frame("hello");
+    ASSERT_EQ(client.SendAll(frame.data(), frame.size(), 1000), NetResult::Ok);
+    long first = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (first == 0 && std::chrono::steady_clock::now() < deadline)
+        first = client.DiscardPending(100);
+    EXPECT_EQ(first, 100);
+    EXPECT_EQ(client.DiscardPending(), 200);
+    EXPECT_EQ(client.DiscardPending(0), 0);
+}
+
 TEST(TcpClientTest, EveryOperationOnAClosedClientFails)
 {
     TcpClient client;
