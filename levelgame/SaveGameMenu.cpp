@@ -67,7 +67,10 @@ void SaveGameMenu::SetMenu(const char* name)
         root = parser.Parse(file, true);
     }
     if (root == nullptr)
+    {
+        DebugError("SaveGameMenu::SetMenu: menu <%s> holds no XML element\n", m_menuName.c_str());
         return;
+    }
     m_menu->Load(root.release(), true, false);
     m_menu->Transition(kMenuFadingIn);
 }

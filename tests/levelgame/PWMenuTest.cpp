@@ -40,6 +40,15 @@ TEST_F(PWMenuTest, SetMenuLoadsTheNamedScreenAndAMissingOneLeavesAnEmptyScreen)
     EXPECT_EQ(Frame({vk::kEscape}), 0);
     EXPECT_EQ(m_controller->GetMenuName(), "nosuch");
 
+    // A file that holds no element is logged the same way.
+    const int errors = m_log.Errors();
+    m_controller->SetMenu("garbled");
+    EXPECT_TRUE(m_log.Contains("PWMenu::SetMenu: menu <garbled> holds no XML element"));
+    EXPECT_EQ(m_log.Errors(), errors + 1);
+    ASSERT_NE(Screen(), nullptr);
+    EXPECT_EQ(Screen()->GetItemCount(), 0);
+    EXPECT_EQ(Frame({vk::kReturn}), 0);
+
     // Names are cut to the buffer's length.
     m_controller->SetMenu(std::string(200, 'x').c_str());
     EXPECT_EQ(m_controller->GetMenuName(), std::string(PWMenu::kMaxNameLength, 'x'));

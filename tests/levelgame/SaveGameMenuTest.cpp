@@ -86,6 +86,19 @@ TEST_F(SaveGameMenuTest, AMissingScreenIsLoggedAndLeavesAnEmptyScreen)
     EXPECT_FALSE(Driver()->IsMenuShown());
 }
 
+TEST_F(SaveGameMenuTest, AScreenFileWithoutAnElementIsLoggedAndLeavesAnEmptyScreen)
+{
+    const int errors = m_log.Errors();
+    Driver()->SetMenu("garbled");
+    EXPECT_TRUE(m_log.Contains("SaveGameMenu::SetMenu: menu <garbled> holds no XML element")) << m_log.Text();
+    EXPECT_EQ(m_log.Errors(), errors + 1);
+    ASSERT_TRUE(Driver()->IsMenuShown());
+    EXPECT_EQ(Screen()->GetItemCount(), 0);
+    EXPECT_EQ(Screen()->GetRoot(), nullptr);
+    m_input.held = {{kSelect, 0}, {kBack, 0}};
+    EXPECT_EQ(Driver()->Update(0.1f), 0);
+}
+
 TEST_F(SaveGameMenuTest, AScriptSwitchesScreensOnceTheOldOneHasSlidOut)
 {
     Driver()->RequestMenu("profile_main", true);
