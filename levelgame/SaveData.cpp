@@ -198,9 +198,13 @@ bool LoadOptions()
     parameters->BackupOptions();
     if (!AskCurrentState("read game data"))
         return false;
-    if (parameters->GetOptionsBlock(true)->IsValid())
+    const OptionsBlock* read = parameters->GetOptionsBlock(true);
+    if (read->IsValid())
         return true;
-    DebugError("Options: the stored options do not check out; the previous ones stay\n");
+    // Nothing read, as before the first save, is no fault; a block that
+    // changed and does not check out is a damaged file.
+    if (std::memcmp(read, parameters->GetOptionsBlock(false), sizeof(OptionsBlock)) != 0)
+        DebugError("Options: the stored options do not check out; the previous ones stay\n");
     parameters->RestoreOptions();
     return false;
 }

@@ -88,5 +88,6 @@ public:
 bool SaveOptions();
 // Keeps a copy of the primary block, asks the current game state to read it
 // back ("read game data") and puts the copy back when what was read does not
-// check out. True when the block read is valid.
+// check out (an error, unless nothing was read at all). True when the block
+// read is valid.
 bool LoadOptions();

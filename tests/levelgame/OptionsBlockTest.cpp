@@ -398,6 +398,18 @@ TEST_F(OptionsBlockTest, DamagedSaveFilesLeaveTheOptionsAsTheyWere)
     }
 }
 
+TEST_F(OptionsBlockTest, WithNoOptionsStoredYetLoadingChangesNothingAndIsNoError)
+{
+    // As on a first start: no "savegame.txt", the block never sealed.
+    StartFrontEnd();
+    Primary().profiles[1].SetName("Unsaved");
+    const OptionsBlock before = Primary();
+    LogCapture log;
+    EXPECT_FALSE(LoadOptions());
+    EXPECT_EQ(log.Errors(), 0) << log.Text();
+    EXPECT_EQ(std::memcmp(&Primary(), &before, sizeof(before)), 0);
+}
+
 TEST_F(OptionsBlockTest, ReadingCutsALongNameToItsField)
 {
     OptionsBlock* block = &Primary();
