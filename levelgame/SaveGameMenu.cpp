@@ -71,8 +71,13 @@ void SaveGameMenu::SetMenu(const char* name)
         DebugError("SaveGameMenu::SetMenu: menu <%s> holds no XML element\n", m_menuName.c_str());
         return;
     }
+    m_loading = true;
+    m_switchAskedWhileLoading = false;
     m_menu->Load(root.release(), true, false);
-    m_menu->Transition(kMenuFadingIn);
+    m_loading = false;
+    // Faded in, a screen that has already asked to go would wait for a
+    // slide-out that never comes, and the whole front end with it.
+    m_menu->Transition(m_switchAskedWhileLoading ? kMenuHidden : kMenuFadingIn);
 }
 
 void SaveGameMenu::RequestMenu(const char* name, bool animated)
@@ -97,6 +102,8 @@ void* SaveGameMenu::HandleMessage(int messageId, void* data)
     if (messageId == server->GetMessageId("SetMenu"))
     {
         m_pendingName = CutProfileScreenName(argument);
+        if (m_loading)
+            m_switchAskedWhileLoading = true;
         if (m_menu != nullptr)
             m_menu->Transition(kMenuFadingOut);
     }
@@ -112,11 +119,12 @@ void SaveGameMenu::DeleteMenu()
     m_menu.reset();
 }
 
-void SaveGameMenu::SwitchToPending()
+bool SaveGameMenu::SwitchToPending()
 {
     const std::string name = m_pendingName;
     m_pendingName.clear();
     SetMenu(name.c_str());
+    return m_pendingName.empty();
 }
 
 void SaveGameMenu::Close()
@@ -144,7 +152,8 @@ int SaveGameMenu::Update(float seconds)
             Close();
             return m_returnCode;
         }
-        SwitchToPending();
+        if (!SwitchToPending())
+            return m_returnCode;
         if (m_animated)
         {
             m_menu->Transition(kMenuFadingIn);
@@ -167,9 +176,11 @@ int SaveGameMenu::Update(float seconds)
             Close();
             return m_returnCode;
         }
-        SwitchToPending();
-        m_menu->Transition(kMenuShown);
-        m_menu->Update(seconds);
+        if (SwitchToPending())
+        {
+            m_menu->Transition(kMenuShown);
+            m_menu->Update(seconds);
+        }
     }
     return m_returnCode;
 }

@@ -27,6 +27,8 @@ public:
     void RequestMenu(const char* name, bool animated);
     // Loads "<CP>\Menu\Screens\" + name + ".xml" in place of the current
     // screen and starts its fade-in; a missing file leaves an empty screen.
+    // A screen whose "OnLoad" already names the next one is not shown: the
+    // next update switches.
     void SetMenu(const char* name);
     // The return code a "Return" command set in this frame, 0 otherwise.
     int Update(float seconds);
@@ -42,14 +44,17 @@ public:
 
 private:
     void SendInput();
-    // The pending screen replaces the current one.
-    void SwitchToPending();
+    // The pending screen replaces the current one; false when the new
+    // screen's "OnLoad" has already named the next one.
+    bool SwitchToPending();
     // "END": the screen goes and the current profile's autosave flag is
     // taken over.
     void Close();
 
     std::unique_ptr<Menu> m_menu;
     bool m_animated = true;
+    bool m_loading = false;
+    bool m_switchAskedWhileLoading = false;
     std::string m_pendingName;
     std::string m_menuName;
     int m_returnCode = 0;

@@ -163,6 +163,34 @@ TEST_F(SaveGameMenuTest, WithoutAnimationTheNextScreenIsShownInTheSameUpdate)
     EXPECT_FALSE(Driver()->IsMenuShown());
 }
 
+// A screen whose "OnLoad" names the next one is never shown: it does not
+// wait for a slide-out that would never come, and the next update goes on,
+// however the screen was reached.
+TEST_F(SaveGameMenuTest, AScreenWhoseOnLoadMovesOnIsSkipped)
+{
+    Driver()->SetMenu("profile_redirect");
+    EXPECT_EQ(Driver()->GetPendingName(), "profile_main");
+    EXPECT_EQ(Screen()->GetTransitionState(), kMenuHidden);
+    Driver()->Update(0.1f);
+    EXPECT_EQ(Driver()->GetMenuName(), "profile_main");
+    EXPECT_TRUE(Driver()->GetPendingName().empty());
+    EXPECT_EQ(Screen()->GetTransitionState(), kMenuFadingIn);
+
+    for (const bool animated : {true, false})
+    {
+        SCOPED_TRACE(animated);
+        SettleTo(kMenuShown);
+        ASSERT_EQ(Screen()->GetTransitionState(), kMenuShown);
+        Driver()->RequestMenu("profile_redirect", animated);
+        EXPECT_EQ(Driver()->GetPendingName(), "profile_redirect");
+        for (int frame = 0; frame < 16 && !Driver()->GetPendingName().empty(); ++frame)
+            Driver()->Update(0.5f);
+        EXPECT_EQ(Driver()->GetMenuName(), "profile_main");
+        EXPECT_TRUE(Driver()->GetPendingName().empty());
+        EXPECT_NE(Screen()->GetTransitionState(), kMenuHidden);
+    }
+}
+
 TEST_F(SaveGameMenuTest, InputGoesToTheCurrentItemAndBackToTheScreen)
 {
     Driver()->SetMenu("profile_probe");
