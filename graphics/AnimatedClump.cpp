@@ -128,7 +128,10 @@ void AnimatedClump::SetAddedTime(float seconds)
 
 void AnimatedClump::SetAnimationControl(AnimationControl* control)
 {
-    m_control.reset(control);
+    // Handing in the installed control again keeps it: deleting it first
+    // would leave the clump driving a freed object.
+    if (control != m_control.get())
+        m_control.reset(control);
     if (m_control != nullptr)
         m_control->SetTarget(this);
 }

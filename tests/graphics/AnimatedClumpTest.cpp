@@ -64,10 +64,17 @@ TEST_F(AnimatedClumpTest, PlaysTheCurrentAnimationAtTheTimeItsControlMoves)
     ASSERT_EQ(backend_->draws.size(), 1u);
     EXPECT_EQ(backend_->draws[0].boneMatrices.size(), static_cast<size_t>(rtSAMPLEBONECOUNT));
 
+    // Handing in the installed control again keeps it driving the clump.
+    AnimationControl* installed = clump.GetAnimationControl();
+    clump.SetAnimationControl(installed);
+    EXPECT_EQ(clump.GetAnimationControl(), installed);
+    clump.Update(0.25f);
+    EXPECT_NEAR(clump.GetTime(), 0.5f, 1e-5f);
+
     // Replacing the control deletes the old one; none leaves the time alone.
     clump.SetAnimationControl(nullptr);
     clump.Update(0.5f);
-    EXPECT_NEAR(clump.GetTime(), 0.25f, 1e-6f);
+    EXPECT_NEAR(clump.GetTime(), 0.5f, 1e-5f);
 }
 
 TEST_F(AnimatedClumpTest, CrossFadesFromTheFrozenOldPoseToTheNewAnimation)

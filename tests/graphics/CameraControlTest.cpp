@@ -3,10 +3,13 @@
 #include "app/input/InputController.h"
 #include "app/input/InputMapper.h"
 #include "app/input/InputMapperDefault.h"
+#include "core/AsciiSerializer.h"
+#include "core/FileSystem.h"
 #include "graphics/Frame.h"
 #include "graphics/Clump.h"
 #include "graphics/FreeCameraControl.h"
 #include "graphics/SplineCameraControl.h"
+#include "tests/core/TempFolder.h"
 
 #include <cmath>
 #include <map>
@@ -57,6 +60,34 @@ void ExpectVector(const Vector3& actual, const Vector3& expected, const char* wh
     EXPECT_NEAR(actual.x, expected.x, 1e-3f) << what;
     EXPECT_NEAR(actual.y, expected.y, 1e-3f) << what;
     EXPECT_NEAR(actual.z, expected.z, 1e-3f) << what;
+}
+
+// The settings text of one control, written under the given section name.
+std::string WriteSettings(const TempFolder& folder, CameraControl& control, const char* name)
+{
+    File* out = FileSystem::Instance()->OpenWriteText(folder.Disk("camera.txt"));
+    EXPECT_NE(out, nullptr);
+    {
+        AsciiSerializer writer(out, true);
+        control.Serialize(writer, name);
+    }
+    FileSystem::Instance()->Close(out);
+    return folder.Read("camera.txt");
+}
+
+// Reads the text back into a control as the level settings do: under the
+// name the block was written with, which may differ from the control's own
+// name in letter case.
+void ReadSettings(const TempFolder& folder, CameraControl& control, const std::string& text, const char* name)
+{
+    folder.Write("camera.txt", text);
+    File* in = FileSystem::Instance()->OpenReadText(folder.Disk("camera.txt"));
+    ASSERT_NE(in, nullptr);
+    {
+        AsciiSerializer reader(in, false);
+        control.Serialize(reader, name);
+    }
+    FileSystem::Instance()->Close(in);
 }
 }
 
@@ -180,6 +211,34 @@ TEST_F(FreeCameraTest, TheRotationIsNotOfferedAndTheDestructorStopsListening)
     InputController::Instance()->Update(0.1f); // the deleted camera is not called
 }
 
+TEST_F(FreeCameraTest, SettingsListThePoseAndSpeedsAndReadBack)
+{
+    TempFolder folder;
+    FreeCameraControl camera;
+    camera.SetName("Cameras|Free Camera");
+    camera.SetPosition({1.0f, 2.0f, 3.0f});
+    camera.SetAngles(0.5f, -0.25f, 0.125f);
+    const std::string text = WriteSettings(folder, camera, "Cameras|Free Camera");
+    EXPECT_EQ(text, "[Free Camera] \"Cameras|Free Camera\"\n"
+                    "{\n"
+                    "    \"Position\" 1.000000 2.000000 3.000000\n"
+                    "    \"Angle X\" 0.500000\n"
+                    "    \"Angle Y\" -0.250000\n"
+                    "    \"Angle Z\" 0.125000\n"
+                    "    \"Move Speed\" 100.000000\n"
+                    "    \"Rotation Speed\" 0.500000\n"
+                    "}\n\n");
+
+    // A member whose name differs from the block in letter case only.
+    FreeCameraControl other;
+    other.SetName("cameras|free camera");
+    ReadSettings(folder, other, text, "Cameras|Free Camera");
+    ExpectVector(*other.GetPosition(), {1.0f, 2.0f, 3.0f}, "position");
+    EXPECT_FLOAT_EQ(other.GetAngleX(), 0.5f);
+    EXPECT_FLOAT_EQ(other.GetAngleY(), -0.25f);
+    EXPECT_FLOAT_EQ(other.GetAngleZ(), 0.125f);
+}
+
 class SplineCameraTest : public ClumpScene
 {
 protected:
@@ -258,4 +317,24 @@ TEST_F(SplineCameraTest, WithoutItsPathItDoesNothing)
     EXPECT_EQ(camera.GetPosition()->x, 0.0f);
     EXPECT_TRUE(log_.Contains("SplineCameraControl::GetPosition not implemented")) << log_.Text();
     EXPECT_TRUE(log_.Contains("SplineCameraControl::GetRotation not implemented"));
+}
+
+TEST_F(SplineCameraTest, TheSpeedIsSavedAndReadBack)
+{
+    WritePath();
+    const std::string model = folder_.Engine("Showroom/bikeCAM.dff");
+    const std::string path = folder_.Engine("Showroom/bikeCAM.anm");
+    TempFolder settings;
+    SplineCameraControl camera(model.c_str(), path.c_str());
+    camera.SetName("Cameras|Path");
+    camera.SetSpeed(2.5f);
+    const std::string text = WriteSettings(settings, camera, "Cameras|Path");
+    EXPECT_EQ(text, "[SplineCameraControl] \"Cameras|Path\"\n{\n    \"speed\" 2.500000\n}\n\n");
+
+    SplineCameraControl other(model.c_str(), path.c_str());
+    other.SetName("cameras|path");
+    ReadSettings(settings, other, text, "Cameras|Path");
+    other.Activate();
+    other.Update(0.2f);
+    EXPECT_NEAR(other.GetTime(), 0.5f, 1e-6f);
 }
