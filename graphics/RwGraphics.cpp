@@ -271,12 +271,13 @@ void RwGraphics::CreateCamera()
     if (m_primaryCamera != nullptr)
         DestroyCamera();
     m_primaryCamera = std::make_unique<PrimaryCamera>();
-    // The picture is the window's client area: the screen less the rows a
-    // bar at the window's top (the developer frame's menu bar) takes.
-    int height = screenHeight;
-    if (m_window != nullptr && m_window->ClientTop() > 0)
-        height = std::max(height - m_window->ClientTop(), 1);
-    m_primaryCamera->Create(screenWidth, height, m_window);
+    // The picture is the window's client area as it is now: below the
+    // developer frame's menu bar, and of the size the window's size messages
+    // left it, since every state makes its camera anew.
+    int width = 0;
+    int height = 0;
+    GetWindowSize(width, height);
+    m_primaryCamera->Create(std::max(width, 1), std::max(height, 1), m_window);
     m_primaryCamera->SetViewWindow(0.8f, 0.8f);
     m_primaryCamera->SetClipPlanes(0.1f, 10000.0f);
     m_primaryCamera->Clear(Color(0.0f, 0.0f, 0.0f, 1.0f), rwCAMERACLEARIMAGE | rwCAMERACLEARZ);

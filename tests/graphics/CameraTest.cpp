@@ -325,6 +325,49 @@ TEST(PrimaryCameraWindow, FollowsTheRenderWindowSize)
     EXPECT_EQ(log.Errors(), 0) << log.Text();
 }
 
+// Each game state makes the window camera anew in its Init: it must take the
+// window's size as the window's size messages left it, below the developer
+// frame's menu bar, not the size asked for at start-up.
+TEST(PrimaryCameraWindow, ACameraMadeLaterHasTheWindowsPresentClientArea)
+{
+    LogCapture log;
+    platform::WindowDesc desc;
+    desc.title = "CameraTest";
+    desc.width = 64;
+    desc.height = 48;
+    auto window = platform::Window::Create(desc);
+    ASSERT_NE(window, nullptr);
+    RwGraphics* graphics = RwGraphics::Instance();
+    graphics->screenWidth = 64;
+    graphics->screenHeight = 48;
+    graphics->SetWindow(window.get(), -1);
+    ASSERT_TRUE(graphics->Initialise());
+
+    // The developer frame's bar grows the window, so the picture keeps the
+    // configured size.
+    window->SetClientTop(10);
+    window->SetClientSize(64, 48);
+    graphics->CreateCamera();
+    ASSERT_NE(graphics->GetPrimaryCamera(), nullptr);
+    EXPECT_EQ(graphics->GetPrimaryCamera()->GetWidth(), 64.0f);
+    EXPECT_EQ(graphics->GetPrimaryCamera()->GetHeight(), 48.0f);
+
+    // The developer makes the window larger; the state that comes next
+    // makes its camera of the new size.
+    window->SetClientSize(80, 60);
+    graphics->DestroyCamera();
+    graphics->CreateCamera();
+    ASSERT_NE(graphics->GetPrimaryCamera(), nullptr);
+    EXPECT_EQ(graphics->GetPrimaryCamera()->GetWidth(), 80.0f);
+    EXPECT_EQ(graphics->GetPrimaryCamera()->GetHeight(), 60.0f);
+
+    graphics->DestroyCamera();
+    window->SetClientTop(0);
+    graphics->Exit();
+    RwGraphics::DestroyInstance();
+    EXPECT_EQ(log.Errors(), 0) << log.Text();
+}
+
 TEST_F(CameraTest, SubCameraLooksIntoARectangleOfItsParent)
 {
     Camera parent;
