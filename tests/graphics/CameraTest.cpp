@@ -43,6 +43,26 @@ protected:
 
     RefusingBackend* m_backend = nullptr;
 };
+
+// A 64 x 48 render window with the renderer started on it; null when either fails.
+std::unique_ptr<platform::Window> StartOnWindow()
+{
+    platform::WindowDesc desc;
+    desc.title = "CameraTest";
+    desc.width = 64;
+    desc.height = 48;
+    auto window = platform::Window::Create(desc);
+    if (window == nullptr)
+        return nullptr;
+    RwGraphics* graphics = RwGraphics::Instance();
+    graphics->screenWidth = 64;
+    graphics->screenHeight = 48;
+    graphics->SetWindow(window.get(), -1);
+    if (graphics->Initialise())
+        return window;
+    graphics->SetWindow(nullptr, -1);
+    return nullptr;
+}
 }
 
 TEST_F(CameraTest, ConstructionOnlyStoresTheDefaults)
@@ -242,17 +262,9 @@ TEST_F(CameraTest, PrimaryCameraPresentsItsFrameRaster)
 TEST(PrimaryCameraWindow, FollowsTheRenderWindowSize)
 {
     LogCapture log;
-    platform::WindowDesc desc;
-    desc.title = "CameraTest";
-    desc.width = 64;
-    desc.height = 48;
-    auto window = platform::Window::Create(desc);
+    auto window = StartOnWindow();
     ASSERT_NE(window, nullptr);
     RwGraphics* graphics = RwGraphics::Instance();
-    graphics->screenWidth = 64;
-    graphics->screenHeight = 48;
-    graphics->SetWindow(window.get(), -1);
-    ASSERT_TRUE(graphics->Initialise());
     graphics->CreateCamera();
     PrimaryCamera* camera = graphics->GetPrimaryCamera();
     ASSERT_NE(camera, nullptr);
@@ -331,17 +343,9 @@ TEST(PrimaryCameraWindow, FollowsTheRenderWindowSize)
 TEST(PrimaryCameraWindow, ACameraMadeLaterHasTheWindowsPresentClientArea)
 {
     LogCapture log;
-    platform::WindowDesc desc;
-    desc.title = "CameraTest";
-    desc.width = 64;
-    desc.height = 48;
-    auto window = platform::Window::Create(desc);
+    auto window = StartOnWindow();
     ASSERT_NE(window, nullptr);
     RwGraphics* graphics = RwGraphics::Instance();
-    graphics->screenWidth = 64;
-    graphics->screenHeight = 48;
-    graphics->SetWindow(window.get(), -1);
-    ASSERT_TRUE(graphics->Initialise());
 
     // The developer frame's bar grows the window, so the picture keeps the
     // configured size.
