@@ -110,7 +110,9 @@ int StdFile::write(const void* buffer, int count)
 
 bool StdFile::eof()
 {
-    return m_handle == nullptr || std::feof(m_handle) != 0;
+    // A read error ends the file as its end does: the line loops that ask
+    // here would otherwise read empty lines for ever.
+    return m_handle == nullptr || std::feof(m_handle) != 0 || std::ferror(m_handle) != 0;
 }
 
 int StdFile::tell()

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 namespace
@@ -170,6 +171,27 @@ TEST(StdFileTest, CloseReportsWritesThatNeverReachedTheDisk)
     EXPECT_EQ(healthy.write("abc", 3), 3);
     EXPECT_TRUE(healthy.close());
     EXPECT_EQ(folder.Read("fine.bin"), "abc");
+}
+
+TEST(StdFileTest, AReadErrorEndsTheFileForLineLoops)
+{
+    // Reading the start of the process's own memory file fails with an I/O
+    // error, not at an end: a loop that reads lines until the end must stop.
+    TempFolder folder;
+    std::error_code error;
+    std::filesystem::create_symlink("/proc/self/mem", folder.Disk("broken.txt"), error);
+    StdFile file;
+    if (error || !file.open(folder.Engine("broken.txt").c_str(), "r"))
+        GTEST_SKIP() << "no process memory file on this machine";
+    char line[64];
+    int reads = 0;
+    while (!file.eof() && reads < 100)
+    {
+        EXPECT_STREQ(file.readLine(line, sizeof(line)), "");
+        ++reads;
+    }
+    EXPECT_EQ(reads, 1);
+    EXPECT_TRUE(file.eof());
 }
 
 TEST(StdFileTest, TextModeReadsCrLfAsLfAndBinaryModeKeepsIt)
