@@ -81,10 +81,11 @@ bool WalkiesPath::FindWalkableNear(int* outX, int* outY, int x, int y, int r) co
 {
     for (int tries = 0; tries < kMaxSearchTries; ++tries)
     {
-        // Points of the window off the map are never walkable, so drawing
-        // only from its part on the map changes no odds; it keeps the wide
-        // windows of a long search from drifting off the map, which the
-        // generator's 15 bits would otherwise let them do.
+        // Points of the window off the map are never walkable: a draw there
+        // could only miss and widen the window. Drawing from the window's
+        // part on the map finds ground near the edge in fewer tries, and it
+        // keeps the wide windows of a long search from drifting off the map
+        // (which the generator's 15 bits would otherwise let them do).
         const int lowX = std::max(x - r, kMargin);
         const int highX = std::min(x + r, m_width - kMargin);
         const int lowY = std::max(y - r, kMargin);
