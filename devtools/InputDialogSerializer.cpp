@@ -420,7 +420,9 @@ void InputDialogSerializer::EndSection()
     // A scoped hint given inside the section that ends here is over with it,
     // even when no value follows before the next section opens at its depth.
     std::erase_if(m_hints, [this](const DialogHint& hint) {
-        return ParseHint(hint.text).scope != Scope::None && ParseHint(hint.text).scope != Scope::Once &&
-               hint.depth > m_depth;
+        if (hint.depth <= m_depth)
+            return false;
+        const Scope scope = ParseHint(hint.text).scope;
+        return scope != Scope::None && scope != Scope::Once;
     });
 }

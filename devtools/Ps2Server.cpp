@@ -38,18 +38,9 @@ bool Ps2Server::Connect(const char* address)
                             portText.find_first_not_of("0123456789") == std::string::npos;
     if (digitsOnly)
         port = std::strtoul(portText.c_str(), nullptr, 10);
+    // A bad port is a failed attempt all the same, logged as every other one.
     if (port == 0 || port > 65535)
-    {
-        // A failed attempt all the same, logged as every other one is.
-        if (m_connected)
-            Disconnect();
-        DebugPrintf("Ps2Server::Connect %s\n", text.c_str());
-        DebugPrintf("\nAttempting to connect to the PS2 debug unit...\n");
-        DebugPrintf("Error connecting to the PS2\n");
-        DebugError("Ps2Server::Connect: bad port in \"%s\"\n", text.c_str());
-        DebugPrintf("  connected: %d\n", 0);
-        return false;
-    }
+        return Attempt(text.c_str(), nullptr, 0, true);
     return Connect(text.substr(0, colon).c_str(), static_cast<uint16_t>(port));
 }
 
@@ -61,15 +52,19 @@ void Ps2Server::SetTimeouts(int connectMs, int replyMs)
 
 bool Ps2Server::Connect(const char* address, uint16_t port)
 {
+    return Attempt(address, address, port, false);
+}
+
+bool Ps2Server::Attempt(const char* shown, const char* address, uint16_t port, bool badPort)
+{
     // A second connect replaces the first link rather than leaking it.
     if (m_connected)
         Disconnect();
 
-    const char* shown = address != nullptr ? address : "";
-    DebugPrintf("Ps2Server::Connect %s\n", shown);
+    DebugPrintf("Ps2Server::Connect %s\n", shown != nullptr ? shown : "");
     DebugPrintf("\nAttempting to connect to the PS2 debug unit...\n");
 
-    m_connected = m_client.Connect(address, port, m_connectTimeoutMs);
+    m_connected = !badPort && m_client.Connect(address, port, m_connectTimeoutMs);
     if (m_connected)
     {
         DebugPrintf("Connected to PS2\n");
@@ -77,7 +72,10 @@ bool Ps2Server::Connect(const char* address, uint16_t port)
     else
     {
         DebugPrintf("Error connecting to the PS2\n");
-        DebugPrintf("  (%s)\n", m_client.LastError().c_str());
+        if (badPort)
+            DebugError("Ps2Server::Connect: bad port in \"%s\"\n", shown);
+        else
+            DebugPrintf("  (%s)\n", m_client.LastError().c_str());
     }
     DebugPrintf("  connected: %d\n", m_connected ? 1 : 0);
     return m_connected;

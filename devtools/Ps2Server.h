@@ -53,6 +53,9 @@ public:
     void SetTimeouts(int connectMs, int replyMs);
 
 private:
+    // One logged attempt to reach the kit at address and port (shown is the
+    // address as given); an address with a bad port is refused in its place.
+    bool Attempt(const char* shown, const char* address, uint16_t port, bool badPort);
     void DropConnection(const char* what);
     // The upload's messages around the settings text in the scratch file.
     bool SendSettingsText(const char* name);
