@@ -5,8 +5,6 @@
 #include "core/Debug.h"
 #include "core/FileSystem.h"
 #include "core/MessageServer.h"
-#include "core/XmlNode.h"
-#include "core/XmlParser.h"
 #include "graphics/Camera.h"
 #include "graphics/RwGraphics.h"
 #include "graphics/TextDisplay.h"
@@ -55,26 +53,12 @@ void SaveGameMenu::SetMenu(const char* name)
     m_menu = std::make_unique<Menu>();
     m_menu->SetListener(this);
 
-    File* file = FileSystem::Instance()->OpenReadText(std::string(Menu::kScreenFolder) + m_menuName + ".xml", true);
-    if (file == nullptr)
-    {
-        DebugError("SaveGameMenu::SetMenu could not find menu <%s>\n", m_menuName.c_str());
-        return;
-    }
-    std::unique_ptr<XmlNode> root;
-    {
-        XmlParser parser;
-        root = parser.Parse(file, true);
-    }
-    if (root == nullptr)
-    {
-        DebugError("SaveGameMenu::SetMenu: menu <%s> holds no XML element\n", m_menuName.c_str());
-        return;
-    }
     m_loading = true;
     m_switchAskedWhileLoading = false;
-    m_menu->Load(root.release(), true, false);
+    const bool loaded = m_menu->LoadScreen(m_menuName, "SaveGameMenu");
     m_loading = false;
+    if (!loaded)
+        return;
     // Faded in, a screen that has already asked to go would wait for a
     // slide-out that never comes, and the whole front end with it.
     m_menu->Transition(m_switchAskedWhileLoading ? kMenuHidden : kMenuFadingIn);

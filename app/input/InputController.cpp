@@ -25,6 +25,9 @@ bool InputController::Exit()
 void InputController::RegisterInputListener(InputListener* listener)
 {
     m_listeners.insert(m_listeners.begin(), listener);
+    // Everyone shifts up by one, the listener a running walk calls next too.
+    if (m_walking)
+        ++m_walkNext;
 }
 
 void InputController::PushInputListener(InputListener* listener)
@@ -40,7 +43,13 @@ void InputController::UnregisterInputListener(InputListener* listener)
         DebugWarning("InputController::UnregisterInputListener: could not find listener");
         return;
     }
+    const size_t removed = static_cast<size_t>(it - m_listeners.begin());
     m_listeners.erase(it);
+    // A running walk counts down: a removal below its next place moves that
+    // listener down by one, so it is neither skipped nor is the one above it
+    // called twice.
+    if (m_walking && removed < m_walkNext)
+        --m_walkNext;
 }
 
 void InputController::RegisterInputMapper(InputMapper* mapper)
@@ -63,14 +72,17 @@ void InputController::Update(float seconds)
 {
     for (auto it = m_mappers.rbegin(); it != m_mappers.rend(); ++it)
         (*it)->Update(seconds);
-    // Indices, not iterators: a listener may remove itself while it runs.
-    for (size_t i = m_listeners.size(); i > 0; --i)
+    // Indices, not iterators: a listener may add or remove listeners while it
+    // runs; m_walkNext (one past the next to call) follows those changes.
+    m_walking = true;
+    m_walkNext = m_listeners.size();
+    while (m_walkNext > 0)
     {
-        if (i > m_listeners.size())
-            continue;
-        if (!m_listeners[i - 1]->OnInput(seconds))
+        InputListener* listener = m_listeners[--m_walkNext];
+        if (!listener->OnInput(seconds))
             break;
     }
+    m_walking = false;
 }
 
 float InputController::GetValue(int action, int player)

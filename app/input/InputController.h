@@ -2,6 +2,7 @@
 
 #include "core/Singleton.h"
 
+#include <cstddef>
 #include <vector>
 
 class InputListener;
@@ -40,5 +41,8 @@ public:
 
 private:
     std::vector<InputListener*> m_listeners;
+    // The listener walk of Update: running, and one past the next to call.
+    bool m_walking = false;
+    std::size_t m_walkNext = 0;
     std::vector<InputMapper*> m_mappers;
 };

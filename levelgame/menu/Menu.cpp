@@ -103,6 +103,27 @@ bool Menu::Load(XmlNode* element, bool keep, bool include)
     return true;
 }
 
+bool Menu::LoadScreen(const std::string& name, const char* owner)
+{
+    File* file = FileSystem::Instance()->OpenReadText(std::string(kScreenFolder) + name + ".xml", true);
+    if (file == nullptr)
+    {
+        DebugError("%s::SetMenu could not find menu <%s>\n", owner, name.c_str());
+        return false;
+    }
+    std::unique_ptr<XmlNode> root;
+    {
+        XmlParser parser;
+        root = parser.Parse(file, true);
+    }
+    if (root == nullptr)
+    {
+        DebugError("%s::SetMenu: menu <%s> holds no XML element\n", owner, name.c_str());
+        return false;
+    }
+    return Load(root.release(), true, false);
+}
+
 void Menu::LoadMacro(const XmlNode& element)
 {
     const std::string& name = element.GetAttribute("name");

@@ -54,6 +54,11 @@ public:
     // tree (the element must be a root it may delete). include: a macro's
     // children, which do not run the screen's "OnLoad".
     virtual bool Load(XmlNode* element, bool keep, bool include);
+    // Reads the screen file kScreenFolder + name + ".xml" and loads it as the
+    // screen's root (its "OnLoad" runs). A file that cannot be opened or
+    // holds no element is logged under the owner's name ("PWMenu", ...) and
+    // leaves the screen empty: false.
+    bool LoadScreen(const std::string& name, const char* owner);
     // Deletes every item and then every kept tree.
     virtual void DestroyAll();
     virtual void Update(float seconds);

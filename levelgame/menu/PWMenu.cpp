@@ -8,8 +8,6 @@
 #include "core/FileSystem.h"
 #include "core/MainProgram.h"
 #include "core/MessageServer.h"
-#include "core/XmlNode.h"
-#include "core/XmlParser.h"
 #include "graphics/Camera.h"
 #include "graphics/ImmediateDraw.h"
 #include "graphics/RwGraphics.h"
@@ -158,26 +156,12 @@ void PWMenu::SetMenu(const char* name)
     m_menu->SetListener(this);
     BindVariables();
 
-    File* file = FileSystem::Instance()->OpenReadText(std::string(Menu::kScreenFolder) + m_currentName + ".xml", true);
-    if (file == nullptr)
-    {
-        DebugError("PWMenu::SetMenu could not find menu <%s>\n", m_currentName.c_str());
-        return;
-    }
-    std::unique_ptr<XmlNode> root;
-    {
-        XmlParser parser;
-        root = parser.Parse(file, true);
-    }
-    if (root == nullptr)
-    {
-        DebugError("PWMenu::SetMenu: menu <%s> holds no XML element\n", m_currentName.c_str());
-        return;
-    }
     m_loading = true;
     m_switchAskedWhileLoading = false;
-    m_menu->Load(root.release(), true, false);
+    const bool loaded = m_menu->LoadScreen(m_currentName, "PWMenu");
     m_loading = false;
+    if (!loaded)
+        return;
     // A screen whose "OnLoad" sends the player on is not shown at all: the
     // next update switches.
     m_menu->Transition(m_switchAskedWhileLoading ? kMenuHidden : kMenuFadingIn);

@@ -3,6 +3,8 @@
 #include "app/input/InputListener.h"
 #include "app/input/InputMapper.h"
 
+#include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -51,6 +53,27 @@ private:
     std::vector<std::string>& m_calls;
     std::string m_name;
     bool m_goOn;
+};
+
+// Records its call, then runs an action.
+class CallbackListener : public InputListener
+{
+public:
+    CallbackListener(std::vector<std::string>& calls, std::string name, std::function<void()> action)
+        : m_calls(calls), m_name(std::move(name)), m_action(std::move(action))
+    {
+    }
+    bool OnInput(float) override
+    {
+        m_calls.push_back(m_name);
+        m_action();
+        return true;
+    }
+
+private:
+    std::vector<std::string>& m_calls;
+    std::string m_name;
+    std::function<void()> m_action;
 };
 
 using InputControllerTest = InputTest;
@@ -118,6 +141,57 @@ TEST_F(InputControllerTest, ListenerChainRunsFromTheEndAndStops)
     Controller()->PushInputListener(&pushed);
     Frame();
     EXPECT_EQ(calls, (std::vector<std::string>{"pushed", "P", "front"}));
+}
+
+// A listener that changes the list while the chain runs (a screen closing
+// its overlay, a control handing over to another): each listener still
+// present is called once, in order, and none is skipped.
+TEST_F(InputControllerTest, ListenersChangedWhileTheChainRunsAreEachCalledOnce)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(RecordingListener& a, RecordingListener& b, RecordingListener& n)> inC;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {"C removes B", [](auto&, auto& b, auto&) { Controller()->UnregisterInputListener(&b); }, {"C", "A"}},
+        {"C removes A", [](auto& a, auto&, auto&) { Controller()->UnregisterInputListener(&a); }, {"C", "B"}},
+        {"C registers N at the front", [](auto&, auto&, auto& n) { Controller()->RegisterInputListener(&n); },
+         {"C", "B", "A", "N"}},
+        {"C pushes N at the end", [](auto&, auto&, auto& n) { Controller()->PushInputListener(&n); }, {"C", "B", "A"}},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<std::string> calls;
+        RecordingListener a(calls, "A", true);
+        RecordingListener b(calls, "B", true);
+        RecordingListener n(calls, "N", true);
+        CallbackListener cl(calls, "C", [&] { c.inC(a, b, n); });
+        Controller()->PushInputListener(&a);
+        Controller()->PushInputListener(&b);
+        Controller()->PushInputListener(&cl);
+        Frame();
+        EXPECT_EQ(calls, c.calls) << c.what;
+        for (InputListener* listener : std::initializer_list<InputListener*>{&a, &b, &cl, &n})
+            Controller()->UnregisterInputListener(listener);
+    }
+
+    // A listener that removes itself: the one below it is next.
+    std::vector<std::string> calls;
+    RecordingListener a(calls, "A", true);
+    CallbackListener* self = nullptr;
+    CallbackListener b(calls, "B", [&] { Controller()->UnregisterInputListener(self); });
+    self = &b;
+    RecordingListener c(calls, "C", true);
+    Controller()->PushInputListener(&a);
+    Controller()->PushInputListener(&b);
+    Controller()->PushInputListener(&c);
+    Frame();
+    Frame();
+    EXPECT_EQ(calls, (std::vector<std::string>{"C", "B", "A", "C", "A"}));
+    Controller()->UnregisterInputListener(&a);
+    Controller()->UnregisterInputListener(&c);
 }
 
 TEST_F(InputControllerTest, RemovingWhatIsNotRegisteredWarnsOnce)
