@@ -3,7 +3,6 @@
 #include "app/input/InputController.h"
 #include "app/input/InputMapperDefault.h"
 #include "core/Debug.h"
-#include "core/FileSystem.h"
 #include "core/MessageServer.h"
 #include "graphics/Camera.h"
 #include "graphics/RwGraphics.h"
