@@ -99,8 +99,10 @@ void RenderWindow::SetTimeControl(float timeScale, bool paused)
     // The control panel answers "not paused" once for a single step while
     // paused; a tick that runs no update (a frame too short to count, or
     // one of the skipped frames) must not use that answer up, so it is
-    // owed until an update has run.
-    if (!paused)
+    // owed until an update has run. Only an answer that ends a pause is
+    // owed: a running game answers "not paused" on every pass, and a Pause
+    // right after a pass without an update must hold the next update.
+    if (!paused && m_paused)
         m_unpausedUpdateOwed = true;
     m_paused = paused && !m_unpausedUpdateOwed;
 }

@@ -218,6 +218,54 @@ TEST_F(RenderWindowTickTest, AStepWhilePausedRunsOneFrameEvenWhenItsTickRunsNone
     EXPECT_TRUE(m_window.IsPaused());
 }
 
+// A running game answers "not paused" on every idle pass; Pause pressed right
+// after a pass whose tick ran no update still stops the very next update.
+TEST_F(RenderWindowTickTest, PauseAfterATickWithoutUpdateHoldsTheNextUpdate)
+{
+    enum class Pass
+    {
+        TooShort,
+        WithoutFocus,
+        SkippedAfterRefocus,
+    };
+    const struct
+    {
+        const char* name;
+        Pass pass;
+    } cases[] = {
+        {"a tick too short to count", Pass::TooShort},
+        {"a tick that slept without the focus", Pass::WithoutFocus},
+        {"an update skipped after the focus came back", Pass::SkippedAfterRefocus},
+    };
+    for (const auto& c : cases)
+    {
+        WarmUp();
+        if (c.pass != Pass::TooShort)
+            Event(platform::EventType::FocusLost);
+        if (c.pass == Pass::SkippedAfterRefocus)
+        {
+            Frames(1, 0.01);
+            Event(platform::EventType::FocusGained);
+        }
+        m_window.SetTimeControl(1.0f, false);
+        ASSERT_EQ(Frames(1, c.pass == Pass::TooShort ? 0.004 : 0.01), 0u) << c.name;
+        if (c.pass == Pass::WithoutFocus)
+            Event(platform::EventType::FocusGained);
+
+        // Every idle pass from here on answers paused.
+        for (int frame = 0; frame < RenderWindow::kRenderSkipFrames; ++frame)
+        {
+            m_window.SetTimeControl(1.0f, true);
+            Frames(1, 0.1);
+        }
+        ASSERT_FALSE(g_tick.updates.empty()) << c.name;
+        for (const float step : g_tick.updates)
+            EXPECT_EQ(step, 0.0f) << c.name;
+        EXPECT_TRUE(m_window.IsPaused()) << c.name;
+        m_window.SetTimeControl(1.0f, false);
+    }
+}
+
 TEST_F(RenderWindowTickTest, AverageFrameTimeIsTakenOncePerSecond)
 {
     WarmUp();
