@@ -2,6 +2,7 @@
 
 #include "core/Color.h"
 #include "core/Debug.h"
+#include "graphics/RwGraphics.h"
 #include "platform/rw/RwCameraUpdate.h"
 #include "platform/rw/RwFrame.h"
 #include "platform/rw/RwRaster.h"
@@ -98,6 +99,10 @@ bool Camera::Destroy()
         return true;
     if (m_inUpdate)
         EndUpdate();
+    // A camera that drew a scene stays recorded as the world's after another
+    // becomes current (the HUD and effects cameras do): the record goes with it.
+    if (RwGraphics::HasInstance())
+        RwGraphics::Instance()->ForgetWorldCamera(m_camera);
     RwRaster* frameRaster = RwCameraGetRaster(m_camera);
     RwRaster* zRaster = RwCameraGetZRaster(m_camera);
     RwCameraSetRaster(m_camera, nullptr);

@@ -345,6 +345,12 @@ void RwGraphics::SetCamera(Camera* camera, bool moveIntoWorld)
     }
 }
 
+void RwGraphics::ForgetWorldCamera(const RwCamera* camera)
+{
+    if (camera != nullptr && m_cameraInWorld == camera)
+        m_cameraInWorld = nullptr;
+}
+
 void RwGraphics::SetWorld(RpWorld* world)
 {
     Camera* remembered = m_camera;

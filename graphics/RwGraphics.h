@@ -59,6 +59,9 @@ public:
 
     void SetCamera(Camera* camera, bool moveIntoWorld);
     void SetWorld(RpWorld* world);
+    // A RenderWare camera about to be destroyed stops being the one recorded
+    // in the world, so the next switch does not read it.
+    void ForgetWorldCamera(const RwCamera* camera);
 
     // Queries on the current camera; the pointers stay valid until the next call.
     const Vector3* GetCameraPosition();

@@ -159,6 +159,30 @@ TEST_F(HudTest, RenderPassLightsOnlyTheHudAndPutsEverythingBack)
     EXPECT_TRUE(hud->IsEnabled());
 }
 
+TEST_F(HudTest, AHudPassBesideASceneCameraLeavesNothingBehindOnExit)
+{
+    // As the level draws with its effects camera: that camera in the world,
+    // the window camera current outside it while the HUD pass runs.
+    Hud* hud = Hud::Instance();
+    ASSERT_TRUE(hud->Init());
+    Camera scene;
+    ASSERT_TRUE(scene.Create(256, 256, true, true, 32, 0));
+    m_graphics->SetCamera(&scene, true);
+    m_graphics->SetCamera(&m_main, false);
+    ASSERT_TRUE(m_main.BeginUpdate());
+    hud->Render();
+    m_main.EndUpdate();
+    EXPECT_EQ(m_graphics->GetCamera(), &m_main);
+
+    hud->Exit();
+    // A camera moved into the world afterwards does not read the HUD
+    // camera that is gone.
+    m_graphics->SetCamera(&scene, true);
+    EXPECT_EQ(RpCameraGetWorld(scene.GetRwCamera()), &m_world);
+    m_graphics->SetCamera(&m_main, true);
+    scene.Destroy();
+}
+
 TEST_F(HudTest, ProgramStartUpMakesTheDisplays)
 {
     Hud::DestroyInstance();

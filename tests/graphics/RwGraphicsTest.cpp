@@ -320,3 +320,27 @@ TEST(RwGraphicsCamera, QueriesReadTheCurrentCameraFrame)
 
     graphics.SetCamera(nullptr, false);
 }
+
+TEST(RwGraphicsWorld, ACameraDestroyedInTheWorldIsForgotten)
+{
+    // As a level frame leaves it: the scene camera moved into the world, the
+    // window camera current beside it; the scene camera then goes first.
+    RwGraphics* graphics = RwGraphics::Instance();
+    RpWorld world;
+    Camera window;
+    Camera scene;
+    ASSERT_TRUE(window.Create(8, 8, false, false, 0, 0));
+    ASSERT_TRUE(scene.Create(8, 8, false, false, 0, 0));
+    graphics->SetWorld(&world);
+    graphics->SetCamera(&scene, true);
+    graphics->SetCamera(&window, false);
+    scene.Destroy();
+    EXPECT_TRUE(world.cameras.empty());
+
+    // The next switch into the world must not read the destroyed camera.
+    graphics->SetCamera(&window, true);
+    EXPECT_EQ(graphics->GetCamera(), &window);
+    EXPECT_EQ(RpCameraGetWorld(window.GetRwCamera()), &world);
+    graphics->SetWorld(nullptr);
+    graphics->SetCamera(nullptr, false);
+}
