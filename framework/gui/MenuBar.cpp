@@ -106,6 +106,7 @@ MenuBar::MenuBar(const char* descriptionText, const char* iconPicture, int count
 
 MenuBar::~MenuBar()
 {
+    *m_alive = false;
     // The entries draw from the icon picture: they go before it.
     m_entries.clear();
 }
@@ -224,14 +225,24 @@ void MenuBar::Update(float seconds)
         const bool overDown = m_downArrow->HitTest(x, y);
         m_upArrow->SetFrame(overUp ? 1 : 0);
         m_downArrow->SetFrame(overDown ? 1 : 0);
+        // A listener of "Changed" or "Selected" may delete the bar.
+        const std::shared_ptr<bool> alive = m_alive;
         if ((overUp && touchBegan) || Input::WasPressed(NDSInputMapperPW::kUp))
             ScrollUp();
+        if (!*alive)
+            return;
         if ((overDown && touchBegan) || Input::WasPressed(NDSInputMapperPW::kDown))
             ScrollDown();
+        if (!*alive)
+            return;
         PlaceEntries();
         PlaceHighlight();
         for (auto& entry : m_entries)
+        {
             entry->Update(seconds);
+            if (!*alive)
+                return;
+        }
     }
     else if (m_state != kClosed)
     {

@@ -106,4 +106,7 @@ private:
     int m_selectedInView = 0;
     float m_slide = 0.0f;
     bool m_wide = false;
+    // Cleared by the destructor: a listener of "Changed" or "Selected" may
+    // delete the bar while its update is still running.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -125,3 +125,70 @@ TEST_F(MenuBarTest, SlidesInOverOneSecondAndTheTabPullsItOpenAndShut)
     bar.Update(0.1f);
     EXPECT_TRUE(bar.IsOpening());
 }
+
+TEST_F(MenuBarTest, AListenerMayDeleteTheBarOnAnyOfItsMessages)
+{
+    struct Closer : NDSMessageListener
+    {
+        MenuBar* bar = nullptr;
+        std::string deleteOn;
+        bool OnMessage(NDSMessageServer* sender, int messageId, int) override
+        {
+            if (sender == bar && sender->GetMessageName(messageId) == deleteOn)
+            {
+                delete bar;
+                bar = nullptr;
+            }
+            return false;
+        }
+    };
+    enum Trigger
+    {
+        kDownKey,
+        kUpArrow,
+        kClickOtherEntry,
+        kClickHighlightedEntry,
+    };
+    const struct
+    {
+        Trigger trigger;
+        const char* message;
+    } cases[] = {
+        {kDownKey, "Changed"},
+        {kUpArrow, "Changed"},
+        {kClickOtherEntry, "Changed"},
+        {kClickHighlightedEntry, "Selected"},
+    };
+    for (const auto& c : cases)
+    {
+        Closer closer;
+        closer.deleteOn = c.message;
+        closer.bar = new MenuBar(nullptr, kIcons, 4, nullptr, false, 5, false);
+        closer.bar->RegisterListener(&closer);
+        MenuBar* bar = closer.bar;
+        bar->SetSelected(1);
+        const Sprite* entry = bar->GetEntry(c.trigger == kClickOtherEntry ? 2 : 1)->GetSprite();
+        const Sprite& up = bar->GetUpArrow();
+        switch (c.trigger)
+        {
+        case kDownKey:
+            Input(false, 500, 500, platform::vk::kDown);
+            bar->Update(0.1f);
+            break;
+        case kUpArrow:
+            Input(true, up.x + 10, up.y + 10);
+            bar->Update(0.1f);
+            break;
+        case kClickOtherEntry:
+        case kClickHighlightedEntry:
+            Input(true, entry->x + 20, entry->y + 20);
+            bar->Update(0.1f);
+            Input(false, entry->x + 20, entry->y + 20);
+            bar->Update(0.1f);
+            break;
+        }
+        EXPECT_EQ(closer.bar, nullptr) << c.trigger;
+        delete closer.bar;
+        Input(false, 500, 500);
+    }
+}
