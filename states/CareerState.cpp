@@ -262,8 +262,11 @@ void CareerState::DescribeSlot(int slot)
     if (IsSlotUsed(slot))
     {
         const GameData::SlotHeader& header = GetSlotHeader(slot);
+        // The header's day is any non-negative int; the day shown counts
+        // from 1, one beyond what an int holds for the last day.
+        const long long shownDay = static_cast<long long>(header.day) + 1;
         const std::string body = NDSTextManager::Instance()->FormatText(
-            "SlotDescription", header.petName, header.day / kDaysPerWeek + 1, header.day + 1);
+            "SlotDescription", header.petName, header.day / kDaysPerWeek + 1, shownDay);
         ShowInfoBox(header.petName, body.c_str(), nullptr, kUsedSlotHeight, false);
     }
     else

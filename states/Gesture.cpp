@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace
 {
@@ -118,9 +119,12 @@ void GestureSet::Clear()
 
 void GestureSet::Add(const GestureTemplate& gesture)
 {
+    // Copied first: the template may be one of this set's own, which the
+    // growth would move away under the reference.
+    GestureTemplate copy = gesture;
     if (m_count >= GetCapacity())
         m_templates.resize(static_cast<size_t>(2 * m_count + 2));
-    m_templates[static_cast<size_t>(m_count)] = gesture;
+    m_templates[static_cast<size_t>(m_count)] = std::move(copy);
     ++m_count;
 }
 

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -265,6 +266,21 @@ TEST_F(CareerStateTest, EscapeAsksToQuitFromTheListAndFromTheQuestion)
     Click(state->GetExitBox()->GetOkButton());
     EXPECT_EQ(m_harness.PendingState(), "CreditsState");
     EXPECT_EQ(m_harness.Errors(), 0) << m_harness.Log();
+}
+
+TEST_F(CareerStateTest, ASlotHeaderOnTheLastDayAnIntHoldsIsDescribedWithoutOverflowing)
+{
+    // The header is all the list reads: a slot written on the last day an int
+    // holds still lists, and its description counts one day further.
+    CopyCareerOnDay(1, INT_MAX);
+    ASSERT_TRUE(m_harness.Start("CareerState"));
+    m_harness.Step();
+    CareerState* state = State();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    ASSERT_TRUE(state->IsSlotUsed(1));
+
+    Hover(1);
+    EXPECT_EQ(state->GetInfoBox()->GetBodyText().GetText(), "Biscuit<br>Week 306783379, day 2147483648");
 }
 
 TEST_F(CareerStateTest, TheScreensTextsAreFormattedSoADoubledPercentShowsOnce)

@@ -275,6 +275,27 @@ TEST(GestureSetTest, ClosestMatchPrefersEarlierOnTiesAndIgnoresOtherSizes)
     EXPECT_EQ(set.FindClosest(right, nullptr), nullptr);
 }
 
+TEST(GestureSetTest, AddingATemplateOfTheSetItselfCopiesItBeforeTheArrayGrows)
+{
+    GestureSet set(1);
+    GestureTemplate circle = Uniform(20, 0.0f, 1.0f);
+    circle.SetName("circle");
+    set.Add(circle);
+    ASSERT_EQ(set.GetCapacity(), 1);
+
+    // Full: the array grows while the argument still lies in it.
+    set.Add(set.GetTemplate(0));
+    ASSERT_EQ(set.GetCount(), 2);
+    EXPECT_EQ(set.GetCapacity(), 4);
+    for (int i = 0; i < 2; ++i)
+    {
+        const GestureTemplate& copy = set.GetTemplate(i);
+        EXPECT_STREQ(copy.GetName(), "circle") << i;
+        ASSERT_EQ(copy.GetPointCount(), 20) << i;
+        EXPECT_FLOAT_EQ(copy.GetPoint(19).y, 1.0f) << i;
+    }
+}
+
 TEST_F(GestureFileTest, LoadsRecordsInOrderWithNamesFlagsBoundsAndPoints)
 {
     GestureFileBuilder file(3);
