@@ -7,6 +7,7 @@
 #include "core/Object.h"
 #include "devtools/CreateGameElementDialog.h"
 #include "devtools/InputDialogSerializer.h"
+#include "devtools/ParameterInput.h"
 #include "graphics/Cast.h"
 #include "platform/rw/RwImage.h"
 
@@ -222,6 +223,32 @@ void CObjectSettingsDialog::ClosePage(Page& page)
     page.serializer.reset();
 }
 
+void CObjectSettingsDialog::CloseNestedPages(const Page& page, const Object* keep)
+{
+    if (page.dialog == nullptr)
+        return;
+    std::vector<Object*> nested;
+    for (const CInputDialog::CommandRecord& record : page.dialog->CommandTable())
+    {
+        if (record.action == CInputDialog::kOpenObject && record.widget != nullptr)
+            nested.push_back(static_cast<const ParameterInputButton*>(record.widget)->GetObject());
+    }
+    for (Object* object : nested)
+    {
+        if (object == keep)
+            continue;
+        const auto found = std::find_if(m_pages.begin(), m_pages.end(),
+                                        [object](const std::unique_ptr<Page>& p) { return p->object == object; });
+        if (found == m_pages.end())
+            continue;
+        // Out of the list first: a page that leads back to it is not met again.
+        std::unique_ptr<Page> closing = std::move(*found);
+        m_pages.erase(found);
+        CloseNestedPages(*closing, keep);
+        ClosePage(*closing);
+    }
+}
+
 void CObjectSettingsDialog::DeleteRetiredPages()
 {
     if (m_busy > 0)
@@ -402,6 +429,9 @@ void CObjectSettingsDialog::OnPageApplied(void* userData)
     // place.
     if (page->serializer->WasChanged())
     {
+        // The pages opened from this page's buttons go with it: the object
+        // may have replaced or deleted what they edit.
+        browser->CloseNestedPages(*page, object);
         const std::string title = page->title;
         browser->OpenObjectSettings(object, title.c_str());
     }

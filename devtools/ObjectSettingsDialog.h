@@ -139,6 +139,9 @@ private:
     static void OnPageApplied(void* userData);
     void ImportOrExport(const char* command);
     void ClosePage(Page& page);
+    // Closes the pages of the objects behind the page's buttons, and theirs
+    // in turn; the pages of keep stay.
+    void CloseNestedPages(const Page& page, const Object* keep);
     // Deletes the pages replaced while their own dialog was still busy.
     void DeleteRetiredPages();
 

@@ -111,6 +111,34 @@ public:
     }
 };
 
+// Holds lamps that open in pages of their own; a "remove" number read back
+// deletes that lamp (counting from 1) and asks for a new page.
+class BrowserRack : public Object
+{
+public:
+    std::vector<std::unique_ptr<BrowserLamp>> lamps;
+    BrowserRack()
+    {
+        for (int i = 0; i < 2; ++i)
+            lamps.push_back(std::make_unique<BrowserLamp>());
+    }
+    void Serialize(Serializer& serializer, const char*) override
+    {
+        int remove = 0;
+        serializer.Int("remove", &remove);
+        if (serializer.IsReading() && remove >= 1 && remove <= static_cast<int>(lamps.size()))
+        {
+            lamps.erase(lamps.begin() + (remove - 1));
+            serializer.Hint("changed", nullptr);
+        }
+        for (size_t i = 0; i < lamps.size(); ++i)
+        {
+            serializer.Hint("popup", nullptr);
+            serializer.SerializeObject(("lamp" + std::to_string(i)).c_str(), lamps[i].get());
+        }
+    }
+};
+
 // A 20 x 20 bitmap of the mask colour with one red pixel at (3, 4) (or at
 // the place given), or a 40 x 40 one whose top-left quarter is blue.
 void WriteBrowserIcon(const std::string& path, bool large = false, int redX = 3, int redY = 4)
@@ -709,6 +737,35 @@ TEST_F(ObjectsBrowserTest, APageWhoseParametersChangeIsRebuiltWhereItWas)
     Frames();
     const auto& live = Dialog::All();
     EXPECT_EQ(std::find(live.begin(), live.end(), first), live.end());
+}
+
+// A page rebuilt because its object changed shape takes along the pages
+// opened from its buttons: their objects may be gone, and applying one of
+// them would reach into a deleted object.
+TEST_F(ObjectsBrowserTest, ARebuiltPageClosesThePagesOpenedFromItsButtons)
+{
+    ShowOpen();
+    BrowserRack rack;
+    m_browser->OpenObjectSettings(&rack, "rack");
+    CInputDialog* rackPage = m_browser->Pages().front()->dialog.get();
+    ASSERT_EQ(rackPage->CommandTable().size(), 2u);
+    rackPage->PostCommand(rackPage->CommandTable()[0].controlId, platform::gui::kClicked);
+    ASSERT_EQ(m_browser->Pages().size(), 2u);
+    CInputDialog* lampPage = m_browser->Pages().back()->dialog.get();
+    EXPECT_EQ(m_browser->Pages().back()->object, rack.lamps[0].get());
+    // A page of an object that is no lamp of the rack stays.
+    m_browser->OpenObjectSettings(&m_lamp, "lamp");
+    ASSERT_EQ(m_browser->Pages().size(), 3u);
+
+    dynamic_cast<EditField*>(rackPage->Widgets()[0]->Controls()[1])->SetText("1");
+    rackPage->PostCommand(CInputDialog::kApplyId, platform::gui::kClicked);
+    ASSERT_EQ(rack.lamps.size(), 1u);
+    Frames();
+    ASSERT_EQ(m_browser->Pages().size(), 2u);
+    EXPECT_EQ(m_browser->Pages().front()->object, &rack);
+    EXPECT_EQ(m_browser->Pages().back()->object, &m_lamp);
+    const auto& live = Dialog::All();
+    EXPECT_EQ(std::find(live.begin(), live.end(), lampPage), live.end());
 }
 
 TEST_F(ObjectsBrowserTest, APageOpenedFromItsOwnButtonReplacesItWhenTheClickIsOver)
