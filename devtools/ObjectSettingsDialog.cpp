@@ -249,6 +249,20 @@ void CObjectSettingsDialog::CloseNestedPages(const Page& page, const Object* kee
     }
 }
 
+void CObjectSettingsDialog::CloseButtonPages()
+{
+    for (auto it = m_pages.begin(); it != m_pages.end();)
+    {
+        if (!(*it)->fromButton)
+        {
+            ++it;
+            continue;
+        }
+        ClosePage(**it);
+        it = m_pages.erase(it);
+    }
+}
+
 void CObjectSettingsDialog::DeleteRetiredPages()
 {
     if (m_busy > 0)
@@ -399,6 +413,8 @@ void CObjectSettingsDialog::OpenObjectSettings(Object* object, const char* title
 
     const auto earlier = std::find_if(m_pages.begin(), m_pages.end(),
                                       [object](const std::unique_ptr<Page>& p) { return p->object == object; });
+    // Only a page's command opens a page while a page is busy.
+    page->fromButton = earlier != m_pages.end() ? (*earlier)->fromButton : m_busy > 0;
     if (earlier == m_pages.end())
         page->dialog->Centre();
     else
@@ -454,7 +470,12 @@ void CObjectSettingsDialog::OnMenuCommand(int id)
 {
     switch (id)
     {
-    case kLoad: MainProgram::Instance()->SystemMessage("load settings"); break;
+    case kLoad:
+        MainProgram::Instance()->SystemMessage("load settings");
+        // What an object owns may have been read back replaced or gone (a
+        // list of actions shorter in its file than in the level).
+        CloseButtonPages();
+        break;
     case kSave: MainProgram::Instance()->SystemMessage("save settings"); break;
     case kImport: ImportOrExport("import settings"); break;
     case kExport: ImportOrExport("export settings"); break;
@@ -489,6 +510,11 @@ void CObjectSettingsDialog::OnCommand(int id, int code)
     if (code != platform::gui::kClicked)
         return;
     if (m_tree->OnContextCommand(id))
+    {
+        // A pasted copy is read back as the files are.
+        if (id == ObjectsBrowserTreeCtrl::kPasteSettings)
+            CloseButtonPages();
         return;
+    }
     OnMenuCommand(id);
 }
