@@ -81,6 +81,7 @@ void RunAllocBreakpoint(AllocBreakpointDialog& dialog)
 {
     dialog.Run([](int id) {
         if (id > 0)
-            DebugPrintf("Setting Alloc Breakpoint on id %d (%d)\n", id, id + 2);
+            // Two above the largest id lies past the int range.
+            DebugPrintf("Setting Alloc Breakpoint on id %d (%lld)\n", id, static_cast<long long>(id) + 2);
     });
 }

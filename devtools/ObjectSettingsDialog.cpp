@@ -7,6 +7,7 @@
 #include "core/Object.h"
 #include "devtools/CreateGameElementDialog.h"
 #include "devtools/InputDialogSerializer.h"
+#include "devtools/ParameterInput.h"
 #include "graphics/Cast.h"
 #include "platform/rw/RwImage.h"
 
@@ -222,6 +223,46 @@ void CObjectSettingsDialog::ClosePage(Page& page)
     page.serializer.reset();
 }
 
+void CObjectSettingsDialog::CloseNestedPages(const Page& page, const Object* keep)
+{
+    if (page.dialog == nullptr)
+        return;
+    std::vector<Object*> nested;
+    for (const CInputDialog::CommandRecord& record : page.dialog->CommandTable())
+    {
+        if (record.action == CInputDialog::kOpenObject && record.widget != nullptr)
+            nested.push_back(static_cast<const ParameterInputButton*>(record.widget)->GetObject());
+    }
+    for (Object* object : nested)
+    {
+        if (object == keep)
+            continue;
+        const auto found = std::find_if(m_pages.begin(), m_pages.end(),
+                                        [object](const std::unique_ptr<Page>& p) { return p->object == object; });
+        if (found == m_pages.end())
+            continue;
+        // Out of the list first: a page that leads back to it is not met again.
+        std::unique_ptr<Page> closing = std::move(*found);
+        m_pages.erase(found);
+        CloseNestedPages(*closing, keep);
+        ClosePage(*closing);
+    }
+}
+
+void CObjectSettingsDialog::CloseButtonPages()
+{
+    for (auto it = m_pages.begin(); it != m_pages.end();)
+    {
+        if (!(*it)->fromButton)
+        {
+            ++it;
+            continue;
+        }
+        ClosePage(**it);
+        it = m_pages.erase(it);
+    }
+}
+
 void CObjectSettingsDialog::DeleteRetiredPages()
 {
     if (m_busy > 0)
@@ -372,6 +413,8 @@ void CObjectSettingsDialog::OpenObjectSettings(Object* object, const char* title
 
     const auto earlier = std::find_if(m_pages.begin(), m_pages.end(),
                                       [object](const std::unique_ptr<Page>& p) { return p->object == object; });
+    // Only a page's command opens a page while a page is busy.
+    page->fromButton = earlier != m_pages.end() ? (*earlier)->fromButton : m_busy > 0;
     if (earlier == m_pages.end())
         page->dialog->Centre();
     else
@@ -402,6 +445,9 @@ void CObjectSettingsDialog::OnPageApplied(void* userData)
     // place.
     if (page->serializer->WasChanged())
     {
+        // The pages opened from this page's buttons go with it: the object
+        // may have replaced or deleted what they edit.
+        browser->CloseNestedPages(*page, object);
         const std::string title = page->title;
         browser->OpenObjectSettings(object, title.c_str());
     }
@@ -424,7 +470,12 @@ void CObjectSettingsDialog::OnMenuCommand(int id)
 {
     switch (id)
     {
-    case kLoad: MainProgram::Instance()->SystemMessage("load settings"); break;
+    case kLoad:
+        MainProgram::Instance()->SystemMessage("load settings");
+        // What an object owns may have been read back replaced or gone (a
+        // list of actions shorter in its file than in the level).
+        CloseButtonPages();
+        break;
     case kSave: MainProgram::Instance()->SystemMessage("save settings"); break;
     case kImport: ImportOrExport("import settings"); break;
     case kExport: ImportOrExport("export settings"); break;
@@ -459,6 +510,11 @@ void CObjectSettingsDialog::OnCommand(int id, int code)
     if (code != platform::gui::kClicked)
         return;
     if (m_tree->OnContextCommand(id))
+    {
+        // A pasted copy is read back as the files are.
+        if (id == ObjectsBrowserTreeCtrl::kPasteSettings)
+            CloseButtonPages();
         return;
+    }
     OnMenuCommand(id);
 }

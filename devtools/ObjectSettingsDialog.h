@@ -72,6 +72,9 @@ public:
         std::unique_ptr<CInputDialog> dialog;
         Object* object = nullptr;
         std::string title;
+        // Opened from another page's button (a page rebuilt in its place
+        // keeps the mark).
+        bool fromButton = false;
     };
 
     // A window on the desktop, hidden until shown, with its icons loaded and
@@ -139,6 +142,12 @@ private:
     static void OnPageApplied(void* userData);
     void ImportOrExport(const char* command);
     void ClosePage(Page& page);
+    // Closes the pages of the objects behind the page's buttons, and theirs
+    // in turn; the pages of keep stay.
+    void CloseNestedPages(const Page& page, const Object* keep);
+    // Closes the pages opened from other pages' buttons, for objects that
+    // other objects own.
+    void CloseButtonPages();
     // Deletes the pages replaced while their own dialog was still busy.
     void DeleteRetiredPages();
 

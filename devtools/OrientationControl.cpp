@@ -1,5 +1,6 @@
 #include "devtools/OrientationControl.h"
 
+#include "core/MathUtil.h"
 #include "core/Matrix3.h"
 #include "core/Vector3.h"
 #include "platform/gui/GuiDialog.h"
@@ -23,6 +24,27 @@ Quaternion QuaternionConjugateNormalized(const Quaternion& q)
     if (lengthSquared == 0.0f)
         return Quaternion();
     return Quaternion(q.w / lengthSquared, -q.x / lengthSquared, -q.y / lengthSquared, -q.z / lengthSquared);
+}
+
+// A pixel coordinate of a place on the control. An orientation far from unit
+// length stretches the axes far beyond the control: such places stand at a
+// bound instead of overflowing the conversion.
+constexpr int kFarPixel = 1 << 20;
+
+int Pixel(float place)
+{
+    return TruncateClamped(place, -kFarPixel, kFarPixel);
+}
+
+bool IsFinite(const Matrix3& m)
+{
+    for (int column = 0; column < 3; ++column)
+    {
+        const Vector3 v = m.GetColumn(column);
+        if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z))
+            return false;
+    }
+    return true;
 }
 
 Quaternion TurnAbout(const Vector3& axis, float halfAngle)
@@ -74,6 +96,9 @@ void OrientationControl::DrawItem(Painter& painter, int width, int height)
     const int centreX = m_width / 2;
     const int centreY = m_height / 2;
     const Matrix3 rotation = QuaternionToMatrix(m_orientation);
+    // An orientation that is no number has no axes to show.
+    if (!IsFinite(rotation))
+        return;
     const Vector3 axes[3] = {Vector3(1, 0, 0), Vector3(0, 1, 0), Vector3(0, 0, 1)};
     const Colour colours[3] = {Colour{255, 0, 0, 255}, Colour{0, 255, 0, 255}, Colour{0, 0, 255, 255}};
     const char* const letters[3] = {"X", "Y", "Z"};
@@ -81,8 +106,8 @@ void OrientationControl::DrawItem(Painter& painter, int width, int height)
     {
         const Vector3 v = rotation.MultiplyVector(axes[axis]);
         // The end point is truncated as a whole, as the circles' points are.
-        const int endX = static_cast<int>(static_cast<float>(centreX) + static_cast<float>(m_width) * v.x * 0.4f);
-        const int endY = static_cast<int>(static_cast<float>(centreY) + static_cast<float>(m_height) * v.y * 0.4f);
+        const int endX = Pixel(static_cast<float>(centreX) + static_cast<float>(m_width) * v.x * 0.4f);
+        const int endY = Pixel(static_cast<float>(centreY) + static_cast<float>(m_height) * v.y * 0.4f);
         painter.Line(centreX, centreY, endX, endY, colours[axis], 2.0f);
         DrawCircle(painter, axis, colours[axis]);
         painter.Text(endX - 2, endY - 6, letters[axis], Colour{0, 0, 0, 255});
@@ -110,9 +135,9 @@ void OrientationControl::DrawCircle(Painter& painter, int axis, Colour colour) c
     {
         const Vector3 first = rotation.MultiplyVector(point(static_cast<float>(i - 1) * kCircleStep));
         const Vector3 second = rotation.MultiplyVector(point(static_cast<float>(i) * kCircleStep));
-        painter.Line(static_cast<int>(static_cast<float>(centreX) + first.x), static_cast<int>(static_cast<float>(centreY) + first.y),
-                     static_cast<int>(static_cast<float>(centreX) + second.x),
-                     static_cast<int>(static_cast<float>(centreY) + second.y), colour, 1.0f);
+        painter.Line(Pixel(static_cast<float>(centreX) + first.x), Pixel(static_cast<float>(centreY) + first.y),
+                     Pixel(static_cast<float>(centreX) + second.x), Pixel(static_cast<float>(centreY) + second.y),
+                     colour, 1.0f);
     }
 }
 

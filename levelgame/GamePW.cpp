@@ -65,8 +65,10 @@
 #include <algorithm>
 #include <bit>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 PW_REGISTER_CLASS(GameStateRegistry, GameState, GamePW)
 
@@ -908,7 +910,14 @@ bool GamePW::Update(float seconds)
     if (m_fullscreenEffects != nullptr)
     {
         m_fullscreenEffects->SetIrisKind(0);
-        m_fullscreenEffects->SetMotionBlurOverride(static_cast<float>(static_cast<int>(blur->currentFactor * 255.0f)));
+        // The factor is an editable parameter: one that times 255 is no int
+        // stands at the nearer end of the range (no number at all as 0).
+        const float scaled = blur->currentFactor * 255.0f;
+        const int amount = std::isnan(scaled) ? 0
+                                              : static_cast<int>(std::clamp(static_cast<double>(scaled),
+                                                                            double{std::numeric_limits<int>::min()},
+                                                                            double{std::numeric_limits<int>::max()}));
+        m_fullscreenEffects->SetMotionBlurOverride(static_cast<float>(amount));
     }
     m_worldRendered = true;
     m_levelTime += seconds;

@@ -155,6 +155,18 @@ TEST_F(AllocBreakpointTest, OkGivesTheIdAndTheMenuLogsIt)
     EXPECT_TRUE(log.Contains("Setting Alloc Breakpoint on id 42 (44)\n"));
 }
 
+// The largest id the dialog takes is logged with the id two above it, which
+// lies past the int range.
+TEST_F(AllocBreakpointTest, TheLargestIdLogsTheIdTwoAbove)
+{
+    AllocBreakpointDialog dialog;
+    RunAllocBreakpoint(dialog);
+    dialog.Find<EditField>(AllocBreakpointDialog::kIdEdit)->SetText("2147483647");
+    dialog.PostCommand(AllocBreakpointDialog::kOkButton, platform::gui::kClicked);
+    EXPECT_EQ(dialog.GetId(), 2147483647);
+    EXPECT_TRUE(log.Contains("Setting Alloc Breakpoint on id 2147483647 (2147483649)\n"));
+}
+
 TEST_F(AllocBreakpointTest, ResultsOfEachWayOut)
 {
     struct Case

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,6 +45,9 @@ struct BrowserSent
 
 std::vector<BrowserSent> g_browserSent;
 int g_browserRenameAnswer = 1;
+// What the state does on "load settings" and "paste settings", as a level
+// reading settings text back into its objects does.
+std::function<void()> g_browserReadBack;
 
 class BrowserRecordingState : public LoadedGameState
 {
@@ -53,6 +57,9 @@ public:
         const bool textData = std::string(command) == "create game element" && data != nullptr;
         g_browserSent.push_back({command, data, extra != nullptr ? static_cast<const char*>(extra) : "",
                                  textData ? static_cast<const char*>(data) : ""});
+        const std::string text = command;
+        if ((text == "load settings" || text == "paste settings") && g_browserReadBack)
+            g_browserReadBack();
         return std::string(command) == "rename object" ? g_browserRenameAnswer : 0;
     }
 };
@@ -111,6 +118,34 @@ public:
     }
 };
 
+// Holds lamps that open in pages of their own; a "remove" number read back
+// deletes that lamp (counting from 1) and asks for a new page.
+class BrowserRack : public Object
+{
+public:
+    std::vector<std::unique_ptr<BrowserLamp>> lamps;
+    BrowserRack()
+    {
+        for (int i = 0; i < 2; ++i)
+            lamps.push_back(std::make_unique<BrowserLamp>());
+    }
+    void Serialize(Serializer& serializer, const char*) override
+    {
+        int remove = 0;
+        serializer.Int("remove", &remove);
+        if (serializer.IsReading() && remove >= 1 && remove <= static_cast<int>(lamps.size()))
+        {
+            lamps.erase(lamps.begin() + (remove - 1));
+            serializer.Hint("changed", nullptr);
+        }
+        for (size_t i = 0; i < lamps.size(); ++i)
+        {
+            serializer.Hint("popup", nullptr);
+            serializer.SerializeObject(("lamp" + std::to_string(i)).c_str(), lamps[i].get());
+        }
+    }
+};
+
 // A 20 x 20 bitmap of the mask colour with one red pixel at (3, 4) (or at
 // the place given), or a 40 x 40 one whose top-left quarter is blue.
 void WriteBrowserIcon(const std::string& path, bool large = false, int redX = 3, int redY = 4)
@@ -155,6 +190,7 @@ protected:
         GuiFixture::SetUp();
         g_browserSent.clear();
         g_browserRenameAnswer = 1;
+        g_browserReadBack = nullptr;
         platform::ClearRecordedMessageBoxes();
         std::filesystem::create_directories(m_common.Disk("icons"));
         // The 17th icon, the overlay, has its red pixel at (10, 10).
@@ -709,6 +745,68 @@ TEST_F(ObjectsBrowserTest, APageWhoseParametersChangeIsRebuiltWhereItWas)
     Frames();
     const auto& live = Dialog::All();
     EXPECT_EQ(std::find(live.begin(), live.end(), first), live.end());
+}
+
+// A page rebuilt because its object changed shape takes along the pages
+// opened from its buttons: their objects may be gone, and applying one of
+// them would reach into a deleted object.
+TEST_F(ObjectsBrowserTest, ARebuiltPageClosesThePagesOpenedFromItsButtons)
+{
+    ShowOpen();
+    BrowserRack rack;
+    m_browser->OpenObjectSettings(&rack, "rack");
+    CInputDialog* rackPage = m_browser->Pages().front()->dialog.get();
+    ASSERT_EQ(rackPage->CommandTable().size(), 2u);
+    rackPage->PostCommand(rackPage->CommandTable()[0].controlId, platform::gui::kClicked);
+    ASSERT_EQ(m_browser->Pages().size(), 2u);
+    CInputDialog* lampPage = m_browser->Pages().back()->dialog.get();
+    EXPECT_EQ(m_browser->Pages().back()->object, rack.lamps[0].get());
+    // A page of an object that is no lamp of the rack stays.
+    m_browser->OpenObjectSettings(&m_lamp, "lamp");
+    ASSERT_EQ(m_browser->Pages().size(), 3u);
+
+    dynamic_cast<EditField*>(rackPage->Widgets()[0]->Controls()[1])->SetText("1");
+    rackPage->PostCommand(CInputDialog::kApplyId, platform::gui::kClicked);
+    ASSERT_EQ(rack.lamps.size(), 1u);
+    Frames();
+    ASSERT_EQ(m_browser->Pages().size(), 2u);
+    EXPECT_EQ(m_browser->Pages().front()->object, &rack);
+    EXPECT_EQ(m_browser->Pages().back()->object, &m_lamp);
+    const auto& live = Dialog::All();
+    EXPECT_EQ(std::find(live.begin(), live.end(), lampPage), live.end());
+}
+
+// Settings read back into objects (the level's files, a pasted copy) may
+// replace or delete what an object owns (a list of actions read shorter than
+// it had become): the pages opened from buttons close after a load or a
+// paste, while the pages of the listed objects stay.
+TEST_F(ObjectsBrowserTest, ReadingSettingsBackClosesThePagesOpenedFromButtons)
+{
+    BrowserRack rack;
+    m_objects.AddMember(&rack, "rack", false);
+    m_browser->ClearTree();
+    m_browser->AddCastToTree(&m_objects, "Objects");
+    m_tree->SelectItem(Find("Objects|rack"));
+    g_browserReadBack = [&rack] { rack.lamps.pop_back(); };
+    for (const int command : {int{CObjectSettingsDialog::kLoad}, int{ObjectsBrowserTreeCtrl::kPasteSettings}})
+    {
+        SCOPED_TRACE(command);
+        m_browser->OpenObjectSettings(&rack, "rack");
+        CInputDialog* rackPage = m_browser->Pages().front()->dialog.get();
+        ASSERT_EQ(rackPage->CommandTable().size(), rack.lamps.size());
+        const size_t last = rack.lamps.size() - 1;
+        rackPage->PostCommand(rackPage->CommandTable()[last].controlId, platform::gui::kClicked);
+        m_browser->OpenObjectSettings(&m_rows, "rows");
+        ASSERT_EQ(m_browser->Pages().size(), 3u);
+        ASSERT_NE(m_browser->FindPage(rack.lamps[last].get()), nullptr);
+
+        m_browser->PostCommand(command, platform::gui::kClicked);
+        ASSERT_EQ(rack.lamps.size(), last);
+        ASSERT_EQ(m_browser->Pages().size(), 2u);
+        EXPECT_NE(m_browser->FindPage(&rack), nullptr);
+        EXPECT_NE(m_browser->FindPage(&m_rows), nullptr);
+    }
+    m_objects.RemoveMember(&rack);
 }
 
 TEST_F(ObjectsBrowserTest, APageOpenedFromItsOwnButtonReplacesItWhenTheClickIsOver)

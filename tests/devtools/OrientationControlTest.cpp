@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,28 @@ TEST(OrientationControl, IdentityShowsXRightYDownAndZAtTheCentre)
     control.DrawItem(again, 40, 40);
     EXPECT_EQ(control.BufferWidth(), 80);
     EXPECT_EQ(again.rows.size(), 80u);
+}
+
+// An orientation that is no number (an angle field applied as "nan", a
+// settings text holding one) shows the background only; one far from unit
+// length stretches its axes beyond the control, drawn but not overflowing the
+// pixel coordinates.
+TEST(OrientationControl, AnOrientationThatIsNoRotationIsDrawnWithoutOverflow)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    OrientationControl control(1, Rect{0, 0, 80, 80});
+    control.SetOrientation(Quaternion(nan, 0.0f, 0.0f, 0.0f));
+    RecordingPainter painter;
+    control.DrawItem(painter, 80, 80);
+    EXPECT_EQ(painter.rows.size(), 80u);
+    EXPECT_TRUE(painter.lines.empty());
+    EXPECT_TRUE(painter.texts.empty());
+
+    control.SetOrientation(Quaternion(1.0f, 1e5f, 0.0f, 0.0f));
+    RecordingPainter stretched;
+    control.DrawItem(stretched, 80, 80);
+    EXPECT_EQ(stretched.Axes().size(), 3u);
+    EXPECT_EQ(stretched.lines.size(), 3u + 300u);
 }
 
 TEST(OrientationControl, DraggingTurnsAboutTheScreenAxes)

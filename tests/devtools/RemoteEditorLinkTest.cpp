@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -218,6 +221,37 @@ TEST_F(RemoteEditorLinkTest, CameraIsUploadedOnlyWithOverrideOnAndALink)
     EXPECT_EQ(texts[0], "OBJECT");
     EXPECT_EQ(texts[1], "Game Camera");
     EXPECT_EQ(texts.back(), "OBJECT END");
+}
+
+// The upload passes through the file where the objects browser keeps its
+// copied settings for a paste: a copy made before the upload is still there
+// after it, byte for byte, while the kit gets the uploaded object.
+TEST_F(RemoteEditorLinkTest, UploadLeavesCopiedSettingsInPlace)
+{
+    const std::string copy = "class Tuner\r\n[Tuner] \"Copied\"\n{\n\tfloat gain = 0.5\n}\n";
+    {
+        std::ofstream out(Ps2Server::kScratchFile, std::ios::binary);
+        out << copy;
+    }
+    FakeKit kit;
+    ASSERT_TRUE(Ps2Server::Instance()->Connect(kit.Address().c_str()));
+    Tuner camera;
+    camera.SetName("Game Camera");
+    camera.steps = 41;
+    EXPECT_TRUE(Ps2Server::Instance()->SendObject(&camera));
+
+    std::ifstream in(Ps2Server::kScratchFile, std::ios::binary);
+    const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    std::filesystem::remove(Ps2Server::kScratchFile);
+    EXPECT_EQ(kept, copy);
+    const std::vector<std::string> texts = kit.Texts();
+    ASSERT_GE(texts.size(), 3u);
+    EXPECT_EQ(texts[1], "Game Camera");
+    const bool uploaded = std::any_of(texts.begin(), texts.end(), [](const std::string& text) {
+        return text.find("\"steps\" 41\n") != std::string::npos;
+    });
+    EXPECT_TRUE(uploaded) << testing::PrintToString(texts);
 }
 
 TEST_F(RemoteEditorLinkTest, PageConnectsSendsAndDisconnects)

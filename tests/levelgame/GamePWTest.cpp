@@ -38,6 +38,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -229,6 +230,20 @@ TEST_F(GamePWLevelTest, EachUpdateSetsTheMotionBlurFromItsNormalFactorAndTheRend
         EXPECT_EQ(effects->GetIrisKind(), 0);
         EXPECT_FLOAT_EQ(effects->GetMotionBlurAmount(), c.amount);
         EXPECT_FLOAT_EQ(overlay->fadeAlpha, 1.0f - c.amount / 256.0f);
+    }
+    // A factor typed into the browser or read from the settings text that
+    // times 255 is no int (or no number at all) stands at the end of the int
+    // range, or at 0, rather than overflowing the truncation.
+    const struct
+    {
+        float normalFactor;
+        float amount;
+    } unreadable[] = {{1e10f, 2147483648.0f}, {std::numeric_limits<float>::quiet_NaN(), 0.0f}};
+    for (const auto& c : unreadable)
+    {
+        blur->normalFactor = c.normalFactor;
+        Harness().Step();
+        EXPECT_FLOAT_EQ(effects->GetMotionBlurAmount(), c.amount) << c.normalFactor;
     }
     blur->normalFactor = normal;
 
