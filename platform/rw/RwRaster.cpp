@@ -165,14 +165,17 @@ void CpuRenderScaled(RwRaster* target, RwRaster* source, const RwRect& rect)
     RwGetBackend().RasterWillWrite(dst);
     for (RwInt32 y = 0; y < rect.h; ++y)
     {
-        const RwInt32 ty = target->nOffsetY + rect.y + y;
-        if (ty < 0 || ty >= dst->baseHeight || ty - target->nOffsetY >= target->height)
+        // Clipped to the target, which may be a window on its parent.
+        const RwInt32 localY = rect.y + y;
+        const RwInt32 ty = target->nOffsetY + localY;
+        if (localY < 0 || localY >= target->height || ty < 0 || ty >= dst->baseHeight)
             continue;
         const RwInt32 sy = source->nOffsetY + static_cast<RwInt32>((static_cast<int64_t>(y) * source->height) / rect.h);
         for (RwInt32 x = 0; x < rect.w; ++x)
         {
-            const RwInt32 tx = target->nOffsetX + rect.x + x;
-            if (tx < 0 || tx >= dst->baseWidth || tx - target->nOffsetX >= target->width)
+            const RwInt32 localX = rect.x + x;
+            const RwInt32 tx = target->nOffsetX + localX;
+            if (localX < 0 || localX >= target->width || tx < 0 || tx >= dst->baseWidth)
                 continue;
             const RwInt32 sx =
                 source->nOffsetX + static_cast<RwInt32>((static_cast<int64_t>(x) * source->width) / rect.w);

@@ -242,3 +242,43 @@ TEST_F(RasterTest, RenderScaledGoesToTheContext)
     RwRasterDestroy(source);
     RwRasterDestroy(camera);
 }
+
+TEST_F(RasterTest, RenderScaledIntoASubRasterStaysInsideIt)
+{
+    RwRaster* canvas = RwRasterCreate(8, 8, 32, rwRASTERTYPETEXTURE | rwRASTERFORMAT8888);
+    RwRaster* window = RwRasterCreate(0, 0, 0, rwRASTERDONTALLOCATE);
+    const RwRect inner = {4, 4, 4, 4};
+    ASSERT_EQ(RwRasterSubRaster(window, canvas, &inner), window);
+    RwRaster* source = RwRasterCreate(1, 1, 32, rwRASTERTYPETEXTURE | rwRASTERFORMAT8888);
+    RwUInt8* pixels = RwRasterLock(source, 0, rwRASTERLOCKWRITE);
+    RwRasterEncodePixel(rwRASTERFORMAT8888, RwRGBA{255, 0, 0, 255}, pixels);
+    RwRasterUnlock(source);
+
+    // Rectangles reaching past each side of the window: only the window's texels change.
+    const RwRect rects[] = {{-2, -2, 4, 4}, {2, 2, 4, 4}, {-3, 1, 10, 2}, {1, -3, 2, 10}};
+    for (const RwRect& rect : rects)
+    {
+        pixels = RwRasterLock(canvas, 0, rwRASTERLOCKWRITE);
+        std::memset(pixels, 0, 8 * 8 * 4);
+        RwRasterUnlock(canvas);
+        RwRasterPushContext(window);
+        RwRasterRenderScaled(source, &rect);
+        RwRasterPopContext();
+        pixels = RwRasterLock(canvas, 0, rwRASTERLOCKREAD);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+            {
+                const int wx = x - inner.x;
+                const int wy = y - inner.y;
+                const bool inWindow = wx >= 0 && wx < inner.w && wy >= 0 && wy < inner.h;
+                const bool inRect = wx >= rect.x && wx < rect.x + rect.w && wy >= rect.y && wy < rect.y + rect.h;
+                EXPECT_EQ(RwRasterDecodePixel(rwRASTERFORMAT8888, pixels + (y * 8 + x) * 4).red,
+                          inWindow && inRect ? 255 : 0)
+                    << "texel " << x << "," << y << " for the rectangle at " << rect.x << "," << rect.y;
+            }
+        RwRasterUnlock(canvas);
+    }
+    RwRasterDestroy(source);
+    RwRasterDestroy(window);
+    RwRasterDestroy(canvas);
+}
