@@ -248,14 +248,21 @@ void TextureManager::AddDictionary(RwTexDictionary* dictionary, bool temporary)
 RwTexDictionary* TextureManager::WriteDictionary(const char* path)
 {
     std::string resolved = FileSystem::Instance()->ResolvePath(path != nullptr ? path : "");
+    RwTexDictionary* current = RwTexDictionaryGetCurrent();
+    // An empty file would read as no dictionary on every later start and,
+    // being there, never be written again.
+    if (current == nullptr)
+    {
+        DebugError("TextureManager::WriteDictionary: no current dictionary to write to %s\n", resolved.c_str());
+        return nullptr;
+    }
     RwStream* stream = RwStreamOpen(rwSTREAMFILENAME, rwSTREAMWRITE, resolved.c_str());
     if (stream == nullptr)
     {
         DebugPrintf("could not write dictionary\n");
         return nullptr;
     }
-    RwTexDictionary* current = RwTexDictionaryGetCurrent();
-    const bool written = current == nullptr || RtPITexDictionaryStreamWrite(current, stream) != nullptr;
+    const bool written = RtPITexDictionaryStreamWrite(current, stream) != nullptr;
     // A dictionary the disk took only in part would be read as damaged on
     // every later start and never written again: it is removed instead.
     if (!RwStreamClose(stream, nullptr) || !written)

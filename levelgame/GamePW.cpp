@@ -9,6 +9,7 @@
 #include "core/File.h"
 #include "core/FileSystem.h"
 #include "core/MainProgram.h"
+#include "core/MathUtil.h"
 #include "core/MemTrack.h"
 #include "core/MessageServer.h"
 #include "core/PerformanceTimer.h"
@@ -65,7 +66,6 @@
 #include <algorithm>
 #include <bit>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -354,13 +354,15 @@ bool GamePW::Init()
     if (fastLoading)
     {
         DebugPrintf("Texture Dictionary: Read %s\\textures.dict\n", LevelFolderForLog().c_str());
-        // Without it the world's textures are read one by one and the
-        // dictionary is written once the world is in.
-        if (fileSystem->Exists("<LP>\\textures.dict"))
-        {
-            if (RwTexDictionary* dictionary = textures->ReadDictionary("<LP>\\textures.dict", false))
-                SetAnisotropicFiltering(dictionary);
-        }
+        // Without it the world's textures are read one by one into a new
+        // dictionary, which is written once the world is in.
+        RwTexDictionary* dictionary = fileSystem->Exists("<LP>\\textures.dict")
+                                          ? textures->ReadDictionary("<LP>\\textures.dict", false)
+                                          : nullptr;
+        if (dictionary != nullptr)
+            SetAnisotropicFiltering(dictionary);
+        else
+            textures->NewDictionary();
     }
     checkpoints.Print("After loading textures.dict: ", 941);
     ShowLoadingStep(6);
@@ -912,11 +914,8 @@ bool GamePW::Update(float seconds)
         m_fullscreenEffects->SetIrisKind(0);
         // The factor is an editable parameter: one that times 255 is no int
         // stands at the nearer end of the range (no number at all as 0).
-        const float scaled = blur->currentFactor * 255.0f;
-        const int amount = std::isnan(scaled) ? 0
-                                              : static_cast<int>(std::clamp(static_cast<double>(scaled),
-                                                                            double{std::numeric_limits<int>::min()},
-                                                                            double{std::numeric_limits<int>::max()}));
+        const int amount = TruncateClamped(blur->currentFactor * 255.0f, std::numeric_limits<int>::min(),
+                                           std::numeric_limits<int>::max());
         m_fullscreenEffects->SetMotionBlurOverride(static_cast<float>(amount));
     }
     m_worldRendered = true;

@@ -248,8 +248,10 @@ bool GamePWMenu::Init()
     TextureManager::Instance()->Init();
     Immediate3DCache::Instance()->Init();
     DebugDisplay::Instance()->Init();
-    if (ConfigSwitch("fastLoading"))
-        TextureManager::Instance()->ReadDictionary(kTextureDictionary, false);
+    // Without the dictionary the menu's textures are read one by one into a
+    // new one, which is written for the next start.
+    if (ConfigSwitch("fastLoading") && TextureManager::Instance()->ReadDictionary(kTextureDictionary, false) == nullptr)
+        TextureManager::Instance()->NewDictionary();
     ShowStep(2);
 
     TextManager::Instance()->LoadLanguage();

@@ -2,6 +2,7 @@
 
 #include "core/Color.h"
 #include "core/Debug.h"
+#include "core/MathUtil.h"
 #include "core/String.h"
 #include "core/TimeInfo.h"
 #include "core/XmlNode.h"
@@ -15,7 +16,6 @@
 
 namespace
 {
-constexpr float kTwoPi = 6.2831853f;
 constexpr int kPulseMiddle = 155;
 constexpr float kPulseDepth = 100.0f;
 const Color kMenuBoxColour(1.0f, 0.0f, 0.0f, 0.3f);

@@ -298,6 +298,15 @@ TEST_F(TextureManagerTest, WriteToUnopenableFileSaysSo)
     EXPECT_TRUE(m_log.Contains("could not write dictionary\n"));
 }
 
+// An empty file would stand for the dictionary on every later start.
+TEST_F(TextureManagerTest, WritingWithNoCurrentDictionaryLeavesNoFile)
+{
+    RwTexDictionarySetCurrent(nullptr);
+    EXPECT_EQ(m_manager->WriteDictionary(Path("none.txd").c_str()), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(m_folder.Disk("none.txd")));
+    EXPECT_TRUE(m_log.Contains("TextureManager::WriteDictionary: no current dictionary to write to")) << m_log.Text();
+}
+
 TEST_F(TextureManagerTest, ADictionaryTheDiskRefusedIsReportedAndRemoved)
 {
     if (!PointAtFullDevice(m_folder.Disk("full.txd")))

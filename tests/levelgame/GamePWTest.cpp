@@ -18,6 +18,7 @@
 #include "graphics/FullscreenEffectsParams.h"
 #include "graphics/MotionBlur.h"
 #include "graphics/RwGraphics.h"
+#include "graphics/TextureManager.h"
 #include "graphics/World.h"
 #include "levelgame/GameParameters.h"
 #include "levelgame/menu/MenuClump.h"
@@ -581,6 +582,13 @@ TEST_F(GamePWEditModeTest, TheMenusLevelAndTheEditorsFoldersAreUsed)
 
     // Fast loading writes the level's dictionaries for the next start.
     EXPECT_TRUE(std::filesystem::exists(s_harness->Disk("data/pc/level07/textures.dict")));
+    // It is a dictionary (this level's world has no textures to put in it),
+    // not an empty file that would stand for one on every later start.
+    RwTexDictionary* current = RwTexDictionaryGetCurrent();
+    RwTexDictionary* written = TextureManager::Instance()->ReadDictionary("<LP>\\textures.dict", true);
+    EXPECT_NE(written, nullptr) << log;
+    TextureManager::Instance()->RemoveDictionary(written);
+    RwTexDictionarySetCurrent(current);
     EXPECT_TRUE(std::filesystem::exists(s_harness->Disk("data/pc/level07/items.dict")));
     EXPECT_NE(log.find("Texture Dictionary: Write to <LP>\\items.dict\n"), std::string::npos);
 }
