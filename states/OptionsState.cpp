@@ -14,6 +14,7 @@
 #include "pet/GameData.h"
 
 #include <algorithm>
+#include <string>
 
 namespace
 {
@@ -53,12 +54,29 @@ std::unique_ptr<Gauge> MakeGauge(int y)
     return std::make_unique<Gauge>(sprite);
 }
 
+// The overlay outlives language changes: a label is set again whenever the
+// text table now gives its key another text.
+void ShowLabel(NDSTextBox& label, const char* key)
+{
+    const std::string text = NDSTextManager::Instance()->FormatText(key);
+    if (label.GetText() != text)
+        label.SetText(text.c_str());
+}
+
 std::unique_ptr<NDSTextBox> MakeLabel(int y, const char* key)
 {
     auto label = std::make_unique<NDSTextBox>(kLabelWidth, OptionsState::kSliderHeight);
     label->SetOrigin(kLabelX, y);
-    label->SetText(NDSTextManager::Instance()->FormatText(key).c_str());
+    ShowLabel(*label, key);
     return label;
+}
+
+// The pause menu makes the overlay once, before any pet is chosen or
+// loaded: the voice is looked up for the career's pet when it is needed.
+SoundVoice* TestSound(const GameData& career)
+{
+    return NDSSoundEngine::Instance()->GetSound(career.IsDog() ? OptionsState::kDogTestSound
+                                                               : OptionsState::kCatTestSound);
 }
 
 std::unique_ptr<OptionsOverlay> CreateOptions()
@@ -106,7 +124,7 @@ OptionsState::OptionsState()
 
     m_musicGauge->value = career->GetMusicVolume();
     m_soundGauge->value = career->GetSfxVolume();
-    m_testSound = NDSSoundEngine::Instance()->GetSound(career->IsDog() ? kDogTestSound : kCatTestSound);
+    m_testSound = TestSound(*career);
 
     Texture* exitPicture = TextureManager::Instance()->GetTexture(kExitButtonPath, nullptr, false);
     m_exitButton = std::make_unique<Button>(exitPicture, 2);
@@ -151,6 +169,7 @@ void OptionsState::HandleStylus()
         if (volume != career->GetSfxVolume())
         {
             career->SetSfxVolume(volume);
+            m_testSound = TestSound(*career);
             if (m_testSound != nullptr && !m_testSound->IsPlaying())
                 m_testSound->Play();
         }
@@ -172,6 +191,8 @@ void OptionsState::Update(float seconds)
 
 void OptionsState::Render()
 {
+    ShowLabel(*m_musicLabel, "music");
+    ShowLabel(*m_soundLabel, "sound");
     m_musicGauge->Render();
     m_musicLabel->Render();
     m_soundGauge->Render();

@@ -9,11 +9,15 @@
 #include "framework/PauseMenu.h"
 #include "framework/gui/Gauge.h"
 #include "framework/gui/NDSTextBox.h"
+#include "framework/text/NDSTextManager.h"
 #include "pet/GameData.h"
 #include "platform/os/VirtualKeys.h"
 #include "tests/harness/ScreenHarness.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
 
 namespace vk = platform::vk;
 
@@ -150,6 +154,55 @@ TEST_F(OptionsStateTest, AChangedEffectsVolumePlaysTheTestSound)
     EXPECT_FALSE(test->IsPlaying());
     Touch(480, kSoundY);
     EXPECT_TRUE(test->IsPlaying());
+}
+
+// The pause menu makes its overlay once, long before the player picks or
+// loads a pet: the test sound is still the voice of the pet the career has
+// when the slider moves.
+TEST_F(OptionsStateTest, TheTestSoundIsTheVoiceOfTheCareersPetOfTheMoment)
+{
+    NDSSoundEngine* sounds = NDSSoundEngine::Instance();
+    SoundVoice* dog = sounds->GetSound(OptionsState::kDogTestSound);
+    SoundVoice* cat = sounds->GetSound(OptionsState::kCatTestSound);
+    ASSERT_NE(dog, nullptr);
+    ASSERT_NE(cat, nullptr);
+    struct Case
+    {
+        int breed;
+        int x;
+        SoundVoice* heard;
+        SoundVoice* silent;
+    };
+    const int firstCat = GameData::kDogBreedCount;
+    for (const Case& c : {Case{firstCat, 480, cat, dog}, Case{0, 420, dog, cat}, Case{firstCat + 3, 560, cat, dog}})
+    {
+        sounds->StopAllSounds();
+        GameData::Instance()->SetBreed(c.breed);
+        Touch(c.x, kSoundY);
+        EXPECT_EQ(GameData::Instance()->GetSfxVolume(), OptionsState::VolumeAt(c.x)) << c.breed;
+        EXPECT_TRUE(c.heard->IsPlaying()) << c.breed;
+        EXPECT_FALSE(c.silent->IsPlaying()) << c.breed;
+        EXPECT_EQ(Options()->GetTestSound(), c.heard) << c.breed;
+    }
+}
+
+// The language is chosen on its own screen after the overlay exists: the
+// labels follow the text table the game has now.
+TEST_F(OptionsStateTest, TheLabelsFollowALanguageLoadedAfterTheOverlayWasMade)
+{
+    m_harness.Step();
+    ASSERT_TRUE(m_harness.TextDrawn("music"));
+    const std::string path = m_harness.Disk("options_texts.csv");
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << "#sep:|\r\n#count:2\r\nmusic|Musik\r\nsound|Effekte\r\n";
+    }
+    ASSERT_TRUE(NDSTextManager::Instance()->LoadLanguage(path.c_str())) << m_harness.Log();
+    m_harness.Step();
+    EXPECT_TRUE(m_harness.TextDrawn("Musik"));
+    EXPECT_TRUE(m_harness.TextDrawn("Effekte"));
+    EXPECT_FALSE(m_harness.TextDrawn("music"));
+    EXPECT_FALSE(m_harness.TextDrawn("sound"));
 }
 
 TEST_F(OptionsStateTest, ThePauseKeyLeavesAtOnceEvenWithTheStylusOnASlider)
