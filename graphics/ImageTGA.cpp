@@ -280,8 +280,9 @@ RwImage* ImageReadTGA(const char* imageName)
     RwStream* stream = RwStreamOpen(rwSTREAMFILENAME, rwSTREAMREAD, imageName);
     TgaHeader h;
     RwImage* image = nullptr;
-    if (stream != nullptr && ReadHeader(stream, h) && h.width > 0 && h.height > 0 &&
-        RwStreamSkip(stream, static_cast<RwUInt32>(h.idLength)) != nullptr)
+    // A side beyond the image limit is refused before any pixel is decoded.
+    if (stream != nullptr && ReadHeader(stream, h) && h.width > 0 && h.height > 0 && h.width <= kRwImageMaxSide &&
+        h.height <= kRwImageMaxSide && RwStreamSkip(stream, static_cast<RwUInt32>(h.idLength)) != nullptr)
     {
         const bool trueColour = h.imageType == kTrueColour || h.imageType == kRunLengthTrueColour;
         const bool mapped = h.imageType == kColourMapped || h.imageType == kRunLengthColourMapped;

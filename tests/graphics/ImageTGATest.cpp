@@ -264,6 +264,24 @@ TEST_F(ImageTGATest, UnsupportedAndDamagedFilesFailWithTheMessage)
     EXPECT_EQ(ImageReadTGA(Path("absent.tga").c_str()), nullptr);
 }
 
+// A side beyond what an image may have is refused from the header: decoding a
+// run-length file first would fill a buffer of the whole claimed picture
+// (gigabytes for a file of some megabytes) only to be refused after.
+TEST_F(ImageTGATest, ASideBeyondTheImageLimitIsRefusedBeforeItsPixelsAreRead)
+{
+    for (const int type : {2, 10})
+    {
+        std::vector<unsigned char> file = Header(0, 0, type, 0, 0, kRwImageMaxSide + 1, 1, 32, 0x20);
+        for (int packet = 0; packet <= kRwImageMaxSide / 128; ++packet)
+            Append(file, {0xFF, 1, 2, 3, 4});
+        if (type == 2)
+            file.resize(file.size() + static_cast<size_t>(kRwImageMaxSide + 1) * 4, 7);
+        EXPECT_EQ(ImageReadTGA(Write("wide.tga", file).c_str()), nullptr) << type;
+        EXPECT_NE(Log().find("bit depth=32 type=" + std::to_string(type)), std::string::npos) << Log();
+        EXPECT_EQ(Log().find("RwImageCreate: invalid image"), std::string::npos) << type << "\n" << Log();
+    }
+}
+
 TEST_F(ImageTGATest, WrittenImagesReadBackWithTheSameRows)
 {
     RwImage* image = RwImageCreate(3, 2, 32);
