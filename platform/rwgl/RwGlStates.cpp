@@ -250,7 +250,9 @@ void RwGlBackend::DrawIm2D(const RwIm2DDraw& draw)
                            batch.vertices.size() + draw.vertices.size() <= 0xFFFF;
     if (!sameBatch)
         impl.FlushIm2D();
-    if (draw.primitive != rwPRIMTYPETRILIST)
+    // The batch indexes its vertices with 16 bits: a list with more than
+    // that reaches is drawn as it is, like the other primitives.
+    if (draw.primitive != rwPRIMTYPETRILIST || draw.vertices.size() > 0xFFFF)
     {
         TargetRect rect;
         if (!impl.BindTarget(draw.target, zRaster, rect))

@@ -485,3 +485,28 @@ TEST_F(RwGlDraw, ATargetWithoutAlphaIsSampledAndBlendedAsOpaque)
     RwCameraDestroy(target);
     RwFrameDestroy(frame);
 }
+
+TEST_F(RwGlDraw, ATriangleListOfMoreVerticesThanAnIndexReachesDrawsItsLastTriangles)
+{
+    // Degenerate triangles at the corner, then one covering the middle as
+    // the list's last: its vertices lie past what a 16-bit index reaches.
+    const size_t count = 0x10002;
+    std::vector<RwIm2DVertex> vertices(count, Vertex2D(0, 0, RwIm2DPackColor(255, 0, 0, 255)));
+    vertices[count - 3] = Vertex2D(0, 0, RwIm2DPackColor(0, 255, 0, 255));
+    vertices[count - 2] = Vertex2D(0, 48, RwIm2DPackColor(0, 255, 0, 255));
+    vertices[count - 1] = Vertex2D(64, 48, RwIm2DPackColor(0, 255, 0, 255));
+    for (bool afterAQuad : {false, true})
+    {
+        ASSERT_NE(RwCameraBeginUpdate(m_camera), nullptr);
+        ClearCamera(m_camera);
+        SetState(rwRENDERSTATECULLMODE, rwCULLMODECULLNONE);
+        if (afterAQuad)
+            Quad2D(56, 0, 8, 8, RwIm2DPackColor(0, 0, 255, 255));
+        ASSERT_TRUE(RwIm2DRenderPrimitive(rwPRIMTYPETRILIST, vertices.data(), static_cast<RwInt32>(count)));
+        RwCameraEndUpdate(m_camera);
+        RwRenderStatesReset();
+        const auto pixels = ReadBack(RwCameraGetRaster(m_camera));
+        EXPECT_TRUE(Near(At(pixels, 8, 40), 0, 255, 0)) << (afterAQuad ? "after a quad" : "alone");
+        EXPECT_TRUE(Near(At(pixels, 60, 4), 0, 0, afterAQuad ? 255 : 0)) << (afterAQuad ? "after a quad" : "alone");
+    }
+}
