@@ -152,6 +152,10 @@ void PWMenu::SetMenu(const char* name)
     const std::string wanted = CutScreenName(name);
     m_menu.reset();
     m_currentName = wanted;
+    // A switch the screen before asked for went with it: the new screen
+    // never slides out by itself, and the wait would hold it without input.
+    // Its own "OnLoad" may ask again.
+    m_nextName.clear();
     m_menu = std::make_unique<Menu>();
     m_menu->SetListener(this);
     BindVariables();

@@ -39,7 +39,8 @@ public:
     bool IsInitialised() const { return m_initialised; }
 
     // Loads the screen "<CP>\Menu\Screens\" + name + ".xml" at once and
-    // starts its fade-in; a missing file leaves an empty screen.
+    // starts its fade-in; a missing file leaves an empty screen. A switch
+    // still pending from the screen before is dropped.
     void SetMenu(const char* name);
     // Slides the current screen out and loads the named one after it.
     void RequestMenu(const char* name);

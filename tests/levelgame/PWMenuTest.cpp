@@ -119,6 +119,42 @@ TEST_F(PWMenuTest, AScreenWhoseOnLoadMovesOnIsSkipped)
     EXPECT_EQ(Screen()->GetTransitionState(), kMenuFadingIn);
 }
 
+// A screen loaded at once replaces whatever the screen before had asked for:
+// the new screen never slides out by itself, so a switch still waiting for
+// that would hold it without input for good.
+TEST_F(PWMenuTest, ASetMenuDropsTheSwitchTheScreenBeforeLeftWaiting)
+{
+    const struct
+    {
+        const char* what;
+        void (*leave)(PWMenu* controller, Menu* screen);
+    } cases[] = {
+        // The menu front end loads "preload" and then "start" in one go.
+        {"asked by the screen's OnLoad", [](PWMenu* controller, Menu*) { controller->SetMenu("redirect"); }},
+        // The pause menu resumed the level in the script that asked for the
+        // switch; the next pause loads its screen at once.
+        {"asked with the resume",
+         [](PWMenu*, Menu* screen) { screen->RunScript(nullptr, "SetMenu options;Return 1", nullptr); }},
+        {"requested by the program", [](PWMenu* controller, Menu*) { controller->RequestMenu("options"); }},
+    };
+    for (const auto& leaving : cases)
+    {
+        SCOPED_TRACE(leaving.what);
+        Show("main");
+        leaving.leave(m_controller, Screen());
+        ASSERT_FALSE(m_controller->GetNextMenuName().empty());
+
+        m_controller->SetMenu("start");
+        EXPECT_EQ(m_controller->GetNextMenuName(), "");
+        Frame({}, 0.5f);
+        Frame({}, 0.5f);
+        EXPECT_EQ(Screen()->GetTransitionState(), kMenuShown);
+        EXPECT_EQ(m_controller->GetMenuName(), "start");
+        Tap(vk::kDown);
+        EXPECT_EQ(Screen()->GetCurrentName(), "main");
+    }
+}
+
 TEST_F(PWMenuTest, InputActionsBecomeMenuMessagesOnePerFrame)
 {
     Show("probes");
