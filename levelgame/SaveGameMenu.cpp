@@ -49,6 +49,10 @@ void SaveGameMenu::SetMenu(const char* name)
     DebugPrintf("Calling SaveGameMenu::SetMenu %s.\n", name != nullptr ? name : "");
     m_menu.reset();
     m_menuName = CutProfileScreenName(name);
+    // A switch the screen before asked for went with it: the new screen
+    // never slides out by itself, and the wait would hold it without input.
+    // Its own "OnLoad" may ask again.
+    m_pendingName.clear();
     m_menu = std::make_unique<Menu>();
     m_menu->SetListener(this);
 

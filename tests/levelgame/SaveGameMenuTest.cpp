@@ -191,6 +191,28 @@ TEST_F(SaveGameMenuTest, AScreenWhoseOnLoadMovesOnIsSkipped)
     }
 }
 
+// A screen loaded at once replaces whatever the screen before had asked for:
+// a switch still waiting for a slide-out the new screen never makes would
+// hold it without input for good.
+TEST_F(SaveGameMenuTest, ASetMenuDropsTheSwitchTheScreenBeforeLeftWaiting)
+{
+    Driver()->RequestMenu("profile_main", true);
+    SettleTo(kMenuShown);
+    Driver()->RequestMenu("profile_name", true);
+    ASSERT_EQ(Driver()->GetPendingName(), "profile_name");
+
+    Driver()->SetMenu("profile_main");
+    EXPECT_TRUE(Driver()->GetPendingName().empty());
+    SettleTo(kMenuShown);
+    ASSERT_EQ(Screen()->GetTransitionState(), kMenuShown);
+    EXPECT_EQ(Driver()->GetMenuName(), "profile_main");
+    EXPECT_EQ(Screen()->GetCurrentName(), "load");
+    m_input.held = {{kSelect, 0}};
+    Driver()->Update(0.0f);
+    m_input.held.clear();
+    EXPECT_EQ(Driver()->GetPendingName(), "profile_name");
+}
+
 TEST_F(SaveGameMenuTest, InputGoesToTheCurrentItemAndBackToTheScreen)
 {
     Driver()->SetMenu("profile_probe");
