@@ -5,6 +5,7 @@
 #include "graphics/BlendClump.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -73,8 +74,7 @@ void Animation::Update(float seconds)
     else if (m_duration <= 0.0f)
         m_time = 0.0f;
     else
-        while (m_time >= m_duration)
-            m_time -= m_duration;
+        m_time = std::fmod(m_time, m_duration);
     m_finished = true;
 }
 
@@ -103,14 +103,19 @@ void Animation::UpdateRootMotion(float seconds)
         else if (m_duration <= 0.0f)
             m_time = 0.0f;
         else
-            while (m_time >= m_duration)
-            {
-                // Each lap adds the whole way to the end, then starts afresh.
-                m_time -= m_duration;
-                const Vector3 end = PosedPosition(*clump, m_duration);
-                m_rootMotion = m_rootMotion + (end - start);
-                start = PosedPosition(*clump, 0.0f);
-            }
+        {
+            // Each lap adds the whole way to the end, then starts afresh. The
+            // laps are counted rather than taken one by one: a tiny length
+            // read from a file would otherwise never let the loop end.
+            const float wrapped = std::fmod(m_time, m_duration);
+            const double laps =
+                std::max(1.0, std::round((static_cast<double>(m_time) - wrapped) / static_cast<double>(m_duration)));
+            m_time = wrapped;
+            const Vector3 end = PosedPosition(*clump, m_duration);
+            const Vector3 first = PosedPosition(*clump, 0.0f);
+            m_rootMotion = (end - start) + (end - first) * static_cast<float>(laps - 1.0);
+            start = first;
+        }
     }
     const Vector3 now = PosedPosition(*clump, m_time);
     m_rootMotion = m_rootMotion + (now - start);

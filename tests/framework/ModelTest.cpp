@@ -199,6 +199,38 @@ TEST_F(ModelTest, RootMotionIsMeasuredOnTheLocatorModelAndMovesTheModel)
     ExpectNear(model.GetMotionScale(), {1, 1, 1}, "reset");
 }
 
+// A file may give an animation a tiny length: a long step then spans more
+// laps than a float can count one by one, and the clock must still wrap at
+// once (taking a lap at a time never ended) and keep the motion of each lap.
+TEST_F(ModelTest, LoopsOfATinyAnimationWrapInOneStep)
+{
+    constexpr float kTiny = 1.0e-6f;
+    WriteHeldAnimation("anims/tiny.anm", kBones, kTiny, 1.0f);
+    WriteMovingAnimation("anims/tiny_walk.anm", kBones, kTiny, {0, 0, kTiny});
+    Model model;
+    LoadChain(model);
+    Animation clock;
+    ASSERT_TRUE(clock.Load(&model, "<PP>\\anims\\tiny.anm", kAnimationNormal));
+    clock.SetLoop(true);
+    clock.Update(100.0f);
+    EXPECT_TRUE(clock.IsFinished());
+    EXPECT_GE(clock.GetTime(), 0.0f);
+    EXPECT_LT(clock.GetTime(), kTiny);
+    EXPECT_NEAR(clock.GetOvershoot(), 100.0f, 1e-3f);
+
+    Model locatorModel;
+    ASSERT_TRUE(locatorModel.Load("<PP>\\models\\locator.dff", "<PP>\\textures\\"));
+    Animation walk;
+    ASSERT_TRUE(walk.Load(&locatorModel, "<PP>\\anims\\tiny_walk.anm", kAnimationRootMotion));
+    walk.SetLoop(true);
+    walk.Update(100.0f);
+    EXPECT_GE(walk.GetTime(), 0.0f);
+    EXPECT_LT(walk.GetTime(), kTiny);
+    // Each lap walks its own length: 100 seconds of laps walk 100 units.
+    EXPECT_NEAR(walk.GetRootMotion().z, 100.0f, 0.5f);
+    EXPECT_NEAR(walk.GetRootMotion().x, 0.0f, 1e-3f);
+}
+
 TEST_F(ModelTest, TransformsArePushedToTheClumpInDegrees)
 {
     Model model;
