@@ -182,7 +182,15 @@ bool DeveloperFrame::TakesEvent(const platform::Event& event)
     case EventType::MouseWheel:
         return m_gui->WantsMouse();
     case EventType::KeyDown:
+        if (m_gui->WantsKeyboard())
+            return true;
+        m_gameKeys.insert(event.virtualKey);
+        return false;
     case EventType::KeyUp:
+        // A key the game saw go down is let go there too, wherever the
+        // keyboard went meanwhile: the game would hold it on otherwise.
+        if (m_gameKeys.erase(event.virtualKey) > 0)
+            return false;
         return m_gui->WantsKeyboard();
     default:
         return false;

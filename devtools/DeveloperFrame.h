@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <memory>
+#include <set>
 
 // The developer frame of the windowed program: a menu bar along the top of
 // the render window (File, Edit, Memory, Debug, Help), with the game's
@@ -44,6 +45,7 @@ public:
 
     float GetSpeed() override { return m_controlPanel.GetSpeed(); }
     bool IsPaused() override { return m_controlPanel.IsPaused(); }
+    // The release of a key the game saw go down is always the game's.
     bool TakesEvent(const platform::Event& event) override;
 
     // One GUI frame: the menu bar and every developer window.
@@ -80,4 +82,6 @@ private:
     int m_nextAddedCommand = 100;
     platform::gui::MenuBar m_menuBar;
     std::chrono::steady_clock::time_point m_lastFrame;
+    // The keys down in the game: their releases are the game's.
+    std::set<int> m_gameKeys;
 };

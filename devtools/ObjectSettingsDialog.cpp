@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cxxabi.h>
 #include <typeinfo>
+#include <utility>
 
 using platform::gui::MenuItem;
 using platform::gui::Rect;
@@ -69,6 +70,16 @@ std::vector<uint8_t> BrowserIconPixels(const RwImage& image)
         }
     }
     return pixels;
+}
+
+// Whether the page has buttons that open the pages of the objects its object
+// owns.
+bool HasObjectButtons(const CInputDialog& dialog)
+{
+    const auto& commands = dialog.CommandTable();
+    return std::any_of(commands.begin(), commands.end(), [](const CInputDialog::CommandRecord& record) {
+        return record.action == CInputDialog::kOpenObject;
+    });
 }
 
 std::vector<MenuItem> BrowserMenus()
@@ -260,6 +271,29 @@ void CObjectSettingsDialog::CloseButtonPages()
         }
         ClosePage(**it);
         it = m_pages.erase(it);
+    }
+    // The pages left have buttons made for what their objects owned before
+    // the read-back: a click would open the page of an object that may be
+    // gone. They are made again, in place, showing as they did.
+    std::vector<std::pair<Object*, std::string>> rebuilt;
+    for (const auto& page : m_pages)
+    {
+        if (page->dialog != nullptr && HasObjectButtons(*page->dialog))
+            rebuilt.emplace_back(page->object, page->title);
+    }
+    for (const auto& [object, title] : rebuilt)
+    {
+        const Page* earlier = FindPage(object);
+        if (earlier == nullptr || earlier->dialog == nullptr)
+            continue;
+        const bool shown = earlier->dialog->IsVisible();
+        const bool minimised = earlier->dialog->IsMinimised();
+        OpenObjectSettings(object, title.c_str());
+        if (const Page* page = FindPage(object); page != nullptr && page->dialog != nullptr)
+        {
+            page->dialog->Minimise(minimised);
+            page->dialog->Show(shown);
+        }
     }
 }
 

@@ -145,8 +145,9 @@ private:
     // Closes the pages of the objects behind the page's buttons, and theirs
     // in turn; the pages of keep stay.
     void CloseNestedPages(const Page& page, const Object* keep);
-    // Closes the pages opened from other pages' buttons, for objects that
-    // other objects own.
+    // After settings were read back into the objects: closes the pages
+    // opened from other pages' buttons, for objects that other objects own,
+    // and makes the buttons of the other pages again.
     void CloseButtonPages();
     // Deletes the pages replaced while their own dialog was still busy.
     void DeleteRetiredPages();

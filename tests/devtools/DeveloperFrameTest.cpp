@@ -146,6 +146,40 @@ TEST_F(DeveloperFrameTest, GameKeepsInputTheWindowsDoNotWant)
     EXPECT_FALSE(frame->TakesEvent(resize));
 }
 
+// A key held in the game while the developer clicks into a window's field is
+// let go in the game too: kept from it, it would stay held there until
+// pressed again. The keys typed into the field stay the window's.
+TEST_F(DeveloperFrameTest, TheGameHearsTheReleaseOfEveryKeyItSawGoDown)
+{
+    CControlPanel& panel = frame->GetControlPanel();
+    panel.SetPosition(100, 100);
+    panel.Show(true);
+    frame->DrawWindows();
+    frame->DrawWindows();
+    platform::Event held;
+    held.type = platform::EventType::KeyDown;
+    held.virtualKey = 'W';
+    ASSERT_FALSE(frame->GetContext().WantsKeyboard());
+    ASSERT_FALSE(frame->TakesEvent(held));
+
+    const platform::gui::Rect& field = panel.FindControl(CControlPanel::kSpeedEdit)->ScreenRect();
+    frame->GetContext().Click(static_cast<float>(field.left + 10), static_cast<float>((field.top + field.bottom) / 2),
+                              1.0f / 60.0f);
+    frame->DrawWindows();
+    ASSERT_TRUE(frame->GetContext().WantsKeyboard());
+    platform::Event typed = held;
+    typed.virtualKey = 'A';
+    EXPECT_TRUE(frame->TakesEvent(typed));
+    typed.type = platform::EventType::KeyUp;
+    EXPECT_TRUE(frame->TakesEvent(typed));
+
+    platform::Event released = held;
+    released.type = platform::EventType::KeyUp;
+    EXPECT_FALSE(frame->TakesEvent(released));
+    // Once let go, the key is the window's again while it takes the keyboard.
+    EXPECT_TRUE(frame->TakesEvent(released));
+}
+
 TEST_F(DeveloperFrameTest, MemoryMenuIsAddedBetweenEditAndDebug)
 {
     LogCapture log;

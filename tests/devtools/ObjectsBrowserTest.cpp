@@ -809,6 +809,45 @@ TEST_F(ObjectsBrowserTest, ReadingSettingsBackClosesThePagesOpenedFromButtons)
     m_objects.RemoveMember(&rack);
 }
 
+// The page of a listed object stays open through a read-back, but its
+// buttons were made for the objects it owned before: they are made again,
+// so that no button is left to open the page of a deleted object. The page
+// keeps its place and whether it shows.
+TEST_F(ObjectsBrowserTest, ReadingSettingsBackRebuildsTheButtonsOfTheOpenPages)
+{
+    BrowserRack rack;
+    m_objects.AddMember(&rack, "rack", false);
+    m_browser->ClearTree();
+    m_browser->AddCastToTree(&m_objects, "Objects");
+    m_tree->SelectItem(Find("Objects|rack"));
+    g_browserReadBack = [&rack] { rack.lamps.erase(rack.lamps.begin()); };
+    for (const bool shown : {true, false})
+    {
+        SCOPED_TRACE(shown);
+        while (rack.lamps.size() < 2)
+            rack.lamps.push_back(std::make_unique<BrowserLamp>());
+        m_browser->OpenObjectSettings(&rack, "rack");
+        m_browser->Pages().front()->dialog->SetPosition(210, 70);
+        m_browser->Pages().front()->dialog->Show(shown);
+        ASSERT_EQ(m_browser->Pages().front()->dialog->CommandTable().size(), 2u);
+
+        m_browser->PostCommand(CObjectSettingsDialog::kLoad, platform::gui::kClicked);
+        ASSERT_EQ(rack.lamps.size(), 1u);
+        ASSERT_EQ(m_browser->Pages().size(), 1u);
+        CInputDialog* rackPage = m_browser->Pages().front()->dialog.get();
+        EXPECT_EQ(rackPage->X(), 210);
+        EXPECT_EQ(rackPage->Y(), 70);
+        EXPECT_EQ(rackPage->IsVisible(), shown);
+        ASSERT_EQ(rackPage->CommandTable().size(), 1u);
+        // The one button left opens the lamp that is left.
+        rackPage->PostCommand(rackPage->CommandTable()[0].controlId, platform::gui::kClicked);
+        ASSERT_EQ(m_browser->Pages().size(), 2u);
+        EXPECT_NE(m_browser->FindPage(rack.lamps[0].get()), nullptr);
+        m_browser->DestroyWindow();
+    }
+    m_objects.RemoveMember(&rack);
+}
+
 TEST_F(ObjectsBrowserTest, APageOpenedFromItsOwnButtonReplacesItWhenTheClickIsOver)
 {
     ShowOpen();
