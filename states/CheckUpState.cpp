@@ -188,8 +188,10 @@ void CheckUpState::LoadScene(const XmlNode* node)
         Sprite* sprite = m_cureButton != nullptr ? m_cureButton->GetSprite() : nullptr;
         if (cure != nullptr && sprite != nullptr)
         {
-            sprite->x = SceneXml::ReadInt(*cure, "x");
-            sprite->y = SceneXml::ReadInt(*cure, "y");
+            // Held near the screen, so that measuring the stylus from the
+            // button stays in range.
+            sprite->x = SceneXml::ReadBoundedInt(*cure, "x", "CheckUpState");
+            sprite->y = SceneXml::ReadBoundedInt(*cure, "y", "CheckUpState");
         }
     }
     if (const XmlNode* ranges = node->FindChild("HealthThresholds"))

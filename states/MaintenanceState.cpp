@@ -253,8 +253,9 @@ void MaintenanceState::ReadPositions(const XmlNode& positions)
     for (int i = 0; i < count; ++i)
     {
         const XmlNode& point = *positions.GetChild(i);
-        targets[i][0] = SceneXml::ReadInt(point, "x");
-        targets[i][1] = SceneXml::ReadInt(point, "y");
+        // Held near the screen: the strapline lays its slices out from here.
+        targets[i][0] = SceneXml::ReadBoundedInt(point, "x", "MaintenanceState");
+        targets[i][1] = SceneXml::ReadBoundedInt(point, "y", "MaintenanceState");
     }
 }
 

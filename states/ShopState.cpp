@@ -55,6 +55,11 @@ int ShopState::OwnedNumber(const Item& item)
     return IsTreat(item) ? GameData::Instance()->GetTreats() : item.count;
 }
 
+int ShopState::PriceOf(const Item& item)
+{
+    return std::max(item.price, 0);
+}
+
 void ShopState::InitState()
 {
     BaseState::InitState();
@@ -69,6 +74,12 @@ void ShopState::InitState()
     {
         LoadSceneXml(kScenePaths[m_shopIndex]);
         GameData::Instance()->GetShopItems(m_goods, m_shopIndex);
+        for (const Item* item : m_goods)
+        {
+            if (item->price < 0)
+                DebugError("%s: %s has the price %d; it is sold for nothing\n", GetName(), item->id.c_str(),
+                           item->price);
+        }
     }
     else
     {
@@ -230,8 +241,8 @@ void ShopState::Describe(int entry)
     // long translated description is never cut.
     const std::string descriptionKey = item->id + "Description";
     const std::string body = shopstate::ShopText("ShopMsgDesc") + " " + shopstate::ShopText(descriptionKey.c_str()) +
-                             "<br>" + shopstate::ShopText("ShopMsgCost") + " " + std::to_string(item->price) + "<br>" +
-                             shopstate::ShopText("ShopMsgNumber") + " " + std::to_string(OwnedNumber(*item));
+                             "<br>" + shopstate::ShopText("ShopMsgCost") + " " + std::to_string(PriceOf(*item)) +
+                             "<br>" + shopstate::ShopText("ShopMsgNumber") + " " + std::to_string(OwnedNumber(*item));
     ShowInfoBox(shopstate::ShopText(item->id.c_str()).c_str(), body.c_str(), nullptr, kInfoPosition, false);
 }
 
@@ -257,7 +268,8 @@ void ShopState::Buy()
         return;
     }
     GameData* career = GameData::Instance();
-    if (career->GetMoney() < item->price)
+    const int price = PriceOf(*item);
+    if (career->GetMoney() < price)
     {
         ShowQuestion(NDSMessageBox::kPlain, "ToExpensiveMessage", kNotice);
         return;
@@ -265,7 +277,7 @@ void ShopState::Buy()
     if (IsTreat(*item))
         career->AddTreat();
     NDSSoundEngine::Instance()->PlaySound(kPurchaseSound);
-    career->AddMoney(-item->price);
+    career->AddMoney(-price);
     ++item->count;
     CloseQuestion();
 }
@@ -278,7 +290,7 @@ void ShopState::DisableUnaffordableEntries()
     const int entries = std::min(m_itemMenu->GetCount(), static_cast<int>(m_goods.size()));
     for (int entry = 0; entry < entries; ++entry)
     {
-        if (m_goods[static_cast<size_t>(entry)]->price > money)
+        if (PriceOf(*m_goods[static_cast<size_t>(entry)]) > money)
             m_itemMenu->DisableEntry(entry);
     }
 }

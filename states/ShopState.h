@@ -67,6 +67,9 @@ public:
     static bool IsTreat(const Item& item);
     // What the player owns of the item: the shared treat count for a treat.
     static int OwnedNumber(const Item& item);
+    // What the item costs here: its catalogue price, or nothing for a price
+    // below 0, which would pay the player.
+    static int PriceOf(const Item& item);
 
     int GetMode() const { return m_mode; }
     int GetShopIndex() const { return m_shopIndex; }

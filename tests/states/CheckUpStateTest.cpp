@@ -15,6 +15,7 @@
 #include "framework/text/NDSTextManager.h"
 #include "platform/os/VirtualKeys.h"
 #include "states/base/InfoBox.h"
+#include "states/base/SceneXml.h"
 
 #include <gtest/gtest.h>
 
@@ -740,6 +741,32 @@ TEST_F(CheckUpSceneTest, TheSceneFilePlacesThePosesAndTheButtonAndSetsPricesAndR
     EXPECT_EQ(state->GetCureButton()->GetSprite()->frameWidth, CheckUpState::kCureFrameWidth);
     EXPECT_EQ(state->GetCureButton()->GetSprite()->GetFrameCount(), CheckUpState::kCureFrames);
     EXPECT_EQ(harness->Errors(), 0) << harness->Log();
+}
+
+// A cure button placed far off any screen is held at the far-off bound and
+// logged: measuring the stylus from a button at the end of the integer range
+// overflowed on every frame.
+TEST_F(CheckUpSceneTest, ACureButtonFarOffTheScreenIsHeld)
+{
+    const CheckUpRoot root(
+        CheckUpFiles{{"CheckUp.xml", SceneFile("  <Buttons><Cure x=\"-99999999999\" y=\"2147483647\"/></Buttons>\n")}});
+    auto harness = Harness(root);
+    CheckUpState* state = EnterCheckUp(*harness, {kDogBreed, 50, [](PetBehaviour& pet) {
+                                                      pet.illness = kIllnessFleas;
+                                                      pet.illnessCounter = 900;
+                                                  }});
+    ASSERT_NE(state, nullptr) << harness->Log();
+    const Sprite* sprite = state->GetCureButton()->GetSprite();
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->x, -SceneXml::kFarOff);
+    EXPECT_EQ(sprite->y, SceneXml::kFarOff);
+    EXPECT_TRUE(harness->LogContains("CheckUpState: x=\"-99999999999\" of Cure lies far off any screen"))
+        << harness->Log();
+    // Nothing on the screen reaches it.
+    harness->Tap(kCureTapX, kCureTapY);
+    harness->Steps(3);
+    EXPECT_EQ(state->GetPhase(), CheckUpState::kExamining);
+    EXPECT_EQ(GameData::Instance()->GetMoney(), 50);
 }
 
 TEST_F(CheckUpSceneTest, WithoutASceneFileTheVetStillExaminesAndTheCuresAreFree)

@@ -16,6 +16,7 @@
 #include "states/base/ButtonHud.h"
 #include "states/base/InfoBox.h"
 #include "states/base/SceneDescription.h"
+#include "states/base/SceneXml.h"
 
 #include <gtest/gtest.h>
 
@@ -654,6 +655,26 @@ TEST_F(MaintenanceSceneTest, PositionsPlaceTheTextAndTheStrapline)
     EXPECT_EQ(state->GetStraplinePosition()[1], 650);
     m_harness.Step();
     EXPECT_TRUE(m_harness.TextDrawn(state->GetDirtText()));
+}
+
+// Positions far off any screen are held at the far-off bound and logged:
+// the strapline lays its slices side by side from its position, which at
+// the end of the integer range ran past it.
+TEST_F(MaintenanceSceneTest, PositionsFarOffTheScreenAreHeld)
+{
+    m_harness.WriteProjectImage("HUD/generic_strapline.tga", 256, 64,
+                                [](int, int) { return RwRGBA{90, 60, 30, 255}; });
+    MaintenanceState* state = EnterScene(StandardLists() + "<Positions><Text x=\"-99999999999\" y=\"99999999999\"/>"
+                                                           "<Band x=\"2147483647\" y=\"-2147483648\"/></Positions>");
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    EXPECT_EQ(state->GetTextPosition()[0], -SceneXml::kFarOff);
+    EXPECT_EQ(state->GetTextPosition()[1], SceneXml::kFarOff);
+    EXPECT_EQ(state->GetStraplinePosition()[0], SceneXml::kFarOff);
+    EXPECT_EQ(state->GetStraplinePosition()[1], -SceneXml::kFarOff);
+    EXPECT_TRUE(m_harness.LogContains("MaintenanceState: x=\"2147483647\" of Band lies far off any screen"))
+        << m_harness.Log();
+    m_harness.Steps(3);
+    EXPECT_EQ(m_harness.CurrentState(), "MaintenanceState");
 }
 
 // The breed's part of the scene file lays its own places over the first

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 #include <string>
 #include <vector>
@@ -439,6 +440,37 @@ TEST_F(ShopStateTest, WhileTheQuestionIsUpTheClockIsQuietAndTheDayEndsAfterIt)
     m_harness.Step();
     EXPECT_TRUE(state->GetMessageBox()->visible);
     EXPECT_EQ(state->GetMessageBox()->GetTitleText().GetText(), ShopTestText("EndOfDayBox"));
+}
+
+// A catalogue price below 0 is logged and the item sold for nothing: the
+// purchase would otherwise pay the player, and the lowest price of all
+// could not even be negated.
+TEST_F(ShopStateTest, ANegativeCataloguePriceSellsForNothing)
+{
+    ShopState* state = Enter("ShopState1", 10, kShopDogBreed, [] {
+        GameData::Instance()->FindItem("BaseBall")->price = -30;
+        GameData::Instance()->FindItem("SoccerBall")->price = INT_MIN;
+    });
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    EXPECT_TRUE(m_harness.LogContains("ShopState1: BaseBall has the price -30; it is sold for nothing"))
+        << m_harness.Log();
+    EXPECT_EQ(ShopState::PriceOf(Goods(3)), 0);
+    EXPECT_EQ(ShopState::PriceOf(Goods(4)), 0);
+    EXPECT_EQ(ShopState::PriceOf(Goods(0)), Goods(0).price);
+
+    state->GetItemMenu()->Send("Changed", 3);
+    EXPECT_NE(state->GetInfoBox()->GetBodyText().GetText().find(ShopTestText("ShopMsgCost") + " 0<br>"),
+              std::string::npos)
+        << state->GetInfoBox()->GetBodyText().GetText();
+    for (int entry : {3, 4})
+    {
+        Click(state->GetItemMenu()->GetEntry(entry));
+        ASSERT_EQ(state->GetMode(), ShopState::kAsking) << entry;
+        ClickOk();
+        EXPECT_EQ(state->GetMode(), ShopState::kBrowsing) << entry;
+        EXPECT_EQ(Goods(entry).count, 1) << entry;
+        EXPECT_EQ(GameData::Instance()->GetMoney(), 10) << entry;
+    }
 }
 
 TEST_F(ShopStateTest, EntriesWithoutAnItemDoNothingAndTheShortCatalogueIsLogged)
