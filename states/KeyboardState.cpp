@@ -215,6 +215,10 @@ bool KeyboardState::OnMessage(NDSMessageServer* sender, int messageId, int param
 
 void KeyboardState::Confirm()
 {
+    // The button and Enter were allowed by the name as the frame began; a
+    // delete in the same frame may have emptied it since.
+    if (m_name.empty())
+        return;
     GameData::Instance()->SetPetName(m_name.c_str());
     if (SwitchManager::Instance()->CanSwitch())
         SwitchManager::Instance()->RequestSwitch(kHouseState, GameLoop::kRequestScreen, 0);

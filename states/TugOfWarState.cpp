@@ -334,7 +334,11 @@ void TugOfWarState::StepReady()
     m_handle[1] = m_previousHandle[1] = static_cast<float>(stylus.y);
     m_holdTicks = tugofwarstate::DrawTicks(m_waitBeforePull);
     m_pullTicks = tugofwarstate::DrawTicks(m_firstPullTime);
-    m_pullFactor = PetBehaviour::Instance()->GetTugPullFactor();
+    PetBehaviour* behaviour = PetBehaviour::Instance();
+    m_pullFactor = behaviour->GetTugPullFactor();
+    // The pet's tug counters start only at its first pull; a game ended
+    // before then would otherwise report the last game's pulls once more.
+    behaviour->TugStart();
     m_commandHud->Show();
     Pet::Instance()->PlayAnimation(kGrabAnimation, false, 0.0f);
     m_phase = kBiting;

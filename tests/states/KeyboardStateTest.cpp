@@ -167,3 +167,35 @@ TEST_F(KeyboardStateTest, TheNameStopsAtNineCharactersAndOkNeedsAName)
     EXPECT_TRUE(state->IsDone());
     EXPECT_EQ(m_harness.PendingState(), "MiniGameMenuState");
 }
+
+TEST_F(KeyboardStateTest, EnterInTheFrameThatDeletesTheLastLetterKeepsTheKeyboard)
+{
+    KeyboardState* state = Start();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    TapGrid(50, 50); // "B"
+    m_harness.Step();
+    ASSERT_EQ(state->GetTypedName(), "B");
+    ASSERT_TRUE(state->GetOkButton()->IsEnabled());
+
+    // "DELETE" and Enter in one frame: the name is empty by the time Enter
+    // is seen, so there is nothing to confirm.
+    m_harness.KeyDown(platform::vk::kReturn);
+    m_harness.SetStylus(207 * kGrid, 146 * kGrid, true);
+    m_harness.Step();
+    m_harness.KeyUp(platform::vk::kReturn);
+    m_harness.SetStylus(207 * kGrid, 146 * kGrid, false);
+    m_harness.Step();
+    EXPECT_EQ(state->GetTypedName(), "");
+    EXPECT_STREQ(GameData::Instance()->GetPetName(), "");
+    EXPECT_FALSE(state->IsDone());
+    EXPECT_TRUE(m_harness.PendingState().empty());
+    EXPECT_FALSE(state->GetOkButton()->IsEnabled());
+
+    // Typing goes on and a name is confirmed as before.
+    TapGrid(50, 50);
+    m_harness.Step();
+    m_harness.PressKey(platform::vk::kReturn);
+    EXPECT_TRUE(state->IsDone());
+    EXPECT_STREQ(GameData::Instance()->GetPetName(), "B");
+    EXPECT_EQ(m_harness.PendingState(), "MiniGameMenuState");
+}

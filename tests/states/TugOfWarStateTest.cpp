@@ -400,6 +400,37 @@ TEST_F(TugOfWarStateTest, ATautRopeDragsThePetOnlyAbove66AndBreaksItsGripAt127)
     LetGo(x, y);
 }
 
+TEST_F(TugOfWarStateTest, AGameLetGoBeforeThePetPullsEarnsNothingFromTheGameBefore)
+{
+    TugOfWarState* state = Start();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    // A game in which the pet pulls long enough to score, let go while it
+    // pulls: that release reports the game's points.
+    ASSERT_TRUE(RunToPulling(state)) << m_harness.Log();
+    m_harness.Steps(35);
+    ASSERT_EQ(state->GetPhase(), TugOfWarState::kPulling);
+    PetBehaviour* pet = PetBehaviour::Instance();
+    ASSERT_GT(pet->tugPoints, 0);
+    LetGo();
+    ASSERT_EQ(state->GetPhase(), TugOfWarState::kOver);
+
+    // The next game is let go while the pet is still biting: it pulled for
+    // nothing, so the tug ability stays where it was.
+    state = Start();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    TakeHandle();
+    m_harness.Steps(3);
+    ASSERT_EQ(state->GetPhase(), TugOfWarState::kBiting);
+    const int ability = pet->GetProperty(kPropertyAbility, kAbilityTug)->GetValue();
+    const size_t logged = m_harness.Log().size();
+    LetGo();
+    EXPECT_EQ(state->GetPhase(), TugOfWarState::kOver);
+    EXPECT_NE(m_harness.Log().find("Rope release!", logged), std::string::npos);
+    EXPECT_EQ(pet->GetProperty(kPropertyAbility, kAbilityTug)->GetValue(), ability);
+    EXPECT_EQ(pet->tugPoints, 0);
+    EXPECT_EQ(pet->tugTicks, 0);
+}
+
 TEST_F(TugOfWarStateTest, ACatBitesEarlierThanADog)
 {
     TugOfWarState* state = Start(kCatBreed);
