@@ -4,6 +4,8 @@
 #include "core/Serializer.h"
 #include "platform/rw/RwRenderState.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 
 const char* const kBlendHint =
@@ -14,10 +16,12 @@ const char* const kConsoleAlphaHint = "combobox [ASrc][ADest][AFix]";
 
 void SerializeBlend(Serializer& serializer, const char* key, int* blend)
 {
-    int index = *blend - 1;
+    // A file may hold any int; the step between index and value saturates at
+    // the ends of the range instead of overflowing.
+    int index = static_cast<int>(std::max<int64_t>(int64_t{*blend} - 1, INT_MIN));
     serializer.Hint(kBlendHint, nullptr);
     serializer.Int(key, &index);
-    *blend = index + 1;
+    *blend = static_cast<int>(std::min<int64_t>(int64_t{index} + 1, INT_MAX));
 }
 
 int BoundCount(const char* owner, const char* key, int count, int limit)

@@ -12,7 +12,7 @@ extern const char* const kConsoleColourHint;
 extern const char* const kConsoleAlphaHint;
 
 // The blend hint, then key holding *blend - 1; a value read back is stored
-// plus 1.
+// plus 1, both held to the int range.
 void SerializeBlend(Serializer& serializer, const char* key, int* blend);
 
 // A count read from a file before it sizes anything: a value outside

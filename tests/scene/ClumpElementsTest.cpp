@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <vector>
 
 namespace
@@ -52,6 +53,31 @@ TEST_F(ClumpElementsTest, DefaultBlendValuesStandInTheFileAsTheirListIndex)
     ReadSettings(clump, "c", WithValue(clumpText, "Blend Src", "1"));
     EXPECT_EQ(clump.GetBlendSource(), rwBLENDONE);
     EXPECT_EQ(clump.GetBlendDestination(), rwBLENDINVSRCALPHA);
+}
+
+TEST_F(ClumpElementsTest, BlendIndexesAtTheEndsOfTheIntRangeReadAndWriteBack)
+{
+    // The file holds the blend value minus 1; an index at either end of the
+    // int range must not overflow on its way in or out.
+    struct Case
+    {
+        const char* index;
+        int blend;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"2147483647", INT_MAX, "\"Blend Src\" 2147483646"},
+        {"-2147483648", INT_MIN + 1, "\"Blend Src\" -2147483648"},
+        {"99999999999", INT_MAX, "\"Blend Src\" 2147483646"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.index);
+        ClumpElement clump;
+        ReadSettings(clump, "c", WithValue(WriteSettings(clump, "c"), "Blend Src", c.index));
+        EXPECT_EQ(clump.GetBlendSource(), c.blend);
+        EXPECT_NE(WriteSettings(clump, "c").find(c.written), std::string::npos);
+    }
 }
 
 TEST_F(ClumpElementsTest, ReadingDisabledOnlyTheClumpElementTakesTheSavedFlags)

@@ -73,6 +73,33 @@ TEST_F(FastParticleSystemTest, RecordsMoveUnderGravityAndReturnToTheFreeListAtTh
     EXPECT_EQ(system.GetFreeCount(), 4);
 }
 
+TEST_F(FastParticleSystemTest, UnboundedRateFromAFileFillsThePoolOnEveryStep)
+{
+    // Steps of 2 s and a life of 3 s: the records taken in a step end in the
+    // next, so every other step finds the pool free.
+    FastParticleSystem system;
+    Configure(system, 6, 3.0f, 1.0f);
+    const std::string text = WriteSettings(system, "s");
+    for (const char* rate : {"inf", "3e38"})
+    {
+        SCOPED_TRACE(rate);
+        ReadSettings(system, "s", WithValue(text, "emitter", rate));
+        const int expectedCounts[] = {6, 0, 6, 0, 6};
+        for (int count : expectedCounts)
+        {
+            system.Update(2.0f);
+            EXPECT_EQ(system.GetAliveCount(), count);
+        }
+    }
+
+    ReadSettings(system, "s", WithValue(text, "emitter", "nan"));
+    system.Update(2.0f);
+    EXPECT_EQ(system.GetAliveCount(), 0);
+    system.SetEmissionRate(1.0f);
+    system.Update(0.5f);
+    EXPECT_EQ(system.GetAliveCount(), 1);
+}
+
 TEST_F(FastParticleSystemTest, ColourTableRunsThroughTheFourColours)
 {
     FastParticleSystem system;

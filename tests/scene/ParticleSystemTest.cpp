@@ -74,6 +74,37 @@ TEST_F(ParticleSystemTest, HugeRateFromAFileFinishesTheStep)
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
 }
 
+TEST_F(ParticleSystemTest, UnboundedRateFromAFileFillsTheRoomOnEveryStep)
+{
+    // Steps of 2 s and a life of 3 s: a step's particles live through the
+    // next step and end in it, so every other step finds the room free.
+    SetLifetime(3.0f);
+    const std::string text = WriteSettings(system_, "s");
+    // "3e38" particles a second times a 2 s step is beyond any float.
+    for (const char* rate : {"inf", "3e38"})
+    {
+        SCOPED_TRACE(rate);
+        ReadSettings(system_, "s", WithValue(text, "Emitter Speed", rate));
+        system_.Reset();
+        const int expectedCounts[] = {10, 0, 10, 0, 10};
+        for (int count : expectedCounts)
+        {
+            system_.Update(2.0f);
+            EXPECT_EQ(system_.GetParticleCount(), count);
+        }
+    }
+
+    // A rate of no number emits nothing, and a sound rate set afterwards
+    // emits again.
+    ReadSettings(system_, "s", WithValue(text, "Emitter Speed", "nan"));
+    system_.Reset();
+    system_.Update(2.0f);
+    EXPECT_EQ(system_.GetParticleCount(), 0);
+    system_.SetEmitterSpeed(1.0f);
+    system_.Update(0.5f);
+    EXPECT_EQ(system_.GetParticleCount(), 1);
+}
+
 TEST_F(ParticleSystemTest, SeededSystemEmitsRelativeToItsPlacementAndMovesParticles)
 {
     // Box positions from the seeded generator, then a second of flight.
