@@ -184,6 +184,12 @@ bool BaseState::UpdateGameClock(float seconds, bool quiet)
     m_clock.Advance(seconds, GetName());
     if (quiet)
         return false;
+    // A state that asked for a switch earlier in this update is leaving: its
+    // box could not be answered before the switch, which would carry the
+    // pause it sets into the next state and hold that one for good. The next
+    // state's own clock opens the box when it is still due.
+    if (!SwitchManager::Instance()->CanSwitch())
+        return false;
     const GameClock::Box box = GameClock::FindBox();
     if (!box.IsOpen())
         return false;

@@ -85,6 +85,7 @@ public:
     // confirmed or cancelled.
     void ShowMessageBox(const char* title, const char* body, const char* nextState);
     // True when it opened a message box; quiet: time passes, no box opens.
+    // Nor does one open while a switch is pending: the state is leaving.
     bool UpdateGameClock(float seconds, bool quiet);
     void SetMusic(int track);
     void SetCursorVisible(bool visible);

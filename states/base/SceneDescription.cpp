@@ -19,6 +19,14 @@ namespace
 {
 constexpr float kColourScale = 1.0f / 255.0f;
 
+// A number that places or cuts a picture on the screen: one far beyond any
+// screen is held at the bound (logged), so that laying out frames from it
+// and measuring a touch from it stay in range.
+int ReadPlace(const XmlNode& node, const char* name, int defaultValue = 0)
+{
+    return SceneXml::ReadBoundedInt(node, name, "SceneDescription", defaultValue);
+}
+
 float Radians(float degrees)
 {
     return degrees * SceneDescription::kPi / 180.0f;
@@ -141,8 +149,8 @@ void SceneDescription::ReadTransform(const XmlNode& node, Vector3& position, Qua
 
 void SceneDescription::ReadPoint(const XmlNode& node, int out[2])
 {
-    out[0] = SceneXml::ReadInt(node, "x");
-    out[1] = SceneXml::ReadInt(node, "y");
+    out[0] = ReadPlace(node, "x");
+    out[1] = ReadPlace(node, "y");
 }
 
 void SceneDescription::ReadPointF(const XmlNode& node, float out[2])
@@ -319,10 +327,10 @@ std::unique_ptr<Sprite> SceneDescription::CreateSprite(const XmlNode& entry) con
         return nullptr;
     }
 
-    NDSIntRect rect(SceneXml::ReadInt(entry, "rectX"), SceneXml::ReadInt(entry, "rectY"),
-                    SceneXml::ReadInt(entry, "rectWidth"), SceneXml::ReadInt(entry, "rectHeight"));
-    int frameWidth = SceneXml::ReadInt(entry, "frameWidth", rect.w);
-    int frameHeight = SceneXml::ReadInt(entry, "frameHeight", rect.h);
+    NDSIntRect rect(ReadPlace(entry, "rectX"), ReadPlace(entry, "rectY"), ReadPlace(entry, "rectWidth"),
+                    ReadPlace(entry, "rectHeight"));
+    int frameWidth = ReadPlace(entry, "frameWidth", rect.w);
+    int frameHeight = ReadPlace(entry, "frameHeight", rect.h);
     if (isImage && rect.w == 0 && rect.h == 0)
     {
         rect = NDSIntRect(rect.x, rect.y, image->width, image->height);
@@ -362,7 +370,7 @@ std::unique_ptr<Sprite> SceneDescription::CreateSprite(const XmlNode& entry) con
     {
         sprite = std::make_unique<TextureSprite>(texture, rect, frames, frameWidth, frameHeight);
     }
-    sprite->SetAnchor(SceneXml::ReadInt(entry, "anchorX"), SceneXml::ReadInt(entry, "anchorY"), -1);
+    sprite->SetAnchor(ReadPlace(entry, "anchorX"), ReadPlace(entry, "anchorY"), -1);
     return sprite;
 }
 

@@ -50,6 +50,7 @@ public:
 
     // The scene values of a node.
     static void ReadTransform(const XmlNode& node, Vector3& position, Quaternion& rotation);
+    // "x" and "y", each held within SceneXml::kFarOff (logged).
     static void ReadPoint(const XmlNode& node, int out[2]);
     static void ReadPointF(const XmlNode& node, float out[2]);
     static Vector3 ReadVector(const XmlNode& node);

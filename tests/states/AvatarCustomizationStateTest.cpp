@@ -8,6 +8,7 @@
 #include "graphics/TextureManager.h"
 #include "platform/os/VirtualKeys.h"
 #include "states/AvatarChooseState.h"
+#include "states/base/SceneXml.h"
 #include "tests/states/FrontEndHarness.h"
 
 #include <gtest/gtest.h>
@@ -263,4 +264,21 @@ TEST(AvatarCustomizationSceneTest, TheFirstTenChildrenOfPositionsGiveThePlacesAn
             EXPECT_EQ(screen.GetPosition(i).y, i < test.set ? 2 * i + 2 : 0) << i;
         }
     }
+}
+
+// A place far beyond any screen in the scene file is held at the bound, so
+// that a touch measured from a button placed there stays in range.
+TEST(AvatarCustomizationSceneTest, PlacesBeyondAnyScreenAreHeldAtTheBound)
+{
+    const std::string xml = "<AvatarCustom><Positions><A x=\"-3000000000\" y=\"2147483647\"/>"
+                            "<A x=\"-2147483648\" y=\"12\"/></Positions></AvatarCustom>";
+    XmlParser parser;
+    std::unique_ptr<XmlNode> root = parser.ParseText(xml.c_str(), static_cast<int>(xml.size()));
+    ASSERT_NE(root, nullptr);
+    AvatarCustomizationState screen;
+    screen.LoadScene(root.get());
+    EXPECT_EQ(screen.GetPosition(0).x, -SceneXml::kFarOff);
+    EXPECT_EQ(screen.GetPosition(0).y, SceneXml::kFarOff);
+    EXPECT_EQ(screen.GetPosition(1).x, -SceneXml::kFarOff);
+    EXPECT_EQ(screen.GetPosition(1).y, 12);
 }

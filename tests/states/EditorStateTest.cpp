@@ -1,6 +1,7 @@
 #include "states/EditorState.h"
 #include "tests/states/StateTestSupport.h"
 
+#include "framework/gui/NDSMessageBox.h"
 #include "framework/gui/PcMenuBar.h"
 #include "platform/os/VirtualKeys.h"
 #include "states/base/InfoBox.h"
@@ -300,6 +301,39 @@ TEST_F(EditorStateTest, AFullCourseTakesNoMoreAndLeavingStoresIt)
     EXPECT_EQ(Harness().PendingState(), "MainMenuState");
     LeaveOver(kMarker);
     EXPECT_TRUE(SameCourse(CareerCourse(), edited));
+}
+
+// A click on the back button in the update in which the pet's warning
+// comes due leaves the editor without the warning's box, which could not be
+// answered before the switch and would hold the courtyard paused for good;
+// the courtyard shows the warning itself.
+TEST_F(EditorStateTest, AWarningDueAsTheBackButtonLeavesIsShownByTheCourtyard)
+{
+    EditorState* state = Enter(Course{{4000, 0}});
+    ASSERT_NE(state, nullptr) << Harness().Log();
+    const Sprite::Point back = ButtonCentre(state->GetInfoBox()->GetBackButton());
+    Harness().SetStylus(back.x, back.y, true);
+    Harness().Step();
+    PetBehaviour::Instance()->illness = kIllnessGeneral;
+    Harness().SetStylus(back.x, back.y, false);
+    Harness().Step();
+    EXPECT_EQ(Harness().PendingState(), "MainMenuState");
+    EXPECT_FALSE(state->GetMessageBox()->visible);
+    EXPECT_FALSE(GameLoop::Instance()->IsPaused(GameLoop::kMainScreen));
+
+    ASSERT_TRUE(Harness().RunUntil(
+        [&] { return Harness().PendingState().empty() && Harness().CurrentState() == "MainMenuState"; }, 60));
+    EXPECT_FALSE(GameLoop::Instance()->IsPaused(GameLoop::kMainScreen));
+    Harness().Step();
+    BaseState* courtyard = CurrentStateAs<BaseState>();
+    ASSERT_NE(courtyard, nullptr);
+    EXPECT_TRUE(courtyard->GetMessageBox()->visible);
+    EXPECT_EQ(courtyard->GetNextState(), "CheckUpState");
+    // Answered, it leads to the cure and lets the screens run again.
+    Harness().PressKey(platform::vk::kReturn);
+    EXPECT_EQ(Harness().PendingState(), "CheckUpState");
+    EXPECT_FALSE(GameLoop::Instance()->IsPaused(GameLoop::kMainScreen));
+    ASSERT_TRUE(Harness().RunUntil([&] { return Harness().PendingState().empty(); }, 60));
 }
 
 // The arrow keys push the scroll speed by 120 a second up to 160 units a

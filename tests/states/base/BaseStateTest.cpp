@@ -26,6 +26,9 @@ namespace
 {
 bool g_quiet = false;
 int g_boxesOpened = 0;
+// Set, the state's next update asks to go back before its clock runs, as
+// the course editor's back button does in the update that runs its HUD.
+bool g_leaveBeforeClock = false;
 
 // An activity under a location's name: it runs the game clock first and
 // skips the rest of its update when that opened a box, as the activities do.
@@ -36,6 +39,11 @@ public:
 
     void UpdateState(float seconds) override
     {
+        if (g_leaveBeforeClock)
+        {
+            g_leaveBeforeClock = false;
+            GoBack();
+        }
         if (UpdateGameClock(seconds, g_quiet))
         {
             ++g_boxesOpened;
@@ -87,6 +95,7 @@ protected:
         (void)kRegistered;
         g_quiet = false;
         g_boxesOpened = 0;
+        g_leaveBeforeClock = false;
     }
 
     bool Start(const char* state)
@@ -154,6 +163,29 @@ TEST_F(BaseStateTest, TheEndOfTheDayPausesUntilConfirmedThenSleeps)
     m_harness.PressKey(platform::vk::kReturn);
     EXPECT_EQ(m_harness.PendingState(), kSave);
     EXPECT_FALSE(GameLoop::Instance()->IsPaused(GameLoop::kMainScreen));
+    EXPECT_TRUE(SwitchesTo(kSave));
+}
+
+TEST_F(BaseStateTest, ABoxDueAsTheStateLeavesWaitsForTheNextState)
+{
+    ASSERT_TRUE(Start(kFetch)) << m_harness.Log();
+    GameData::Instance()->SetTime(18, 0);
+    g_leaveBeforeClock = true;
+    m_harness.Step();
+    // The box could never be answered: the switch is under way and takes the
+    // state away with it, so it must not pause the screen behind it.
+    EXPECT_EQ(m_harness.PendingState(), kMainMenu);
+    EXPECT_EQ(g_boxesOpened, 0);
+    EXPECT_FALSE(Current()->GetMessageBox()->visible);
+    EXPECT_FALSE(GameLoop::Instance()->IsPaused(GameLoop::kMainScreen));
+    ASSERT_TRUE(SwitchesTo(kMainMenu));
+
+    // The next state runs and shows the end of the day itself.
+    EXPECT_FALSE(GameLoop::Instance()->IsPaused(GameLoop::kMainScreen));
+    m_harness.Step();
+    EXPECT_EQ(g_boxesOpened, 1);
+    EXPECT_TRUE(Current()->GetMessageBox()->visible);
+    m_harness.PressKey(platform::vk::kReturn);
     EXPECT_TRUE(SwitchesTo(kSave));
 }
 

@@ -10,6 +10,7 @@
 #include "framework/gui/Sprite.h"
 #include "graphics/Light.h"
 #include "states/base/SceneDescription.h"
+#include "states/base/SceneXml.h"
 
 #include <cmath>
 #include <sstream>
@@ -302,6 +303,51 @@ TEST_F(SceneDescriptionTest, BadEntriesAreSkippedWithALoggedError)
         EXPECT_EQ(log.Errors(), c.warningOnly ? 0 : 1) << c.what;
         EXPECT_EQ(log.Warnings(), c.warningOnly ? 1 : 0) << c.what;
     }
+}
+
+// A sprite's numbers place and cut a picture on a screen of a few thousand
+// units: one far beyond any (a slip of the keyboard in the scene file) is
+// held at the bound, logged, so that laying out the frames and testing a
+// touch on the sprite stay in range.
+TEST_F(SceneDescriptionTest, SpriteNumbersBeyondAnyScreenAreHeldAtTheBound)
+{
+    constexpr int kFar = SceneXml::kFarOff;
+    Load("<S>" + Pictures() +
+         "<Sprites>"
+         "<TextureSprite name=\"strip\" texture=\"sheet\" rectX=\"3000000000\" rectY=\"-3000000000\""
+         " rectWidth=\"16\" rectHeight=\"16\" frameWidth=\"16\" frameHeight=\"200000000\" numFrames=\"30\""
+         " anchorX=\"-3000000000\" anchorY=\"2147483647\"/>"
+         "<ImageSprite name=\"listed\" image=\"icon\" frameWidth=\"8\" frameHeight=\"8\">"
+         "<F x=\"-2147483648\" y=\"5000000000\"/><F x=\"4\" y=\"2\"/></ImageSprite>"
+         "</Sprites></S>");
+    ASSERT_EQ(m_scene->GetSpriteCount(), 2);
+
+    Sprite* strip = m_scene->FindSprite("strip");
+    ASSERT_NE(strip, nullptr);
+    EXPECT_EQ(strip->frameWidth, 16);
+    EXPECT_EQ(strip->frameHeight, kFar);
+    EXPECT_EQ(strip->GetFrameRecord(0)->sourceX, kFar);
+    EXPECT_EQ(strip->GetFrameRecord(0)->sourceY, -kFar);
+    EXPECT_EQ(strip->GetFrameRecord(29)->sourceY, -kFar + 29 * kFar);
+    int anchor[2] = {};
+    strip->GetAnchor(anchor);
+    EXPECT_EQ(anchor[0], -kFar);
+    EXPECT_EQ(anchor[1], kFar);
+    // A touch on the screen measures from the anchor: inside the far-off
+    // frame's width only right of the sprite.
+    EXPECT_FALSE(strip->HitTest(0, 0));
+    EXPECT_TRUE(strip->HitTest(kFar + 8, -1));
+
+    const Sprite* listed = m_scene->FindSprite("listed");
+    ASSERT_NE(listed, nullptr);
+    EXPECT_EQ(listed->GetFrameRecord(0)->sourceX, -kFar);
+    EXPECT_EQ(listed->GetFrameRecord(0)->sourceY, kFar);
+    EXPECT_EQ(listed->GetFrameRecord(1)->sourceX, 4);
+    EXPECT_EQ(listed->GetFrameRecord(1)->sourceY, 2);
+
+    // One error for each number held.
+    EXPECT_EQ(m_log.Errors(), 7);
+    EXPECT_TRUE(m_log.Contains("rectX=\"3000000000\" of TextureSprite lies far off any screen"));
 }
 
 TEST_F(SceneDescriptionTest, MissingPicturesAndLongListsAreBounded)
