@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace
@@ -126,9 +127,16 @@ TEST(TcpClientTest, SilentPeerTimesOutAndClosedPeerIsSeen)
         EXPECT_EQ(client.Receive(&reply, 1, 1000, received), NetResult::Closed);
         EXPECT_EQ(client.DiscardPending(), -1);
         // Writing into a closed link fails without a signal ending the test.
+        // The first writes may still be taken: the peer's reset comes back
+        // only once they reach it, later on a loaded machine.
         NetResult result = NetResult::Ok;
-        for (int attempt = 0; attempt < 10 && result == NetResult::Ok; ++attempt)
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (result == NetResult::Ok && std::chrono::steady_clock::now() < giveUp)
+        {
             result = client.SendAll(frame.data(), frame.size(), 200);
+            if (result == NetResult::Ok)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
         EXPECT_EQ(result, NetResult::Closed);
     }
 }
