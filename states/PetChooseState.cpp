@@ -361,7 +361,11 @@ void PetChooseState::UpdateState(float seconds)
             break;
         case kNaming:
             m_okButton->Update(seconds);
-            UpdateNameInput(seconds);
+            // A name the OK button has just confirmed is final: a key typed
+            // in the same frame would change (or empty) the name the pet
+            // leaves with after the switch was asked for.
+            if (!m_done)
+                UpdateNameInput(seconds);
             m_okButton->SetEnabled(!m_name.empty());
             break;
         case kSwitching:

@@ -350,6 +350,46 @@ TEST_F(PetChooseStateTest, TheOkButtonConfirmsATappedName)
     EXPECT_STREQ(GameData::Instance()->GetPetName(), "R");
 }
 
+// A key typed in the update in which the OK button confirms the name comes
+// after the confirmation: the pet keeps the name that was confirmed, and a
+// backspace in that frame cannot leave it nameless.
+TEST_F(PetChooseStateTest, AKeyTypedAsTheOkButtonConfirmsLeavesTheConfirmedName)
+{
+    struct Case
+    {
+        const char* typed;
+        int sameFrameKey;
+    };
+    for (const Case& c : {Case{"R", platform::vk::kBack}, Case{"RE", platform::vk::kBack}, Case{"RE", 'X'}})
+    {
+        SCOPED_TRACE(c.typed);
+        PetChooseState* state = m_harness.IsStarted() ? Reenter() : Start();
+        ASSERT_NE(state, nullptr) << m_harness.Log();
+        ASSERT_TRUE(UntilChoosing(state));
+        state->GetInfoBox()->Send("OkClicked");
+        ASSERT_TRUE(m_harness.RunUntil(
+            [&] { return state->GetInfoBox()->GetCurrentHeight() == InfoBox::kHidden; }, 100));
+        for (const char* letter = c.typed; *letter != '\0'; ++letter)
+            m_harness.PressKey(*letter);
+        ASSERT_EQ(state->GetPetName(), c.typed);
+
+        const int* ok = state->GetPosition(PetChooseState::kOkButtonPosition);
+        m_harness.SetStylus(ok[0] + 20, ok[1] + 20, true);
+        m_harness.Step();
+        m_harness.SetStylus(ok[0] + 20, ok[1] + 20, false);
+        m_harness.KeyDown(c.sameFrameKey);
+        m_harness.Step();
+        m_harness.KeyUp(c.sameFrameKey);
+        EXPECT_TRUE(state->IsDone());
+        EXPECT_EQ(m_harness.PendingState(), "MiniGameMenuState");
+        EXPECT_EQ(state->GetPetName(), c.typed);
+
+        ASSERT_TRUE(m_harness.RunUntil([&] { return m_harness.CurrentState() == "MiniGameMenuState"; }, 100));
+        EXPECT_STREQ(GameData::Instance()->GetPetName(), c.typed);
+        ASSERT_TRUE(m_harness.RunUntil([&] { return m_harness.PendingState().empty(); }, 100));
+    }
+}
+
 TEST_F(PetChooseStateTest, OnlyOneValidSpecialPictureOfASpeciesIsOffered)
 {
     PetChooseState* state = Start();
