@@ -1,5 +1,6 @@
 #include "graphics/FullscreenStrips.h"
 
+#include "core/MathUtil.h"
 #include "graphics/Camera.h"
 #include "graphics/RwGraphics.h"
 #include "platform/rw/RwBackend.h"
@@ -60,8 +61,10 @@ void DrawStrips(float z, float rhw, RwUInt32 colour)
 
 void DrawFullscreenStrips(float level)
 {
-    // A level past 255 stays full grey rather than wrapping to a dark one.
-    const RwUInt8 grey = ByteOf(static_cast<int>(std::clamp(level, 0.0f, 255.0f)));
+    // A level past 255 stays full grey rather than wrapping to a dark one;
+    // one that is no number (a brightness of "nan" on the effects page) adds
+    // nothing.
+    const RwUInt8 grey = ByteOf(TruncateClamped(level, 0, 255));
     DrawStrips(kStripScreenZ, 1.0f, RwIm2DPackColor(grey, grey, grey, 255));
 }
 

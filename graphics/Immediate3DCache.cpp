@@ -85,9 +85,13 @@ void Immediate3DCache::Reset()
 
 RwUInt32 PackColour(const Color& colour)
 {
-    // Channels are expected in 0 .. 1 and deliberately not clamped.
-    const auto channel = [](float value) { return static_cast<RwUInt32>(static_cast<RwInt32>(value * 255.0f)); };
-    return (channel(colour.a) << 24) + (channel(colour.r) << 16) + (channel(colour.g) << 8) + channel(colour.b);
+    // Channels are expected in 0 .. 1 and deliberately not clamped: one past
+    // 1 spills into its neighbours. Colours come from settings files, so a
+    // channel whose bytes no int holds stops at the int limit and one that is
+    // no number counts as 0, rather than reaching an undefined conversion.
+    const auto channel = [](int bytes) { return static_cast<RwUInt32>(bytes); };
+    return (channel(colour.AlphaByte()) << 24) + (channel(colour.RedByte()) << 16) +
+           (channel(colour.GreenByte()) << 8) + channel(colour.BlueByte());
 }
 
 void SetIm3DPositions(RwIm3DVertex* vertices, const Vector3* points, int n)

@@ -1,6 +1,7 @@
 #include "graphics/Rain.h"
 
 #include "core/Debug.h"
+#include "core/MathUtil.h"
 #include "core/Random.h"
 #include "core/Serializer.h"
 #include "core/TimeInfo.h"
@@ -315,11 +316,14 @@ void Rain::DrawFogSphere(float radius, bool depthTest)
             const Vector3 w = n * p.fogFrequency + m_position * p.fogPositionSpeed;
             const float shimmer = std::sin(0.5f * t + 0.25f * w.x) + std::sin(w.y + t) +
                                   std::sin(0.33333334f * t + 0.25f * w.z);
-            const int alpha = static_cast<int>(static_cast<float>(fog.alpha) * (0.5f + 0.16666667f * shimmer));
+            // A fog clock or frequency from the settings file that ran past
+            // any float leaves the shimmer no number: then no fog shows.
+            const int alpha =
+                TruncateClamped(static_cast<float>(fog.alpha) * (0.5f + 0.16666667f * shimmer), 0, 255);
             vertices[c * kSphereRows + r] =
                 RwIm3DVertex{{position.x, position.y, position.z},
                              {0.0f, 0.0f, 0.0f},
-                             RwIm2DPackColor(fog.red, fog.green, fog.blue, static_cast<RwUInt8>(std::clamp(alpha, 0, 255))),
+                             RwIm2DPackColor(fog.red, fog.green, fog.blue, static_cast<RwUInt8>(alpha)),
                              0.0f,
                              0.0f};
         }

@@ -65,10 +65,13 @@ bool ForAllTexels(RwTexture* texture, const TexelVisitor& visit)
 
 // Read as byte / 256, like the channels the alpha functions get, and stored
 // as value x 255: even a factor of 1 takes most channels one step down.
+// A factor from the effects page may be past any float; a channel it leaves
+// no number (0 times infinity) counts as 0, where the conversion to a byte
+// would be undefined.
 RwUInt8 Scaled(RwUInt8 channel, float factor)
 {
     const float value = std::min(channel / kChannelDivisor * factor, 1.0f);
-    return static_cast<RwUInt8>(std::max(value, 0.0f) * kTintByteScale);
+    return static_cast<RwUInt8>((value > 0.0f ? value : 0.0f) * kTintByteScale);
 }
 }
 

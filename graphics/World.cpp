@@ -340,6 +340,11 @@ float Glow(float brightness)
     const float v = (RandomFloat01() * p->glowAlphaRandomness + p->glowAlphaMinimum +
                      std::pow(brightness, p->glowAlphaContrast) * p->glowAlphaBrightness) *
                     kFullAlpha;
+    // The page's values can leave no number (a negative contrast on a black
+    // texel with a brightness of 0): that is no glow, not a conversion of
+    // no number to a byte.
+    if (std::isnan(v))
+        return kLowestGlowAlpha;
     return std::clamp(v, kLowestGlowAlpha, kFullAlpha);
 }
 }
@@ -356,7 +361,10 @@ uint8_t WorldTextureAlpha::Road(const Color& channels)
     const float v = Glow((channels.r + channels.g + channels.b) / 3.0f);
     const float alpha = (1.0f - m) * kLowestGlowAlpha + m * v;
     RandomFloat01();
-    // A multiplier above one half can carry the blend past a byte.
+    // A multiplier above one half can carry the blend past a byte, and one
+    // near the float limit leaves it no number (infinity minus infinity).
+    if (std::isnan(alpha))
+        return static_cast<uint8_t>(kLowestGlowAlpha);
     return static_cast<uint8_t>(std::clamp(alpha, 0.0f, kFullAlpha));
 }
 

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -268,6 +269,26 @@ TEST_F(FullscreenEffectsTest, ReadingTheParametersRebuildsTheListsAtOnce)
     ASSERT_EQ(added.size(), 2u);
     EXPECT_EQ(added[0].vertices2D.front().emissiveColor, Grey(160));
     EXPECT_EQ(added[1].vertices2D.front().emissiveColor, Grey(255));
+}
+
+// A brightness that is no number (the page says "nan") adds no light, where
+// its conversion to a grey level was undefined.
+TEST_F(FullscreenEffectsTest, ABrightnessThatIsNoNumberAddsNothing)
+{
+    effects_.Build();
+    FullscreenEffectsParams* params = FullscreenEffectsParams::Instance();
+    params->SetEffects(&effects_);
+    std::string page = SavePage(*params);
+    const std::string sky = "\"Skydome glow Brightness\" 1.000000";
+    ASSERT_NE(page.find(sky), std::string::npos) << page;
+    page.replace(page.find(sky), sky.size(), "\"Skydome glow Brightness\" nan");
+    LoadPage(*params, page);
+    ASSERT_TRUE(std::isnan(params->skydomeGlowBrightness));
+    effects_.Run(false);
+    const std::vector<Draw> added = DrawsInto(main_);
+    ASSERT_EQ(added.size(), 2u);
+    EXPECT_EQ(added[0].vertices2D.front().emissiveColor, Grey(80));
+    EXPECT_EQ(added[1].vertices2D.front().emissiveColor, Grey(0));
 }
 
 TEST_F(FullscreenEffectsTest, ThePageRoundTripsEveryValueInItsSections)

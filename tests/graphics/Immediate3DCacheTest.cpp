@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 
 namespace
@@ -88,4 +89,26 @@ TEST(PackColour, TruncatesEachChannelIntoAARRGGBB)
 {
     EXPECT_EQ(PackColour(Color(1.0f, 0.5f, 0.25f, 0.5f)), 0x7FFF7F3Fu);
     EXPECT_EQ(PackColour(Color(0.0f, 0.0f, 0.0f)), 0xFF000000u);
+}
+
+TEST(PackColour, AChannelNoIntHoldsStopsAtTheIntLimitAndNoNumberCountsAsNothing)
+{
+    // A colour from a settings file may be any float; blue is the low word,
+    // so what it became shows whole.
+    const float infinity = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        float blue;
+        RwUInt32 packed;
+    } cases[] = {
+        {1e30f, 0x7FFFFFFFu},
+        {infinity, 0x7FFFFFFFu},
+        {-1e30f, 0x80000000u},
+        {-infinity, 0x80000000u},
+        {std::numeric_limits<float>::quiet_NaN(), 0u},
+        {2.0f, 510u}, // within the int range a channel still spills, as before
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PackColour(Color(0.0f, 0.0f, c.blue, 0.0f)), c.packed) << c.blue;
+    EXPECT_EQ(PackColour(Color(std::numeric_limits<float>::quiet_NaN(), 0.0f, 0.0f, 1.0f)), 0xFF000000u);
 }

@@ -383,3 +383,28 @@ TEST_F(RainTest, RenderDrawsStreakBatchesTheSphereSheetsAndDrops)
         EXPECT_NE(draw.states.TextureRaster(), drops);
     EXPECT_EQ(Draws(Kind::Im3D)[0].vertices3D[0].color >> 24, 37u) << "streak alpha scaled by the intensity";
 }
+
+TEST_F(RainTest, ColoursAndAFogClockBeyondAnyNumberStillDrawDefinedColours)
+{
+    // A fog clock speed near the float limit runs the clock to infinity
+    // within two frames; the shimmer then is no number at all.
+    Rain rain;
+    LoadPage(rain, "    \"Num particles\" 4\n    \"Num drops\" 0\n    \"Fog time speed\" 3e38\n"
+                   "    \"particle start color\" 1e30 0 0 1\n");
+    rain.Update(1.0f);
+    rain.Update(1.0f);
+    ASSERT_TRUE(std::isinf(rain.GetRainClock()));
+    camera_.BeginUpdate();
+    rain.Render();
+    camera_.EndUpdate();
+
+    const std::vector<Draw> lines = Draws(Kind::Im3D);
+    ASSERT_EQ(lines.size(), 2u) << "one batch of streaks and the sphere";
+    // Red stops at the int limit and spills over green and alpha as any
+    // channel past 1 does: 0x7FFFFFFF << 16 plus 255 << 24.
+    EXPECT_EQ(lines[0].vertices3D[0].color, 0xFEFF0000u);
+    const Draw& sphere = lines[1];
+    ASSERT_EQ(sphere.vertices3D.size(), 72u);
+    for (const RwIm3DVertex& vertex : sphere.vertices3D)
+        EXPECT_EQ(vertex.color >> 24, 0u) << "a shimmer that is no number shows no fog";
+}

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <tuple>
 #include <vector>
@@ -301,6 +302,12 @@ TEST(TextureTintingTest, ChannelsAreReadAsBytesOver256AndStoredTimes255)
         {{101, 51, 201, 128}, 1.2f, false, {120, 60, 240, 128}},
         // w = 32 / 256 - 1/64 = 0.109375; factor 0.109375 x 0.8 + 0.890625.
         {{128, 64, 0, 32}, 0.8f, true, {124, 62, 0, 32}},
+        // A factor past any float (a page's 1e39 reads so): a black channel
+        // times it is no number and stays black; the weight of alpha 4 is 0,
+        // and 0 times it is no number too.
+        {{0, 128, 255, 255}, std::numeric_limits<float>::infinity(), false, {0, 255, 255, 255}},
+        {{128, 64, 0, 4}, std::numeric_limits<float>::infinity(), true, {0, 0, 0, 4}},
+        {{128, 64, 0, 255}, std::numeric_limits<float>::quiet_NaN(), false, {0, 0, 0, 255}},
     };
     for (const Case& c : cases)
     {

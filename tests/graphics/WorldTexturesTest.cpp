@@ -160,3 +160,34 @@ TEST_F(WorldTextures, RandomDrawsFollowTheTexelsAndSwitchesLeaveTexturesAlone)
     world.ModgeWorldTextures(folder.Engine("absent.txt").c_str());
     EXPECT_EQ(Texels(Texture("Asphalt")), (std::vector<Rgba>{{128, 64, 0, 64}, {255, 255, 255, 255}}));
 }
+
+// Values of the effects page that leave the glow or the road blend no number
+// (a negative contrast on a black texel with a brightness of 0: infinity
+// times 0; a multiplier near the float limit: infinity minus infinity) give
+// the lowest glow, where a conversion of no number was undefined.
+TEST_F(WorldTextures, AGlowThatIsNoNumberIsTheLowestGlow)
+{
+    struct Case
+    {
+        float contrast;
+        float brightness;
+        float multiplier;
+        Color texel;
+    };
+    const Case cases[] = {
+        {-1.0f, 0.0f, 1.0f, Color(0.0f, 0.0f, 0.0f, 0.25f)},
+        {2.25f, 2.5f, 1e38f, Color(0.5f, 0.5f, 0.5f, 0.99f)},
+    };
+    for (const Case& c : cases)
+    {
+        FullscreenEffectsParams* params = FullscreenEffectsParams::Instance();
+        params->glowAlphaContrast = c.contrast;
+        params->glowAlphaBrightness = c.brightness;
+        params->alphaMultiplier = c.multiplier;
+        EXPECT_EQ(WorldTextureAlpha::Road(c.texel), 4) << c.contrast << " " << c.multiplier;
+        if (c.brightness == 0.0f)
+        {
+            EXPECT_EQ(WorldTextureAlpha::Channel(0.0f), 4);
+        }
+    }
+}
