@@ -308,11 +308,16 @@ TEST_F(ImageTGATest, WrittenImagesReadBackWithTheSameRows)
     EXPECT_EQ(Read("shot.tga"), bytes);
     EXPECT_FALSE(RenderWareUtil::SaveImage(image, Path("no/such/folder/shot.tga").c_str()));
     EXPECT_NE(Log().find("RenderWareUtil::SaveImage could not create file"), std::string::npos);
-    // A disk that takes nothing: the screenshot is reported as not written.
-    if (PointAtFullDevice(Path("full.tga")))
+    // A disk that takes nothing: the screenshot is reported as not written,
+    // and an earlier run's picture of the same name stays whole.
+    const std::vector<unsigned char> earlier = {'o', 'l', 'd'};
+    Write("full.tga", earlier);
+    if (PointAtFullDevice(Path("full.tga.tmp")))
     {
         EXPECT_FALSE(RenderWareUtil::SaveImage(image, Path("full.tga").c_str()));
         EXPECT_NE(Log().find("RenderWareUtil::SaveImage could not write file: " + Path("full.tga")), std::string::npos);
+        EXPECT_EQ(Read("full.tga"), earlier);
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(Path("full.tga.tmp"))));
     }
     RwImageDestroy(image);
 }
