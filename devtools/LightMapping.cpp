@@ -264,7 +264,11 @@ bool WriteTGA(const char* path, const unsigned char* pixels, int width, int heig
         DebugError("WriteTGA: %d x %d pixels do not fit a TGA file\n", width, height);
         return false;
     }
-    File* file = FileSystem::Instance()->Open(path, "wb", false);
+    // Written beside the light map and moved over it once complete: a full
+    // disk must leave the previous light map whole for the next load.
+    FileSystem* fileSystem = FileSystem::Instance();
+    const std::string temporary = std::string(path) + ".tmp";
+    File* file = fileSystem->Open(temporary, "wb", false);
     if (file == nullptr)
     {
         DebugError("WriteTGA: could not open file %s\n", path);
@@ -282,10 +286,12 @@ bool WriteTGA(const char* path, const unsigned char* pixels, int width, int heig
     const int rowBytes = width * 4;
     for (int row = height - 1; row >= 0 && written; --row)
         written = WriteTgaBytes(file, pixels + static_cast<size_t>(row) * static_cast<size_t>(rowBytes), rowBytes);
-    FileSystem::Instance()->Close(file);
-    if (!written)
-        DebugError("WriteTGA: could not write file %s\n", path);
-    return written;
+    const bool closed = fileSystem->Close(file);
+    if (written && closed && fileSystem->Rename(temporary, path))
+        return true;
+    fileSystem->Remove(temporary);
+    DebugError("WriteTGA: could not write file %s\n", path);
+    return false;
 }
 
 bool LoadTGA(const char* path, unsigned char* pixels, int rasterWidth, int rasterHeight)

@@ -23,31 +23,6 @@ void PutInt32(unsigned char* out, int32_t value)
     out[2] = static_cast<unsigned char>((bits >> 16) & 0xFFu);
     out[3] = static_cast<unsigned char>((bits >> 24) & 0xFFu);
 }
-
-// The whole of a disk file; false when there is none.
-bool ReadDiskFile(const char* path, std::string& bytes)
-{
-    FileSystem* files = FileSystem::Instance();
-    File* file = files->OpenRead(path, false);
-    if (file == nullptr)
-        return false;
-    bytes.assign(static_cast<size_t>(std::max(file->size(), 0)), '\0');
-    const int read = bytes.empty() ? 0 : file->read(bytes.data(), static_cast<int>(bytes.size()));
-    bytes.resize(static_cast<size_t>(std::max(read, 0)));
-    files->Close(file);
-    return true;
-}
-
-bool WriteDiskFile(const char* path, const std::string& bytes)
-{
-    FileSystem* files = FileSystem::Instance();
-    File* file = files->OpenWrite(path, false);
-    if (file == nullptr)
-        return false;
-    const int size = static_cast<int>(bytes.size());
-    const bool written = size == 0 || file->write(bytes.data(), size) == size;
-    return files->Close(file) && written;
-}
 }
 
 bool Ps2Server::Connect(const char* address)
@@ -181,30 +156,32 @@ bool Ps2Server::SendObject(Object* object)
     if (!m_connected || object == nullptr)
         return false;
 
+    // The upload has a file of its own: the objects browser keeps its copied
+    // settings in the scratch file for a later paste, and a full disk must
+    // not cost that copy.
     FileSystem* files = FileSystem::Instance();
-    // The objects browser's "copy settings" leaves its copy in the same file
-    // for a later "paste settings": the copy is kept aside and put back, or
-    // every upload (the camera's, each frame) would take it away.
-    std::string copied;
-    const bool hadCopy = ReadDiskFile(kScratchFile, copied);
-    File* scratch = files->OpenWriteText(kScratchFile, false);
-    if (scratch == nullptr)
+    File* upload = files->OpenWriteText(kUploadFile, false);
+    if (upload == nullptr)
     {
-        DebugError("Ps2Server::SendObject: cannot write %s\n", kScratchFile);
+        DebugError("Ps2Server::SendObject: cannot write %s\n", kUploadFile);
         return false;
     }
     {
-        AsciiSerializer writer(scratch, true);
+        AsciiSerializer writer(upload, true);
         writer.SerializeObject("XXX", object);
     }
-    files->Close(scratch);
+    // A settings text the disk took only in part would reach the kit as the
+    // whole object.
+    if (!files->Close(upload))
+    {
+        files->Remove(kUploadFile);
+        DebugError("Ps2Server::SendObject: could not write %s, nothing is sent\n", kUploadFile);
+        return false;
+    }
 
     const bool sent = SendSettingsText(object->GetName() != nullptr ? object->GetName() : "");
-    // Scratch only: no upload is left lying in the working folder.
-    if (!hadCopy)
-        files->Remove(kScratchFile);
-    else if (!WriteDiskFile(kScratchFile, copied))
-        DebugError("Ps2Server::SendObject: could not put the copied settings back into %s\n", kScratchFile);
+    // No upload is left lying in the working folder.
+    files->Remove(kUploadFile);
     return sent;
 }
 
@@ -214,10 +191,10 @@ bool Ps2Server::SendSettingsText(const char* name)
         return false;
 
     FileSystem* files = FileSystem::Instance();
-    File* settings = files->OpenReadText(kScratchFile, false);
+    File* settings = files->OpenReadText(kUploadFile, false);
     if (settings == nullptr)
     {
-        DebugError("Ps2Server::SendObject: cannot read %s\n", kScratchFile);
+        DebugError("Ps2Server::SendObject: cannot read %s\n", kUploadFile);
         return false;
     }
     char line[kLineBufferSize];

@@ -27,8 +27,11 @@ public:
     static constexpr size_t kMaxStaleBytes = 16 * 1024;
     static constexpr int kDefaultConnectTimeoutMs = 3000;
     static constexpr int kDefaultReplyTimeoutMs = 5000;
-    // The scratch file the object's settings text passes through.
+    // The file the objects browser keeps its copied settings in; an upload
+    // leaves it alone.
     static constexpr const char* kScratchFile = "__temp__.txt";
+    // The file the object's settings text passes through on its way up.
+    static constexpr const char* kUploadFile = "__upload__.txt";
 
     Ps2Server() = default;
     ~Ps2Server() override = default;
@@ -57,7 +60,7 @@ private:
     // address as given); an address with a bad port is refused in its place.
     bool Attempt(const char* shown, const char* address, uint16_t port, bool badPort);
     void DropConnection(const char* what);
-    // The upload's messages around the settings text in the scratch file.
+    // The upload's messages around the settings text in the upload file.
     bool SendSettingsText(const char* name);
 
     bool m_connected = false;

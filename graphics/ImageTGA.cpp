@@ -328,9 +328,10 @@ RwImage* WriteTrueColour(RwImage* image, const char* imageName, bool withAlpha)
             if (withAlpha)
                 bytes.push_back(c.alpha);
         }
+    // The close is where a full disk refuses the last bytes.
     const bool written = WriteAll(stream, bytes);
-    RwStreamClose(stream, nullptr);
-    return written ? image : nullptr;
+    const bool closed = RwStreamClose(stream, nullptr);
+    return written && closed ? image : nullptr;
 }
 }
 
@@ -371,6 +372,6 @@ RwRaster* WriteRasterAlphaTGA(RwRaster* raster, const char* fileName)
     if (stream == nullptr)
         return nullptr;
     const bool written = WriteAll(stream, bytes);
-    RwStreamClose(stream, nullptr);
-    return written ? raster : nullptr;
+    const bool closed = RwStreamClose(stream, nullptr);
+    return written && closed ? raster : nullptr;
 }

@@ -7,6 +7,7 @@
 #include "platform/rw/RwImage.h"
 #include "platform/rw/RwRaster.h"
 
+#include <string>
 #include <vector>
 
 RwImage* RenderWareUtil::GrabCameraImage(RwCamera* camera)
@@ -28,7 +29,11 @@ RwImage* RenderWareUtil::GrabCameraImage(RwCamera* camera)
 
 bool RenderWareUtil::SaveImage(RwImage* image, const char* path)
 {
-    File* file = FileSystem::Instance()->OpenWrite(path);
+    // Written beside its place and moved there once complete, so a full disk
+    // leaves no cut picture and spares one already under the name.
+    FileSystem* fileSystem = FileSystem::Instance();
+    const std::string temporary = std::string(path) + ".tmp";
+    File* file = fileSystem->OpenWrite(temporary, false);
     if (file == nullptr)
     {
         DebugError("RenderWareUtil::SaveImage could not create file: %s\n", path);
@@ -41,11 +46,12 @@ bool RenderWareUtil::SaveImage(RwImage* image, const char* path)
     header[14] = static_cast<unsigned char>(image->height);
     header[15] = static_cast<unsigned char>(image->height >> 8);
     header[16] = 24;
-    file->write(header, sizeof(header));
+    const bool headerWritten = file->write(header, sizeof(header)) == static_cast<int>(sizeof(header));
     if (RwImageGetPixels(image) == nullptr)
     {
         DebugPrintf("RwImageGetPixels failed!\n");
-        FileSystem::Instance()->Close(file);
+        fileSystem->Close(file);
+        fileSystem->Remove(temporary);
         return false;
     }
     std::vector<unsigned char> pixels;
@@ -62,9 +68,11 @@ bool RenderWareUtil::SaveImage(RwImage* image, const char* path)
             pixels.push_back(c.red);
         }
     }
-    const bool written = file->write(pixels.data(), static_cast<int>(pixels.size())) == static_cast<int>(pixels.size());
-    if (FileSystem::Instance()->Close(file) && written)
+    const bool written = headerWritten && file->write(pixels.data(), static_cast<int>(pixels.size())) ==
+                                              static_cast<int>(pixels.size());
+    if (fileSystem->Close(file) && written && fileSystem->Rename(temporary, path))
         return true;
+    fileSystem->Remove(temporary);
     DebugError("RenderWareUtil::SaveImage could not write file: %s\n", path);
     return false;
 }

@@ -11,6 +11,7 @@
 #include "scene/GameElement.h"
 
 #include <cstring>
+#include <functional>
 #include <memory>
 
 namespace
@@ -86,16 +87,49 @@ bool DiskFileExists(const std::string& path)
     return true;
 }
 
-// Moves the present file aside. Two saves within one second share the backup
-// name: the first backup (the file as it was before the first save) is kept
-// and the second save overwrites its file without one.
-void BackUp(const std::string& path)
+// Moves the present file aside and answers the backup's name, or "" when
+// there was none to move. Two saves within one second share the backup name:
+// the first backup (the file as it was before the first save) is kept and the
+// second save overwrites its file without one.
+std::string BackUp(const std::string& path)
 {
     if (!DiskFileExists(path))
-        return;
+        return "";
     const std::string backup = LevelSettings::BackupPath(path, std::time(nullptr));
     if (DiskFileExists(backup) || !FileSystem::Instance()->Rename(path, backup))
+    {
         DebugWarning("SaveSettings: could not back up %s as %s\n", path.c_str(), backup.c_str());
+        return "";
+    }
+    return backup;
+}
+
+// Writes a text file beside its place and moves it there only once the disk
+// has taken all of it: a failed write (a full disk, a folder in the way)
+// leaves the file that was there as it was, and no part of a file is ever
+// left under the name to be read later as a whole one. backUp moves the
+// present file aside first. False when nothing could be created (opened) or
+// the write failed (opened true).
+bool WriteReplacing(const std::string& path, bool backUp, const std::function<void(File&)>& write, bool* opened)
+{
+    FileSystem* fileSystem = FileSystem::Instance();
+    const std::string temporary = path + ".tmp";
+    File* output = fileSystem->OpenWriteText(temporary, false);
+    *opened = output != nullptr;
+    if (output == nullptr)
+        return false;
+    write(*output);
+    if (fileSystem->Close(output))
+    {
+        const std::string backup = backUp ? BackUp(path) : "";
+        if (fileSystem->Rename(temporary, path))
+            return true;
+        // The file moved aside goes back where it was.
+        if (!backup.empty())
+            fileSystem->Rename(backup, path);
+    }
+    fileSystem->Remove(temporary);
+    return false;
 }
 }
 
@@ -178,26 +212,28 @@ bool Save(Cast* cast, const std::string& folder, const std::string& file, std::s
         DebugError("Could not save settings to %s\n", path.c_str());
         return false;
     }
-    BackUp(path);
-    File* output = FileSystem::Instance()->OpenWriteText(path, false);
-    if (output == nullptr)
+    const auto writeCast = [cast](File& output) {
+        for (int i = 0; i < cast->GetMemberCount(); ++i)
+        {
+            CastMember* member = cast->GetMember(i);
+            const std::string name = member->GetName();
+            output.printf("# ------------------------------------------------ %s\n", name.c_str());
+            output.printf("%s\n", member->GetFlag() ? kDynamicObjectStart : kObjectStart);
+            AsciiSerializer writer(&output, true);
+            writer.SerializeObject(name.c_str(), member->GetObject());
+        }
+    };
+    bool opened = false;
+    if (!WriteReplacing(path, true, writeCast, &opened))
     {
-        DebugError("Could not save settings to %s\n", path.c_str());
+        if (!opened)
+            DebugError("Could not save settings to %s\n", path.c_str());
+        else
+            DebugError("Could not finish writing settings to %s, the file is left as it was\n", path.c_str());
         return false;
     }
     if (savedFiles != nullptr)
         *savedFiles += "    " + file + "\n";
-    for (int i = 0; i < cast->GetMemberCount(); ++i)
-    {
-        CastMember* member = cast->GetMember(i);
-        const std::string name = member->GetName();
-        output->printf("# ------------------------------------------------ %s\n", name.c_str());
-        output->printf("%s\n", member->GetFlag() ? kDynamicObjectStart : kObjectStart);
-        AsciiSerializer writer(output, true);
-        writer.SerializeObject(name.c_str(), member->GetObject());
-    }
-    if (!FileSystem::Instance()->Close(output))
-        DebugError("Could not finish writing settings to %s\n", path.c_str());
     return true;
 }
 
@@ -205,14 +241,16 @@ bool Copy(const std::string& file, Object* object, const char* name)
 {
     if (object == nullptr)
         return false;
-    File* output = FileSystem::Instance()->OpenWriteText(file, false);
-    if (output == nullptr)
-        return false;
-    {
-        AsciiSerializer writer(output, true);
+    const auto writeObject = [object, name](File& output) {
+        AsciiSerializer writer(&output, true);
         writer.SerializeObject(name != nullptr ? name : "", object);
-    }
-    return FileSystem::Instance()->Close(output);
+    };
+    // A copy the disk took only in part would be pasted later as a whole one.
+    bool opened = false;
+    const bool written = WriteReplacing(file, false, writeObject, &opened);
+    if (!written && opened)
+        DebugError("Could not write the copied settings to %s, the previous copy is kept\n", file.c_str());
+    return written;
 }
 
 bool Paste(const std::string& file, Object* object)

@@ -50,15 +50,17 @@ struct LoadOptions
 // be opened leaves the cast as it is, without a message.
 void Load(Cast* cast, const std::string& folder, const std::string& file, const LoadOptions& options);
 
-// Moves the present file aside to "<file> <local time>.txt", then writes the
-// cast. On success appends "    <file>\n" to savedFiles when given. False,
-// with an error logged, when the file could not be created.
+// Writes the cast beside the file, then moves the present file aside to
+// "<file> <local time>.txt" and the new one into its place. On success
+// appends "    <file>\n" to savedFiles when given. False, with an error
+// logged, when the file could not be created or written; the file is then
+// left as it was.
 bool Save(Cast* cast, const std::string& folder, const std::string& file, std::string* savedFiles);
 // The backup path of a settings file saved at the given local time.
 std::string BackupPath(const std::string& path, std::time_t when);
 
 // Writes one object's parameters under name into a scratch file; false when
-// the file cannot be written.
+// the file cannot be written, and the previous copy is then kept.
 bool Copy(const std::string& file, Object* object, const char* name);
 // Reads the first block of the scratch file into the object, whatever name the
 // block carries. False, with nothing applied, when the file cannot be read or

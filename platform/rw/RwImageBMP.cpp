@@ -188,8 +188,9 @@ RwImage* RwImageWriteBMP(RwImage* image, const RwChar* imageName)
         }
         out.resize(start + rowBytes, 0);
     }
+    // The close is where a full disk refuses the last bytes.
     std::unique_ptr<RwFile> file = RwFileOpen(imageName, "wb");
-    if (!file || file->Write(out.data(), out.size()) != out.size())
+    if (!file || file->Write(out.data(), out.size()) != out.size() || !file->Close())
     {
         platform::Log(platform::LogLevel::Error, "BMP: cannot write %s\n", imageName);
         return nullptr;

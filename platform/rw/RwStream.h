@@ -72,7 +72,8 @@ public:
     virtual long Size() = 0;
     virtual bool Eof() = 0;
     // Finishes the file; false when written bytes did not reach the disk.
-    // Called once, by RwStreamClose; a file without an end to check says true.
+    // Called once, by RwStreamClose or the writer that opened the file; a file
+    // without an end to check says true.
     virtual bool Close() { return true; }
 };
 

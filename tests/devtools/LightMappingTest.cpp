@@ -14,6 +14,7 @@
 #include "platform/rw/RwRaster.h"
 #include "platform/rw/RwStream.h"
 #include "platform/rw/RwTexture.h"
+#include "tests/core/FullDevice.h"
 #include "tests/core/LogCapture.h"
 #include "tests/core/TempFolder.h"
 #include "tests/platform/gui/GuiTestSupport.h"
@@ -271,6 +272,22 @@ TEST_F(LightMappingTest, AMissingFileIsReportedAndLeavesTheLightMapAsCreated)
         for (size_t i = 0; i < pixels.size(); i += 4)
             ASSERT_EQ(pixels[i] | pixels[i + 1] | pixels[i + 2], 0) << "sector " << s << " byte " << i;
     }
+}
+
+TEST_F(LightMappingTest, ALightMapTheDiskCannotTakeIsReportedAndTheSavedOneStays)
+{
+    const std::vector<unsigned char> saved = Counting(16, 1);
+    ASSERT_TRUE(WriteTGA("<PP>\\lightmaps\\lm_0.tga", saved.data(), 2, 2));
+    const std::vector<unsigned char> before = FileBytes(LightMapFile(0));
+    if (!PointAtFullDevice(LightMapFile(0) + ".tmp"))
+        GTEST_SKIP() << "no full device on this machine";
+
+    const std::vector<unsigned char> later = Counting(16, 100);
+    EXPECT_FALSE(WriteTGA("<PP>\\lightmaps\\lm_0.tga", later.data(), 2, 2));
+
+    EXPECT_TRUE(m_log->Contains("WriteTGA: could not write file <PP>\\lightmaps\\lm_0.tga\n"));
+    EXPECT_EQ(FileBytes(LightMapFile(0)), before);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(LightMapFile(0) + ".tmp")));
 }
 
 TEST_F(LightMappingTest, LoadTgaFillsOnlyWhatTheRasterHolds)

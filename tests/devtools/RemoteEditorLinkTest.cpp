@@ -5,6 +5,7 @@
 #include "core/FileSystem.h"
 #include "core/Object.h"
 #include "core/Serializer.h"
+#include "tests/core/FullDevice.h"
 #include "tests/core/LogCapture.h"
 #include "tests/platform/net/FakeKit.h"
 
@@ -170,6 +171,7 @@ TEST_F(RemoteEditorLinkTest, ObjectUploadCarriesSettingsTextThatRebuildsTheObjec
     EXPECT_EQ(texts[1], "Speaker Tuner");
     EXPECT_EQ(texts.back(), "OBJECT END");
     EXPECT_FALSE(std::filesystem::exists(Ps2Server::kScratchFile));
+    EXPECT_FALSE(std::filesystem::exists(Ps2Server::kUploadFile));
     // One message per line: class line, section line, "{", three values, "}"
     // and the blank line that ends the text.
     EXPECT_EQ(texts.size(), 2u + 8u + 1u) << testing::PrintToString(texts);
@@ -252,6 +254,37 @@ TEST_F(RemoteEditorLinkTest, UploadLeavesCopiedSettingsInPlace)
         return text.find("\"steps\" 41\n") != std::string::npos;
     });
     EXPECT_TRUE(uploaded) << testing::PrintToString(texts);
+}
+
+// A full disk: the kit is sent no part of the object as if it were the
+// whole, the upload says it failed, and the copy kept for a paste survives.
+TEST_F(RemoteEditorLinkTest, UploadTheDiskCannotTakeSendsNothingAndKeepsTheCopy)
+{
+    const std::string copy = "class Tuner\n[Tuner] \"Copied\"\n{\n\tfloat gain = 0.5\n}\n";
+    {
+        std::ofstream out(Ps2Server::kScratchFile, std::ios::binary);
+        out << copy;
+    }
+    const bool full = PointAtFullDevice(std::filesystem::absolute(Ps2Server::kUploadFile));
+    FakeKit kit;
+    ASSERT_TRUE(Ps2Server::Instance()->Connect(kit.Address().c_str()));
+    Tuner camera;
+    camera.SetName("Game Camera");
+    const bool sent = full && Ps2Server::Instance()->SendObject(&camera);
+
+    std::ifstream in(Ps2Server::kScratchFile, std::ios::binary);
+    const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    std::filesystem::remove(Ps2Server::kScratchFile);
+    std::filesystem::remove(Ps2Server::kUploadFile);
+    if (!full)
+        GTEST_SKIP() << "no full device on this machine";
+
+    EXPECT_FALSE(sent);
+    EXPECT_EQ(kept, copy);
+    EXPECT_TRUE(kit.Texts().empty()) << testing::PrintToString(kit.Texts());
+    EXPECT_TRUE(log.Contains(std::string("***ERROR: Ps2Server::SendObject: could not write ") + Ps2Server::kUploadFile));
+    EXPECT_TRUE(Ps2Server::Instance()->IsConnected());
 }
 
 TEST_F(RemoteEditorLinkTest, PageConnectsSendsAndDisconnects)

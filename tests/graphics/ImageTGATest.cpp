@@ -308,12 +308,49 @@ TEST_F(ImageTGATest, WrittenImagesReadBackWithTheSameRows)
     EXPECT_EQ(Read("shot.tga"), bytes);
     EXPECT_FALSE(RenderWareUtil::SaveImage(image, Path("no/such/folder/shot.tga").c_str()));
     EXPECT_NE(Log().find("RenderWareUtil::SaveImage could not create file"), std::string::npos);
-    // A disk that takes nothing: the screenshot is reported as not written.
-    if (PointAtFullDevice(Path("full.tga")))
+    // A disk that takes nothing: the screenshot is reported as not written,
+    // and an earlier run's picture of the same name stays whole.
+    const std::vector<unsigned char> earlier = {'o', 'l', 'd'};
+    Write("full.tga", earlier);
+    if (PointAtFullDevice(Path("full.tga.tmp")))
     {
         EXPECT_FALSE(RenderWareUtil::SaveImage(image, Path("full.tga").c_str()));
         EXPECT_NE(Log().find("RenderWareUtil::SaveImage could not write file: " + Path("full.tga")), std::string::npos);
+        EXPECT_EQ(Read("full.tga"), earlier);
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(Path("full.tga.tmp"))));
     }
+    RwImageDestroy(image);
+}
+
+// Small pictures fit the C runtime's buffer, so a full disk refuses them only
+// when the file is closed: each writer must still answer that it failed.
+TEST_F(ImageTGATest, WritersReportAPictureTheDiskDidNotTake)
+{
+    if (!PointAtFullDevice(Path("probe")))
+        GTEST_SKIP() << "no full device on this machine";
+    RwImage* image = RwImageCreate(2, 2, 32);
+    RwImageAllocatePixels(image);
+    std::memset(image->cpPixels, 0x7f, 16);
+    RwRaster* raster = RwRasterCreate(2, 1, 32, rwRASTERTYPETEXTURE | rwRASTERFORMAT8888);
+    struct Case
+    {
+        const char* name;
+        bool (*write)(RwImage* image, RwRaster* raster, const char* path);
+    };
+    const Case cases[] = {
+        {"picture.tga", [](RwImage* i, RwRaster*, const char* p) { return ImageWriteTGA(i, p) != nullptr; }},
+        {"alpha.tga", [](RwImage* i, RwRaster*, const char* p) { return ImageWriteTGAWithAlpha(i, p) != nullptr; }},
+        {"mask.tga", [](RwImage*, RwRaster* r, const char* p) { return WriteRasterAlphaTGA(r, p) != nullptr; }},
+        {"icon.bmp", [](RwImage* i, RwRaster*, const char* p) { return RwImageWriteBMP(i, p) != nullptr; }},
+    };
+    for (const Case& entry : cases)
+    {
+        SCOPED_TRACE(entry.name);
+        ASSERT_TRUE(entry.write(image, raster, Path(std::string("good_") + entry.name).c_str()));
+        ASSERT_TRUE(PointAtFullDevice(Path(entry.name)));
+        EXPECT_FALSE(entry.write(image, raster, Path(entry.name).c_str()));
+    }
+    RwRasterDestroy(raster);
     RwImageDestroy(image);
 }
 

@@ -7,6 +7,7 @@
 #include "graphics/Cast.h"
 #include "platform/os/MessageBox.h"
 #include "scene/GameElement.h"
+#include "tests/core/FullDevice.h"
 #include "tests/core/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -292,6 +293,68 @@ TEST_F(LevelSettingsTest, ASaveThatCannotCreateItsFileLogsAndLeavesTheListAlone)
     EXPECT_EQ(saved, "    misc.txt\n");
     EXPECT_NE(Log().find("***ERROR: Could not save settings to " + m_folder.Engine("missing\\folder") + "\\objects.txt"),
               std::string::npos);
+}
+
+TEST_F(LevelSettingsTest, ASaveTheDiskCannotTakeFailsAndLeavesTheFileItReplacesAsItWas)
+{
+    AddKnob("Lamp")->value = 8;
+    m_folder.Write("settings/objects.txt", KnobBlock("OBJECT START", "Lamp", 3));
+    const std::string before = m_folder.Read("settings/objects.txt");
+    if (!PointAtFullDevice(m_folder.Disk("settings/objects.txt.tmp")))
+        GTEST_SKIP() << "no full device on this machine";
+    std::string saved = "    misc.txt\n";
+
+    EXPECT_FALSE(LevelSettings::Save(m_cast, Folder(), "objects.txt", &saved));
+
+    EXPECT_EQ(saved, "    misc.txt\n");
+    EXPECT_EQ(m_folder.Read("settings/objects.txt"), before);
+    EXPECT_NE(Log().find("***ERROR: Could not finish writing settings to " + Folder() + "objects.txt"),
+              std::string::npos);
+    // Neither a backup nor the unfinished file is left beside it.
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(m_folder.Disk("settings")))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"objects.txt"});
+
+    m_knobs[0]->value = 0;
+    LevelSettings::Load(m_cast, Folder(), "objects.txt", LevelSettings::LoadOptions());
+    EXPECT_EQ(m_knobs[0]->value, 3);
+}
+
+TEST_F(LevelSettingsTest, ASaveOverAFolderFailsAndKeepsTheFolder)
+{
+    AddKnob("Lamp");
+    std::filesystem::create_directories(m_folder.Disk("settings/objects.txt"));
+    m_folder.Write("settings/objects.txt/inside.txt", "kept\n");
+    std::string saved;
+
+    EXPECT_FALSE(LevelSettings::Save(m_cast, Folder(), "objects.txt", &saved));
+
+    EXPECT_EQ(saved, "");
+    EXPECT_EQ(m_folder.Read("settings/objects.txt/inside.txt"), "kept\n");
+    EXPECT_FALSE(m_folder.Exists("settings/objects.txt.tmp"));
+    EXPECT_NE(Log().find("***ERROR: Could not"), std::string::npos);
+}
+
+TEST_F(LevelSettingsTest, ACopyTheDiskCannotTakeFailsAndThePreviousCopyStillPastes)
+{
+    const std::string scratch = m_folder.Engine("__temp__.txt");
+    LsKnob first;
+    first.value = 5;
+    ASSERT_TRUE(LevelSettings::Copy(scratch, &first, "First"));
+    const std::string before = m_folder.Read("__temp__.txt");
+    if (!PointAtFullDevice(m_folder.Disk("__temp__.txt.tmp")))
+        GTEST_SKIP() << "no full device on this machine";
+
+    LsKnob second;
+    second.value = 9;
+    EXPECT_FALSE(LevelSettings::Copy(scratch, &second, "Second"));
+
+    EXPECT_EQ(m_folder.Read("__temp__.txt"), before);
+    EXPECT_NE(Log().find("***ERROR: Could not write the copied settings to " + scratch), std::string::npos);
+    LsKnob target;
+    EXPECT_TRUE(LevelSettings::Paste(scratch, &target));
+    EXPECT_EQ(target.value, 5);
 }
 
 TEST_F(LevelSettingsTest, PasteAppliesTheCopiedValuesToAnObjectOfTheSameClassWhateverItsName)
