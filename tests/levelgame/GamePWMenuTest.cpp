@@ -141,6 +141,10 @@ protected:
     // of a second.
     static void ShowScreen(const char* name)
     {
+        // On a test run alone the first start's clearing and settling frames
+        // still lie ahead: the menu takes no keys until they are past.
+        for (int step = 0; step < 8 && State()->GetFlowState() != GamePWMenu::kFlowMenu; ++step)
+            s_harness->Step();
         PWMenu::Instance()->SetMenu(name);
         s_harness->Steps(2, 0.5f);
     }
