@@ -583,7 +583,14 @@ void GameData::SetItemCount(const char* id, int count)
 
 void GameData::AddItemCount(const char* id, int delta)
 {
-    if (Item* item = FindItem(id))
+    Item* item = FindItem(id);
+    if (item == nullptr)
+        return;
+    // Bonuses found on the walks pile up over a long career when the toys
+    // are never played with; what the slot cannot hold is not handed out.
+    if (delta > 0)
+        item->count = std::max(item->count, item->count > kMaxItemCount - delta ? kMaxItemCount : item->count + delta);
+    else
         item->count += delta;
 }
 

@@ -109,6 +109,9 @@ public:
     static constexpr int kSlotCount = 3;
     static constexpr uint32_t kSlotMagic = 0xF0E1C2D3u;
     static constexpr int kSlotHeaderSize = 36;
+    // A save slot keeps one byte per owned count; a count raised past it
+    // would come back smaller from the slot.
+    static constexpr int kMaxItemCount = 255;
 
     // Services above this library that the career calls on; unset hooks do nothing.
     struct Hooks
@@ -300,6 +303,7 @@ public:
     int FindItemIndex(const char* id) const;
     int GetItemCount(const char* id) const;
     void SetItemCount(const char* id, int count);
+    // A rise stops at kMaxItemCount (a count already above it is kept).
     void AddItemCount(const char* id, int delta);
     void IncrementItemCount(const char* id) { AddItemCount(id, 1); }
     bool HasItem(const char* id) const { return GetItemCount(id) > 0; }

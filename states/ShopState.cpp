@@ -278,7 +278,8 @@ void ShopState::Buy()
         career->AddTreat();
     NDSSoundEngine::Instance()->PlaySound(kPurchaseSound);
     career->AddMoney(-price);
-    ++item->count;
+    // A treat's own count rises with every purchase, as far as a slot holds it.
+    career->IncrementItemCount(item->id.c_str());
     CloseQuestion();
 }
 

@@ -592,6 +592,28 @@ TEST_F(SaveSlotsTest, ContestEntryTravelsThroughTheSlot)
     EXPECT_EQ(data->GetSpecialTexture(), "");
 }
 
+// A long career finds a walk's bonus toy every day; one never played with
+// piles up past what the slot's byte holds, and the loaded career must still
+// own what the saved one owned.
+TEST_F(SaveSlotsTest, OwnedCountsFoundOnALongCareerLoadBackAsSaved)
+{
+    MakeCareer();
+    const std::string id = data->GetItem(3)->id;
+    data->SetItemCount(id.c_str(), 250);
+    for (int day = 0; day < 300; ++day)
+        data->IncrementItemCount(id.c_str());
+    const int owned = data->GetItemCount(id.c_str());
+    EXPECT_EQ(owned, GameData::kMaxItemCount);
+    ASSERT_TRUE(data->Save(0));
+    data->FinishSave();
+    bool failed = false;
+    ASSERT_TRUE(LoadSlot(0, &failed));
+    EXPECT_EQ(data->GetItemCount(id.c_str()), owned);
+    // Spending one after the load still counts down from there.
+    data->AddItemCount(id.c_str(), -1);
+    EXPECT_EQ(data->GetItemCount(id.c_str()), owned - 1);
+}
+
 TEST_F(SaveSlotsTest, AFailedWriteIsReportedAndKeepsThePreviousCareer)
 {
     MakeCareer();

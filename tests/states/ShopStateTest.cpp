@@ -307,6 +307,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ShopPurchase{"TreatNotOwnedButBagFull", 2, 10, 12, 0, false, 10, 12, 0},
                     // The treat's own count rises too, whatever it was.
                     ShopPurchase{"TreatAlreadyCounted", 1, 10, 0, 4, true, 8, 1, 5},
+                    // A long career's purchases stop at what a save slot holds.
+                    ShopPurchase{"TreatCountedAsFarAsASlotHolds", 1, 10, 0, 255, true, 8, 1, 255},
                     ShopPurchase{"ToyForAllTheMoney", 3, 8, 3, 0, true, 0, 3, 1},
                     ShopPurchase{"ToyOwned", 4, 50, 3, 1, false, 50, 3, 1}),
     [](const testing::TestParamInfo<ShopPurchase>& info) { return std::string(info.param.what); });
