@@ -369,6 +369,34 @@ bool FileSystem::Remove(const std::string& path)
     return std::filesystem::remove(DiskName(path), error);
 }
 
+FileSystem::WriteResult FileSystem::WriteReplacing(const std::string& path, const char* mode,
+                                                   const std::function<bool(File&)>& write,
+                                                   const std::function<void()>& beforeMove)
+{
+    const std::string temporary = path + ".tmp";
+    File* file = Open(temporary, mode, false);
+    if (file == nullptr)
+        return WriteResult::kNotCreated;
+    const bool written = write(*file);
+    // The close is where a full disk is noticed for a small file.
+    const bool closed = Close(file);
+    WriteResult result = WriteResult::kWritten;
+    if (!written)
+        result = WriteResult::kNotWritten;
+    else if (!closed)
+        result = WriteResult::kNotClosed;
+    else
+    {
+        if (beforeMove)
+            beforeMove();
+        if (!Rename(temporary, path))
+            result = WriteResult::kNotMoved;
+    }
+    if (result != WriteResult::kWritten)
+        Remove(temporary);
+    return result;
+}
+
 // ---------------------------------------------------------------- FileUtil
 
 int FileUtil::FileLength(const std::string& path)

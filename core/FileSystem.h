@@ -4,6 +4,7 @@
 #include "core/Singleton.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -86,6 +87,25 @@ public:
     bool Rename(const std::string& from, const std::string& to);
     // Disk files only: deletes the file; false when there was none to delete.
     bool Remove(const std::string& path);
+
+    enum class WriteResult
+    {
+        kWritten,
+        kNotCreated, // the file beside could not be opened
+        kNotWritten, // write answered false
+        kNotClosed,  // the close failed: the disk did not take the data
+        kNotMoved,   // the file could not be moved over the path
+    };
+    // Disk files only: writes the file beside its place ("<path>.tmp", opened
+    // with mode) through write, which answers whether all of it was written,
+    // and moves it over the path only once that and the close succeeded. A
+    // failed write (a full disk, a folder in the way) leaves the file under
+    // the name as it was, and no part of a file is ever left to be read later
+    // as a whole one. beforeMove, when given, runs once the file beside is
+    // complete, just before it is moved (to set the present file aside). The
+    // caller logs the failure its own way.
+    WriteResult WriteReplacing(const std::string& path, const char* mode, const std::function<bool(File&)>& write,
+                               const std::function<void()>& beforeMove = nullptr);
 
     FoundEntry FindInDataFiles(const std::string& resolvedPath) const;
     const DataFileEntry* FindEntry(const DataFileInfo& pack, const std::string& resolvedPath) const;

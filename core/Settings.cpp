@@ -67,26 +67,24 @@ bool Settings::SAve(const char* path) const
 {
     // Written beside the file and renamed over it when complete, so a full
     // disk leaves the previous settings as they were.
-    FileSystem* fileSystem = FileSystem::Instance();
-    const std::string temporary = std::string(path) + ".tmp";
-    File* file = fileSystem->OpenWriteText(temporary, false);
-    if (file == nullptr)
+    const auto writeLines = [this](File& file) {
+        // One newline per line, the one Load removes again.
+        for (const Line& line : m_lines)
+        {
+            const int size = static_cast<int>(line.text.size());
+            if (file.write(line.text.data(), size) != size || file.write("\n", 1) != 1)
+                return false;
+        }
+        return true;
+    };
+    const FileSystem::WriteResult result = FileSystem::Instance()->WriteReplacing(path, "w", writeLines);
+    if (result == FileSystem::WriteResult::kWritten)
+        return true;
+    if (result == FileSystem::WriteResult::kNotCreated)
     {
         DebugError("Settings::SAve could not create file <%s>\n", path);
         return false;
     }
-    // One newline per line, the one Load removes again.
-    bool written = true;
-    for (const Line& line : m_lines)
-    {
-        written = written && file->write(line.text.data(), static_cast<int>(line.text.size())) ==
-                                 static_cast<int>(line.text.size());
-        written = written && file->write("\n", 1) == 1;
-    }
-    const bool closed = fileSystem->Close(file);
-    if (written && closed && fileSystem->Rename(temporary, path))
-        return true;
-    fileSystem->Remove(temporary);
     DebugError("Settings::SAve could not write file <%s>, it is left as it was\n", path);
     return false;
 }

@@ -266,14 +266,6 @@ bool WriteTGA(const char* path, const unsigned char* pixels, int width, int heig
     }
     // Written beside the light map and moved over it once complete: a full
     // disk must leave the previous light map whole for the next load.
-    FileSystem* fileSystem = FileSystem::Instance();
-    const std::string temporary = std::string(path) + ".tmp";
-    File* file = fileSystem->Open(temporary, "wb", false);
-    if (file == nullptr)
-    {
-        DebugError("WriteTGA: could not open file %s\n", path);
-        return false;
-    }
     unsigned char header[kTgaHeaderSize] = {};
     header[2] = 2; // uncompressed true colour
     header[12] = static_cast<unsigned char>(width & 0xFF);
@@ -282,14 +274,22 @@ bool WriteTGA(const char* path, const unsigned char* pixels, int width, int heig
     header[15] = static_cast<unsigned char>(height >> 8);
     header[16] = 32;
     header[17] = 8; // eight alpha bits, origin bottom left
-    bool written = WriteTgaBytes(file, header, kTgaHeaderSize);
-    const int rowBytes = width * 4;
-    for (int row = height - 1; row >= 0 && written; --row)
-        written = WriteTgaBytes(file, pixels + static_cast<size_t>(row) * static_cast<size_t>(rowBytes), rowBytes);
-    const bool closed = fileSystem->Close(file);
-    if (written && closed && fileSystem->Rename(temporary, path))
+    const auto writePicture = [&header, pixels, width, height](File& file) {
+        bool written = WriteTgaBytes(&file, header, kTgaHeaderSize);
+        const int rowBytes = width * 4;
+        for (int row = height - 1; row >= 0 && written; --row)
+            written =
+                WriteTgaBytes(&file, pixels + static_cast<size_t>(row) * static_cast<size_t>(rowBytes), rowBytes);
+        return written;
+    };
+    const FileSystem::WriteResult result = FileSystem::Instance()->WriteReplacing(path, "wb", writePicture);
+    if (result == FileSystem::WriteResult::kWritten)
         return true;
-    fileSystem->Remove(temporary);
+    if (result == FileSystem::WriteResult::kNotCreated)
+    {
+        DebugError("WriteTGA: could not open file %s\n", path);
+        return false;
+    }
     DebugError("WriteTGA: could not write file %s\n", path);
     return false;
 }

@@ -21,23 +21,20 @@ bool EepromMemory::Write(int offset, const void* buffer, int size)
         DebugError("EepromMemory::Write: nothing to write to %s\n", path.c_str());
         return false;
     }
-    FileSystem* fileSystem = FileSystem::Instance();
-    const std::string temporary = path + ".tmp";
-    File* file = fileSystem->Open(temporary, "wb", false);
-    if (file == nullptr)
-    {
-        DebugError("EepromMemory::Write: could not create %s, the previous save is kept\n", temporary.c_str());
-        return false;
-    }
-    const bool written = file->write(buffer, size) == size;
     // The close is where a full disk is noticed; an unchecked close would
     // let an empty file replace a good save.
-    const bool closed = fileSystem->Close(file);
-    if (written && closed && fileSystem->Rename(temporary, path))
+    using Result = FileSystem::WriteResult;
+    const Result result = FileSystem::Instance()->WriteReplacing(
+        path, "wb", [buffer, size](File& file) { return file.write(buffer, size) == size; });
+    if (result == Result::kWritten)
         return true;
-    fileSystem->Remove(temporary);
-    DebugError("EepromMemory::Write: could not write %s (%s), the previous save is kept\n", path.c_str(),
-               !written ? "short write" : !closed ? "the disk did not take the data" : "rename failed");
+    if (result == Result::kNotCreated)
+        DebugError("EepromMemory::Write: could not create %s.tmp, the previous save is kept\n", path.c_str());
+    else
+        DebugError("EepromMemory::Write: could not write %s (%s), the previous save is kept\n", path.c_str(),
+                   result == Result::kNotWritten  ? "short write"
+                   : result == Result::kNotClosed ? "the disk did not take the data"
+                                                  : "rename failed");
     return false;
 }
 

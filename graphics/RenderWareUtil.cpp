@@ -31,49 +31,48 @@ bool RenderWareUtil::SaveImage(RwImage* image, const char* path)
 {
     // Written beside its place and moved there once complete, so a full disk
     // leaves no cut picture and spares one already under the name.
-    FileSystem* fileSystem = FileSystem::Instance();
-    const std::string temporary = std::string(path) + ".tmp";
-    File* file = fileSystem->OpenWrite(temporary, false);
-    if (file == nullptr)
-    {
-        DebugError("RenderWareUtil::SaveImage could not create file: %s\n", path);
-        return false;
-    }
-    unsigned char header[18] = {};
-    header[2] = 2;
-    header[12] = static_cast<unsigned char>(image->width);
-    header[13] = static_cast<unsigned char>(image->width >> 8);
-    header[14] = static_cast<unsigned char>(image->height);
-    header[15] = static_cast<unsigned char>(image->height >> 8);
-    header[16] = 24;
-    const bool headerWritten = file->write(header, sizeof(header)) == static_cast<int>(sizeof(header));
-    if (RwImageGetPixels(image) == nullptr)
-    {
-        DebugPrintf("RwImageGetPixels failed!\n");
-        fileSystem->Close(file);
-        fileSystem->Remove(temporary);
-        return false;
-    }
-    std::vector<unsigned char> pixels;
-    pixels.reserve(static_cast<size_t>(image->width) * image->height * 3);
-    for (int y = image->height - 1; y >= 0; --y)
-    {
-        const unsigned char* row = image->cpPixels + static_cast<size_t>(y) * image->stride;
-        for (int x = 0; x < image->width; ++x)
+    bool noPixels = false;
+    const auto writePicture = [image, &noPixels](File& file) {
+        unsigned char header[18] = {};
+        header[2] = 2;
+        header[12] = static_cast<unsigned char>(image->width);
+        header[13] = static_cast<unsigned char>(image->width >> 8);
+        header[14] = static_cast<unsigned char>(image->height);
+        header[15] = static_cast<unsigned char>(image->height >> 8);
+        header[16] = 24;
+        const bool headerWritten = file.write(header, sizeof(header)) == static_cast<int>(sizeof(header));
+        if (RwImageGetPixels(image) == nullptr)
         {
-            const RwRGBA c = image->depth == 32 ? RwRGBA{row[x * 4], row[x * 4 + 1], row[x * 4 + 2], row[x * 4 + 3]}
-                                                : RwImageGetPixelColour(image, x, y);
-            pixels.push_back(c.blue);
-            pixels.push_back(c.green);
-            pixels.push_back(c.red);
+            noPixels = true;
+            return false;
         }
-    }
-    const bool written = headerWritten && file->write(pixels.data(), static_cast<int>(pixels.size())) ==
-                                              static_cast<int>(pixels.size());
-    if (fileSystem->Close(file) && written && fileSystem->Rename(temporary, path))
+        std::vector<unsigned char> pixels;
+        pixels.reserve(static_cast<size_t>(image->width) * image->height * 3);
+        for (int y = image->height - 1; y >= 0; --y)
+        {
+            const unsigned char* row = image->cpPixels + static_cast<size_t>(y) * image->stride;
+            for (int x = 0; x < image->width; ++x)
+            {
+                const RwRGBA c = image->depth == 32
+                                     ? RwRGBA{row[x * 4], row[x * 4 + 1], row[x * 4 + 2], row[x * 4 + 3]}
+                                     : RwImageGetPixelColour(image, x, y);
+                pixels.push_back(c.blue);
+                pixels.push_back(c.green);
+                pixels.push_back(c.red);
+            }
+        }
+        return headerWritten &&
+               file.write(pixels.data(), static_cast<int>(pixels.size())) == static_cast<int>(pixels.size());
+    };
+    const FileSystem::WriteResult result = FileSystem::Instance()->WriteReplacing(path, "wb", writePicture);
+    if (result == FileSystem::WriteResult::kWritten)
         return true;
-    fileSystem->Remove(temporary);
-    DebugError("RenderWareUtil::SaveImage could not write file: %s\n", path);
+    if (result == FileSystem::WriteResult::kNotCreated)
+        DebugError("RenderWareUtil::SaveImage could not create file: %s\n", path);
+    else if (noPixels)
+        DebugPrintf("RwImageGetPixels failed!\n");
+    else
+        DebugError("RenderWareUtil::SaveImage could not write file: %s\n", path);
     return false;
 }
 

@@ -106,30 +106,24 @@ std::string BackUp(const std::string& path)
 
 // Writes a text file beside its place and moves it there only once the disk
 // has taken all of it: a failed write (a full disk, a folder in the way)
-// leaves the file that was there as it was, and no part of a file is ever
-// left under the name to be read later as a whole one. backUp moves the
-// present file aside first. False when nothing could be created (opened) or
-// the write failed (opened true).
+// leaves the file that was there as it was. backUp moves the present file
+// aside first, and back again when the new one cannot take its place. False
+// when nothing could be created (opened false) or the write failed.
 bool WriteReplacing(const std::string& path, bool backUp, const std::function<void(File&)>& write, bool* opened)
 {
     FileSystem* fileSystem = FileSystem::Instance();
-    const std::string temporary = path + ".tmp";
-    File* output = fileSystem->OpenWriteText(temporary, false);
-    *opened = output != nullptr;
-    if (output == nullptr)
-        return false;
-    write(*output);
-    if (fileSystem->Close(output))
-    {
-        const std::string backup = backUp ? BackUp(path) : "";
-        if (fileSystem->Rename(temporary, path))
-            return true;
-        // The file moved aside goes back where it was.
-        if (!backup.empty())
-            fileSystem->Rename(backup, path);
-    }
-    fileSystem->Remove(temporary);
-    return false;
+    std::string backup;
+    const auto writeAll = [&write](File& file) {
+        write(file);
+        return true;
+    };
+    const auto setAside = [&backup, &path] { backup = BackUp(path); };
+    const FileSystem::WriteResult result =
+        fileSystem->WriteReplacing(path, "w", writeAll, backUp ? std::function<void()>(setAside) : nullptr);
+    *opened = result != FileSystem::WriteResult::kNotCreated;
+    if (result == FileSystem::WriteResult::kNotMoved && !backup.empty())
+        fileSystem->Rename(backup, path);
+    return result == FileSystem::WriteResult::kWritten;
 }
 }
 
