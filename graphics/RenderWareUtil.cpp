@@ -31,8 +31,12 @@ bool RenderWareUtil::SaveImage(RwImage* image, const char* path)
 {
     // Written beside its place and moved there once complete, so a full disk
     // leaves no cut picture and spares one already under the name.
-    bool noPixels = false;
-    const auto writePicture = [image, &noPixels](File& file) {
+    if (RwImageGetPixels(image) == nullptr)
+    {
+        DebugPrintf("RwImageGetPixels failed!\n");
+        return false;
+    }
+    const auto writePicture = [image](File& file) {
         unsigned char header[18] = {};
         header[2] = 2;
         header[12] = static_cast<unsigned char>(image->width);
@@ -41,11 +45,6 @@ bool RenderWareUtil::SaveImage(RwImage* image, const char* path)
         header[15] = static_cast<unsigned char>(image->height >> 8);
         header[16] = 24;
         const bool headerWritten = file.write(header, sizeof(header)) == static_cast<int>(sizeof(header));
-        if (RwImageGetPixels(image) == nullptr)
-        {
-            noPixels = true;
-            return false;
-        }
         std::vector<unsigned char> pixels;
         pixels.reserve(static_cast<size_t>(image->width) * image->height * 3);
         for (int y = image->height - 1; y >= 0; --y)
@@ -69,8 +68,6 @@ bool RenderWareUtil::SaveImage(RwImage* image, const char* path)
         return true;
     if (result == FileSystem::WriteResult::kNotCreated)
         DebugError("RenderWareUtil::SaveImage could not create file: %s\n", path);
-    else if (noPixels)
-        DebugPrintf("RwImageGetPixels failed!\n");
     else
         DebugError("RenderWareUtil::SaveImage could not write file: %s\n", path);
     return false;

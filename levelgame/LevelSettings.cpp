@@ -107,9 +107,8 @@ std::string BackUp(const std::string& path)
 // Writes a text file beside its place and moves it there only once the disk
 // has taken all of it: a failed write (a full disk, a folder in the way)
 // leaves the file that was there as it was. backUp moves the present file
-// aside first, and back again when the new one cannot take its place. False
-// when nothing could be created (opened false) or the write failed.
-bool WriteReplacing(const std::string& path, bool backUp, const std::function<void(File&)>& write, bool* opened)
+// aside first, and back again when the new one cannot take its place.
+FileSystem::WriteResult WriteReplacing(const std::string& path, bool backUp, const std::function<void(File&)>& write)
 {
     FileSystem* fileSystem = FileSystem::Instance();
     std::string backup;
@@ -120,10 +119,9 @@ bool WriteReplacing(const std::string& path, bool backUp, const std::function<vo
     const auto setAside = [&backup, &path] { backup = BackUp(path); };
     const FileSystem::WriteResult result =
         fileSystem->WriteReplacing(path, "w", writeAll, backUp ? std::function<void()>(setAside) : nullptr);
-    *opened = result != FileSystem::WriteResult::kNotCreated;
     if (result == FileSystem::WriteResult::kNotMoved && !backup.empty())
         fileSystem->Rename(backup, path);
-    return result == FileSystem::WriteResult::kWritten;
+    return result;
 }
 }
 
@@ -217,10 +215,10 @@ bool Save(Cast* cast, const std::string& folder, const std::string& file, std::s
             writer.SerializeObject(name.c_str(), member->GetObject());
         }
     };
-    bool opened = false;
-    if (!WriteReplacing(path, true, writeCast, &opened))
+    const FileSystem::WriteResult result = WriteReplacing(path, true, writeCast);
+    if (result != FileSystem::WriteResult::kWritten)
     {
-        if (!opened)
+        if (result == FileSystem::WriteResult::kNotCreated)
             DebugError("Could not save settings to %s\n", path.c_str());
         else
             DebugError("Could not finish writing settings to %s, the file is left as it was\n", path.c_str());
@@ -240,11 +238,10 @@ bool Copy(const std::string& file, Object* object, const char* name)
         writer.SerializeObject(name != nullptr ? name : "", object);
     };
     // A copy the disk took only in part would be pasted later as a whole one.
-    bool opened = false;
-    const bool written = WriteReplacing(file, false, writeObject, &opened);
-    if (!written && opened)
+    const FileSystem::WriteResult result = WriteReplacing(file, false, writeObject);
+    if (result != FileSystem::WriteResult::kWritten && result != FileSystem::WriteResult::kNotCreated)
         DebugError("Could not write the copied settings to %s, the previous copy is kept\n", file.c_str());
-    return written;
+    return result == FileSystem::WriteResult::kWritten;
 }
 
 bool Paste(const std::string& file, Object* object)

@@ -9,6 +9,7 @@
 #include "pet/DecimalText.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace
@@ -589,7 +590,10 @@ void GameData::AddItemCount(const char* id, int delta)
     // Bonuses found on the walks pile up over a long career when the toys
     // are never played with; what the slot cannot hold is not handed out.
     if (delta > 0)
-        item->count = std::max(item->count, item->count > kMaxItemCount - delta ? kMaxItemCount : item->count + delta);
+    {
+        const int64_t raised = std::min<int64_t>(int64_t{item->count} + delta, kMaxItemCount);
+        item->count = std::max(item->count, static_cast<int>(raised));
+    }
     else
         item->count += delta;
 }
