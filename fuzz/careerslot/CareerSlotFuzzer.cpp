@@ -1,6 +1,7 @@
 #include "core/FileSystem.h"
 #include "framework/BinaryStream.h"
 #include "framework/Card.h"
+#include "fuzz/common/ScratchFolder.h"
 #include "pet/GameData.h"
 #include "pet/PetBehaviour.h"
 
@@ -14,11 +15,12 @@
 
 namespace
 {
-// A game root of its own with a small cat and dog catalogue, so that item
-// counts of a slot can match.
+// A game root of this process's own with a small cat and dog catalogue, so
+// that item counts of a slot can match. Runs side by side each write their
+// own save files, and the folder goes when the process ends.
 void PrepareGameRoot()
 {
-    const std::filesystem::path root = std::filesystem::temp_directory_path() / "purrwoof-fuzz-careerslot";
+    const std::filesystem::path root = FuzzScratchFolder("careerslot");
     std::filesystem::create_directories(root / "Save");
     std::filesystem::create_directories(root / "data" / "pc" / "shared");
     std::ofstream(root / "data" / "pc" / "shared" / "items.xml")

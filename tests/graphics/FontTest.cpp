@@ -285,10 +285,10 @@ TEST_F(FontTest, FewerGlyphsThanCharactersAreLoggedAndTheRestMeasureNothing)
 {
     Strip strip(20, 6);
     strip.Ink(1, 1, 2, 4).Ink(8, 1, 3, 4);
-    ASSERT_TRUE(strip.Save(m_folder.Disk("short.tga")));
+    ASSERT_TRUE(strip.Save(m_folder.Disk("Fonts/Textures/short.tga")));
     Font font;
-    ASSERT_TRUE(font.Create(Engine("short.tga").c_str(), "XYZ"));
-    EXPECT_TRUE(m_log.Contains("Font " + Engine("short.tga") + ": 2 characters found but 3 characters in definition"));
+    ASSERT_TRUE(font.Create(Engine("Fonts/Textures/short.tga").c_str(), "XYZ"));
+    EXPECT_TRUE(m_log.Contains("Font " + Engine("Fonts/Textures/short.tga") + ": 2 characters found but 3 characters in definition"));
     EXPECT_EQ(font.GetCharWidth('X', false), 2.0f);
     EXPECT_EQ(font.GetCharWidth('Y', false), 3.0f);
     EXPECT_EQ(font.GetCharWidth('Z', false), 0.0f);
@@ -304,11 +304,11 @@ TEST_F(FontTest, FewerGlyphsThanCharactersAreLoggedAndTheRestMeasureNothing)
 TEST_F(FontTest, StripsThatCannotMakeAFontAreRefused)
 {
     Strip empty(16, 4);
-    ASSERT_TRUE(empty.Save(m_folder.Disk("empty.tga")));
+    ASSERT_TRUE(empty.Save(m_folder.Disk("Fonts/Textures/empty.tga")));
     Font font;
-    EXPECT_FALSE(font.Create(Engine("empty.tga").c_str(), "A"));
+    EXPECT_FALSE(font.Create(Engine("Fonts/Textures/empty.tga").c_str(), "A"));
     EXPECT_TRUE(m_log.Contains("no glyphs found"));
-    EXPECT_FALSE(m_folder.Exists("empty.fnt"));
+    EXPECT_FALSE(m_folder.Exists("Fonts/empty.fnt"));
 
     Font missing;
     EXPECT_FALSE(missing.Create(Engine("none.tga").c_str(), "A"));
