@@ -33,6 +33,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 namespace fs = std::filesystem;
 
@@ -131,22 +132,36 @@ std::string ScreenHarness::Disk(const std::string& relative) const
     return m_root + "/" + relative;
 }
 
+std::string ScreenHarness::WritableProjectDisk(const std::string& relative) const
+{
+    // With the built game root the data folder is a link to the build's one
+    // game data, which every other test program and the run command read:
+    // a file written through it would outlive the test and change theirs.
+    std::error_code error;
+    if (fs::is_symlink(Disk("data"), error))
+        throw std::logic_error("ScreenHarness: " + relative +
+                               " would be written into the built game's data; use a temporary root");
+    return ProjectDisk(relative);
+}
+
 void ScreenHarness::WriteProjectFile(const std::string& relative, const std::string& content) const
 {
-    WriteFile(ProjectDisk(relative), content);
+    WriteFile(WritableProjectDisk(relative), content);
 }
 
 bool ScreenHarness::CopyToProject(const std::string& source, const std::string& relative) const
 {
+    const std::string target = WritableProjectDisk(relative);
     std::error_code error;
-    fs::create_directories(fs::path(ProjectDisk(relative)).parent_path(), error);
-    return fs::copy_file(source, ProjectDisk(relative), fs::copy_options::overwrite_existing, error);
+    fs::create_directories(fs::path(target).parent_path(), error);
+    return fs::copy_file(source, target, fs::copy_options::overwrite_existing, error);
 }
 
 void ScreenHarness::WriteProjectImage(const std::string& relative, int width, int height,
                                       const std::function<RwRGBA(int, int)>& colour) const
 {
-    fs::create_directories(fs::path(ProjectDisk(relative)).parent_path());
+    const std::string target = WritableProjectDisk(relative);
+    fs::create_directories(fs::path(target).parent_path());
     RwImage* image = RwImageCreate(width, height, 32);
     RwImageAllocatePixels(image);
     for (int y = 0; y < height; ++y)
@@ -161,7 +176,7 @@ void ScreenHarness::WriteProjectImage(const std::string& relative, int width, in
             p[3] = c.alpha;
         }
     }
-    ImageWriteTGAWithAlpha(image, ProjectDisk(relative).c_str());
+    ImageWriteTGAWithAlpha(image, target.c_str());
     RwImageDestroy(image);
 }
 

@@ -85,7 +85,8 @@ public:
     // Folders and files. relative: below the game root, with "/" separators.
     const std::string& RootFolder() const { return m_root; }
     std::string Disk(const std::string& relative) const;
-    // Below the project folder "data\pc" (what "<PP>" names).
+    // Below the project folder "data\pc" (what "<PP>" names). The writers
+    // throw std::logic_error with the built game root, whose data is shared.
     std::string ProjectDisk(const std::string& relative) const { return Disk("data/pc/" + relative); }
     void WriteProjectFile(const std::string& relative, const std::string& content) const;
     bool CopyToProject(const std::string& source, const std::string& relative) const;
@@ -143,6 +144,7 @@ public:
 
 private:
     void MakeRoot();
+    std::string WritableProjectDisk(const std::string& relative) const;
     // The framework's own data for a temporary root: a sound table, its
     // sound and the message box layout.
     void WriteBaseData() const;
