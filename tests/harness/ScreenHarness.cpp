@@ -63,6 +63,10 @@ ScreenHarness::ScreenHarness() : ScreenHarness(Options()) {}
 ScreenHarness::ScreenHarness(const Options& options) : m_options(options)
 {
     MakeRoot();
+    // The developer dialogs store their window positions in the user's
+    // configuration folder; the root's own keeps the test from reading or
+    // leaving any there.
+    m_configHome.emplace(Disk("config"));
 }
 
 ScreenHarness::~ScreenHarness()

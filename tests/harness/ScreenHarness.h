@@ -1,10 +1,12 @@
 #pragma once
 
 #include "platform/rw/RwTypes.h"
+#include "tests/platform/os/ScopedConfigHome.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,7 +28,8 @@ class Window;
 //
 // It makes a temporary game root and the working folder (restored at the
 // end): "data\pc\config.txt" and the project folder "data\pc", a fresh
-// "Save\" folder for "<SP>" and the log in "exe\pc\log.txt". With
+// "Save\" folder for "<SP>", the log in "exe\pc\log.txt" and "config\" as
+// the user's configuration folder while the harness lives. With
 // Root::Game the data folder is the build's generated game root (linked,
 // not copied); with Root::Temporary it holds only the configuration, the
 // generated font strip, a sound table of 64 short tones, the message box
@@ -155,6 +158,7 @@ private:
 
     Options m_options;
     std::string m_root;
+    std::optional<ScopedConfigHome> m_configHome;
     std::string m_previousFolder;
     std::unique_ptr<platform::Window> m_window;
     std::unique_ptr<InputMapperDefault> m_defaultMapper;

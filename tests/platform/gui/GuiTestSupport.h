@@ -2,12 +2,14 @@
 
 #include "platform/gui/GuiContext.h"
 #include "platform/gui/GuiDialog.h"
+#include "tests/platform/os/ScopedConfigHome.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 // A GUI context without a window, with the stored window positions kept in a
@@ -24,11 +26,7 @@ protected:
         char pattern[] = "/tmp/pw_gui_XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         m_configRoot = pattern;
-        const char* old = std::getenv("XDG_CONFIG_HOME");
-        m_hadOldConfig = old != nullptr;
-        if (m_hadOldConfig)
-            m_oldConfig = old;
-        setenv("XDG_CONFIG_HOME", m_configRoot.c_str(), 1);
+        m_configHome.emplace(m_configRoot);
         m_gui = platform::gui::Context::CreateHeadless(kDisplayWidth, kDisplayHeight);
         ASSERT_NE(m_gui, nullptr);
     }
@@ -36,10 +34,7 @@ protected:
     void TearDown() override
     {
         m_gui.reset();
-        if (m_hadOldConfig)
-            setenv("XDG_CONFIG_HOME", m_oldConfig.c_str(), 1);
-        else
-            unsetenv("XDG_CONFIG_HOME");
+        m_configHome.reset();
         std::filesystem::remove_all(m_configRoot);
     }
 
@@ -73,6 +68,5 @@ protected:
 
     std::unique_ptr<platform::gui::Context> m_gui;
     std::string m_configRoot;
-    std::string m_oldConfig;
-    bool m_hadOldConfig = false;
+    std::optional<ScopedConfigHome> m_configHome;
 };

@@ -1,11 +1,13 @@
 #include "platform/os/KeyStore.h"
 #include "tests/core/FullDevice.h"
+#include "tests/platform/os/ScopedConfigHome.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 namespace
@@ -19,25 +21,17 @@ protected:
         char pattern[] = "/tmp/pw_keystore_XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         m_root = pattern;
-        const char* old = std::getenv("XDG_CONFIG_HOME");
-        m_hadOld = old != nullptr;
-        if (m_hadOld)
-            m_old = old;
-        setenv("XDG_CONFIG_HOME", m_root.c_str(), 1);
+        m_configHome.emplace(m_root);
     }
 
     void TearDown() override
     {
-        if (m_hadOld)
-            setenv("XDG_CONFIG_HOME", m_old.c_str(), 1);
-        else
-            unsetenv("XDG_CONFIG_HOME");
+        m_configHome.reset();
         std::filesystem::remove_all(m_root);
     }
 
     std::string m_root;
-    std::string m_old;
-    bool m_hadOld = false;
+    std::optional<ScopedConfigHome> m_configHome;
 };
 
 const char* const kKey = "software\\Velmoor\\WindowPositions";
