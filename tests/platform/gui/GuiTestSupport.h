@@ -2,14 +2,12 @@
 
 #include "platform/gui/GuiContext.h"
 #include "platform/gui/GuiDialog.h"
+#include "tests/core/TempFolder.h"
 #include "tests/platform/os/ScopedConfigHome.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
-#include <optional>
 #include <string>
 
 // A GUI context without a window, with the stored window positions kept in a
@@ -23,10 +21,6 @@ protected:
 
     void SetUp() override
     {
-        char pattern[] = "/tmp/pw_gui_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_configRoot = pattern;
-        m_configHome.emplace(m_configRoot);
         m_gui = platform::gui::Context::CreateHeadless(kDisplayWidth, kDisplayHeight);
         ASSERT_NE(m_gui, nullptr);
     }
@@ -34,8 +28,6 @@ protected:
     void TearDown() override
     {
         m_gui.reset();
-        m_configHome.reset();
-        std::filesystem::remove_all(m_configRoot);
     }
 
     void Frames(int count = 1)
@@ -66,7 +58,9 @@ protected:
         Frames();
     }
 
+    // Declared first: the positions a context stores on its way out still
+    // go to the fixture's own folder.
+    TempFolder m_configFolder;
+    ScopedConfigHome m_configHome{m_configFolder.Path()};
     std::unique_ptr<platform::gui::Context> m_gui;
-    std::string m_configRoot;
-    std::optional<ScopedConfigHome> m_configHome;
 };

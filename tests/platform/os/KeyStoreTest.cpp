@@ -1,13 +1,12 @@
 #include "platform/os/KeyStore.h"
 #include "tests/core/FullDevice.h"
+#include "tests/core/TempFolder.h"
 #include "tests/platform/os/ScopedConfigHome.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <string>
 
 namespace
@@ -16,22 +15,8 @@ namespace
 class KeyStoreTest : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/pw_keystore_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_root = pattern;
-        m_configHome.emplace(m_root);
-    }
-
-    void TearDown() override
-    {
-        m_configHome.reset();
-        std::filesystem::remove_all(m_root);
-    }
-
-    std::string m_root;
-    std::optional<ScopedConfigHome> m_configHome;
+    TempFolder m_folder;
+    ScopedConfigHome m_configHome{m_folder.Path()};
 };
 
 const char* const kKey = "software\\Velmoor\\WindowPositions";
@@ -42,7 +27,7 @@ TEST_F(KeyStoreTest, ValuesSurviveANewStoreAndStayApart)
     {
         platform::KeyStore store(kKey);
         ASSERT_TRUE(store.IsOpen());
-        EXPECT_EQ(store.FilePath().rfind(m_root + "/purrwoof/", 0), 0u);
+        EXPECT_EQ(store.FilePath().rfind(m_folder.Path() + "/purrwoof/", 0), 0u);
         const uint8_t frame[20] = {10, 0, 0, 0, 20, 0, 0, 0, 44, 1, 0, 0, 200, 0, 0, 0, 18, 2, 0, 0};
         const uint8_t panel[3] = {1, 2, 255};
         ASSERT_TRUE(store.Write("Main Frame", frame, sizeof(frame)));
