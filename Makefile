@@ -36,7 +36,7 @@ test: setup
 	@cd $(TEST_DIR) && $(TEST_ENV) \
 	  ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS) --timeout 600 \
-	  || { bash $(CURDIR)/scripts/test-failures $(CURDIR)/$(TEST_DIR); exit 1; }
+	  || { bash "$(CURDIR)/scripts/test-failures" "$(CURDIR)/$(TEST_DIR)"; exit 1; }
 
 # Some faults show only where the allocator reuses addresses and the
 # optimiser works: the same tests, optimised, without sanitizers.
@@ -44,4 +44,4 @@ test-release: setup
 	@cmake -S . -B $(TEST_RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DPURRWOOF_WERROR=$(WERROR) >/dev/null
 	@cmake --build $(TEST_RELEASE_DIR) -j $(JOBS)
 	@cd $(TEST_RELEASE_DIR) && $(TEST_ENV) ctest --output-on-failure -j $(JOBS) --timeout 600 \
-	  || { bash $(CURDIR)/scripts/test-failures $(CURDIR)/$(TEST_RELEASE_DIR); exit 1; }
+	  || { bash "$(CURDIR)/scripts/test-failures" "$(CURDIR)/$(TEST_RELEASE_DIR)"; exit 1; }
