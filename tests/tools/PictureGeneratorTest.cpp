@@ -10,6 +10,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -186,6 +187,32 @@ TEST(PictureGeneratorTest, CursorFramesAreArrowsOnTransparency)
     }
 }
 
+// The side menu lays the edge picture's top left corner over every icon it
+// shows: a ring there, and clear everywhere else, where a line would run
+// down the screen over the icons below and the bar under the menu.
+TEST(PictureGeneratorTest, TheSideMenusIconEdgeRingsOnlyTheIconInItsCorner)
+{
+    const Image edge = Read(kPictureGameData + "pc/HUD/side_menu_icon_edge.tga");
+    ASSERT_NE(edge, nullptr);
+    ASSERT_EQ(edge->depth, 32);
+    ASSERT_EQ(edge->width, 128);
+    ASSERT_EQ(edge->height, 512);
+    struct Spot
+    {
+        int x;
+        int y;
+        bool ring;
+    };
+    const Spot spots[] = {{0, 32, true},    {32, 0, true},    {63, 32, true},   {32, 63, true},
+                          {32, 32, false},  {64, 32, false},  {32, 64, false},  {127, 0, false},
+                          {0, 127, false},  {0, 511, false},  {127, 511, false}};
+    for (const Spot& spot : spots)
+    {
+        const RwRGBA pixel = Pixel(*edge, spot.x, spot.y);
+        EXPECT_EQ(pixel.alpha, spot.ring ? 255 : 0) << spot.x << ", " << spot.y;
+    }
+}
+
 TEST(PictureGeneratorTest, PartsOfAPictureAreDrawnWhereTheTableSays)
 {
     TempFolder folder;
@@ -198,6 +225,22 @@ TEST(PictureGeneratorTest, PartsOfAPictureAreDrawnWhereTheTableSays)
     ASSERT_NE(image, nullptr);
     EXPECT_LT(Pixel(*image, 16, 16).red, 20);
     EXPECT_GT(Pixel(*image, 48, 16).red, 235);
+}
+
+TEST(PictureGeneratorTest, AClearPictureIsTransparentAroundItsParts)
+{
+    TempFolder folder;
+    const std::string table = folder.Disk("table.txt");
+    std::ofstream(table) << "a\\c.tga | 64x64 | 64x64 | ffffff | Label | clear\n"
+                            "a\\c.tga | 16x16@8,8 | 16x16 | ff0000 | | picture\n";
+    ASSERT_EQ(RunTool(table, folder.Path()), 0);
+    const Image image = Read(folder.Disk("a/c.tga"));
+    ASSERT_NE(image, nullptr);
+    ASSERT_EQ(image->depth, 32);
+    EXPECT_EQ(Pixel(*image, 16, 16).alpha, 255);
+    EXPECT_GT(Pixel(*image, 16, 16).red, 235);
+    for (const auto& [x, y] : {std::pair{0, 0}, {63, 0}, {0, 63}, {63, 63}, {32, 32}, {40, 40}})
+        EXPECT_EQ(Pixel(*image, x, y).alpha, 0) << x << ", " << y;
 }
 
 TEST(PictureGeneratorTest, BadTableLinesAreNamedAndNothingIsWritten)

@@ -18,11 +18,13 @@
 //   frames   every frame its own label, in reading order
 //   gauge    frames in pairs, a label per pair: the empty bar, the full bar
 //   outline  a transparent picture with a frame line and its label
+//   clear    a transparent picture with nothing drawn, for parts on the
+//            lines after it (a ring in one corner of a larger picture)
 //   cursor   arrows, pointing up and left, per frame: plain, pressed, busy
 //   icon     a small tile with its label on the mask colour (pure green)
 //   mark     a corner badge on the mask colour, drawn over other icons
 // Labels repeat from the first when there are fewer than rows or frames.
-// Pictures with transparency (outline, cursor) are written with alpha. A path
+// Pictures with transparency (outline, clear, cursor) are written with alpha. A path
 // ending in ".bmp" is written as a 24-bit bitmap, without alpha.
 
 #include "graphics/Font.h"
@@ -57,6 +59,7 @@ enum class Style
     Frames,
     Gauge,
     Outline,
+    Clear,
     Cursor,
     Icon,
     Mark,
@@ -114,7 +117,8 @@ bool ParseStyle(const std::string& text, Style& style)
 {
     const std::pair<const char*, Style> styles[] = {{"picture", Style::Picture}, {"buttons", Style::Buttons},
                                                     {"frames", Style::Frames},   {"gauge", Style::Gauge},
-                                                    {"outline", Style::Outline}, {"cursor", Style::Cursor},
+                                                    {"outline", Style::Outline}, {"clear", Style::Clear},
+                                                    {"cursor", Style::Cursor},
                                                     {"icon", Style::Icon},       {"mark", Style::Mark}};
     for (const auto& [name, value] : styles)
         if (text == name)
@@ -362,6 +366,8 @@ bool Draw(const PictureSpec& spec, const StripFont& font, Canvas& canvas)
         canvas.Frame(ox, oy, spec.width, spec.height, std::min(kOutline, spec.width / 4 + 1), base);
         canvas.Text(font, LabelFor(spec.labels, 0), ox, oy, spec.width, spec.height, base);
         return true;
+    case Style::Clear:
+        return true;
     case Style::Icon:
     {
         // Hard edges only: a blended edge would leave near-green pixels that
@@ -441,7 +447,7 @@ bool IsBitmapPath(const std::string& path)
 
 bool HasAlpha(Style style)
 {
-    return style == Style::Outline || style == Style::Cursor;
+    return style == Style::Outline || style == Style::Clear || style == Style::Cursor;
 }
 
 // Every line of the table, checked whole before anything is drawn: each bad
