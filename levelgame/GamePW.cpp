@@ -1080,6 +1080,14 @@ void GamePW::SetEffectsViewWindow()
     window.y *= primary->GetHeight() / std::max(primary->GetWidth(), 1.0f);
     RwCameraSetViewWindow(to, &window);
     RwCameraSetViewOffset(to, RwCameraGetViewOffset(from));
+    // The level is drawn through this camera, so it takes the primary's clip
+    // planes too (the level's "RenderWare Settings"): nothing else sets them,
+    // and the renderer's defaults cut the scene off ten units away, the sky
+    // dome with it.
+    const float nearPlane = RwCameraGetNearClipPlane(from);
+    const float farPlane = RwCameraGetFarClipPlane(from);
+    if (RwCameraGetNearClipPlane(to) != nearPlane || RwCameraGetFarClipPlane(to) != farPlane)
+        m_effectsCamera->SetClipPlanes(nearPlane, farPlane);
 }
 
 void GamePW::RenderPaused()

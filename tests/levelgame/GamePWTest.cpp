@@ -77,6 +77,12 @@ int Brightness(const RwRGBA& pixel)
     return pixel.red + pixel.green + pixel.blue;
 }
 
+// For failure messages.
+std::string Rgb(const RwRGBA& pixel)
+{
+    return std::to_string(pixel.red) + " " + std::to_string(pixel.green) + " " + std::to_string(pixel.blue);
+}
+
 bool Contains(const std::vector<RenderObject*>& list, const RenderObject* object)
 {
     return std::find(list.begin(), list.end(), object) != list.end();
@@ -188,11 +194,11 @@ TEST_F(GamePWLevelTest, TheFirstFramesFadeInFromBlackAndTheWorldWaitsForAnUpdate
 {
     GamePW* level = CurrentLevel();
     EXPECT_FALSE(level->IsWorldRendered());
-    // Drawn before any update and past the fade: the sky shows, the ground
-    // of the world does not.
+    // Drawn before any update and past the fade: the sky box shows all round,
+    // the ground of the world does not.
     TimeInfo::Instance()->SetTotalTime(5.0f);
     ASSERT_TRUE(level->Render());
-    const int withoutWorld = Brightness(Harness().Pixel(kGroundX, kGroundY));
+    const RwRGBA withoutWorld = Harness().Pixel(kGroundX, kGroundY);
 
     // The level's first frame, at time 0: the fade quad is opaque black.
     TimeInfo::Instance()->SetTotalTime(0.0f);
@@ -203,8 +209,37 @@ TEST_F(GamePWLevelTest, TheFirstFramesFadeInFromBlackAndTheWorldWaitsForAnUpdate
 
     // From one second on there is no quad: the ground shows.
     Harness().Step(1.0f);
-    EXPECT_GT(Brightness(Harness().Pixel(kGroundX, kGroundY)), withoutWorld + 40) << withoutWorld;
+    const RwRGBA ground = Harness().Pixel(kGroundX, kGroundY);
+    // Without the world the sky's pale haze lay there; the grass is no sky.
+    EXPECT_GE(withoutWorld.blue, withoutWorld.red) << Rgb(withoutWorld);
+    EXPECT_LT(ground.blue + 30, ground.green) << Rgb(ground);
     EXPECT_FLOAT_EQ(level->GetLevelTime(), 1.0f);
+}
+
+// The level is drawn through the effects camera, which takes the clip planes
+// of the primary camera (the level's "RenderWare Settings"): the whole sample
+// ground shows, and the sky box, 150 units out, closes the picture above it.
+TEST_F(GamePWLevelTest, TheLevelIsDrawnOutToTheSettingsFarPlaneWithTheSkyAboveTheGround)
+{
+    GamePW* level = CurrentLevel();
+    Camera* primary = RwGraphics::Instance()->GetPrimaryCamera();
+    EffectsCamera* scene = level->GetEffectsCamera();
+    ASSERT_NE(primary, nullptr);
+    ASSERT_NE(scene, nullptr);
+    TimeInfo::Instance()->SetTotalTime(5.0f);
+    Harness().Step();
+    EXPECT_FLOAT_EQ(RwCameraGetNearClipPlane(scene->GetRwCamera()), 0.1f);
+    EXPECT_FLOAT_EQ(RwCameraGetFarClipPlane(scene->GetRwCamera()), 500.0f);
+    EXPECT_FLOAT_EQ(RwCameraGetFarClipPlane(scene->GetRwCamera()), RwCameraGetFarClipPlane(primary->GetRwCamera()));
+
+    // Overhead: the sky's blue.
+    const RwRGBA sky = Harness().Pixel(512, 40);
+    EXPECT_GT(sky.blue, 150) << Rgb(sky);
+    EXPECT_GT(sky.blue, sky.red + 30) << Rgb(sky);
+    // The far half of the ground, more than ten units from the camera.
+    const RwRGBA far = Harness().Pixel(512, 540);
+    EXPECT_GT(Brightness(far), 120) << Rgb(far);
+    EXPECT_NE(Brightness(far), Brightness(sky));
 }
 
 TEST_F(GamePWLevelTest, EachUpdateSetsTheMotionBlurFromItsNormalFactorAndTheRenderHandsItToTheIris)

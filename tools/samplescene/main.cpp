@@ -103,16 +103,104 @@ bool WriteTexturePictures(RwTexDictionary* textures, const char* const* names, i
     return ok;
 }
 
-RpAtomic* ScaleAtomic(RpAtomic* atomic, void* data)
+// The sky's picture: deep blue overhead fading to a pale haze at the
+// horizon (the middle row) and below it. Clamped, so the filter never
+// blends the top with the bottom.
+RwTexture* BuildSkyTexture()
 {
-    const float scale = *static_cast<const float*>(data);
-    RpGeometry* geometry = RpAtomicGetGeometry(atomic);
-    RpGeometryLock(geometry, rpGEOMETRYLOCKVERTICES);
+    constexpr int kWidth = 4;
+    constexpr int kHeight = 64;
+    RwRaster* raster = RwRasterCreate(kWidth, kHeight, 32, rwRASTERTYPETEXTURE | rwRASTERFORMAT8888);
+    if (raster == nullptr)
+        return nullptr;
+    RwUInt8* pixels = RwRasterLock(raster, 0, rwRASTERLOCKWRITE);
+    const RwRGBA zenith = {60, 110, 200, 255};
+    const RwRGBA horizon = {200, 220, 240, 255};
+    const RwRGBA below = {170, 185, 200, 255};
+    const auto mix = [](RwUInt8 a, RwUInt8 b, float t) { return static_cast<RwUInt8>(a + (b - a) * t + 0.5f); };
+    for (int y = 0; y < kHeight; ++y)
+    {
+        const bool above = y < kHeight / 2;
+        const float t = above ? static_cast<float>(y) / static_cast<float>(kHeight / 2 - 1)
+                              : static_cast<float>(y - kHeight / 2) / static_cast<float>(kHeight / 2 - 1);
+        const RwRGBA& from = above ? zenith : horizon;
+        const RwRGBA& to = above ? horizon : below;
+        for (int x = 0; x < kWidth; ++x)
+        {
+            RwUInt8* p = pixels + y * RwRasterGetStride(raster) + x * 4;
+            p[0] = mix(from.blue, to.blue, t);
+            p[1] = mix(from.green, to.green, t);
+            p[2] = mix(from.red, to.red, t);
+            p[3] = 255;
+        }
+    }
+    RwRasterUnlock(raster);
+    RwTexture* texture = RwTextureCreate(raster);
+    RwTextureSetName(texture, "sky");
+    RwTextureSetFilterMode(texture, rwFILTERLINEAR);
+    RwTextureSetAddressing(texture, rwTEXTUREADDRESSCLAMP);
+    return texture;
+}
+
+// A sky box of the given half size around its origin, seen from inside:
+// every face wound towards the centre, so it shows whichever way faces are
+// culled, and unlit, so the sky keeps its picture's colours. The sides run
+// the picture from top to bottom; the lid and the floor take its first and
+// last rows.
+RpClump* BuildSkyBox(RwTexture* sky, float halfSize)
+{
+    RpClump* clump = RtSampleCreateClump("Sky");
+    RpGeometry* geometry = RpGeometryCreate(24, 12, rpGEOMETRYPOSITIONS | rpGEOMETRYPRELIT | rpGEOMETRYTEXTURED);
     RpMorphTarget* target = RpGeometryGetMorphTarget(geometry, 0);
-    for (RwV3d& vertex : target->verts)
-        vertex = RwV3dScale(vertex, scale);
+    RpMaterial* material = RpMaterialCreate();
+    const RwRGBA white = {255, 255, 255, 255};
+    RpMaterialSetColor(material, &white);
+    RpMaterialSetTexture(material, sky);
+    const RwV3d axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    const RwReal corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    int v = 0;
+    int t = 0;
+    for (int face = 0; face < 6; ++face)
+    {
+        const int axis = face / 2;
+        const float sign = face % 2 == 0 ? 1.0f : -1.0f;
+        const RwV3d n = RwV3dScale(axes[axis], sign * halfSize);
+        const RwV3d a = axes[(axis + 1) % 3];
+        const RwV3d b = axes[(axis + 2) % 3];
+        for (int c = 0; c < 4; ++c)
+        {
+            const RwV3d position =
+                RwV3dAdd(n, RwV3dAdd(RwV3dScale(a, corners[c][0] * halfSize), RwV3dScale(b, corners[c][1] * halfSize)));
+            target->verts[static_cast<size_t>(v + c)] = position;
+            geometry->preLitLum[static_cast<size_t>(v + c)] = white;
+            // Height picks the row: the top of the box is the picture's top.
+            const float row = axis == 1 ? (sign > 0 ? 0.0f : 1.0f) : 0.5f - 0.5f * position.y / halfSize;
+            const float across = axis == 1 ? 0.5f : 0.5f + 0.5f * corners[c][0];
+            geometry->texCoords[0][static_cast<size_t>(v + c)] = {across, row};
+        }
+        // The same corners as a cube seen from outside, in the other order.
+        const bool outward = face % 2 == 0;
+        RpTriangle* first = &geometry->triangles[static_cast<size_t>(t++)];
+        RpTriangle* second = &geometry->triangles[static_cast<size_t>(t++)];
+        const RwUInt16 base = static_cast<RwUInt16>(v);
+        if (outward)
+        {
+            RpGeometryTriangleSetVertexIndices(geometry, first, base, base + 2, base + 1);
+            RpGeometryTriangleSetVertexIndices(geometry, second, base, base + 3, base + 2);
+        }
+        else
+        {
+            RpGeometryTriangleSetVertexIndices(geometry, first, base, base + 1, base + 2);
+            RpGeometryTriangleSetVertexIndices(geometry, second, base, base + 2, base + 3);
+        }
+        RpGeometryTriangleSetMaterial(geometry, first, material);
+        RpGeometryTriangleSetMaterial(geometry, second, material);
+        v += 4;
+    }
+    RpMaterialDestroy(material);
     RpGeometryUnlock(geometry);
-    return atomic;
+    RtSampleAddAtomic(clump, RpClumpGetFrame(clump), geometry);
+    return clump;
 }
 
 // A playable level: the sample ground with its road, a sky box and the
@@ -125,7 +213,9 @@ bool WritePlayableLevel(const std::filesystem::path& folder, const std::string& 
     const char* groundNames[] = {"grass", "road"};
     const char* skyNames[] = {"sky"};
     RwTexDictionary* textures = RtSampleBuildTextures(groundNames, 2);
-    RwTexDictionary* skyTextures = RtSampleBuildTextures(skyNames, 1);
+    RwTexDictionary* skyTextures = RwTexDictionaryCreate();
+    if (RwTexture* sky = BuildSkyTexture())
+        RwTexDictionaryAddTexture(skyTextures, sky);
     RwTexDictionarySetCurrent(textures);
     RpWorld* level = RtSampleBuildWorld("grass");
     bool ok = level != nullptr && RpWorldGetNumMaterials(level) == 2;
@@ -139,12 +229,10 @@ bool WritePlayableLevel(const std::filesystem::path& folder, const std::string& 
                          [level](RwStream* s) { return RpWorldStreamWrite(level, s) != nullptr; });
     ok = ok && WriteTexturePictures(textures, groundNames, 2, folder / textureSet);
 
-    RwTexDictionarySetCurrent(skyTextures);
-    RpClump* sky = RtSampleBuildProp("sky");
     // Far beyond the level, well inside the far clip plane.
-    float scale = 300.0f;
-    ok = ok && sky != nullptr && RpClumpForAllAtomics(sky, ScaleAtomic, &scale) != nullptr;
-    ok = ok && WriteFile(folder / "objects" / "skydome.dff",
+    RwTexture* skyTexture = RwTexDictionaryFindNamedTexture(skyTextures, "sky");
+    RpClump* sky = skyTexture != nullptr ? BuildSkyBox(skyTexture, 150.0f) : nullptr;
+    ok = ok && sky != nullptr && WriteFile(folder / "objects" / "skydome.dff",
                          [sky](RwStream* s) { return RpClumpStreamWrite(sky, s) != nullptr; });
     ok = ok && WriteTexturePictures(skyTextures, skyNames, 1, folder);
     if (ok)
