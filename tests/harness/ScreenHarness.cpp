@@ -33,7 +33,6 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <stdexcept>
 
 namespace fs = std::filesystem;
 
@@ -94,7 +93,7 @@ void ScreenHarness::MakeRoot()
     fs::create_directories(Disk("exe/pc"));
     if (m_options.root == Root::Game)
     {
-        fs::create_directory_symlink(fs::path(PW_HARNESS_GAME_ROOT) / "data", Disk("data"));
+        LinkGameData(m_root);
         return;
     }
     std::string config = "Project None\r\nProjectPath data\\pc\r\n";
@@ -136,16 +135,45 @@ std::string ScreenHarness::Disk(const std::string& relative) const
     return m_root + "/" + relative;
 }
 
+std::string ScreenHarness::BuiltGameData()
+{
+    return (fs::path(PW_HARNESS_GAME_ROOT) / "data").string();
+}
+
+void ScreenHarness::LinkGameData(const std::string& root)
+{
+    // Links to the files only: the game writes its font tables and texture
+    // dictionaries beside them on a first run, and through a linked folder
+    // those would land in the one game data that every test program and the
+    // run command read.
+    const fs::path from = BuiltGameData();
+    const fs::path to = fs::path(root) / "data";
+    fs::create_directories(to);
+    for (fs::recursive_directory_iterator it(from), end; it != end; ++it)
+    {
+        const fs::path target = to / it->path().lexically_relative(from);
+        if (it->is_directory())
+            fs::create_directory(target);
+        else
+            fs::create_symlink(it->path(), target);
+    }
+}
+
 std::string ScreenHarness::WritableProjectDisk(const std::string& relative) const
 {
-    // With the built game root the data folder is a link to the build's one
-    // game data, which every other test program and the run command read:
-    // a file written through it would outlive the test and change theirs.
+    // Written through its link, the file would change the build's game data
+    // for every other test program and the run command.
+    const std::string path = ProjectDisk(relative);
     std::error_code error;
-    if (fs::is_symlink(Disk("data"), error))
-        throw std::logic_error("ScreenHarness: " + relative +
-                               " would be written into the built game's data; use a temporary root");
-    return ProjectDisk(relative);
+    if (fs::is_symlink(path, error))
+        fs::remove(path, error);
+    return path;
+}
+
+bool ScreenHarness::RemoveProjectFile(const std::string& relative) const
+{
+    std::error_code error;
+    return fs::remove(ProjectDisk(relative), error);
 }
 
 void ScreenHarness::WriteProjectFile(const std::string& relative, const std::string& content) const

@@ -30,8 +30,9 @@ class Window;
 // end): "data\pc\config.txt" and the project folder "data\pc", a fresh
 // "Save\" folder for "<SP>", the log in "exe\pc\log.txt" and "config\" as
 // the user's configuration folder while the harness lives. With
-// Root::Game the data folder is the build's generated game root (linked,
-// not copied); with Root::Temporary it holds only the configuration, the
+// Root::Game the data folder mirrors the build's generated game data, its
+// folders made anew and each file a link (what the game writes there on a
+// first run stays in the root); with Root::Temporary it holds only the configuration, the
 // generated font strip, a sound table of 64 short tones, the message box
 // layout and the files the test writes or copies in.
 //
@@ -88,14 +89,22 @@ public:
     // Folders and files. relative: below the game root, with "/" separators.
     const std::string& RootFolder() const { return m_root; }
     std::string Disk(const std::string& relative) const;
-    // Below the project folder "data\pc" (what "<PP>" names). The writers
-    // throw std::logic_error with the built game root, whose data is shared.
+    // Below the project folder "data\pc" (what "<PP>" names). With the
+    // built game root a writer first replaces the file's link, so the file
+    // becomes this root's own and the build's stays as it was.
     std::string ProjectDisk(const std::string& relative) const { return Disk("data/pc/" + relative); }
     void WriteProjectFile(const std::string& relative, const std::string& content) const;
     bool CopyToProject(const std::string& source, const std::string& relative) const;
+    // Takes the file (or its link) out of this root's project folder.
+    bool RemoveProjectFile(const std::string& relative) const;
     // A 32-bit TGA picture in the project folder, colour(x, y) per pixel.
     void WriteProjectImage(const std::string& relative, int width, int height,
                            const std::function<RwRGBA(int, int)>& colour) const;
+
+    // The build's generated game data that Root::Game mirrors, and the
+    // mirror itself made in the "data" folder of another root.
+    static std::string BuiltGameData();
+    static void LinkGameData(const std::string& root);
 
     // Starts the services with the named state as the first state; false
     // when the window or the state could not be made.

@@ -61,27 +61,15 @@ public:
     // built folder that are not named are linked, those named "" left out.
     explicit CheckUpRoot(const CheckUpFiles& files)
     {
-        fs::path gameData;
-        {
-            const ScreenHarness probe(HouseScreenOptions());
-            gameData = fs::read_symlink(probe.Disk("data"));
-        }
         m_root = fs::temp_directory_path() /
                  ("purrwoof-checkup-" + std::to_string(reinterpret_cast<uintptr_t>(this)) + "-" +
                   std::to_string(fs::file_time_type::clock::now().time_since_epoch().count()));
         fs::create_directories(m_root / "Save");
         fs::create_directories(m_root / "exe/pc");
-        const fs::path pc = LinkAllBut(gameData, m_root / "data", "pc");
-        const fs::path checkUp = LinkAllBut(pc, m_root / "data/pc", "checkup");
-        fs::create_directories(m_root / "data/pc/CheckUp");
-        for (const auto& entry : fs::directory_iterator(checkUp))
-        {
-            const std::string name = entry.path().filename().string();
-            if (files.count(name) == 0)
-                fs::create_symlink(entry.path(), m_root / "data/pc/CheckUp" / name);
-        }
+        ScreenHarness::LinkGameData(m_root.string());
         for (const auto& [name, content] : files)
         {
+            fs::remove(m_root / "data/pc/CheckUp" / name);
             if (content.empty())
                 continue;
             std::ofstream out(m_root / "data/pc/CheckUp" / name, std::ios::binary);
@@ -99,26 +87,6 @@ public:
     std::string Folder() const { return m_root.string(); }
 
 private:
-    // Links every entry of source into target but the one named `kept`
-    // (letter case aside), which is made a folder; its source path.
-    static fs::path LinkAllBut(const fs::path& source, const fs::path& target, const std::string& kept)
-    {
-        fs::create_directories(target);
-        fs::path keptSource;
-        for (const auto& entry : fs::directory_iterator(source))
-        {
-            std::string name = entry.path().filename().string();
-            std::string lower = name;
-            for (char& c : lower)
-                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            if (lower == kept)
-                keptSource = entry.path();
-            else
-                fs::create_symlink(entry.path(), target / name);
-        }
-        return keptSource;
-    }
-
     fs::path m_root;
 };
 

@@ -36,46 +36,15 @@ protected:
     ScreenHarness m_harness{FrontEndOptions()};
 };
 
-// The game root's data, linked entry by entry, with the named HUD layout
-// files copied so that a test may edit them.
-bool LinkDataWithOwnLayouts(const ScreenHarness& harness, std::initializer_list<const char*> layouts)
+// The named HUD layout files as the root's own copies, so that a test may
+// edit them.
+bool OwnLayouts(const ScreenHarness& harness, std::initializer_list<const char*> layouts)
 {
-    std::error_code error;
-    const fs::path data = harness.Disk("data");
-    const fs::path game = fs::read_symlink(data, error);
-    if (error || !fs::remove(data, error))
-        return false;
-    for (const fs::directory_entry& entry : fs::directory_iterator(game))
-    {
-        if (entry.path().filename() != "pc")
-            fs::create_directory_symlink(entry.path(), data / entry.path().filename(), error);
-    }
-    for (const fs::directory_entry& entry : fs::directory_iterator(game / "pc"))
-    {
-        const fs::path target = data / "pc" / entry.path().filename();
-        if (entry.path().filename() != "HUD")
-        {
-            fs::create_directories(target.parent_path(), error);
-            if (entry.is_directory())
-                fs::create_directory_symlink(entry.path(), target, error);
-            else
-                fs::create_symlink(entry.path(), target, error);
-            continue;
-        }
-        fs::create_directories(target, error);
-        for (const fs::directory_entry& file : fs::directory_iterator(entry.path()))
-        {
-            const std::string name = file.path().filename().string();
-            bool own = false;
-            for (const char* layout : layouts)
-                own = own || name == layout;
-            if (own)
-                fs::copy_file(file.path(), target / name, error);
-            else
-                fs::create_symlink(file.path(), target / name, error);
-        }
-    }
-    return !error;
+    bool copied = true;
+    for (const char* layout : layouts)
+        copied = harness.CopyToProject(ScreenHarness::BuiltGameData() + "/pc/HUD/" + layout, std::string("HUD/") + layout) &&
+                 copied;
+    return copied;
 }
 }
 
@@ -135,7 +104,7 @@ TEST_F(TestStateTest, TheHudElementsShowAndTheInfoBoxClimbsOneHeightAPress)
 
 TEST_F(TestStateTest, RightReadsTheEditedHudLayoutsAgain)
 {
-    ASSERT_TRUE(LinkDataWithOwnLayouts(m_harness, {"AuthorityHud.xml", "PcMenuBar.xml"}));
+    ASSERT_TRUE(OwnLayouts(m_harness, {"AuthorityHud.xml", "PcMenuBar.xml"}));
     TestState* state = Start();
     ASSERT_NE(state, nullptr) << m_harness.Log();
     const NDSPoint3 background = state->GetCommandHud()->GetPosition(NDSHud::kBackground);

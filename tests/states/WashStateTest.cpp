@@ -734,31 +734,8 @@ protected:
             fs::remove_all(m_root, error);
     }
 
-    // Links every entry of the game's folder except the one named, which
-    // becomes a folder of its own.
-    static void LinkAllBut(const fs::path& from, const fs::path& to, const std::string& except)
-    {
-        fs::create_directories(to);
-        for (const fs::directory_entry& entry : fs::directory_iterator(from))
-        {
-            const std::string name = entry.path().filename().string();
-            if (name == except)
-                continue;
-            if (entry.is_directory())
-                fs::create_directory_symlink(entry.path(), to / name);
-            else
-                fs::create_symlink(entry.path(), to / name);
-        }
-    }
-
     WashState* Start(const std::string& scene, int breed)
     {
-        fs::path game;
-        {
-            // A harness of the game's own root tells where the game's data lies.
-            ScreenHarness probe(HouseScreenOptions());
-            game = fs::read_symlink(probe.Disk("data"));
-        }
         // A folder of this run's own: test programs of other builds may run
         // the same case at the same time, and each removes its folder.
         m_root = (fs::temp_directory_path() /
@@ -769,10 +746,9 @@ protected:
         fs::remove_all(m_root);
         fs::create_directories(fs::path(m_root) / "Save");
         fs::create_directories(fs::path(m_root) / "exe" / "pc");
-        LinkAllBut(game, fs::path(m_root) / "data", "pc");
-        LinkAllBut(game / "pc", fs::path(m_root) / "data" / "pc", "Wash");
-        LinkAllBut(game / "pc" / "Wash", fs::path(m_root) / "data" / "pc" / "Wash", "Wash.xml");
+        ScreenHarness::LinkGameData(m_root);
         // An empty scene: no file at all.
+        fs::remove(fs::path(m_root) / "data" / "pc" / "Wash" / "Wash.xml");
         if (!scene.empty())
             std::ofstream(fs::path(m_root) / "data" / "pc" / "Wash" / "Wash.xml") << scene;
 
