@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <vector>
 
 namespace
 {
@@ -57,6 +59,38 @@ protected:
     TempFolder m_folder;
     std::unique_ptr<Font> m_font;
 };
+}
+
+// The menus' font names its own charset in its information file, the
+// standard one and the value buttons' arrows; the generator drew its strip
+// from that same line, so every glyph is found and the arrows measure.
+TEST_F(GeneratedFontTest, TheMenuFontCarriesTheArrowsItsInformationFileNames)
+{
+    const std::filesystem::path strip =
+        std::filesystem::path(PW_BINARY_ROOT) / "game/data/common/misc/fonts/pc/japan.tga";
+    const std::filesystem::path info = std::filesystem::path(PW_SOURCE_ROOT) / "data/common/misc/fonts/japan.txt";
+    ASSERT_TRUE(std::filesystem::exists(strip)) << strip;
+    // A copy, so the glyph table is written beside it and not into the build.
+    std::filesystem::create_directories(m_folder.Disk("fonts/pc"));
+    std::filesystem::copy_file(strip, m_folder.Disk("fonts/pc/japan.tga"));
+    std::filesystem::copy_file(info, m_folder.Disk("fonts/japan.txt"));
+    Font font;
+    ASSERT_TRUE(font.Create(Engine("fonts/pc/japan.tga").c_str(), StandardFontCharset));
+    EXPECT_EQ(m_log.Errors(), 0) << m_log.Text();
+    const size_t standard = std::strlen(StandardFontCharset);
+    const auto& glyphs = font.GetGlyphs();
+    ASSERT_EQ(glyphs.size(), standard + 2);
+    // The standard set keeps its places; the arrows follow it.
+    const std::vector<int> codes = DecodeFontText(StandardFontCharset);
+    for (size_t i = 0; i < standard; ++i)
+        EXPECT_EQ(glyphs[i].code, codes[i]) << i;
+    EXPECT_EQ(glyphs[standard].code, '<');
+    EXPECT_EQ(glyphs[standard + 1].code, '>');
+    Rect less, greater;
+    ASSERT_TRUE(font.GetGlyphSize('<', less));
+    ASSERT_TRUE(font.GetGlyphSize('>', greater));
+    EXPECT_GT(less.width, 4.0f);
+    EXPECT_EQ(less.width, greater.width);
 }
 
 TEST_F(GeneratedFontTest, EveryCharacterOfTheStandardSetIsFound)

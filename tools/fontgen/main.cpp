@@ -3,10 +3,12 @@
 // white with the coverage as alpha, at least three fully transparent columns
 // apart, written as a 32-bit TGA.
 //
-//   pw_fontgen <out.tga> <font.ttf> <pixel height> [charset]
+//   pw_fontgen <out.tga> <font.ttf> <pixel height> [charset | @info.txt]
 //
 // The charset defaults to the engine's standard one; bytes are Windows-1252
 // characters and "&x" + hex digits + ";" stands for any Unicode character.
+// "@" and a path take it from a font information file's "charset" line, the
+// one the engine reads beside the strip, so the two cannot disagree.
 
 #include "graphics/Font.h"
 #include "graphics/ImageTGA.h"
@@ -16,8 +18,11 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -125,19 +130,51 @@ bool Render(FT_Face face, int code, Glyph& glyph)
     }
     return true;
 }
+
+// The second token of the first "charset" line of a font information file
+// (blank-separated tokens, "#" comment lines, the key in any letter case).
+bool ReadInfoCharset(const char* path, std::string& charset)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::string line;
+    while (std::getline(file, line))
+    {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream tokens(line);
+        std::string key;
+        std::string value;
+        tokens >> key >> value;
+        std::transform(key.begin(), key.end(), key.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (key == "charset" && !value.empty())
+        {
+            charset = value;
+            return true;
+        }
+    }
+    return false;
+}
 }
 
 int main(int argc, char** argv)
 {
     if (argc < 4 || argc > 5)
     {
-        std::fprintf(stderr, "usage: pw_fontgen <out.tga> <font.ttf> <pixel height> [charset]\n");
+        std::fprintf(stderr, "usage: pw_fontgen <out.tga> <font.ttf> <pixel height> [charset | @info.txt]\n");
         return 2;
     }
     const char* output = argv[1];
     const char* fontFile = argv[2];
     const int pixelHeight = std::atoi(argv[3]);
-    const std::string charset = argc == 5 ? argv[4] : StandardFontCharset;
+    std::string charset = argc == 5 ? argv[4] : StandardFontCharset;
+    if (argc == 5 && argv[4][0] == '@' && !ReadInfoCharset(argv[4] + 1, charset))
+    {
+        std::fprintf(stderr, "pw_fontgen: no charset line in %s\n", argv[4] + 1);
+        return 2;
+    }
     if (pixelHeight < 4 || pixelHeight > 256)
     {
         std::fprintf(stderr, "pw_fontgen: pixel height %s out of range 4..256\n", argv[3]);
