@@ -243,6 +243,37 @@ TEST(PictureGeneratorTest, AClearPictureIsTransparentAroundItsParts)
         EXPECT_EQ(Pixel(*image, x, y).alpha, 0) << x << ", " << y;
 }
 
+// Shadows: a soft ellipse of the colour, solid in the middle and fading to
+// nothing at its rim, with the corners of its box clear.
+TEST(PictureGeneratorTest, ABlobIsASoftEllipseOnTransparency)
+{
+    TempFolder folder;
+    const std::string table = folder.Disk("table.txt");
+    std::ofstream(table) << "a\\s.tga | 64x32 | 64x32 | 303030 | | blob\n";
+    ASSERT_EQ(RunTool(table, folder.Path()), 0);
+    const Image image = Read(folder.Disk("a/s.tga"));
+    ASSERT_NE(image, nullptr);
+    ASSERT_EQ(image->depth, 32);
+    const RwRGBA middle = Pixel(*image, 32, 16);
+    EXPECT_EQ(middle.alpha, 255);
+    EXPECT_EQ(middle.red, 0x30);
+    // Three quarters of the way out along the long axis: part seen through.
+    const RwRGBA rim = Pixel(*image, 56, 16);
+    EXPECT_GT(rim.alpha, 0);
+    EXPECT_LT(rim.alpha, 255);
+    EXPECT_EQ(rim.red, 0x30);
+    for (const auto& [x, y] : {std::pair{0, 0}, {63, 0}, {0, 31}, {63, 31}, {8, 3}})
+        EXPECT_EQ(Pixel(*image, x, y).alpha, 0) << x << ", " << y;
+
+    // The walks' shadow under the avatar, the pet and the items is one.
+    const Image items = Read(kPictureGameData + "pc/Walkies/Items.tga");
+    ASSERT_NE(items, nullptr);
+    ASSERT_EQ(items->depth, 32);
+    EXPECT_EQ(Pixel(*items, 32, 96).alpha, 255);
+    EXPECT_EQ(Pixel(*items, 1, 65).alpha, 0);
+    EXPECT_EQ(Pixel(*items, 32, 32).alpha, 255); // the can above it stays opaque
+}
+
 TEST(PictureGeneratorTest, BadTableLinesAreNamedAndNothingIsWritten)
 {
     TempFolder folder;

@@ -20,11 +20,14 @@
 //   outline  a transparent picture with a frame line and its label
 //   clear    a transparent picture with nothing drawn, for parts on the
 //            lines after it (a ring in one corner of a larger picture)
+//   blob     a soft ellipse of the colour on transparency, solid in the
+//            middle and fading out to its rim (a shadow)
 //   cursor   arrows, pointing up and left, per frame: plain, pressed, busy
 //   icon     a small tile with its label on the mask colour (pure green)
 //   mark     a corner badge on the mask colour, drawn over other icons
 // Labels repeat from the first when there are fewer than rows or frames.
-// Pictures with transparency (outline, clear, cursor) are written with alpha. A path
+// Pictures with transparency (outline, clear, blob, cursor) are written with
+// alpha. A path
 // ending in ".bmp" is written as a 24-bit bitmap, without alpha.
 
 #include "graphics/Font.h"
@@ -60,6 +63,7 @@ enum class Style
     Gauge,
     Outline,
     Clear,
+    Blob,
     Cursor,
     Icon,
     Mark,
@@ -118,7 +122,7 @@ bool ParseStyle(const std::string& text, Style& style)
     const std::pair<const char*, Style> styles[] = {{"picture", Style::Picture}, {"buttons", Style::Buttons},
                                                     {"frames", Style::Frames},   {"gauge", Style::Gauge},
                                                     {"outline", Style::Outline}, {"clear", Style::Clear},
-                                                    {"cursor", Style::Cursor},
+                                                    {"blob", Style::Blob},       {"cursor", Style::Cursor},
                                                     {"icon", Style::Icon},       {"mark", Style::Mark}};
     for (const auto& [name, value] : styles)
         if (text == name)
@@ -254,6 +258,22 @@ public:
                 p[3] = static_cast<RwUInt8>(c.a);
             }
     }
+    // The ellipse inscribed in the box, its colour kept whole and its alpha
+    // full out to half the radius, then falling to nothing at the rim.
+    void Blob(int x, int y, int w, int h, Colour c)
+    {
+        for (int row = 0; row < h; ++row)
+            for (int column = 0; column < w; ++column)
+            {
+                const float dx = (column + 0.5f - w * 0.5f) / (w * 0.5f);
+                const float dy = (row + 0.5f - h * 0.5f) / (h * 0.5f);
+                const float distance = std::sqrt(dx * dx + dy * dy);
+                const float coverage = std::clamp(2.0f * (1.0f - distance), 0.0f, 1.0f);
+                Colour pixel = c;
+                pixel.a = static_cast<int>(c.a * coverage + 0.5f);
+                Fill(x + column, y + row, 1, 1, pixel);
+            }
+    }
     void Frame(int x, int y, int w, int h, int thickness, Colour c)
     {
         Fill(x, y, w, thickness, c);
@@ -368,6 +388,9 @@ bool Draw(const PictureSpec& spec, const StripFont& font, Canvas& canvas)
         return true;
     case Style::Clear:
         return true;
+    case Style::Blob:
+        canvas.Blob(ox, oy, spec.width, spec.height, base);
+        return true;
     case Style::Icon:
     {
         // Hard edges only: a blended edge would leave near-green pixels that
@@ -447,7 +470,7 @@ bool IsBitmapPath(const std::string& path)
 
 bool HasAlpha(Style style)
 {
-    return style == Style::Outline || style == Style::Clear || style == Style::Cursor;
+    return style == Style::Outline || style == Style::Clear || style == Style::Blob || style == Style::Cursor;
 }
 
 // Every line of the table, checked whole before anything is drawn: each bad
