@@ -114,9 +114,10 @@ RwTexture* BuildSkyTexture()
     if (raster == nullptr)
         return nullptr;
     RwUInt8* pixels = RwRasterLock(raster, 0, rwRASTERLOCKWRITE);
-    const RwRGBA zenith = {60, 110, 200, 255};
-    const RwRGBA horizon = {200, 220, 240, 255};
-    const RwRGBA below = {170, 185, 200, 255};
+    // The level's glow pass brightens the picture by about half again.
+    const RwRGBA zenith = {35, 75, 160, 255};
+    const RwRGBA horizon = {140, 170, 205, 255};
+    const RwRGBA below = {115, 130, 150, 255};
     const auto mix = [](RwUInt8 a, RwUInt8 b, float t) { return static_cast<RwUInt8>(a + (b - a) * t + 0.5f); };
     for (int y = 0; y < kHeight; ++y)
     {
