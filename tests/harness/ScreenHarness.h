@@ -29,10 +29,10 @@ class Window;
 // It makes a temporary game root and the working folder (restored at the
 // end): "data\pc\config.txt" and the project folder "data\pc", a fresh
 // "Save\" folder for "<SP>", the log in "exe\pc\log.txt" and "config\" as
-// the user's configuration folder while the harness lives. With
-// Root::Game the data folder mirrors the build's generated game data, its
-// folders made anew and each file a link (what the game writes there on a
-// first run stays in the root); with Root::Temporary it holds only the configuration, the
+// the user's configuration folder while the harness lives. With Root::Game
+// the data folder mirrors the build's generated game data, its folders made
+// anew and each file a link (what the game writes there on a first run stays
+// in the root); with Root::Temporary it holds only the configuration, the
 // generated font strip, a sound table of 64 short tones, the message box
 // layout and the files the test writes or copies in.
 //
