@@ -26,6 +26,26 @@ RpMaterial* MakeMaterial(RwRGBA colour, const char* textureName)
 }
 }
 
+void RtSampleSetQuad(RpGeometry* geometry, RwInt32 firstTriangle, RwInt32 firstVertex, RwBool reversed,
+                     RpMaterial* material)
+{
+    RpTriangle* first = &geometry->triangles[static_cast<size_t>(firstTriangle)];
+    RpTriangle* second = &geometry->triangles[static_cast<size_t>(firstTriangle) + 1];
+    const RwUInt16 base = static_cast<RwUInt16>(firstVertex);
+    if (reversed)
+    {
+        RpGeometryTriangleSetVertexIndices(geometry, first, base, base + 2, base + 1);
+        RpGeometryTriangleSetVertexIndices(geometry, second, base, base + 3, base + 2);
+    }
+    else
+    {
+        RpGeometryTriangleSetVertexIndices(geometry, first, base, base + 1, base + 2);
+        RpGeometryTriangleSetVertexIndices(geometry, second, base, base + 2, base + 3);
+    }
+    RpGeometryTriangleSetMaterial(geometry, first, material);
+    RpGeometryTriangleSetMaterial(geometry, second, material);
+}
+
 RpClump* RtSampleCreateClump(const char* rootName)
 {
     RpClump* clump = RpClumpCreate();
@@ -154,22 +174,8 @@ RpClump* RtSampleBuildProp(const char* textureName)
             geometry->texCoords[0][static_cast<size_t>(v + c)] = {corners[c][0] + 0.5f, corners[c][1] + 0.5f};
         }
         const bool outward = face % 2 == 0;
-        RpTriangle* first = &geometry->triangles[static_cast<size_t>(t++)];
-        RpTriangle* second = &geometry->triangles[static_cast<size_t>(t++)];
-        const RwUInt16 base = static_cast<RwUInt16>(v);
-        if (outward)
-        {
-            RpGeometryTriangleSetVertexIndices(geometry, first, base, base + 1, base + 2);
-            RpGeometryTriangleSetVertexIndices(geometry, second, base, base + 2, base + 3);
-        }
-        else
-        {
-            RpGeometryTriangleSetVertexIndices(geometry, first, base, base + 2, base + 1);
-            RpGeometryTriangleSetVertexIndices(geometry, second, base, base + 3, base + 2);
-        }
-        RpMaterial* material = face == 2 ? top : sides;
-        RpGeometryTriangleSetMaterial(geometry, first, material);
-        RpGeometryTriangleSetMaterial(geometry, second, material);
+        RtSampleSetQuad(geometry, t, v, !outward, face == 2 ? top : sides);
+        t += 2;
         v += 4;
     }
     RpMaterialDestroy(top);

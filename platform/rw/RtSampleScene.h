@@ -30,6 +30,12 @@ RwFrame* RtSampleAddBone(RwFrame* parent, const char* name, RwInt32 id, RwV3d of
 // takes over the caller's reference to the geometry.
 RpAtomic* RtSampleAddAtomic(RpClump* clump, RwFrame* frame, RpGeometry* geometry);
 
+// The quad of the four vertices from firstVertex as the triangle at
+// firstTriangle and the one after it, both in the material: vertices 0, 1, 2
+// and 0, 2, 3, or with reversed set the other way round (0, 2, 1 and 0, 3,
+// 2), which turns the side the quad faces.
+void RtSampleSetQuad(RpGeometry* geometry, RwInt32 firstTriangle, RwInt32 firstVertex, RwBool reversed,
+                     RpMaterial* material);
 // A skinned body: a root frame "Body" with the skeleton "Hips" > "Spine" >
 // ("Head", "ArmL", "ArmR") below it, the hierarchy on "Hips", and one atomic
 // on the root frame whose vertices each follow one bone. Materials: "skin"

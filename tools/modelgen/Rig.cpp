@@ -87,21 +87,8 @@ RpGeometry* BuildBoxes(const std::vector<Box>& boxes, RpMaterial* material, bool
                 if (boneOfVertex != nullptr)
                     boneOfVertex->push_back(box.bone);
             }
-            const RwUInt16 base = static_cast<RwUInt16>(v);
-            RpTriangle* first = &geometry->triangles[t++];
-            RpTriangle* second = &geometry->triangles[t++];
-            if (sign > 0)
-            {
-                RpGeometryTriangleSetVertexIndices(geometry, first, base, base + 1, base + 2);
-                RpGeometryTriangleSetVertexIndices(geometry, second, base, base + 2, base + 3);
-            }
-            else
-            {
-                RpGeometryTriangleSetVertexIndices(geometry, first, base, base + 2, base + 1);
-                RpGeometryTriangleSetVertexIndices(geometry, second, base, base + 3, base + 2);
-            }
-            RpGeometryTriangleSetMaterial(geometry, first, material);
-            RpGeometryTriangleSetMaterial(geometry, second, material);
+            RtSampleSetQuad(geometry, static_cast<RwInt32>(t), static_cast<RwInt32>(v), sign < 0, material);
+            t += 2;
             v += 4;
         }
     return geometry;

@@ -181,21 +181,8 @@ RpClump* BuildSkyBox(RwTexture* sky, float halfSize)
         }
         // The same corners as a cube seen from outside, in the other order.
         const bool outward = face % 2 == 0;
-        RpTriangle* first = &geometry->triangles[static_cast<size_t>(t++)];
-        RpTriangle* second = &geometry->triangles[static_cast<size_t>(t++)];
-        const RwUInt16 base = static_cast<RwUInt16>(v);
-        if (outward)
-        {
-            RpGeometryTriangleSetVertexIndices(geometry, first, base, base + 2, base + 1);
-            RpGeometryTriangleSetVertexIndices(geometry, second, base, base + 3, base + 2);
-        }
-        else
-        {
-            RpGeometryTriangleSetVertexIndices(geometry, first, base, base + 1, base + 2);
-            RpGeometryTriangleSetVertexIndices(geometry, second, base, base + 2, base + 3);
-        }
-        RpGeometryTriangleSetMaterial(geometry, first, material);
-        RpGeometryTriangleSetMaterial(geometry, second, material);
+        RtSampleSetQuad(geometry, t, v, outward, material);
+        t += 2;
         v += 4;
     }
     RpMaterialDestroy(material);
