@@ -19,7 +19,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -53,7 +52,8 @@ constexpr int kWormCurePrice = 12;
 using CheckUpFiles = std::map<std::string, std::string>;
 
 // A game root like the built one, but with a "CheckUp" folder the test
-// fills: every other file is the built game's, linked.
+// fills: every other file is the built game's, linked. The harness that
+// makes it is never started; the test's own harnesses run in its root.
 class CheckUpRoot
 {
 public:
@@ -61,33 +61,18 @@ public:
     // built folder that are not named are linked, those named "" left out.
     explicit CheckUpRoot(const CheckUpFiles& files)
     {
-        m_root = fs::temp_directory_path() /
-                 ("purrwoof-checkup-" + std::to_string(reinterpret_cast<uintptr_t>(this)) + "-" +
-                  std::to_string(fs::file_time_type::clock::now().time_since_epoch().count()));
-        fs::create_directories(m_root / "Save");
-        fs::create_directories(m_root / "exe/pc");
-        ScreenHarness::LinkGameData(m_root.string());
         for (const auto& [name, content] : files)
         {
-            fs::remove(m_root / "data/pc/CheckUp" / name);
-            if (content.empty())
-                continue;
-            std::ofstream out(m_root / "data/pc/CheckUp" / name, std::ios::binary);
-            out << content;
+            m_owner.RemoveProjectFile("CheckUp/" + name);
+            if (!content.empty())
+                m_owner.WriteProjectFile("CheckUp/" + name, content);
         }
     }
-    ~CheckUpRoot()
-    {
-        std::error_code error;
-        fs::remove_all(m_root, error);
-    }
-    CheckUpRoot(const CheckUpRoot&) = delete;
-    CheckUpRoot& operator=(const CheckUpRoot&) = delete;
 
-    std::string Folder() const { return m_root.string(); }
+    std::string Folder() const { return m_owner.RootFolder(); }
 
 private:
-    fs::path m_root;
+    ScreenHarness m_owner{HouseScreenOptions()};
 };
 
 // The pet before the visit: the breed, the money, and what the test changes

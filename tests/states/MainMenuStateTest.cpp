@@ -14,7 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <utility>
@@ -186,9 +185,8 @@ TEST_F(MainMenuStateTest, CodesAboveTheLastDestinationAreTreatedAsPlainGround)
     std::string grid = walkgridbytes::Header(width, height, static_cast<uint32_t>(height));
     for (int y = 0; y < height; ++y)
         grid += walkgridbytes::Run(MainMenuState::kLastDestination + 1, width);
-    // In the root's own save folder: the data folder is the built game's.
-    std::ofstream(m_harness.Disk("Save/Beyond.nmb"), std::ios::binary) << grid;
-    state->LoadWalkGrid("<SP>Beyond.nmb");
+    m_harness.WriteProjectFile("MainMenu/Beyond.nmb", grid);
+    state->LoadWalkGrid("<PP>\\MainMenu\\Beyond.nmb");
     ASSERT_EQ(state->GetCellCode(kHomeX, kHomeY), MainMenuState::kLastDestination + 1) << m_harness.Log();
     EXPECT_EQ(state->GetAvatarCell(), IsoState::kPlainGround);
 

@@ -42,8 +42,10 @@ bool OwnLayouts(const ScreenHarness& harness, std::initializer_list<const char*>
 {
     bool copied = true;
     for (const char* layout : layouts)
-        copied = harness.CopyToProject(ScreenHarness::BuiltGameData() + "/pc/HUD/" + layout, std::string("HUD/") + layout) &&
-                 copied;
+    {
+        const std::string relative = std::string("HUD/") + layout;
+        copied = harness.CopyToProject(ScreenHarness::BuiltGameData() + "/pc/" + relative, relative) && copied;
+    }
     return copied;
 }
 }

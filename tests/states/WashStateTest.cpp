@@ -12,17 +12,11 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <unistd.h>
 
 namespace washstatetest
 {
-namespace fs = std::filesystem;
-
 // A point of the screen that no HUD part covers; the spots are moved next
 // to it or away from it as a test needs.
 constexpr int kX = 600;
@@ -726,35 +720,15 @@ class WashSceneTest : public testing::Test
 protected:
     void SetUp() override { GameData::SetHooks(ProgramCareerHooks()); }
 
-    void TearDown() override
-    {
-        m_harness.reset();
-        std::error_code error;
-        if (!m_root.empty())
-            fs::remove_all(m_root, error);
-    }
+    void TearDown() override { m_harness.reset(); }
 
     WashState* Start(const std::string& scene, int breed)
     {
-        // A folder of this run's own: test programs of other builds may run
-        // the same case at the same time, and each removes its folder.
-        m_root = (fs::temp_directory_path() /
-                  ("purrwoof-wash-" + std::to_string(::getpid()) + "-" +
-                   std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + "-" +
-                   std::to_string(std::hash<std::string>{}(scene)) + "-" + std::to_string(breed)))
-                     .string();
-        fs::remove_all(m_root);
-        fs::create_directories(fs::path(m_root) / "Save");
-        fs::create_directories(fs::path(m_root) / "exe" / "pc");
-        ScreenHarness::LinkGameData(m_root);
+        m_harness = std::make_unique<ScreenHarness>(HouseScreenOptions());
         // An empty scene: no file at all.
-        fs::remove(fs::path(m_root) / "data" / "pc" / "Wash" / "Wash.xml");
+        m_harness->RemoveProjectFile("Wash/Wash.xml");
         if (!scene.empty())
-            std::ofstream(fs::path(m_root) / "data" / "pc" / "Wash" / "Wash.xml") << scene;
-
-        ScreenHarness::Options options = HouseScreenOptions();
-        options.existingRoot = m_root;
-        m_harness = std::make_unique<ScreenHarness>(options);
+            m_harness->WriteProjectFile("Wash/Wash.xml", scene);
         if (!m_harness->Start("WashState"))
             return nullptr;
         MakeHealthyPet();
@@ -767,7 +741,6 @@ protected:
         return CurrentStateAs<WashState>();
     }
 
-    std::string m_root;
     std::unique_ptr<ScreenHarness> m_harness;
 };
 
