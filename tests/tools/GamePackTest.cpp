@@ -66,6 +66,8 @@ TEST_F(GamePackTest, HoldsTheWholeDataTreeFoundInAnyLetterCase)
         {"data\\pc\\3d\\cats\\objects\\EGO\\happy.anm", "data/pc/3d/cats/objects/ego/happy.anm"},
         {"data\\pc\\Sound\\Music\\Menu.ogg", "data/pc/sound/music/menu.ogg"},
         {"data\\PC\\fonts\\textures\\NORMALPW.tga", "data/pc/Fonts/Textures/normalPW.tga"},
+        {"data\\pc\\level01\\objects\\level.bsp", "data/pc/level01/objects/level.bsp"},
+        {"data\\pc\\level01\\sky.tga", "data/pc/level01/sky.tga"},
     };
     for (const Entry& entry : entries)
     {
