@@ -9,6 +9,7 @@
 #include "platform/os/Cursor.h"
 #include "platform/os/EventPump.h"
 #include "platform/os/Window.h"
+#include "tests/core/TempFolder.h"
 #include "tests/platform/video/VideoFixture.h"
 #include "tests/common/LoadedGameState.h"
 
@@ -542,10 +543,10 @@ TEST_F(RenderWindowTickTest, ThePictureFollowsTheClientAreaBelowABarAtTheWindows
 TEST_F(RenderWindowTickTest, FramesDriveAPlayingVideoToItsEndAndKeepTheGameRunning)
 {
     WarmUp();
-    testvideo::TempFolder folder;
-    ASSERT_TRUE(testvideo::WriteSolidColours(folder.File("short.avi"), {{200, 20, 20}, {20, 20, 200}}, 2, 16, 16, 25));
+    TempFolder folder;
+    ASSERT_TRUE(testvideo::WriteSolidColours(folder.Disk("short.avi"), {{200, 20, 20}, {20, 20, 200}}, 2, 16, 16, 25));
     ASSERT_TRUE(RenderWindow::Get().Create(false, 64, 48));
-    ASSERT_TRUE(VideoPlayer::Instance()->Play(folder.File("short.avi")));
+    ASSERT_TRUE(VideoPlayer::Instance()->Play(folder.Disk("short.avi")));
 
     size_t updates = 0;
     const auto start = std::chrono::steady_clock::now();

@@ -4,6 +4,7 @@
 #include "platform/os/MessageBox.h"
 #include "platform/os/Window.h"
 #include "platform/video/VideoStream.h"
+#include "tests/core/TempFolder.h"
 #include "tests/platform/video/VideoFixture.h"
 
 #include <gtest/gtest.h>
@@ -25,8 +26,8 @@ protected:
     void SetUp() override
     {
         platform::ClearRecordedMessageBoxes();
-        ASSERT_TRUE(testvideo::WriteSolidColours(m_folder.File("colours.avi"), {kRed, kGreen, kBlue}, 3, 32, 24, 25));
-        FileSystem::Instance()->AddShortcut("$(MOVIES)", m_folder.File(""));
+        ASSERT_TRUE(testvideo::WriteSolidColours(m_folder.Disk("colours.avi"), {kRed, kGreen, kBlue}, 3, 32, 24, 25));
+        FileSystem::Instance()->AddShortcut("$(MOVIES)", m_folder.Disk(""));
     }
 
     void TearDown() override
@@ -40,7 +41,7 @@ protected:
 
     void OpenWindow() { ASSERT_TRUE(RenderWindow::Get().Create(false, 64, 48)); }
 
-    testvideo::TempFolder m_folder;
+    TempFolder m_folder;
 };
 
 TEST_F(VideoPlayerTest, ExitWithoutAVideoDoesNothing)
@@ -97,7 +98,7 @@ TEST_F(VideoPlayerTest, MissingOrCorruptFilesRaiseTheRenderFileAlert)
 {
     OpenWindow();
     {
-        std::ofstream garbage(m_folder.File("broken.avi"), std::ios::binary);
+        std::ofstream garbage(m_folder.Disk("broken.avi"), std::ios::binary);
         for (int i = 0; i < 2048; ++i)
             garbage.put(static_cast<char>((i * 131) & 0xff));
     }

@@ -17,7 +17,7 @@ public:
     {
         static std::atomic<int> counter{0};
         m_path = (std::filesystem::temp_directory_path() /
-                  ("purrwoof-core-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + "-" +
+                  ("purrwoof-test-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + "-" +
                    std::to_string(counter++)))
                      .string();
         std::filesystem::remove_all(m_path);

@@ -5,11 +5,10 @@
 #include "platform/rw/RwRaster.h"
 
 #include "tests/core/FullDevice.h"
+#include "tests/core/TempFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -24,22 +23,15 @@ class ImageTGATest : public testing::Test
 protected:
     void SetUp() override
     {
-        static std::atomic<int> counter{0};
-        m_dir = std::filesystem::temp_directory_path() /
-                ("purrwoof-tga-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + "-" +
-                 std::to_string(counter++));
-        std::filesystem::create_directories(m_dir);
         Debug::DestroyInstance();
         Debug::Instance()->SetLogFile(Path("log.txt").c_str());
     }
     void TearDown() override
     {
         Debug::DestroyInstance();
-        std::error_code error;
-        std::filesystem::remove_all(m_dir, error);
     }
 
-    std::string Path(const std::string& name) const { return (m_dir / name).string(); }
+    std::string Path(const std::string& name) const { return m_folder.Disk(name); }
     std::string Write(const std::string& name, const std::vector<unsigned char>& bytes) const
     {
         std::ofstream out(Path(name), std::ios::binary);
@@ -59,7 +51,7 @@ protected:
         return text.str();
     }
 
-    std::filesystem::path m_dir;
+    const TempFolder m_folder;
 };
 
 // The 18-byte header, field by field as the format lays it out.

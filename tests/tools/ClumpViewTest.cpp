@@ -2,10 +2,10 @@
 #include "platform/rw/RpGeometry.h"
 #include "platform/rw/RwStream.h"
 #include "tests/core/FullDevice.h"
+#include "tests/core/TempFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,17 +20,9 @@ class ClumpViewTest : public testing::Test
 protected:
     void SetUp() override
     {
-        m_root = std::filesystem::temp_directory_path() /
-                 ("purrwoof-clumpview-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-        std::filesystem::create_directories(m_root);
         const std::string command =
             std::string("\"") + PW_SAMPLESCENE_PROGRAM + "\" \"" + m_root.string() + "\" >/dev/null 2>&1";
         ASSERT_EQ(std::system(command.c_str()), 0);
-    }
-    void TearDown() override
-    {
-        std::error_code error;
-        std::filesystem::remove_all(m_root, error);
     }
 
     int View(const std::string& arguments)
@@ -76,7 +68,8 @@ protected:
         return drawn;
     }
 
-    std::filesystem::path m_root;
+    const TempFolder m_folder;
+    const std::filesystem::path m_root{m_folder.Path()};
 };
 
 // A flat 2 x 2 ground plane in y = 0, one red material.

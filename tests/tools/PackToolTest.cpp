@@ -3,10 +3,10 @@
 #include "core/FileSystem.h"
 
 #include "tests/core/FullDevice.h"
+#include "tests/core/TempFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,19 +17,8 @@ namespace
 class PackToolTest : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        m_root = std::filesystem::temp_directory_path() /
-                 ("purrwoof-pwpack-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-        std::filesystem::create_directories(m_root);
-        FileSystem::DestroyInstance();
-    }
-    void TearDown() override
-    {
-        FileSystem::DestroyInstance();
-        std::error_code error;
-        std::filesystem::remove_all(m_root, error);
-    }
+    void SetUp() override { FileSystem::DestroyInstance(); }
+    void TearDown() override { FileSystem::DestroyInstance(); }
 
     void Write(const std::string& relative, const std::string& content)
     {
@@ -49,7 +38,8 @@ protected:
         return std::string("\"").append((m_root / relative).string()).append("\"");
     }
 
-    std::filesystem::path m_root;
+    const TempFolder m_folder;
+    const std::filesystem::path m_root{m_folder.Path()};
 };
 
 TEST_F(PackToolTest, PacksAFolderThatTheFileSystemMounts)

@@ -1,6 +1,7 @@
+#include "tests/core/TempFolder.h"
+
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,17 +14,7 @@ namespace
 class PlaySoundsToolTest : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        m_root = std::filesystem::temp_directory_path() /
-                 ("purrwoof-playsounds-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-        std::filesystem::create_directories(m_root / "data/pc/sound/music");
-    }
-    void TearDown() override
-    {
-        std::error_code error;
-        std::filesystem::remove_all(m_root, error);
-    }
+    void SetUp() override { std::filesystem::create_directories(m_root / "data/pc/sound/music"); }
 
     void Write(const std::string& relative, const std::string& content) const
     {
@@ -42,7 +33,8 @@ protected:
         return status;
     }
 
-    std::filesystem::path m_root;
+    const TempFolder m_folder;
+    const std::filesystem::path m_root{m_folder.Path()};
 };
 }
 

@@ -6,10 +6,10 @@
 #include "platform/rw/RpWorld.h"
 #include "platform/rw/RwStream.h"
 #include "platform/rw/RwTexture.h"
+#include "tests/core/TempFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -19,9 +19,8 @@
 TEST(SampleSceneLevel, TheGeneratedLevelLoadsFromAPackWithTexturesRoadsAndMasks)
 {
     ASSERT_TRUE(WorldPVS::RegisterPlugin());
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() /
-        ("purrwoof-samplelevel-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+    const TempFolder scratch;
+    const std::filesystem::path folder = scratch.Path();
     const std::string command =
         std::string("\"") + PW_SAMPLESCENE_PROGRAM + "\" \"" + (folder / "scene").string() + "\" >/dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);
@@ -63,6 +62,4 @@ TEST(SampleSceneLevel, TheGeneratedLevelLoadsFromAPackWithTexturesRoadsAndMasks)
     FileSystem::DestroyInstance();
     RwTexDictionarySetCurrent(previous);
     RwTexDictionaryDestroy(textures);
-    std::error_code removeError;
-    std::filesystem::remove_all(folder, removeError);
 }

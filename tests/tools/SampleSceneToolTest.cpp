@@ -4,21 +4,19 @@
 #include "platform/rw/RtAnim.h"
 #include "platform/rw/RwStream.h"
 #include "platform/rw/RwTexture.h"
+#include "tests/core/TempFolder.h"
 #include "tests/platform/rw/RwSceneTestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
 TEST(SampleSceneToolTest, WritesScenesThatReadBack)
 {
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() /
-        ("purrwoof-samplescene-" +
-         std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+    const TempFolder scratch;
+    const std::filesystem::path folder = scratch.Path();
     const std::string command =
         std::string("\"") + PW_SAMPLESCENE_PROGRAM + "\" \"" + folder.string() + "\" >/dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);
@@ -59,6 +57,4 @@ TEST(SampleSceneToolTest, WritesScenesThatReadBack)
     RtAnimAnimationDestroy(walk);
     RwTexDictionarySetCurrent(previous);
     RwTexDictionaryDestroy(textures);
-    std::error_code error;
-    std::filesystem::remove_all(folder, error);
 }

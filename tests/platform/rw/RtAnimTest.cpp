@@ -1,5 +1,5 @@
 #include "RwSceneTestSupport.h"
-#include "RwTempFolder.h"
+#include "tests/core/TempFolder.h"
 
 #include "platform/rw/RpClump.h"
 #include "platform/rw/RpHAnim.h"
@@ -479,8 +479,8 @@ RpClump* ReadClumpFrom(std::vector<RwUInt8>& bytes, bool fromFile)
 {
     if (!fromFile)
         return ReadFoundChunk(bytes, rwID_CLUMP, RpClumpStreamRead);
-    const RwTempFolder folder;
-    const std::string path = (folder.Path() / "record.dff").string();
+    const TempFolder folder;
+    const std::string path = folder.Disk("record.dff");
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr)
         return nullptr;

@@ -1,7 +1,7 @@
 #include "platform/rw/RwImage.h"
 #include "platform/rw/RwStream.h"
 
-#include "RwTempFolder.h"
+#include "tests/core/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -133,7 +133,7 @@ TEST(RwImageBmpTest, DamagedFilesAreRefused)
 TEST(RwImageBmpTest, WriterAndReaderRoundTripThroughThePath)
 {
     RwImageRegisterImageFormat("bmp", RwImageReadBMP, RwImageWriteBMP);
-    const RwTempFolder folder;
+    const TempFolder folder;
     const std::filesystem::path dir = folder.Path();
     RwImage* image = RwImageCreate(3, 2, 32);
     RwImageAllocatePixels(image);

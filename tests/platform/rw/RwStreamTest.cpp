@@ -1,7 +1,7 @@
 #include "platform/rw/RwFrame.h"
 #include "platform/rw/RwStream.h"
 
-#include "RwTempFolder.h"
+#include "tests/core/TempFolder.h"
 #include "tests/core/FullDevice.h"
 
 #include <gtest/gtest.h>
@@ -161,8 +161,8 @@ TEST(RwStreamTest, MemoryWriteThenReadRoundTrip)
 
 TEST(RwStreamTest, FileStreamsGoThroughTheOpenHook)
 {
-    const RwTempFolder folder;
-    const std::string path = (folder.Path() / "hooked.bin").string();
+    const TempFolder folder;
+    const std::string path = folder.Disk("hooked.bin");
     static std::vector<std::string> opened;
     opened.clear();
     RwFileOpenHook previous = RwSetFileOpenHook([](const char* name, const char* mode) {
@@ -187,8 +187,8 @@ TEST(RwStreamTest, FileStreamsGoThroughTheOpenHook)
 
 TEST(RwStreamTest, ClosingAFileThatTheDiskRefusedFails)
 {
-    const RwTempFolder folder;
-    const std::filesystem::path path = folder.Path() / "full.dff";
+    const TempFolder folder;
+    const std::filesystem::path path = folder.Disk("full.dff");
     if (!PointAtFullDevice(path))
         GTEST_SKIP() << "no full device on this machine";
     // The header fits the C runtime's buffer: writing it succeeds, closing
@@ -198,7 +198,7 @@ TEST(RwStreamTest, ClosingAFileThatTheDiskRefusedFails)
     EXPECT_NE(RwStreamWriteChunkHeader(out, rwID_CLUMP, 0), nullptr);
     EXPECT_FALSE(RwStreamClose(out, nullptr));
 
-    out = RwStreamOpen(rwSTREAMFILENAME, rwSTREAMWRITE, (folder.Path() / "fine.dff").string().c_str());
+    out = RwStreamOpen(rwSTREAMFILENAME, rwSTREAMWRITE, folder.Disk("fine.dff").c_str());
     ASSERT_NE(out, nullptr);
     RwStreamWriteChunkHeader(out, rwID_CLUMP, 0);
     EXPECT_TRUE(RwStreamClose(out, nullptr));

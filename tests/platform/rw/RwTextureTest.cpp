@@ -4,7 +4,7 @@
 #include "platform/rw/RwStream.h"
 #include "platform/rw/RwTexture.h"
 
-#include "RwTempFolder.h"
+#include "tests/core/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -155,7 +155,7 @@ TEST_F(TextureTest, ModesNamesAndUserData)
 TEST_F(TextureTest, ReadCallbacksChainAndFillTheCurrentDictionary)
 {
     RwImageRegisterImageFormat("bmp", RwImageReadBMP, RwImageWriteBMP);
-    const RwTempFolder folder;
+    const TempFolder folder;
     const std::filesystem::path dir = folder.Path();
     RwImage* image = RwImageCreate(2, 2, 32);
     RwImageAllocatePixels(image);
@@ -194,7 +194,7 @@ TEST_F(TextureTest, ReadCallbacksChainAndFillTheCurrentDictionary)
 
 TEST_F(TextureTest, DdsTexturesKeepTheirLevelsAndCompression)
 {
-    const RwTempFolder folder;
+    const TempFolder folder;
     const std::filesystem::path dir = folder.Path();
     std::vector<RwUInt8> file = {'D', 'D', 'S', ' '};
     auto u32 = [&](RwUInt32 v) {

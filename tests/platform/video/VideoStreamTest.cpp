@@ -1,4 +1,5 @@
 #include "VideoFixture.h"
+#include "tests/core/TempFolder.h"
 #include "platform/os/Clock.h"
 #include "platform/os/Window.h"
 #include "platform/video/VideoStream.h"
@@ -35,7 +36,7 @@ protected:
         desc.height = 48;
         m_window = platform::Window::Create(desc);
         ASSERT_NE(m_window, nullptr);
-        m_path = m_folder.File("colours.avi");
+        m_path = m_folder.Disk("colours.avi");
         ASSERT_TRUE(testvideo::WriteSolidColours(m_path, {kRed, kGreen, kBlue}, 3, 32, 24, 25));
     }
 
@@ -47,7 +48,7 @@ protected:
         return rgba[0] | (rgba[1] << 8) | (rgba[2] << 16) | (static_cast<uint32_t>(rgba[3]) << 24);
     }
 
-    testvideo::TempFolder m_folder;
+    TempFolder m_folder;
     std::unique_ptr<platform::Window> m_window;
     std::string m_path;
 };
@@ -110,7 +111,7 @@ TEST_F(VideoStreamTest, PlaysTheColoursInOrderAndCompletesAfterTheLastFrame)
 // owner's rectangle, and the frames after the change are shown.
 TEST_F(VideoStreamTest, APictureSizeChangeMidStreamIsScaledToTheSizeItOpenedWith)
 {
-    const std::string path = m_folder.File("resized.avi");
+    const std::string path = m_folder.Disk("resized.avi");
     // Two frames a colour at 2 a second: the stream drops frames that are
     // late, so each colour stays a whole second for a loop that a heavily
     // loaded machine stalls (at 5 a second, a stall of 0.4 s lost a colour).
@@ -189,8 +190,8 @@ TEST_F(VideoStreamTest, FillWindowShowsTheColourAtTheFirstPixel)
 TEST_F(VideoStreamTest, MissingEmptyAndCorruptFilesFailToOpen)
 {
     {
-        std::ofstream(m_folder.File("empty.avi"), std::ios::binary);
-        std::ofstream garbage(m_folder.File("garbage.avi"), std::ios::binary);
+        std::ofstream(m_folder.Disk("empty.avi"), std::ios::binary);
+        std::ofstream garbage(m_folder.Disk("garbage.avi"), std::ios::binary);
         for (int i = 0; i < 4096; ++i)
             garbage.put(static_cast<char>((i * 7919) & 0xff));
     }
@@ -199,13 +200,13 @@ TEST_F(VideoStreamTest, MissingEmptyAndCorruptFilesFailToOpen)
         std::ifstream whole(m_path, std::ios::binary);
         std::vector<char> bytes(200);
         whole.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        std::ofstream(m_folder.File("truncated.avi"), std::ios::binary).write(bytes.data(), whole.gcount());
+        std::ofstream(m_folder.Disk("truncated.avi"), std::ios::binary).write(bytes.data(), whole.gcount());
     }
     for (const char* name : {"missing.avi", "empty.avi", "garbage.avi", "truncated.avi"})
     {
         SCOPED_TRACE(name);
         platform::VideoStream stream;
-        int result = stream.Open(m_folder.File(name));
+        int result = stream.Open(m_folder.Disk(name));
         if (result == 0)
         {
             stream.SetOwner(m_window.get(), 0, 0, 64, 48);
@@ -214,7 +215,7 @@ TEST_F(VideoStreamTest, MissingEmptyAndCorruptFilesFailToOpen)
         EXPECT_LT(result, 0);
     }
     platform::VideoStream missing;
-    EXPECT_EQ(missing.Open(m_folder.File("missing.avi")), AVERROR(ENOENT));
+    EXPECT_EQ(missing.Open(m_folder.Disk("missing.avi")), AVERROR(ENOENT));
     EXPECT_FALSE(missing.IsOpen());
     int32_t code = 0;
     missing.Service();
