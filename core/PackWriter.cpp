@@ -60,7 +60,8 @@ bool BuildPackArchive(std::vector<PackSource> entries, std::vector<unsigned char
     return true;
 }
 
-bool CollectPackSources(const std::string& folder, std::vector<PackSource>& entries, std::string& error)
+bool CollectPackSources(const std::string& folder, std::vector<PackSource>& entries, std::string& error,
+                        const std::vector<std::string>& leaveOut)
 {
     std::error_code code;
     const std::filesystem::path root(folder);
@@ -72,6 +73,15 @@ bool CollectPackSources(const std::string& folder, std::vector<PackSource>& entr
     std::filesystem::recursive_directory_iterator it(root, code);
     for (; !code && it != std::filesystem::recursive_directory_iterator(); it.increment(code))
     {
+        const std::string name = it->path().filename().string();
+        const bool left = std::any_of(leaveOut.begin(), leaveOut.end(), [&name](const std::string& pattern) {
+            return WildcardMatchNoCase(pattern.c_str(), name.c_str());
+        });
+        if (left)
+        {
+            it.disable_recursion_pending();
+            continue;
+        }
         if (!it->is_regular_file(code))
             continue;
         PackSource source;
@@ -111,13 +121,13 @@ bool WritePackArchive(const std::string& folder, const std::string& archivePath,
 }
 
 bool WritePackArchive(const std::string& folder, const std::vector<std::string>& subfolders,
-                      const std::string& archivePath, std::string& error)
+                      const std::string& archivePath, std::string& error, const std::vector<std::string>& leaveOut)
 {
     std::vector<PackSource> entries;
     for (const std::string& subfolder : subfolders)
     {
         std::vector<PackSource> found;
-        if (!CollectPackSources((std::filesystem::path(folder) / subfolder).string(), found, error))
+        if (!CollectPackSources((std::filesystem::path(folder) / subfolder).string(), found, error, leaveOut))
             return false;
         for (PackSource& source : found)
         {

@@ -19,15 +19,20 @@ struct PackSource
 bool BuildPackArchive(std::vector<PackSource> entries, std::vector<unsigned char>& archive, std::string& error);
 
 // Every file under folder (a disk path), named by its path relative to it.
-bool CollectPackSources(const std::string& folder, std::vector<PackSource>& entries, std::string& error);
+// A file or folder whose name matches one of leaveOut ("*" and "?" as
+// wildcards, in any letter case) is left out, a folder with all it holds.
+bool CollectPackSources(const std::string& folder, std::vector<PackSource>& entries, std::string& error,
+                        const std::vector<std::string>& leaveOut = {});
 
 // Packs every file under folder into the archive file (disk paths), creating
 // the archive's folder when it is missing.
 bool WritePackArchive(const std::string& folder, const std::string& archivePath, std::string& error);
 // Only the given subfolders of folder, their entries named from folder on
-// ("data" gives "data\pc\config.txt").
+// ("data" gives "data\pc\config.txt"), leaving out what CollectPackSources
+// leaves out.
 bool WritePackArchive(const std::string& folder, const std::vector<std::string>& subfolders,
-                      const std::string& archivePath, std::string& error);
+                      const std::string& archivePath, std::string& error,
+                      const std::vector<std::string>& leaveOut = {});
 // The entries as they are; the archive is written beside its place and
 // renamed over it when complete.
 bool WritePackArchive(std::vector<PackSource> entries, const std::string& archivePath, std::string& error);

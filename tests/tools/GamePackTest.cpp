@@ -1,5 +1,6 @@
 #include "core/File.h"
 #include "core/FileSystem.h"
+#include "core/String.h"
 #include "graphics/ImageTGA.h"
 #include "graphics/RenderWareFileSystem.h"
 #include "platform/rw/RwImage.h"
@@ -95,4 +96,24 @@ TEST_F(GamePackTest, PicturesReadFromThePackThroughTheKit)
     EXPECT_EQ(image->width, 192);
     EXPECT_EQ(image->height, 576);
     RwImageDestroy(image);
+}
+
+// The pack is read first, so what the game writes into its data folder and
+// reads again is left out of it: the options, the settings folders the
+// developer tools save into, the dictionaries and glyph tables the game
+// builds. They are read from the disk.
+TEST_F(GamePackTest, LeavesOutWhatTheGameWritesItself)
+{
+    for (const char* file : {"data/pc/level01/settings/display/display.txt", "data/common/settings/global/global.txt"})
+        ASSERT_TRUE(std::filesystem::exists(kGameRoot + file)) << file;
+    const auto endsWith = [](const std::string& name, const std::string& end) {
+        return name.size() >= end.size() && name.compare(name.size() - end.size(), end.size(), end) == 0;
+    };
+    for (const DataFileEntry& entry : FileSystem::Instance()->GetDataFiles()[0]->entries)
+    {
+        std::string name = entry.name;
+        String::MakeLower(name);
+        EXPECT_EQ(name.find("\\settings\\"), std::string::npos) << name;
+        EXPECT_FALSE(endsWith(name, "\\savegame.txt") || endsWith(name, ".dict") || endsWith(name, ".fnt")) << name;
+    }
 }

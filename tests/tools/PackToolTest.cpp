@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -95,10 +97,45 @@ TEST_F(PackToolTest, NamedSubfoldersArePackedUnderTheirOwnNames)
     EXPECT_NE(Run(Quoted("game") + " " + Quoted("other.dat") + " missing"), 0);
 }
 
+// What the game writes into its data folder stays out of the archive, which
+// the game reads first: a packed copy would hide every later change.
+TEST_F(PackToolTest, LeavesOutTheNamedFilesAndFoldersInAnyLetterCase)
+{
+    Write("game/data/pc/config.txt", "Project TitleState\r\n");
+    Write("game/data/common/savegame.txt", "options");
+    Write("game/data/pc/level01/Settings/display/display.txt", "display");
+    Write("game/data/pc/level01/objects/level.bsp", "BSP");
+    Write("game/data/pc/Fonts/PWfonts.DICT", "fonts");
+    Write("game/data/pc/Misc/settings.dict.txt", "not a dictionary");
+    ASSERT_EQ(Run("--leave-out settings --leave-out savegame.txt --leave-out \"*.dict\" " + Quoted("game") + " " +
+                  Quoted("game/Kibblestore.dat") + " data"),
+              0);
+
+    FileSystem* fs = FileSystem::Instance();
+    ASSERT_TRUE(fs->AddDataFile((m_root / "game/Kibblestore.dat").string(), false));
+    ASSERT_EQ(fs->GetDataFiles().size(), 1u);
+    std::vector<std::string> names;
+    for (const DataFileEntry& entry : fs->GetDataFiles()[0]->entries)
+        names.emplace_back(entry.name);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"data\\pc\\config.txt", "data\\pc\\level01\\objects\\level.bsp",
+                                               "data\\pc\\misc\\settings.dict.txt"}));
+
+    // The same without subfolders.
+    ASSERT_EQ(Run("--leave-out settings " + Quoted("game/data/pc/level01") + " " + Quoted("Level.dat")), 0);
+    FileSystem::DestroyInstance();
+    ASSERT_TRUE(FileSystem::Instance()->AddDataFile((m_root / "Level.dat").string(), false));
+    ASSERT_EQ(FileSystem::Instance()->GetDataFiles()[0]->entries.size(), 1u);
+    EXPECT_STREQ(FileSystem::Instance()->GetDataFiles()[0]->entries[0].name, "objects\\level.bsp");
+}
+
 TEST_F(PackToolTest, FailsWithoutAFolderOrWithWrongArguments)
 {
     EXPECT_NE(Run(Quoted("missing") + " " + Quoted("out.dat")), 0);
     EXPECT_FALSE(std::filesystem::exists(m_root / "out.dat"));
     EXPECT_NE(Run(""), 0);
+    EXPECT_NE(Run("--leave-out " + Quoted("game")), 0);
+    EXPECT_NE(Run("--leave-out x --unknown " + Quoted("game") + " " + Quoted("out.dat")), 0);
+    EXPECT_FALSE(std::filesystem::exists(m_root / "out.dat"));
 }
 }

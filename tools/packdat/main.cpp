@@ -1,24 +1,46 @@
 #include "core/PackWriter.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
-// pwpack <folder> <archive.dat> [subfolder...]: packs every file under the
-// folder (or only under the given subfolders of it) into a pack archive the
-// game mounts; entries are named by their path relative to the folder, in
-// lower case with "\" separators.
+// pwpack [--leave-out <name>]... <folder> <archive.dat> [subfolder...]:
+// packs every file under the folder (or only under the given subfolders of
+// it) into a pack archive the game mounts; entries are named by their path
+// relative to the folder, in lower case with "\" separators. A file or
+// folder whose name matches a --leave-out name ("*" and "?" as wildcards, in
+// any letter case) stays out of the archive, a folder with all it holds.
 int main(int argc, char** argv)
 {
-    if (argc < 3)
+    std::vector<std::string> leaveOut;
+    int first = 1;
+    while (first + 1 < argc && std::strcmp(argv[first], "--leave-out") == 0)
     {
-        std::fprintf(stderr, "usage: pwpack <folder> <archive.dat> [subfolder...]\n");
+        leaveOut.emplace_back(argv[first + 1]);
+        first += 2;
+    }
+    if (argc - first < 2 || std::strncmp(argv[first], "--", 2) == 0)
+    {
+        std::fprintf(stderr, "usage: pwpack [--leave-out <name>]... <folder> <archive.dat> [subfolder...]\n");
         return 2;
     }
+    const char* folder = argv[first];
+    const char* archive = argv[first + 1];
+    const std::vector<std::string> subfolders(argv + first + 2, argv + argc);
     std::string error;
-    const std::vector<std::string> subfolders(argv + 3, argv + argc);
-    const bool written = subfolders.empty() ? WritePackArchive(argv[1], argv[2], error)
-                                            : WritePackArchive(argv[1], subfolders, argv[2], error);
+    bool written = false;
+    if (subfolders.empty())
+    {
+        std::vector<PackSource> entries;
+        written = CollectPackSources(folder, entries, error, leaveOut) &&
+                  WritePackArchive(std::move(entries), archive, error);
+    }
+    else
+    {
+        written = WritePackArchive(folder, subfolders, archive, error, leaveOut);
+    }
     if (!written)
     {
         std::fprintf(stderr, "pwpack: %s\n", error.c_str());
