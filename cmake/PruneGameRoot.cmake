@@ -6,9 +6,10 @@
 # developer put there by hand) stay. Then keeps the current list, which
 # the next build compares with.
 #
-#   cmake -DROOT=<game root> -DLIST=<files the build makes> -DKEPT=<list of the last build> -P PruneGameRoot.cmake
+#   cmake -DROOT=<folder> -DLIST=<files the build makes> -DKEPT=<list of the last build> -P PruneGameRoot.cmake
 #
-# Both lists hold one path a line, relative to the game root.
+# Both lists hold one path a line, relative to the folder: the game root, or
+# the data folder for a generator that lists what it wrote.
 
 foreach(var IN ITEMS ROOT LIST KEPT)
   if(NOT DEFINED ${var})
@@ -34,7 +35,7 @@ foreach(entry IN LISTS previous)
     continue()
   endif()
   if(EXISTS ${ROOT}/${entry} OR IS_SYMLINK ${ROOT}/${entry})
-    message(STATUS "Removed ${entry} from the game root: the build no longer makes it")
+    message(STATUS "Removed ${ROOT}/${entry}: the build no longer makes it")
     file(REMOVE ${ROOT}/${entry})
   endif()
 endforeach()

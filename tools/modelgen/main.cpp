@@ -5,6 +5,10 @@
 //
 //   pw_modelgen <game data folder> [stamp]
 //
+// The stamp lists the files written, one path a line relative to the data
+// folder, so that the build can take out what an earlier run wrote and this
+// one no longer does.
+//
 // The pets face +z with y up, about 60 units long; the avatars about 160
 // units tall. Every table below is one line a file.
 
@@ -720,32 +724,37 @@ public:
     explicit Writer(std::filesystem::path root) : m_root(std::move(root)) {}
 
     std::string Path(const std::string& relative) const { return (m_root / relative).string(); }
-    int Count() const { return m_count; }
+    // The files written, relative to the data folder, in writing order.
+    const std::vector<std::string>& Written() const { return m_written; }
     bool Ok() const { return m_ok; }
 
     void Clump(RpClump* clump, const std::string& relative)
     {
-        Note(clump != nullptr && WriteClump(clump, Path(relative)));
+        Note(clump != nullptr && WriteClump(clump, Path(relative)), relative);
         if (clump != nullptr)
             RpClumpDestroy(clump);
     }
     void Animation(RtAnimAnimation* animation, const std::string& relative)
     {
-        Note(animation != nullptr && WriteAnimation(animation, Path(relative)));
+        Note(animation != nullptr && WriteAnimation(animation, Path(relative)), relative);
         if (animation != nullptr)
             RtAnimAnimationDestroy(animation);
     }
-    void Picture(const std::string& relative, const Painter& paint) { Note(WritePicture(Path(relative), paint)); }
+    void Picture(const std::string& relative, const Painter& paint)
+    {
+        Note(WritePicture(Path(relative), paint), relative);
+    }
 
 private:
-    void Note(bool ok)
+    void Note(bool ok, const std::string& relative)
     {
         m_ok = m_ok && ok;
-        m_count += ok ? 1 : 0;
+        if (ok)
+            m_written.push_back(relative);
     }
 
     std::filesystem::path m_root;
-    int m_count = 0;
+    std::vector<std::string> m_written;
     bool m_ok = true;
 };
 
@@ -852,6 +861,16 @@ int main(int argc, char** argv)
     if (!out.Ok())
         return 1;
     if (argc == 3)
-        std::ofstream(argv[2]) << out.Count() << " files\n";
+    {
+        std::ofstream stamp(argv[2]);
+        for (const std::string& file : out.Written())
+            stamp << file << '\n';
+        stamp.close();
+        if (!stamp)
+        {
+            std::fprintf(stderr, "pw_modelgen: cannot write the list of files to %s\n", argv[2]);
+            return 1;
+        }
+    }
     return 0;
 }
