@@ -288,7 +288,11 @@ void TricksState::StepTricks(float seconds)
     {
         if (!m_skipStroke)
             ReadStroke();
-        else
+        else if (Input::GetValue(NDSInputMapperPW::kTouchBegan) != 0.0f ||
+                 Input::GetValue(NDSInputMapperPW::kTouchEnded) != 0.0f)
+            // A press on the menu is a click, not the start of a sign, and a
+            // release over it ends the sign unread. A sign that only passes
+            // over the menu goes on, without the points drawn there.
             m_drawing = false;
         m_skipStroke = false;
     }

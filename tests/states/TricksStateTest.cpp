@@ -690,6 +690,11 @@ TEST_F(TricksStateTest, AMenuClickIsNeverASign)
     Draw(drag);
     EXPECT_EQ(LogSince(logStart).find("Pathlength"), std::string::npos) << LogSince(logStart);
     EXPECT_EQ(state->GetPhase(), TricksState::kWaitingForInput);
+
+    // A sign begun in the garden that passes over the menu is still read.
+    logStart = m_harness.Log().size();
+    Draw(Polyline({{600, barkY}, {first.x, barkY}, {600, barkY + 120}}, 20));
+    EXPECT_NE(LogSince(logStart).find("\nPathlength: "), std::string::npos) << LogSince(logStart);
 }
 
 TEST_F(TricksStateTest, TheEndOfTheDayStopsTheGarden)
