@@ -513,8 +513,8 @@ void HuntState::StepPet(float seconds)
         }
         if (huntstate::HasFullWeight(kCatchAnimation))
         {
+            // The bite squeaks; the toy squeaks once more as the fall begins.
             NDSSoundEngine::Instance()->PlaySound(kToySound);
-            m_catchSoundPlayed = true;
             m_petPhase = kHolding;
             m_holdTimer = kHoldSeconds;
         }
@@ -551,6 +551,8 @@ void HuntState::StepPet(float seconds)
 void HuntState::CatchToy()
 {
     m_caught = true;
+    // A toy caught late in the fall while the player still holds it shows
+    // unheld too: it rides in the mouth, not on the band.
     m_toySprite->SetFrame(m_toyKind);
     MeasureMouth();
 }

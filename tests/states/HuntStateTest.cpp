@@ -598,11 +598,21 @@ TEST_F(HuntStateTest, ACatchUsesUpTheFishAndTrainsTheCat)
     EXPECT_EQ(state->GetToySprite()->currentFrame, HuntState::kToyFish);
     EXPECT_EQ(state->GetLastDistance(), 0);
     EXPECT_FALSE(state->IsBandShown());
+    // The bite squeaks, and the toy in the mouth squeaks once more as the
+    // fall begins.
+    ASSERT_TRUE(Harness().RunUntil([&] { return state->GetPetPhase() == HuntState::kHolding; }, 30, kPounceStep));
+    EXPECT_TRUE(HuntSoundPlayed(HuntState::kToySound));
+    HuntMarkUnplayed();
+    ASSERT_TRUE(Harness().RunUntil([&] { return state->GetPetPhase() == HuntState::kFalling; }, 60, kPounceStep));
+    Harness().Step(kPounceStep);
+    EXPECT_TRUE(HuntSoundPlayed(HuntState::kToySound));
+    HuntMarkUnplayed();
+    Harness().Step(kPounceStep);
+    EXPECT_FALSE(HuntSoundPlayed(HuntState::kToySound));
     ASSERT_TRUE(Harness().RunUntil([&] { return state->GetPetPhase() == HuntState::kIdle; }, 100, kPounceStep));
 
     EXPECT_EQ(Harness().Log().find("Distance:", logStart), std::string::npos) << "a miss was counted";
     EXPECT_GT(HuntAbility(), ability);
-    EXPECT_TRUE(HuntSoundPlayed(HuntState::kToySound));
     EXPECT_TRUE(HuntSoundPlayed(HuntState::kLandSound));
     EXPECT_EQ(GameData::Instance()->GetItemCount("Fish"), 0);
     EXPECT_EQ(GameData::Instance()->GetItemCount("Mouse"), 1);
