@@ -139,7 +139,10 @@ void MaintenanceState::InitState()
         std::make_unique<Strapline>(kStraplinePath, m_straplinePosition[0], m_straplinePosition[1], kStraplineDepth);
     m_phase = kCleaning;
     UpdateDirt(0.0f);
-    RefreshDirtText();
+    // The percentage is shown while there is cleaning to do; a spotless house
+    // goes straight to its congratulation with the line left empty.
+    if (m_phase == kCleaning)
+        RefreshDirtText();
 
     m_selectedTool = kHoover;
     m_previousTool = kHoover;

@@ -229,6 +229,8 @@ TEST_F(MaintenanceStateTest, ASpotlessHouseIsCongratulatedOnTheFirstFrame)
     EXPECT_TRUE(state->GetToolMenu()->locked);
     EXPECT_TRUE(state->IsMouseIconShown());
     EXPECT_FALSE(state->GetToolVoice() != nullptr && state->GetToolVoice()->IsPlaying());
+    EXPECT_EQ(state->GetDirtText(), "");
+    EXPECT_FALSE(m_harness.TextDrawn(NDSTextManager::Instance()->GetText("DirtyAmount")));
 
     state->GetInfoBox()->Send("OkClicked");
     EXPECT_EQ(m_harness.PendingState(), "MiniGameMenuState");
