@@ -129,10 +129,12 @@ bool GameData::Save(int slot)
         return false;
     }
     const int size = GetSlotSize();
-    if (SlotImageLength(GetItemCountTotal()) > size)
+    if (SlotImageLength(GetItemCountTotal()) >= size)
     {
         // An inventory too large for the slot: writing a cut image would
-        // destroy the previous career for nothing.
+        // destroy the previous career for nothing. A header is valid only
+        // with a length below the slot's size, so an image that fills the
+        // slot exactly would be listed as a free slot.
         DebugError("GameData::Save: the career does not fit into a slot of %d bytes, slot %d is kept", size, slot);
         return false;
     }

@@ -650,6 +650,44 @@ TEST_F(SaveSlotsTest, AFailedWriteIsReportedAndKeepsThePreviousCareer)
     EXPECT_EQ(header.magic, 0u);
 }
 
+// The largest inventory whose image stays below the slot's size is saved and
+// listed; the next, whose image would fill the slot exactly and so read back
+// as a free slot, is refused and the slot kept.
+TEST_F(SaveSlotsTest, TheLargestCareerThatFitsIsSavedAndOneItemMoreIsRefused)
+{
+    const int size = GameData::GetSlotSize();
+    const struct
+    {
+        int items;
+        bool saved;
+    } cases[] = {{2324, true}, {2325, false}, {2328, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.items);
+        UseCatalogue(c.items);
+        data->LoadItems();
+        MakeCareer();
+        ASSERT_EQ(data->GetItemCountTotal(), c.items);
+        const std::vector<uint8_t> previous = SlotFile("PWSaveGame0080.bin");
+        ASSERT_EQ(data->Save(0), c.saved);
+        if (!c.saved)
+        {
+            EXPECT_TRUE(Logged("does not fit"));
+            EXPECT_EQ(SlotFile("PWSaveGame0080.bin"), previous);
+            continue;
+        }
+        ASSERT_TRUE(data->FinishSave());
+        GameData::SlotHeader header;
+        data->ReadSlotHeader(&header, 0);
+        EXPECT_TRUE(data->IsSlotHeaderValid(header));
+        EXPECT_GT(header.length, size - 8);
+        EXPECT_LT(header.length, size);
+        bool failed = false;
+        ASSERT_TRUE(LoadSlot(0, &failed));
+        ExpectCareerLoaded();
+    }
+}
+
 TEST_F(SaveSlotsTest, AWriteKilledBeforeItsRenameLeavesThePreviousSlotLoadable)
 {
     MakeCareer();
