@@ -254,6 +254,9 @@ void LeapState::StepBarrel(int diff)
         }
         else if (current == kJumpDownAnimation && !m_soundPlayed)
         {
+            // The landing sound is timed on the jump down itself: while the
+            // jump is still queued behind the sitting loop, that loop's time
+            // would set it off before the cat has left the barrel.
             const Animation* jump = AnimationManager::Instance()->GetPetAnimation(kJumpDownAnimation);
             if (jump != nullptr && jump->GetTime() >= kBalkSoundTime)
             {
