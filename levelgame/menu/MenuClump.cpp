@@ -203,12 +203,12 @@ void MenuClump::Create(XmlNode* element)
     std::vector<RpAtomic*> atomics;
     m_clump->GetAtomics(atomics);
     if (atomics.size() > 1)
-        DebugPrintf("MenuClump Error: Clump has more than one atomic.\n");
+        DebugPrintf("MenuClump Error: Clump has more than one atomic.");
     for (RpAtomic* atomic : atomics)
     {
         const RpGeometry* geometry = RpAtomicGetGeometry(atomic);
         if (geometry != nullptr && RpGeometryGetNumMaterials(geometry) > kColouredMaterials)
-            DebugPrintf("MenuClump Error: Clump has more than two material.\n");
+            DebugPrintf("MenuClump Error: Clump has more than two material.");
     }
     ForColouredMaterials(*m_clump, [this](RpMaterial* material, int index) {
         if (m_colourGiven[index])
