@@ -92,8 +92,7 @@ bool Menu::Load(XmlNode* element, bool keep, bool include)
             if (RunScript(nullptr, script.c_str(), nullptr) >= 0)
                 Load(child, false, false);
         }
-        else
-            DebugError("Menu::Load: <%s> is no item kind, macro or group; skipped\n", tag.c_str());
+        // Any other element is skipped without a word.
     }
 
     if (const XmlAttribute* selected = element->FindAttribute("selected"))
@@ -141,12 +140,10 @@ void Menu::LoadMacro(const XmlNode& element)
         return;
     }
     const std::string path = std::string(kScreenFolder) + "macro_" + name + ".xml";
+    // A macro whose file is missing is skipped without a word.
     File* file = FileSystem::Instance()->OpenReadText(path, true);
     if (file == nullptr)
-    {
-        DebugError("Menu::Load: macro file %s not found; skipped\n", path.c_str());
         return;
-    }
     std::unique_ptr<XmlNode> root;
     {
         XmlParser parser;

@@ -38,7 +38,9 @@ public:
     static constexpr int kMaxMacroDepth = 16;
     // A screen builds at most this many macros in all: a macro that uses
     // itself twice would otherwise double the work at every level of depth.
-    static constexpr int kMaxMacros = 64;
+    // Far more than any screen uses, so a screen built of many macros is
+    // never cut short.
+    static constexpr int kMaxMacros = 1024;
     // A text whose expansion keeps producing tokens stops after this many
     // replacements.
     static constexpr int kMaxExpansions = 256;

@@ -29,10 +29,10 @@ TEST_F(MenuScreenTest, GroupsAreBuiltWhenTheirScriptAllowsAndEachRunsTheScreensO
     std::unique_ptr<CueMenu> menu = LoadScreen("groups");
 
     // Items in document order; the refused group is skipped, and so is the
-    // element of no known kind, with a complaint.
+    // element of no known kind, without a word.
     EXPECT_EQ(ItemNames(*menu), (std::vector<std::string>{"a", "b", "c", "d"}));
-    EXPECT_EQ(m_log.Errors(), 1);
-    EXPECT_TRUE(m_log.Contains("Menu::Load: <Mystery> is no item kind, macro or group; skipped"));
+    EXPECT_EQ(m_log.Errors(), 0);
+    EXPECT_FALSE(m_log.Contains("Mystery"));
     EXPECT_EQ(m_log.Warnings(), 0);
     // "OnLoad" after each built group and once at the end; a group without
     // "OnCreate" is built without a command.
@@ -55,7 +55,7 @@ TEST_F(MenuScreenTest, MacroParametersReplaceWholeValuesOfTheMacrosDirectChildre
 
     // TEXT and POS are replaced; TEXT2, "text" and the group's child keep
     // their values; the parameter "name" counts like any other. A missing
-    // macro file is skipped with a complaint.
+    // macro file is skipped without a word.
     EXPECT_EQ(ItemNames(*menu), (std::vector<std::string>{"Hello", "row", "text", "TEXT", "after"}));
     auto* label = dynamic_cast<MenuStaticText*>(menu->GetItem("Hello", 0));
     ASSERT_NE(label, nullptr);
@@ -64,8 +64,8 @@ TEST_F(MenuScreenTest, MacroParametersReplaceWholeValuesOfTheMacrosDirectChildre
     // The macro root's "selected" is honoured, its "OnLoad" never runs.
     EXPECT_EQ(menu->GetCurrentItem(), menu->GetItem("TEXT", 0));
     EXPECT_EQ(m_recorder.Commands(), (Commands{"InMacro"}));
-    EXPECT_EQ(m_log.Errors(), 1);
-    EXPECT_TRUE(m_log.Contains("macro_missing.xml not found"));
+    EXPECT_EQ(m_log.Errors(), 0);
+    EXPECT_FALSE(m_log.Contains("macro_missing"));
 }
 
 TEST_F(MenuScreenTest, AMacroThatUsesItselfStopsWithAnError)
@@ -82,7 +82,7 @@ TEST_F(MenuScreenTest, AMacroThatUsesItselfTwiceStopsAtTheScreensMacroLimit)
     std::unique_ptr<CueMenu> menu = LoadScreen("fork");
     EXPECT_EQ(menu->GetItemCount(), Menu::kMaxMacros);
     const std::string log = m_log.Text();
-    const std::string limit = "more than 64 macros in one screen; <fork> and the rest not built";
+    const std::string limit = "more than 1024 macros in one screen; <fork> and the rest not built";
     const size_t first = log.find(limit);
     EXPECT_NE(first, std::string::npos);
     EXPECT_EQ(log.find(limit, first + 1), std::string::npos);
