@@ -266,6 +266,8 @@ void Model::RemoveProp(Prop* prop)
                                  [prop](const std::unique_ptr<Prop>& held) { return held.get() == prop; });
     if (it != m_props.end())
         m_props.erase(it);
+    else
+        delete prop;  // handed over to be removed, so it goes either way
 }
 
 void Model::DeleteProps()

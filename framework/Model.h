@@ -74,7 +74,8 @@ public:
     void ClearAnimationWeights();
     const std::vector<Animation*>& GetAnimations() const { return m_animations; }
 
-    // The model owns its props.
+    // The model owns its props. A prop handed to RemoveProp is deleted,
+    // whether or not it was added.
     void AddProp(Prop* prop);
     void RemoveProp(Prop* prop);
     void DeleteProps();

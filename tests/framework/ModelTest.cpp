@@ -329,6 +329,9 @@ TEST_F(ModelTest, PropsFollowTheirBoneTurnedByTheirAngles)
     model.RemoveProp(hat);
     EXPECT_EQ(model.GetPropCount(), 1);
     EXPECT_EQ(model.GetProp(0), collar);
+    // One never added is deleted all the same (the leak checker would say).
+    model.RemoveProp(new Prop("<PP>\\models\\hat.dff", "<PP>\\textures\\", &model, 2));
+    EXPECT_EQ(model.GetPropCount(), 1);
     model.DeleteProps();
     EXPECT_EQ(model.GetPropCount(), 0);
 
