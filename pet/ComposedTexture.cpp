@@ -25,10 +25,13 @@ std::unique_ptr<Texture> ReadPrivate(const char* path)
     return texture;
 }
 
+// The same size and the same bytes a pixel: a picture with an alpha channel
+// and one without are laid out alike (the latter's fourth byte is 255), so
+// a skin, colours and mask of either kind blend with each other.
 bool SameShape(const RwRaster* a, const RwRaster* b)
 {
     return RwRasterGetWidth(a) == RwRasterGetWidth(b) && RwRasterGetHeight(a) == RwRasterGetHeight(b) &&
-           RwRasterGetFormat(a) == RwRasterGetFormat(b);
+           RwRasterFormatBytesPerPixel(RwRasterGetFormat(a)) == RwRasterFormatBytesPerPixel(RwRasterGetFormat(b));
 }
 }
 

@@ -88,6 +88,8 @@ TEST_F(PetTest, APlayersSpecialPictureReplacesTheSkinWhenItFits)
 {
     WriteSolidTga("download/special_husky.tga", 4, 2, {255, 255, 0, 255});
     WriteSolidTga("download/special_big.tga", 8, 8, {0, 255, 255, 255});
+    // With an alpha channel, where the coat and its mask have none.
+    WriteSolidTga("download/special_clear.tga", 4, 2, {255, 0, 255, 128});
     struct Case
     {
         const char* special;
@@ -97,6 +99,7 @@ TEST_F(PetTest, APlayersSpecialPictureReplacesTheSkinWhenItFits)
     };
     const Case cases[] = {
         {"<PP>\\download\\special_husky.tga", {255, 255, 0, 255}, kRainbow, 4, false},
+        {"<PP>\\download\\special_clear.tga", {255, 0, 255, 128}, kRainbow, 4, false},
         {"<PP>\\download\\special_big.tga", {0, 255, 255, 255}, {0, 255, 255, 255}, 8, true},
         {"<PP>\\download\\special_gone.tga", kHuskySkin, kRainbow, 4, false},
     };
