@@ -29,9 +29,12 @@ bool TextureDescriptionList::Read(const char* path)
 void TextureDescriptionList::AddLine(const char* text)
 {
     std::string line = text != nullptr ? text : "";
+    // A line is long enough counted as read, with its line end: "a,1" on a
+    // line of its own names a road.
+    const size_t readLength = line.size();
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
         line.pop_back();
-    if (line.size() < kMinLineLength || line[0] == '#')
+    if (readLength < kMinLineLength || line.empty() || line[0] == '#')
         return;
     Entry entry;
     const size_t comma = line.find(',');

@@ -154,6 +154,7 @@ TEST(TextureDescriptionList, ReadsRoadFlagsSkipsCommentsAndShortLinesAndTheLater
     const std::string longName(300, 'n');
     folder.Write("TextureDescription.txt", "# comment,1\n"
                                            "ab\n"
+                                           "a,1\n"
                                            "Asphalt,1\r\n"
                                            "tree\n"
                                            "wall,0\n"
@@ -170,7 +171,7 @@ TEST(TextureDescriptionList, ReadsRoadFlagsSkipsCommentsAndShortLinesAndTheLater
     };
     const Case cases[] = {
         {"asphalt", true, true}, {"TREE", true, false}, {"wall", true, true},   {"kerb", true, true},
-        {"ab", false, false},    {"# comment", false, false}, {"grass", false, false},
+        {"ab", false, false},    {"# comment", false, false}, {"grass", false, false}, {"a", true, true},
     };
     for (const Case& c : cases)
     {
