@@ -87,6 +87,8 @@ void FastParticleSystem::Allocate()
     for (int i = m_numParticles - 1; i >= 0; --i)
         m_freeList.push_back(i);
     m_aliveCount = 0;
+    // No texture named (the default): nothing to ask for, and asking would
+    // log a failed load, counted as an error, at every rebuild.
     m_texture = m_textureName.empty()
                     ? nullptr
                     : TextureManager::Instance()->GetTexture(m_textureName.c_str(), m_textureAlphaName.c_str(), true);
@@ -178,7 +180,9 @@ void FastParticleSystem::EmitDue(float seconds)
 {
     if (!m_automaticGeneration)
         return;
-    // More than a pool's worth in one step could never find a record.
+    // At most a pool's worth in one step, so a rate without bound cannot
+    // loop for ever; beyond it only emissions whose lifetime came out as
+    // nothing (they take no record) could have been made, and are dropped.
     const int due = TakeDueEmissions(m_accumulator, seconds, m_emissionRate, m_numParticles);
     for (int i = 0; i < due; ++i)
         Emit();

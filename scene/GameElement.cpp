@@ -114,7 +114,8 @@ GameElement* GameElement::FindParent()
         m_parent = static_cast<GameElement*>(
             server->SendMessageTo(state, messageId, const_cast<char*>(m_parentName.c_str())));
     }
-    // An element never follows itself: that would recurse without end.
+    // An element never follows itself: its placement would be laid on top
+    // of itself again at every update and run away.
     if (m_parent == this)
         m_parent = nullptr;
     if (m_parent == nullptr)
