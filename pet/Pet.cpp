@@ -259,11 +259,11 @@ void Pet::StartAnimation(int id, float fadeSeconds)
         const float fade = std::min(fadeSeconds, next->GetDuration());
         if (fade > 0.0f)
         {
-            // An overrun longer than the fade ends the fade at once.
-            overrun = std::min(overrun, fade);
+            // An overrun longer than the fade ends the fade at once; the new
+            // animation still goes on by the whole overrun.
             m_fading = m_current;
             m_fadeLength = fade;
-            m_fadeLeft = fade - overrun;
+            m_fadeLeft = fade - std::min(overrun, fade);
             playing->SetWeight(m_fadeLeft / fade);
             weight = 1.0f - m_fadeLeft / fade;
         }

@@ -219,7 +219,7 @@ TEST_F(PetTest, CrossFadesWeighTheOldAnimationDownOverAFixedClock)
     EXPECT_EQ(Weight(3), 1.0f);
 }
 
-TEST_F(PetTest, AnOverrunIsCarriedIntoTheNextAnimationAndNeverPastTheFade)
+TEST_F(PetTest, AnOverrunIsCarriedWholeIntoTheNextAnimationAndEndsAShorterFade)
 {
     struct Case
     {
@@ -228,7 +228,8 @@ TEST_F(PetTest, AnOverrunIsCarriedIntoTheNextAnimationAndNeverPastTheFade)
         float fadeLeft;  // after the start
         float newTime;   // of sit_down (0.5 s)
     };
-    const Case cases[] = {{0.3f, 0.5f, 0.3f, 0.2f}, {2.0f, 0.5f, 0.0f, 0.5f}, {0.3f, 0.0f, 0.0f, 0.2f}};
+    const Case cases[] = {{0.3f, 0.5f, 0.3f, 0.2f}, {2.0f, 0.5f, 0.0f, 0.5f}, {0.3f, 0.0f, 0.0f, 0.2f},
+                          {0.3f, 0.1f, 0.0f, 0.2f}};
     for (const Case& c : cases)
     {
         Pet* pet = PlayingDog();
