@@ -106,6 +106,18 @@ int CTreeCtrlX::ScrollPeriod(int distance)
     return steps < kSlowestScrollPeriod ? kSlowestScrollPeriod - steps : 1;
 }
 
+// Scrolling up, the row that was first shown whole becomes the drop target;
+// scrolling down, the row that comes into sight at the bottom, or none.
+void CTreeCtrlX::TargetAfterScroll(int lines)
+{
+    const std::vector<Item>& rows = DrawnRows();
+    const int first = FirstWholeRow();
+    if (first < 0)
+        return;
+    const size_t index = lines < 0 ? static_cast<size_t>(first) : static_cast<size_t>(first + WholeRowCount());
+    SetDropTarget(index < rows.size() ? rows[index] : 0);
+}
+
 int CTreeCtrlX::DragTimerTick(int screenY)
 {
     ++m_timerTicks;
@@ -151,6 +163,9 @@ void CTreeCtrlX::Draw()
     {
         m_timerElapsed -= period;
         if (const int lines = DragTimerTick(MouseScreenY()))
+        {
             ScrollLines(lines);
+            TargetAfterScroll(lines);
+        }
     }
 }

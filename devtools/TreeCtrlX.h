@@ -49,6 +49,10 @@ public:
     // How many ticks pass between two scrolled lines with the cursor that
     // far inside the edge band or beyond it (distance >= 1).
     static int ScrollPeriod(int distance);
+    // After the drag timer scrolled the list by lines: the row that was
+    // first shown whole (up), or the one coming into sight below (down, none
+    // at the end), becomes the drop target.
+    void TargetAfterScroll(int lines);
 
 protected:
     virtual void OnItemMoved(Item /*oldItem*/, Item /*newItem*/) {}

@@ -659,7 +659,7 @@ void TreeControl::DrawItem(Item item)
                                ImGuiTreeNodeFlags_SpanAvailWidth;
     if (node.children.empty())
         flags |= ImGuiTreeNodeFlags_Leaf;
-    if (item == m_selected)
+    if (item == m_selected || (m_dragging && item == m_dropTarget))
         flags |= ImGuiTreeNodeFlags_Selected;
     ImGui::SetNextItemOpen(node.expanded);
     const bool editing = item == m_editing;
@@ -675,6 +675,18 @@ void TreeControl::DrawItem(Item item)
     if (!editing)
         label += node.text;
     const bool open = ImGui::TreeNodeEx("##item", flags, "%s", label.c_str());
+    {
+        const ImDrawList* drawList = ImGui::GetWindowDrawList();
+        const bool whole = ImGui::GetItemRectMin().y >= drawList->GetClipRectMin().y &&
+                           ImGui::GetItemRectMax().y <= drawList->GetClipRectMax().y;
+        if (whole)
+        {
+            if (m_drawingFirstWhole < 0)
+                m_drawingFirstWhole = static_cast<int>(m_drawingRows.size());
+            ++m_drawingWhole;
+        }
+        m_drawingRows.push_back(item);
+    }
     if (image)
     {
         const ImVec2 corner(ImGui::GetItemRectMin().x + ImGui::GetTreeNodeToLabelSpacing(),
@@ -721,21 +733,18 @@ void TreeControl::DrawItem(Item item)
     {
         if (ImGui::BeginDragDropSource())
         {
-            m_dragging = true;
+            if (!m_dragging)
+            {
+                m_dragging = true;
+                m_dragItem = item;
+                m_dropTarget = 0;
+            }
             ImGui::SetDragDropPayload("TREEITEM", &item, sizeof(item));
             ImGui::TextUnformatted(m_nodes[static_cast<size_t>(item)].text.c_str());
             ImGui::EndDragDropSource();
         }
-        if (ImGui::BeginDragDropTarget())
-        {
-            if (const ImGuiPayload* payload = ImGui::AcceptDragDropPayload("TREEITEM"))
-            {
-                std::memcpy(&m_dragItem, payload->Data, sizeof(m_dragItem));
-                m_dropTarget = item;
-                Command(kDrop);
-            }
-            ImGui::EndDragDropTarget();
-        }
+        if (m_dragging && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem))
+            m_dropTarget = item;
     }
     if (editing)
     {
@@ -780,9 +789,15 @@ void TreeControl::DrawItem(Item item)
 
 void TreeControl::Draw()
 {
-    // A drag of this tree's items starts at its source below and lasts as
-    // long as the GUI carries the item.
-    if (ImGui::GetDragDropPayload() == nullptr)
+    // A drag of this tree's items starts at its source below and ends when
+    // the button is let go, wherever the mouse is: the drop goes to the
+    // last item it passed over.
+    if (m_dragging && !ImGui::IsMouseDown(ImGuiMouseButton_Left))
+    {
+        m_dragging = false;
+        Command(kDrop);
+    }
+    else if (ImGui::GetDragDropPayload() == nullptr)
         m_dragging = false;
     // Without a mouse the GUI's position is the float minimum, no pixel.
     if (ImGui::IsMousePosValid())
@@ -800,9 +815,15 @@ void TreeControl::Draw()
         if (m_scrollLines != 0)
             ImGui::SetScrollY(ImGui::GetScrollY() + static_cast<float>(m_scrollLines) * ImGui::GetFrameHeightWithSpacing());
         m_scrollLines = 0;
+        m_drawingRows.clear();
+        m_drawingFirstWhole = -1;
+        m_drawingWhole = 0;
         const std::vector<Item> top = m_nodes[0].children;
         for (const Item item : top)
             DrawItem(item);
+        m_rows.swap(m_drawingRows);
+        m_firstWholeRow = m_drawingFirstWhole;
+        m_wholeRows = m_drawingWhole;
     }
     ImGui::EndChild();
 }

@@ -345,10 +345,19 @@ public:
     const std::string& EditedLabel() const { return m_editText; }
     void EndLabelEdit(bool keep);
 
-    // Drag and drop inside the tree: an item dragged onto another sends kDrop.
+    // Drag and drop inside the tree: the item the mouse last passed over
+    // while dragging is the drop target (drawn highlighted), until another
+    // takes its place; letting go of the button anywhere sends kDrop with
+    // it (0 when the mouse passed over none).
     void EnableDragDrop(bool enable) { m_dragDrop = enable; }
     Item DragItem() const { return m_dragItem; }
     Item DropTarget() const { return m_dropTarget; }
+    void SetDropTarget(Item item) { m_dropTarget = Exists(item) ? item : 0; }
+    // The rows of the last frame in display order, and how many of them,
+    // from the first whole one on, were shown whole.
+    const std::vector<Item>& DrawnRows() const { return m_rows; }
+    int FirstWholeRow() const { return m_firstWholeRow; }
+    int WholeRowCount() const { return m_wholeRows; }
 
     // The item the right button was pressed on last.
     Item RightClickedItem() const { return m_rightClicked; }
@@ -408,6 +417,12 @@ private:
     size_t m_labelLimit = 0;
     Item m_lastEdited = 0;
     bool m_dragging = false;
+    std::vector<Item> m_rows;
+    std::vector<Item> m_drawingRows;
+    int m_firstWholeRow = -1;
+    int m_wholeRows = 0;
+    int m_drawingFirstWhole = -1;
+    int m_drawingWhole = 0;
     int m_mouseY = 0;
     int m_scrollLines = 0;
     Item m_scrollTo = 0;

@@ -112,6 +112,29 @@ protected:
         return 0;
     }
 
+    // Rows of the built-in 13-pixel font with 2 pixels between them, below
+    // the tree's inner margin.
+    float RowCentre(int row) const { return static_cast<float>(tree->ScreenRect().top + 8 + 15 * row + 6); }
+    float RowX() const { return static_cast<float>(tree->ScreenRect().left + 40); }
+    // Presses on the row and moves down to row 3: the drag begins.
+    void BeginDrag(int row)
+    {
+        m_gui->MouseMove(RowX(), RowCentre(row));
+        Frames();
+        m_gui->MouseButtonEvent(platform::gui::MouseButton::Left, true);
+        Frames();
+        m_gui->MouseMove(RowX() + 5.0f, RowCentre(3));
+        Frames();
+    }
+    // Moves to the row and lets go of the button there.
+    void DropAt(int row)
+    {
+        m_gui->MouseMove(RowX(), RowCentre(row));
+        Frames(2);
+        m_gui->MouseButtonEvent(platform::gui::MouseButton::Left, false);
+        Frames(2);
+    }
+
     std::unique_ptr<TreeDialog> dialog;
     RecordingTree* tree = nullptr;
     int a = 0, a1 = 0, b = 0, b1 = 0, c = 0, c1 = 0, top = 0;
@@ -186,26 +209,38 @@ TEST_F(TreeCtrlXTest, DropsMoveSubtreesIntoFolders)
 
 TEST_F(TreeCtrlXTest, DraggedWithTheMouseOntoAnObject)
 {
-    // Rows of the built-in 13-pixel font with 2 pixels between them, below
-    // the tree's inner margin.
-    const Rect area = tree->ScreenRect();
-    const auto rowCentre = [&](int row) { return static_cast<float>(area.top + 8 + 15 * row + 6); };
-    const float x = static_cast<float>(area.left + 40);
     // a1 (row 1) onto c1 (row 5).
-    m_gui->MouseMove(x, rowCentre(1));
-    Frames();
-    m_gui->MouseButtonEvent(platform::gui::MouseButton::Left, true);
-    Frames();
-    m_gui->MouseMove(x + 5.0f, rowCentre(3));
-    Frames();
+    BeginDrag(1);
     EXPECT_TRUE(tree->IsDragging());
-    m_gui->MouseMove(x, rowCentre(5));
-    Frames(2);
-    m_gui->MouseButtonEvent(platform::gui::MouseButton::Left, false);
-    Frames(2);
+    DropAt(5);
     EXPECT_FALSE(tree->IsDragging());
     const std::vector<std::string> expected = {"/A", "A/B", "B/b1", "/C", "C/c1", "C/a1", "/top"};
     EXPECT_EQ(Outline(), expected);
+}
+
+// The drop goes to the item the mouse passed over last, wherever the button
+// is let go; a drag that passed over no item drops at the top level.
+TEST_F(TreeCtrlXTest, TheLastItemPassedOverTakesTheDropWhereverTheButtonGoesUp)
+{
+    // a1 (row 1) over c1 (row 5), then let go in the empty part of the tree.
+    BeginDrag(1);
+    ASSERT_TRUE(tree->IsDragging());
+    m_gui->MouseMove(RowX(), RowCentre(5));
+    Frames(2);
+    EXPECT_EQ(tree->DropTarget(), c1);
+    DropAt(14);
+    EXPECT_FALSE(tree->IsDragging());
+    EXPECT_EQ(Outline(), (std::vector<std::string>{"/A", "A/B", "B/b1", "/C", "C/c1", "C/a1", "/top"}));
+
+    // Scrolled by the drag timer: up, the row first shown whole becomes the
+    // target; down, the row coming into sight, none when all rows show.
+    ASSERT_FALSE(tree->DrawnRows().empty());
+    ASSERT_EQ(tree->FirstWholeRow(), 0);
+    tree->TargetAfterScroll(-1);
+    EXPECT_EQ(tree->DropTarget(), tree->DrawnRows()[0]);
+    ASSERT_EQ(tree->WholeRowCount(), static_cast<int>(tree->DrawnRows().size()));
+    tree->TargetAfterScroll(1);
+    EXPECT_EQ(tree->DropTarget(), 0);
 }
 
 TEST_F(TreeCtrlXTest, LabelEditsAreLimitedAndAskTheSubclass)
@@ -301,8 +336,7 @@ TEST_F(TreeCtrlXTest, AnEditEndsWithItsTextUnlessEscapeCancelsIt)
 TEST_F(TreeCtrlXTest, RightClickAsksForTheMenuAndKeepsTheSelection)
 {
     tree->SelectItem(a1);
-    const Rect area = tree->ScreenRect();
-    m_gui->MouseMove(static_cast<float>(area.left + 40), static_cast<float>(area.top + 8 + 15 * 5 + 6));
+    m_gui->MouseMove(RowX(), RowCentre(5));
     Frames();
     m_gui->MouseButtonEvent(platform::gui::MouseButton::Right, true);
     Frames();
