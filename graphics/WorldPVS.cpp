@@ -135,8 +135,9 @@ RpWorldSector* WorldPVS::CullSector(RpWorldSector* sector)
     if (g_sectorOffset < 0)
         return sector;
     const Masks masks = GetSectorMasks(sector);
-    const Masks current = Instance()->m_current;
-    if ((masks.a & current.a) == 0 && (masks.b & current.b) == 0)
+    const WorldPVS* pvs = Instance();
+    // Render-everything draws even a sector that no visibility set names.
+    if (!pvs->m_renderEverything && (masks.a & pvs->m_current.a) == 0 && (masks.b & pvs->m_current.b) == 0)
         return sector;
     return g_drawSector != nullptr ? g_drawSector(sector) : RpWorldSectorRender(sector);
 }

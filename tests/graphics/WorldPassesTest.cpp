@@ -152,6 +152,17 @@ TEST(WorldPVS, CullingDrawsSectorsThatShareABitWithTheCurrentMasks)
     }
     EXPECT_EQ(pvs->GetCurrentMasks().a, WorldPVS::kAllVisible);
 
+    // A sector in no set at all is drawn only when everything is.
+    WorldPVS::SetSectorMasks(scene.Sector(1), {0, 0});
+    for (const bool everything : {false, true})
+    {
+        pvs->SetCurrentMasks(1, 0);
+        pvs->SetRenderEverything(everything);
+        scene.recorder->ClearRecord();
+        pvs->RenderWorld(&scene.world);
+        EXPECT_EQ(scene.DrawnSectors().size(), everything ? 2u : 1u) << everything;
+    }
+
     pvs->SetRenderEverything(false);
     pvs->SetSectorCallback(&scene.world, WorldPVS::kDrawNothing);
     scene.recorder->ClearRecord();
