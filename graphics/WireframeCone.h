@@ -13,6 +13,8 @@ public:
     static constexpr float kRightAngleCosine = 1e-6f;
     static constexpr float kMaxRadiusPerLength = 1000.0f;
 
+    WireframeCone() { SetColor(Color(1.0f, 1.0f, 1.0f, 1.0f)); }
+
     void Serialize(Serializer& serializer, const char* name) override;
     void BuildLines(std::vector<Vector3>& points, std::vector<RwImVertexIndex>& indices) const override;
 

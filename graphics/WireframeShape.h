@@ -36,5 +36,7 @@ protected:
     int DrawnLongitudes(int perLongitude) const;
 
     int m_longitudeCount = 40;
-    Color m_colour{1.0f, 1.0f, 1.0f, 1.0f};
+    // White; the cone's white carries its alpha, the others' does not, so
+    // only the cone's page offers the alpha before a colour is set.
+    Color m_colour{1.0f, 1.0f, 1.0f};
 };
