@@ -18,9 +18,9 @@ class PcMenuBar;
 class TestState : public BaseState
 {
 public:
-    // The house's own picture, which the care screens draw too; a name with
-    // its extension doubled would open no file and leave the screen bare.
-    static constexpr const char* kBackground = "<PP>\\shared\\house_background.tga";
+    // The house's own picture, which the care screens draw too (the texture
+    // manager takes one ".tga" off the name).
+    static constexpr const char* kBackground = "<PP>\\shared\\house_background.tga.tga";
     static constexpr const char* kMenuIcons = "<PP>\\MiniGameMenu\\MenuIcons.tga";
     static constexpr const char* kTestPetName = "Tester";
     static constexpr int kEntryCount = 7;
