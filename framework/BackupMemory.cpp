@@ -1,10 +1,13 @@
 #include "framework/BackupMemory.h"
 
 #include "core/Debug.h"
+#include "core/DiskPath.h"
 #include "core/File.h"
 #include "core/FileSystem.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 std::string EepromMemory::FileName(int offset)
 {
@@ -21,6 +24,13 @@ bool EepromMemory::Write(int offset, const void* buffer, int size)
         DebugError("EepromMemory::Write: nothing to write to %s\n", path.c_str());
         return false;
     }
+    // A save folder that is gone (deleted to start afresh, say) is made
+    // again: without it no night could ever be saved.
+    const std::filesystem::path folder =
+        std::filesystem::path(ToDiskPath(FileSystem::Instance()->ResolvePath(path))).parent_path();
+    std::error_code error;
+    if (!folder.empty() && !std::filesystem::is_directory(folder, error))
+        std::filesystem::create_directories(folder, error);
     // The close is where a full disk is noticed; an unchecked close would
     // let an empty file replace a good save.
     using Result = FileSystem::WriteResult;

@@ -688,6 +688,19 @@ TEST_F(SaveSlotsTest, TheLargestCareerThatFitsIsSavedAndOneItemMoreIsRefused)
     }
 }
 
+// A save folder deleted to start afresh is made again by the next save.
+TEST_F(SaveSlotsTest, ASaveMakesAMissingSaveFolderAgain)
+{
+    std::filesystem::remove_all(m_root.Disk("Save"));
+    MakeCareer();
+    ASSERT_TRUE(data->Save(1));
+    ASSERT_TRUE(data->FinishSave());
+    EXPECT_TRUE(m_root.Exists("Save/PWSaveGame0b00.bin"));
+    bool failed = false;
+    ASSERT_TRUE(LoadSlot(1, &failed));
+    ExpectCareerLoaded();
+}
+
 TEST_F(SaveSlotsTest, AWriteKilledBeforeItsRenameLeavesThePreviousSlotLoadable)
 {
     MakeCareer();
