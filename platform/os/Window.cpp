@@ -154,6 +154,16 @@ bool Window::MakeCurrent()
     return SDL_GL_MakeCurrent(m_window, m_context) == 0;
 }
 
+void Window::SetVerticalSync(bool wait)
+{
+    const int interval = wait ? 1 : 0;
+    if (interval == m_swapInterval || !MakeCurrent())
+        return;
+    // A driver that cannot wait shows each frame at once.
+    m_swapInterval = interval;
+    m_swapIntervalTaken = SDL_GL_SetSwapInterval(interval) == 0;
+}
+
 void Window::SwapBuffers()
 {
     if (m_overlay)

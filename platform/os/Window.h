@@ -63,6 +63,14 @@ public:
     bool MakeCurrent();
     // Shows the frame drawn, after the overlay (if any) has drawn over it.
     void SwapBuffers();
+    // Whether the frames shown from now on wait for the display's vertical
+    // refresh, where the driver can do that; the driver is asked only when
+    // this changes.
+    void SetVerticalSync(bool wait);
+    // The swap interval last asked of the driver (-1: none asked yet), and
+    // whether the driver took it.
+    int GetSwapInterval() const { return m_swapInterval; }
+    bool SwapIntervalTaken() const { return m_swapIntervalTaken; }
     // Drawn over every frame just before it is shown, the way a child window
     // covers its parent: a video playing over the game. Empty removes it.
     void SetOverlay(std::function<void()> overlay) { m_overlay = std::move(overlay); }
@@ -83,6 +91,8 @@ private:
     unsigned m_id = 0;
     bool m_fullscreen = false;
     int m_clientTop = 0;
+    int m_swapInterval = -1;
+    bool m_swapIntervalTaken = false;
     std::function<void()> m_overlay;
     std::function<void()> m_guiOverlay;
 };

@@ -10,7 +10,9 @@ RwCamera* RwCameraBeginUpdate(RwCamera* camera);
 RwCamera* RwCameraEndUpdate(RwCamera* camera);
 // clearMode: RwCameraClearMode bits; colour may be null for a depth-only clear.
 RwCamera* RwCameraClear(RwCamera* camera, const RwRGBA* colour, RwInt32 clearMode);
-// Presents the frame buffer on the window.
+// Presents the frame buffer on the window; flags bit 0 (rwRASTERFLIPWAITVSYNC)
+// waits for the display's vertical refresh.
+constexpr RwUInt32 rwRASTERFLIPWAITVSYNC = 1;
 RwCamera* RwCameraShowRaster(RwCamera* camera, void* device, RwUInt32 flags);
 
 // Gives a camera, camera-texture or z raster a new size: the CPU copy and the

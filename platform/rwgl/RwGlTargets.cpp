@@ -143,7 +143,7 @@ void RwGlBackend::Clear(const RwBackendView& view, const RwRGBA& colour, RwInt32
         glClear(bits);
 }
 
-void RwGlBackend::ShowRaster(RwRaster* raster, RwUInt32)
+void RwGlBackend::ShowRaster(RwRaster* raster, RwUInt32 flags)
 {
     m_impl->FlushIm2D();
     Impl& impl = *m_impl;
@@ -180,6 +180,7 @@ void RwGlBackend::ShowRaster(RwRaster* raster, RwUInt32)
     // so the client area is the window's lowest rows.
     const GLenum filter = (width == clientWidth && height == clientHeight) ? GL_NEAREST : GL_LINEAR;
     glBlitFramebuffer(x, y, x + width, y + height, 0, clientHeight, clientWidth, 0, GL_COLOR_BUFFER_BIT, filter);
+    impl.window->SetVerticalSync((flags & rwRASTERFLIPWAITVSYNC) != 0);
     impl.window->SwapBuffers();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     impl.counters = RwGlFrameCounters{};

@@ -1,5 +1,7 @@
 #include "GlFixture.h"
 
+#include <SDL.h>
+
 #include <cmath>
 #include <functional>
 
@@ -315,6 +317,24 @@ TEST_F(RwGlDraw, MetricsCountTheFrameUntilItIsShown)
     EXPECT_EQ(metrics->numVertices, 8u);
     RwCameraShowRaster(m_camera, nullptr, 0);
     EXPECT_EQ(RwEngineGetMetrics()->numTriangles, 0u);
+}
+
+// The wait-for-vertical-sync flag of a shown frame reaches the driver as its
+// swap interval, asked again only when it changes.
+TEST_F(RwGlDraw, ShowingAFrameAsksForTheVerticalSyncItsFlagSays)
+{
+    for (const RwUInt32 flags : {rwRASTERFLIPWAITVSYNC, 0u, rwRASTERFLIPWAITVSYNC})
+    {
+        ASSERT_NE(RwCameraBeginUpdate(m_camera), nullptr);
+        ClearCamera(m_camera, {0, 0, 0, 255});
+        RwCameraEndUpdate(m_camera);
+        RwCameraShowRaster(m_camera, nullptr, flags);
+        EXPECT_EQ(m_window->GetSwapInterval(), static_cast<int>(flags)) << flags;
+        if (m_window->SwapIntervalTaken())
+        {
+            EXPECT_EQ(SDL_GL_GetSwapInterval(), static_cast<int>(flags)) << flags;
+        }
+    }
 }
 
 TEST_F(RwGlDraw, ThePictureIsShownInTheClientAreaBelowTheWindowsBar)
