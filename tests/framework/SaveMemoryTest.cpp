@@ -135,10 +135,17 @@ TEST_F(SaveMemoryTest, FailedWriteKeepsThePreviousSave)
     EXPECT_FALSE(Card::Instance()->Write(next.data(), 0xB00, 64));
     EXPECT_EQ(SaveFile("PWSaveGame0b00.bin"), std::string(previous.begin(), previous.end()));
 
-    // Without the save folder the write fails and nothing is created.
+    // A save folder that is gone is made again by the next write.
     std::filesystem::remove_all(m_root.Disk("Save"));
+    EXPECT_TRUE(Card::Instance()->Write(next.data(), 0x1580, 64));
+    EXPECT_EQ(SaveFile("PWSaveGame1580.bin"), std::string(next.begin(), next.end()));
+
+    // Where the folder cannot be made (a file has its name) the write fails
+    // and says so.
+    std::filesystem::remove_all(m_root.Disk("Save"));
+    m_root.Write("Save", "not a folder");
     EXPECT_FALSE(Card::Instance()->Write(next.data(), 0x1580, 64));
-    EXPECT_FALSE(m_root.Exists("Save"));
+    EXPECT_EQ(m_root.Read("Save"), "not a folder");
     EXPECT_NE(m_root.Read("log.txt").find("EepromMemory::Write: could not create <SP>\\PWSaveGame1580.bin.tmp"),
               std::string::npos);
     EXPECT_TRUE(Card::Instance()->IsIdle());
