@@ -112,10 +112,11 @@ bool CollectPackSources(const std::string& folder, std::vector<PackSource>& entr
     return true;
 }
 
-bool WritePackArchive(const std::string& folder, const std::string& archivePath, std::string& error)
+bool WritePackArchive(const std::string& folder, const std::string& archivePath, std::string& error,
+                      const std::vector<std::string>& leaveOut)
 {
     std::vector<PackSource> entries;
-    if (!CollectPackSources(folder, entries, error))
+    if (!CollectPackSources(folder, entries, error, leaveOut))
         return false;
     return WritePackArchive(std::move(entries), archivePath, error);
 }

@@ -25,8 +25,10 @@ bool CollectPackSources(const std::string& folder, std::vector<PackSource>& entr
                         const std::vector<std::string>& leaveOut = {});
 
 // Packs every file under folder into the archive file (disk paths), creating
-// the archive's folder when it is missing.
-bool WritePackArchive(const std::string& folder, const std::string& archivePath, std::string& error);
+// the archive's folder when it is missing, leaving out what
+// CollectPackSources leaves out.
+bool WritePackArchive(const std::string& folder, const std::string& archivePath, std::string& error,
+                      const std::vector<std::string>& leaveOut = {});
 // Only the given subfolders of folder, their entries named from folder on
 // ("data" gives "data\pc\config.txt"), leaving out what CollectPackSources
 // leaves out.

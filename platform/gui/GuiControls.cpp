@@ -681,11 +681,11 @@ void TreeControl::DrawItem(Item item)
                            ImGui::GetItemRectMax().y <= drawList->GetClipRectMax().y;
         if (whole)
         {
-            if (m_drawingFirstWhole < 0)
-                m_drawingFirstWhole = static_cast<int>(m_drawingRows.size());
-            ++m_drawingWhole;
+            if (m_firstWholeRow < 0)
+                m_firstWholeRow = static_cast<int>(m_rows.size());
+            ++m_wholeRows;
         }
-        m_drawingRows.push_back(item);
+        m_rows.push_back(item);
     }
     if (image)
     {
@@ -815,15 +815,12 @@ void TreeControl::Draw()
         if (m_scrollLines != 0)
             ImGui::SetScrollY(ImGui::GetScrollY() + static_cast<float>(m_scrollLines) * ImGui::GetFrameHeightWithSpacing());
         m_scrollLines = 0;
-        m_drawingRows.clear();
-        m_drawingFirstWhole = -1;
-        m_drawingWhole = 0;
+        m_rows.clear();
+        m_firstWholeRow = -1;
+        m_wholeRows = 0;
         const std::vector<Item> top = m_nodes[0].children;
         for (const Item item : top)
             DrawItem(item);
-        m_rows.swap(m_drawingRows);
-        m_firstWholeRow = m_drawingFirstWhole;
-        m_wholeRows = m_drawingWhole;
     }
     ImGui::EndChild();
 }

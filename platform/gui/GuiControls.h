@@ -418,11 +418,8 @@ private:
     Item m_lastEdited = 0;
     bool m_dragging = false;
     std::vector<Item> m_rows;
-    std::vector<Item> m_drawingRows;
     int m_firstWholeRow = -1;
     int m_wholeRows = 0;
-    int m_drawingFirstWhole = -1;
-    int m_drawingWhole = 0;
     int m_mouseY = 0;
     int m_scrollLines = 0;
     Item m_scrollTo = 0;

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <utility>
 #include <vector>
 
 // pwpack [--leave-out <name>]... <folder> <archive.dat> [subfolder...]:
@@ -30,17 +29,8 @@ int main(int argc, char** argv)
     const char* archive = argv[first + 1];
     const std::vector<std::string> subfolders(argv + first + 2, argv + argc);
     std::string error;
-    bool written = false;
-    if (subfolders.empty())
-    {
-        std::vector<PackSource> entries;
-        written = CollectPackSources(folder, entries, error, leaveOut) &&
-                  WritePackArchive(std::move(entries), archive, error);
-    }
-    else
-    {
-        written = WritePackArchive(folder, subfolders, archive, error, leaveOut);
-    }
+    const bool written = subfolders.empty() ? WritePackArchive(folder, archive, error, leaveOut)
+                                            : WritePackArchive(folder, subfolders, archive, error, leaveOut);
     if (!written)
     {
         std::fprintf(stderr, "pwpack: %s\n", error.c_str());
