@@ -49,6 +49,8 @@ void SubstituteMacroParameters(XmlNode& macroRoot, const XmlNode& macroElement)
 }
 }
 
+Menu::Menu() = default;
+
 Menu::~Menu()
 {
     DestroyAll();

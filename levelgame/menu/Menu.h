@@ -45,7 +45,8 @@ public:
     // replacements.
     static constexpr int kMaxExpansions = 256;
 
-    Menu() = default;
+    // Out of line: the screen's XML trees are held by a type only declared here.
+    Menu();
     ~Menu() override;
     Menu(const Menu&) = delete;
     Menu& operator=(const Menu&) = delete;

@@ -1,3 +1,4 @@
+#include "core/Color.h"
 #include "core/Random.h"
 #include "graphics/FullscreenEffectsParams.h"
 #include "graphics/TextureUtil.h"
