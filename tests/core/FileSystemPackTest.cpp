@@ -273,6 +273,32 @@ TEST_F(FileSystemPackTest, AMissingPackIsReportedAndNotMounted)
     EXPECT_TRUE(m_fs->GetDataFiles().empty());
 }
 
+// The smallest valid archives: one that holds nothing (no more than its
+// header), and one whose entries include an empty file.
+TEST_F(FileSystemPackTest, AnEmptyPackAndAnEmptyEntryAreValid)
+{
+    for (const bool inMemory : {false, true})
+    {
+        std::vector<unsigned char> bytes;
+        std::string error;
+        ASSERT_TRUE(BuildPackArchive({}, bytes, error)) << error;
+        EXPECT_EQ(bytes.size(), static_cast<size_t>(pack::kHeaderSize));
+        const std::string nothing = WriteArchive("nothing.dat", bytes);
+        EXPECT_TRUE(m_fs->AddDataFile(nothing, inMemory)) << Log();
+
+        ASSERT_TRUE(BuildPackArchive({{"none.txt", Bytes("")}, {"some.txt", Bytes("x")}}, bytes, error)) << error;
+        const std::string withEmpty = WriteArchive("empty_entry.dat", bytes);
+        EXPECT_TRUE(m_fs->AddDataFile(withEmpty, inMemory)) << Log();
+        EXPECT_EQ(Debug::Instance()->GetErrorCount(), 0) << Log();
+        File* file = m_fs->OpenRead("none.txt");
+        ASSERT_NE(file, nullptr) << inMemory;
+        EXPECT_EQ(ReadAll(file), "");
+        m_fs->Close(file);
+        m_fs->RemoveDataFile(nothing);
+        m_fs->RemoveDataFile(withEmpty);
+    }
+}
+
 // Lines that fill the reader's buffer exactly, with and without a carriage
 // return, and a last line without a line end: a pack on disk serves them
 // through a view of the archive, a pack in memory through a memory file.

@@ -215,6 +215,28 @@ TEST(SettingsFileTest, LongLinesBecomeSeveralAndMissingFilesFail)
     EXPECT_TRUE(log.Contains("***ERROR: Settings::Load could not open file <"));
 }
 
+TEST(SettingsFileTest, ASecondLoadReplacesTheFirstFile)
+{
+    TempFolder folder;
+    LogCapture log;
+    folder.Write("first.txt", "onlyFirst 1\nshared 1\n");
+    folder.Write("second.txt", "sun 1 2 3\nshared 2\n");
+    Settings settings;
+    ASSERT_TRUE(settings.Load(folder.Disk("first.txt").c_str()));
+    ASSERT_TRUE(settings.Load(folder.Disk("second.txt").c_str()));
+    EXPECT_EQ(settings.GetFileName(), folder.Disk("second.txt"));
+    EXPECT_FALSE(settings.HasKey("onlyFirst"));
+    EXPECT_EQ(settings.GetInt("shared"), 2);
+    // The key on the very first line is found like any other.
+    std::string line;
+    ASSERT_TRUE(settings.FindLine(&line, "sun"));
+    EXPECT_EQ(line, "sun 1 2 3");
+    // Exactly three values are a whole vector: no warning.
+    const Vector3 sun = settings.GetVector("sun");
+    EXPECT_FLOAT_EQ(sun.z, 3.0f);
+    EXPECT_EQ(log.Warnings(), 0);
+}
+
 TEST(SettingsFileTest, PathShortcutsApply)
 {
     TempFolder folder;

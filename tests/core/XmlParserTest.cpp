@@ -33,6 +33,20 @@ std::unique_ptr<XmlNode> ParseString(XmlParser& parser, const std::string& text)
     return parser.ParseText(text.data(), static_cast<int>(text.size()));
 }
 
+// The whole tree in one line: tags, attributes, text and children in order.
+std::string Describe(const XmlNode* node)
+{
+    if (node == nullptr)
+        return "null";
+    std::string out = "<" + std::string(node->GetTag());
+    for (int i = 0; i < node->GetAttributeCount(); ++i)
+        out += " " + std::string(node->GetAttributeAt(i).name) + "=" + std::string(node->GetAttributeAt(i).value);
+    out += ">[" + std::string(node->GetText()) + "]";
+    for (int i = 0; i < node->GetChildCount(); ++i)
+        out += Describe(node->GetChild(i));
+    return out + "</>";
+}
+
 struct ExitCalled
 {
     int code;
@@ -169,6 +183,58 @@ TEST(XmlParserTest, AFileThatExistsButHoldsNoElementIsNamedInAnError)
     EXPECT_EQ(parser.Open(folder.Disk("missing.xml").c_str()), nullptr);
     EXPECT_EQ(ParseString(parser, ""), nullptr);
     EXPECT_EQ(log.Errors(), 0);
+}
+
+TEST(XmlParserTest, CommentsAreSkippedWhole)
+{
+    XmlParser parser;
+    const struct
+    {
+        const char* text;
+        const char* rootText;
+        const char* child;
+    } cases[] = {
+        {"<a>x<!-- <b/> - -- --->y<c/></a>", "xy", "c"},
+        // The opening's own dashes never close it.
+        {"<a><!-->still inside--><b/></a>", "", "b"},
+        {"<a><!--->still inside--><b/></a>", "", "b"},
+        {"<a><!----><b/></a>", "", "b"},
+    };
+    for (const auto& c : cases)
+    {
+        auto root = ParseString(parser, c.text);
+        ASSERT_NE(root, nullptr) << c.text;
+        EXPECT_EQ(root->GetText(), c.rootText) << c.text;
+        ASSERT_EQ(root->GetChildCount(), 1) << c.text;
+        EXPECT_EQ(root->GetChild(0)->GetTag(), c.child) << c.text;
+    }
+}
+
+TEST(XmlParserTest, LessCommonSpellingsGiveTheSameTree)
+{
+    // Blanks inside tags, other quotes and comments take the general way
+    // through the reader; the tree must not depend on it.
+    const struct
+    {
+        const char* unusual;
+        const char* plain;
+    } cases[] = {
+        {"<a><b></b ></a>", "<a><b></b></a>"},
+        {"<a><b\n/></a>", "<a><b/></a>"},
+        {"<a><b x=\"1\"></b\t></a>t", "<a><b x=\"1\"></b></a>t"},
+        {"<a x = \"[1]\" y='2'/>", "<a x=\"[1]\" y=\"2\"/>"},
+        {"<a>t<b/>u</a >", "<a>t<b/>u</a>"},
+        {"<!-- c --><a><!-- d --><b/></a>", "<a><b/></a>"},
+    };
+    for (const auto& c : cases)
+    {
+        XmlParser unusualParser;
+        XmlParser plainParser;
+        const auto unusual = ParseString(unusualParser, c.unusual);
+        const auto plain = ParseString(plainParser, c.plain);
+        ASSERT_NE(plain, nullptr) << c.plain;
+        EXPECT_EQ(Describe(unusual.get()), Describe(plain.get())) << c.unusual;
+    }
 }
 
 TEST(XmlParserTest, LastTopLevelElementIsTheRoot)

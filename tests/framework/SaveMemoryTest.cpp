@@ -259,6 +259,26 @@ TEST(BinaryStreamTest, FieldsAreAlignedLittleEndian)
     reader.SetPosition(5);
     EXPECT_EQ(reader.ReadU32(), 0x79780177u);  // from byte 8, the next multiple of 4
     EXPECT_FALSE(reader.HasOverflowed());
+
+    // Every kind of field can be the first in the buffer.
+    const struct
+    {
+        void (*write)(BinaryStream&);
+        std::vector<uint8_t> bytes;
+    } firsts[] = {
+        {[](BinaryStream& s) { s.WriteU16(0x0102); }, {0x02, 0x01, 0xAA}},
+        {[](BinaryStream& s) { s.WriteU8(0x03); }, {0x03, 0xAA, 0xAA}},
+        {[](BinaryStream& s) { s.WriteBool(true); }, {0x01, 0xAA, 0xAA}},
+        {[](BinaryStream& s) { s.WriteBlock("ab", 2); }, {'a', 'b', 0xAA}},
+    };
+    for (const auto& f : firsts)
+    {
+        std::vector<uint8_t> bytes(3, 0xAA);
+        BinaryStream first(bytes.data(), 3);
+        f.write(first);
+        EXPECT_EQ(bytes, f.bytes);
+        EXPECT_FALSE(first.HasOverflowed());
+    }
 }
 
 TEST(BinaryStreamTest, RecordRoundTripAndCorruptionIsCaught)
@@ -321,7 +341,13 @@ TEST(BinaryStreamTest, AccessPastTheCapacityTouchesNothing)
     EXPECT_EQ(reader.ReadU8(), 0);
     EXPECT_TRUE(reader.HasOverflowed());
 
-    EXPECT_EQ(Debug::Instance()->GetErrorCount(), 5);
+    // A block longer than any stream can hold is refused before anything is copied.
+    BinaryStream huge(buffer.data(), 6);
+    huge.WriteBlock("x", 0x80000000u);
+    EXPECT_TRUE(huge.HasOverflowed());
+    EXPECT_EQ(buffer, std::vector<uint8_t>(8, 0xAA));
+
+    EXPECT_EQ(Debug::Instance()->GetErrorCount(), 6);
     EXPECT_NE(folder.Read("log.txt").find("BinaryStream::WriteU32: 4 bytes at position 3 pass the capacity 6"),
               std::string::npos);
     Debug::DestroyInstance();

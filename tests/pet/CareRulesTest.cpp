@@ -148,10 +148,12 @@ TEST_F(CareRulesTest, WashRewardsByTheDirtAtItsStart)
     SetAll(0);
     pet->RinseDone(0);
     EXPECT_EQ(pet->bond.GetValue(), 175);
+    EXPECT_EQ(pet->confidence.GetValue(), 175);
     SetAll(0);
     pet->hygieneHouse.SetValue(65536);
     pet->WashDone(0);
     EXPECT_EQ(pet->bond.GetValue(), 87);
+    EXPECT_EQ(pet->confidence.GetValue(), 87);
     EXPECT_EQ(pet->hygieneHouse.GetValue(), 63036);
 
     pet->hygiene.SetValue(65536);
@@ -184,6 +186,7 @@ TEST_F(CareRulesTest, StrokingAndRubbingFrames)
         int repletionAfter;
     } cases[] = {
         {false, 0, 65536, 12, 49988, 65521},   // nothing curved on day 0
+        {false, 6, 65536, 13, 49988, 65521},   // a third of the day curved
         {false, 45, 65536, 25, 49988, 65521},  // 15 curved from day 45
         {false, 200, 0, 25, 49975, 0},         // a hungry pet tires faster
         {true, 0, 65536, 12, 49993, 65525},
@@ -194,6 +197,7 @@ TEST_F(CareRulesTest, StrokingAndRubbingFrames)
         SetAll(0);
         pet->energy.SetValue(50000);
         pet->hygiene.SetValue(100);
+        pet->hygieneHouse.SetValue(100);
         pet->repletion.SetValue(c.repletion);
         data->SetDay(c.day);
         if (c.rub)
@@ -204,6 +208,7 @@ TEST_F(CareRulesTest, StrokingAndRubbingFrames)
         EXPECT_EQ(pet->energy.GetValue(), c.energy) << c.rub << " " << c.day;
         EXPECT_EQ(pet->repletion.GetValue(), c.repletionAfter) << c.rub << " " << c.day;
         EXPECT_EQ(pet->hygiene.GetValue(), 90);
+        EXPECT_EQ(pet->hygieneHouse.GetValue(), 90);
     }
 }
 
@@ -292,6 +297,7 @@ TEST_F(CareRulesTest, WalkPathValues)
         {0, 0, 0, 0, 119, 25, 117, 25, 50},
         {0, 65536, 0, 65536, 149, 25, 78, -10, 0},
         {0, 0, 65536, 32768, 89, 38, 117, 7, 25},
+        {0, 16384, 0, 0, 134, 25, 107, 25, 50},  // a quarter more confident than bonded
         {65536, 65536, 65536, 0, 39, 154, 7, 25, 50},
     };
     for (const auto& c : cases)

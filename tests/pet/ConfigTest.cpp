@@ -40,6 +40,10 @@ TEST_F(PetDataTest, ConfigValuesWithoutNumbersReadAsZero)
         {"<Config><Breed index=\"7th\"/><Character index=\" 1\"/></Config>", 7, 1},
         {"<Config><breed index=\"6\"/></Config>", 0, 0},  // tags are case-sensitive
         {"<Config><Breed index=\"99999999999999\"/></Config>", 2147483647, 0},
+        // Far past what even 64 bits hold, and below the smallest int: both saturate.
+        {"<Config><Breed index=\"99999999999999999999999999\"/></Config>", 2147483647, 0},
+        {"<Config><Breed index=\"-99999999999999\"/><Character index=\"-2147483648\"/></Config>",
+         -2147483647 - 1, -2147483647 - 1},
     };
     for (const auto& c : cases)
     {

@@ -1,6 +1,8 @@
 #include "tests/pet/PetTestSupport.h"
 
 #include <cstring>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace
@@ -36,12 +38,28 @@ TEST(GameDataLocations, NamesGiveIdsExactly)
     EXPECT_EQ(GameData::GetLocationId(nullptr), 29);
 }
 
+TEST(GameDataSpecialPictures, OnePerBreedAndNoneOutside)
+{
+    std::set<std::string> paths;
+    for (int breed = 0; breed < GameData::kBreedCount; ++breed)
+    {
+        const char* path = GameData::GetSpecialTexturePath(breed);
+        ASSERT_NE(path, nullptr) << breed;
+        EXPECT_EQ(std::string(path).rfind("download\\special_", 0), 0u) << path;
+        paths.insert(path);
+    }
+    EXPECT_EQ(paths.size(), static_cast<size_t>(GameData::kBreedCount));
+    EXPECT_EQ(GameData::GetSpecialTexturePath(-1), nullptr);
+    EXPECT_EQ(GameData::GetSpecialTexturePath(GameData::kBreedCount), nullptr);
+}
+
 TEST(GameDataLocations, StateNamesGameTimeAndVisitMinutes)
 {
     EXPECT_STREQ(GameData::GetLocationStateName(0), "CheckUpState");
     EXPECT_STREQ(GameData::GetLocationStateName(5), "OptionsState");
     EXPECT_EQ(GameData::GetLocationStateName(6), nullptr);
     EXPECT_STREQ(GameData::GetLocationStateName(7), "MiniGameMenuState");
+    EXPECT_STREQ(GameData::GetLocationStateName(10), "FetchState");
     EXPECT_STREQ(GameData::GetLocationStateName(20), "WalkiesState4");
     EXPECT_EQ(GameData::GetLocationStateName(21), nullptr);
     EXPECT_EQ(GameData::GetLocationStateName(27), nullptr);
@@ -78,15 +96,53 @@ TEST(GameDataLocations, AccessoryIndexInsideItsGroup)
 
 TEST_F(PetDataTest, NewCareerStartValuesAndLocks)
 {
-    NDSSoundEngine::Instance()->SetMusicVolume(90);
+    WriteData("shared/items.xml", "<Items><Both><I id=\"Basiccollar\" count=\"1\" group=\"1\"/>"
+                                  "<I id=\"Glitter\"/></Both></Items>");
     GameData* data = GameData::Instance();
+    data->NewGame();
+    ASSERT_EQ(data->GetItemCountTotal(), 2);
+    const int courseCount = data->GetCourseCount();
+    std::vector<int> itemCounts;
+    for (int i = 0; i < data->GetItemCountTotal(); ++i)
+        itemCounts.push_back(data->GetItem(i)->count);
+    // Everything below belongs to the career played before.
+    // A new career takes the volumes the sound engine has now.
+    NDSSoundEngine::Instance()->SetMusicVolume(90);
+    NDSSoundEngine::Instance()->SetSfxVolume(80);
     data->SetPetName("Rex");
     data->SetBreedAndCharacter(5, 1);
     data->AddMoney(100);
+    data->SetTreats(7);
+    data->SetTreatValue(999);
+    data->SetArenaResults(4);
+    data->SetContestPodiums(2);
+    data->SetArenaLevel(3);
+    data->SetAvatarClothColour(2);
+    data->SetAvatarHat(0);
+    data->SetAvatarHairColour(2);
+    data->SetBodyItem(2);
+    data->SetContestWeek(4);
+    data->SetSpecialTexture("download\\special_tabby.tga");
+    data->StoreWalkiesStart(1, 2, 3, 4);
+    data->SetLastArenaDay(5);
+    data->SetCurrentSlot(2);
+    data->AddPlayTime(10.0f);
+    data->Lock(23);
+    data->SetVisited(3);
+    data->SetMapPieces(0, 3);
+    const CourseObstacle shortCourse[1] = {{700, 1}};
+    data->SetCourse(shortCourse, 1);
+    for (int i = 0; i < data->GetItemCountTotal(); ++i)
+        data->GetItem(i)->count += 5;
     data->NextDay();
     data->Unlock(10);
+    data->SetCourtyardPosition(Vector3(3.0f, 0.0f, 4.0f));
+    data->SetTime(20, 0);
     data->NewGame();
     EXPECT_STREQ(data->GetPetName(), "Rex");
+    // A new career starts at the house door, wherever the last one stood.
+    EXPECT_EQ(data->GetCourtyardPosition().x, GameData::kHouseDoor.x);
+    EXPECT_EQ(data->GetCourtyardPosition().z, GameData::kHouseDoor.z);
     EXPECT_EQ(data->GetBreed(), 1);
     EXPECT_EQ(data->GetCharacter(), 0);
     EXPECT_EQ(data->GetMoney(), 10);
@@ -95,6 +151,20 @@ TEST_F(PetDataTest, NewCareerStartValuesAndLocks)
     EXPECT_EQ(data->GetDay(), 0);
     EXPECT_EQ(data->GetTime(), 840);
     EXPECT_EQ(data->GetMusicVolume(), 90);
+    EXPECT_EQ(data->GetSfxVolume(), 80);
+    EXPECT_EQ(data->GetArenaResults(), 0);
+    EXPECT_EQ(data->GetContestPodiums(), 0);
+    EXPECT_EQ(data->GetArenaLevel(), 0);
+    EXPECT_EQ(data->GetAvatarClothColour(), 0);
+    EXPECT_EQ(data->GetEquippedItems()[kAccessoryBody], 0);
+    EXPECT_EQ(data->GetSpecialTexture(), "");
+    EXPECT_EQ(data->GetCurrentSlot(), 0);
+    EXPECT_EQ(data->GetPlayTime(), 0.0f);
+    EXPECT_EQ(data->GetMapPieces(0), 0);
+    EXPECT_EQ(data->GetCourseCount(), courseCount);
+    ASSERT_EQ(data->GetItemCountTotal(), static_cast<int>(itemCounts.size()));
+    for (int i = 0; i < data->GetItemCountTotal(); ++i)
+        EXPECT_EQ(data->GetItem(i)->count, itemCounts[static_cast<size_t>(i)]) << i;
     EXPECT_EQ(data->GetAvatarHat(), 3);
     EXPECT_EQ(data->GetAvatarHairColour(), 1);
     EXPECT_EQ(data->GetContestWeek(), -1);
@@ -108,7 +178,9 @@ TEST_F(PetDataTest, NewCareerStartValuesAndLocks)
     int avatar[2];
     int pet[2];
     data->GetWalkiesStart(avatar, pet);
+    EXPECT_EQ(avatar[0], 400);
     EXPECT_EQ(avatar[1], 400);
+    EXPECT_EQ(pet[0], 400);
     EXPECT_EQ(pet[1], 520);
 }
 

@@ -217,7 +217,22 @@ TEST_F(PetBehaviourTest, SleepRestsAHealthyPet)
     EXPECT_EQ(pet->health.GetValue(), 60000 + 689);  // 98 * 1800 >> 8
     EXPECT_EQ(pet->stamina.GetValue(), 50000 - 169);  // (255 - 110) * 300 >> 8, index 24
     EXPECT_LT(pet->abilities[0].GetValue(), 5000);
+    // An hour at age factor 256 is a = 15360; each loss is curved by the value's entry.
+    EXPECT_EQ(pet->repletion.GetValue(), 50000 - 1529);     // (255 - 110) * 2700 >> 8
+    EXPECT_EQ(pet->bond.GetValue(), 8000 - 131);            // (255 - 227) * 1200 >> 8
+    EXPECT_EQ(pet->confidence.GetValue(), 6000 - 135);      // (255 - 226) * 1200 >> 8
+    EXPECT_EQ(pet->hygiene.GetValue(), 50000 - 1019);       // (255 - 110) * 1800 >> 8
+    EXPECT_EQ(pet->hygieneHouse.GetValue(), 50000 - 1019);
     EXPECT_NE(Log().find("Sleep: 60"), std::string::npos);
+
+    // An ill pet gets dirtier and heals less, whatever its age.
+    pet->Reset();
+    pet->illness = kIllnessFleas;
+    pet->illnessCounter = 1000;
+    pet->Sleep(10);
+    EXPECT_EQ(pet->hygiene.GetValue(), 50000 - 396);       // (255 - 110) * 700 >> 8
+    EXPECT_EQ(pet->hygieneHouse.GetValue(), 50000 - 396);
+    EXPECT_EQ(pet->health.GetValue(), 60000 + 57);         // 98 * 150 >> 8
 }
 
 TEST_F(PetBehaviourTest, SleepShortensTheIllness)
@@ -354,6 +369,19 @@ TEST_F(PetBehaviourTest, ResetStartsANewPet)
     pet->lastCommandAbility = 3;
     pet->tugTimer = 4.0f;
     pet->fleaProtectionDay = 30;
+    pet->wormProtectionDay = 31;
+    pet->ringWormProtectionDay = 32;
+    pet->commandGiven = true;
+    pet->lastCommandPassed = true;
+    pet->lastCommandTime = 500;
+    pet->illnessCounter = 40;
+    pet->lastCureDay = 6;
+    pet->washDirt = 7000;
+    pet->commandStreak = 3;
+    pet->tugTicks = 8;
+    pet->tugForceSum = 9;
+    pet->tugPoints = 10;
+    pet->tugPullLimit = 11;
     pet->Reset();
     EXPECT_EQ(pet->energy.GetValue(), 50000);
     EXPECT_EQ(pet->abilities[4].GetValue(), 5000);
@@ -363,6 +391,19 @@ TEST_F(PetBehaviourTest, ResetStartsANewPet)
     EXPECT_EQ(pet->lastCommandAbility, -1);
     EXPECT_EQ(pet->tugTimer, 0.0f);
     EXPECT_EQ(pet->fleaProtectionDay, 0);
+    EXPECT_EQ(pet->wormProtectionDay, 0);
+    EXPECT_EQ(pet->ringWormProtectionDay, 0);
+    EXPECT_FALSE(pet->commandGiven);
+    EXPECT_FALSE(pet->lastCommandPassed);
+    EXPECT_EQ(pet->lastCommandTime, -60000);
+    EXPECT_EQ(pet->illnessCounter, 0);
+    EXPECT_EQ(pet->lastCureDay, -1);
+    EXPECT_EQ(pet->washDirt, 0);
+    EXPECT_EQ(pet->commandStreak, 0);
+    EXPECT_EQ(pet->tugTicks, 0);
+    EXPECT_EQ(pet->tugForceSum, 0);
+    EXPECT_EQ(pet->tugPoints, 0);
+    EXPECT_EQ(pet->tugPullLimit, 0);
     EXPECT_EQ(pet->minimumThresholds[0], 1000);  // read again
 }
 

@@ -328,7 +328,10 @@ TEST_F(SaveSlotsTest, SavedImageIsTheLayoutByteForByte)
                                .c_str()));
 
         // The pet model follows the loaded breed: a dog before, the cat after.
+        // The sound engine's volumes are the loaded career's, not what was left.
         Pet::Instance()->SetBreed(0);
+        NDSSoundEngine::Instance()->SetMusicVolume(0);
+        NDSSoundEngine::Instance()->SetSfxVolume(0);
         bool failed = false;
         ASSERT_TRUE(LoadSlot(c.slot, &failed));
         EXPECT_FALSE(failed);
@@ -444,6 +447,26 @@ TEST_F(SaveSlotsTest, HeaderListsTheSlotWithoutTheSpecialBit)
         c.spoil(spoilt);
         EXPECT_FALSE(data->IsSlotHeaderValid(spoilt)) << c.what;
     }
+    // The last values inside each range still list the slot.
+    const struct
+    {
+        const char* what;
+        void (*change)(GameData::SlotHeader&);
+    } valid[] = {
+        {"first breed", [](GameData::SlotHeader& h) { h.breed = 0; }},
+        {"last breed", [](GameData::SlotHeader& h) { h.breed = 7; }},
+        {"first character", [](GameData::SlotHeader& h) { h.character = 0; }},
+        {"day 0", [](GameData::SlotHeader& h) { h.day = 0; }},
+        {"empty length", [](GameData::SlotHeader& h) { h.length = 0; }},
+        {"longest length", [](GameData::SlotHeader& h) { h.length = 2687; }},
+    };
+    for (const auto& c : valid)
+    {
+        GameData::SlotHeader changed;
+        data->ReadSlotHeader(&changed, 1);
+        c.change(changed);
+        EXPECT_TRUE(data->IsSlotHeaderValid(changed)) << c.what;
+    }
 
     g_savingFlags.clear();
     EXPECT_TRUE(data->DeleteSlot(1));
@@ -475,6 +498,7 @@ TEST_F(SaveSlotsTest, EveryCorruptionIsRefusedWithItsReason)
         {"\nInvalid saveGame size!", [](Image& i) { i.U32(4, 424), i.Sign(); }},
         {"\nInvalid saveGame size!", [](Image& i) { i.U32(4, 0xFFFFFFFF), i.Sign(); }},
         {"\nInvalid breed: 9!", [](Image& i) { i.U32(32, 9), i.Sign(); }},
+        {"\nInvalid breed: 8!", [](Image& i) { i.U32(32, 8 | 0x40), i.Sign(); }},
     };
     for (const auto& c : cases)
     {
@@ -528,6 +552,8 @@ TEST_F(SaveSlotsTest, HostileButWellCheckedFieldsAreBroughtIntoRange)
     image.U8(48, 128);
     image.U32(52, 5000);        // money
     image.U32(56, 0xFFFFFFFB);  // treats -5
+    image.U32(60, 0xFFFFFFFF);  // treat value -1
+    image.U32(64, 0x80000000);  // arena results, the lowest int
     image.U32(72, 40);          // arena level
     image.U32(76, 99999);       // time of day
     image.U8(80, 7);            // a visited flag
@@ -559,6 +585,8 @@ TEST_F(SaveSlotsTest, HostileButWellCheckedFieldsAreBroughtIntoRange)
     EXPECT_EQ(data->GetSfxVolume(), 127);
     EXPECT_EQ(data->GetMoney(), 999);
     EXPECT_EQ(data->GetTreats(), 0);
+    EXPECT_EQ(data->GetTreatValue(), 0);
+    EXPECT_EQ(data->GetArenaResults(), 0);
     EXPECT_EQ(data->GetArenaLevel(), 9);
     EXPECT_EQ(data->GetTime(), 1440);
     EXPECT_TRUE(data->IsVisited(0));
@@ -571,6 +599,26 @@ TEST_F(SaveSlotsTest, HostileButWellCheckedFieldsAreBroughtIntoRange)
     EXPECT_EQ(pet->energy.GetValue(), 65536);
     EXPECT_EQ(pet->trickCount, 80);
     EXPECT_EQ(pet->trickLevel, 1);
+}
+
+TEST_F(SaveSlotsTest, TheFirstBreedAndCharacterTravelThroughEverySlot)
+{
+    for (int slot = 0; slot < GameData::kSlotCount; ++slot)
+    {
+        MakeCareer();
+        data->SetBreedAndCharacter(0, 0);
+        data->SetSpecialTexture("");
+        ASSERT_TRUE(data->Save(slot)) << slot;
+        data->FinishSave();
+        // A career in any one slot is a saved game.
+        EXPECT_TRUE(data->HasSaveGame()) << slot;
+        bool failed = false;
+        ASSERT_TRUE(LoadSlot(slot, &failed)) << slot;
+        EXPECT_EQ(data->GetBreed(), 0) << slot;
+        EXPECT_EQ(data->GetCharacter(), 0) << slot;
+        EXPECT_TRUE(data->DeleteSlot(slot));
+        EXPECT_FALSE(data->HasSaveGame()) << slot;
+    }
 }
 
 TEST_F(SaveSlotsTest, ContestEntryTravelsThroughTheSlot)

@@ -180,6 +180,7 @@ TEST_F(TrainingRulesTest, FetchRewardFactorThroughItsShifts)
     pet->repletion.SetValue(50000);
     pet->FetchDone(false, false, false, false);
     EXPECT_EQ(pet->abilities[kAbilityFetch].GetValue(), 2197);
+    EXPECT_EQ(pet->bond.GetValue(), 351);
     EXPECT_EQ(pet->confidence.GetValue(), 1924);
     EXPECT_EQ(pet->energy.GetValue(), 45000);
     // The hunger comes from the fetch ability after its raise.
@@ -202,11 +203,13 @@ TEST_F(TrainingRulesTest, HuntCatchesAndMisses)
         int distance;
         int hunt;
         int bond;
+        int confidence;
+        int hygiene;
     } cases[] = {
-        {false, 1, 24, 1350, 32853},  // a near miss
-        {false, 1, 25, 675, 32726},
-        {true, 2, 0, 675, 32703},
-        {true, 0, 0, 225, 32703},
+        {false, 1, 24, 1350, 32853, 33448, 32726},  // a near miss
+        {false, 1, 25, 675, 32726, 32428, 32726},
+        {true, 2, 0, 675, 32703, 33620, 32705},
+        {true, 0, 0, 225, 32703, 33620, 32705},
     };
     for (const auto& c : cases)
     {
@@ -218,7 +221,11 @@ TEST_F(TrainingRulesTest, HuntCatchesAndMisses)
             pet->HuntMiss(c.toy, c.distance);
         EXPECT_EQ(pet->abilities[kAbilityHunt].GetValue(), c.hunt) << c.caught << " " << c.distance;
         EXPECT_EQ(pet->bond.GetValue(), c.bond) << c.caught << " " << c.distance;
+        EXPECT_EQ(pet->confidence.GetValue(), c.confidence) << c.caught << " " << c.distance;
+        EXPECT_EQ(pet->hygiene.GetValue(), c.hygiene) << c.caught << " " << c.distance;
+        EXPECT_EQ(pet->hygieneHouse.GetValue(), 32737);
         EXPECT_EQ(pet->energy.GetValue(), 32512);
+        EXPECT_EQ(pet->repletion.GetValue(), 32512);
     }
     EXPECT_TRUE(Logged("\nNot Catched! Distance: 24, Ability: before: 0, after: 1350"));
     EXPECT_TRUE(Logged("\nNot Catched! Ability: before: 0, after: 675"));

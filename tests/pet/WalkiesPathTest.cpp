@@ -71,6 +71,11 @@ protected:
         walk.animation = WalkiesPath::kAnimationSit;
         path.Update(1.0f, 100, 100, 100, 100);
         path.SetTarget(targetX, targetY);
+        int x = -1;
+        int y = -1;
+        path.GetTarget(&x, &y);
+        EXPECT_EQ(x, targetX);
+        EXPECT_EQ(y, targetY);
         walk.animation = WalkiesPath::kAnimationRun;
     }
 

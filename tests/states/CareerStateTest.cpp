@@ -117,6 +117,9 @@ TEST_F(CareerStateTest, SlotsAreListedAndDescribedAndADamagedSlotIsReportedThenD
     EXPECT_EQ(IconRow(0), courtyard_career::kBreed);
     EXPECT_EQ(IconRow(2), CareerState::kFreeSlotRow);
     EXPECT_TRUE(m_harness.TextDrawn("Saved games"));
+    // The list alone: no question or quit box until asked.
+    EXPECT_FALSE(state->GetQuestionBox()->visible);
+    EXPECT_FALSE(state->GetExitBox()->visible);
 
     Hover(0);
     EXPECT_NE(state->GetInfoBox()->GetTitleText().GetText().find(courtyard_career::kPetName), std::string::npos);

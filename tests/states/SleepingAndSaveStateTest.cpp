@@ -6,6 +6,8 @@
 #include "framework/gui/NDSTextBox.h"
 #include "framework/gui/PcMenuBar.h"
 #include "framework/text/NDSTextManager.h"
+#include "pet/Pet.h"
+#include "states/base/ButtonHud.h"
 #include "states/base/InfoBox.h"
 
 #include <gtest/gtest.h>
@@ -68,6 +70,19 @@ protected:
 
     ScreenHarness m_harness{HouseScreenOptions()};
 };
+
+TEST_F(SleepingStateTest, ThePetLiesInItsBedWithNeitherTreatsNorOk)
+{
+    SleepingState* state = StartAt(990);
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    Pet* pet = Pet::Instance();
+    EXPECT_EQ(pet->GetCurrentAnimation(), SleepingState::kInBedAnimation);
+    const Vector3& bed = state->GetScene().worldPosition;
+    EXPECT_EQ(pet->GetPosition().x, bed.x);
+    EXPECT_EQ(pet->GetPosition().z, bed.z);
+    EXPECT_FALSE(state->GetButtonHud()->treatBarShown);
+    EXPECT_FALSE(state->GetInfoBox()->okShown);
+}
 
 TEST_F(SleepingStateTest, AnHourFromHalfPastFourIsANapBackInTheHouse)
 {
