@@ -422,6 +422,13 @@ TEST(AsciiSerializerTest, EmptyOrTruncatedFilesAreSafe)
     AsciiTestBulb stray;
     ReadFromText("}\n}\n\"watts\" 3\n[Bulb] \"b\"\n", stray, "b");
     EXPECT_EQ(stray.watts, 40);
+
+    // A section line that lost its closing bracket: the rest of the line is its type.
+    TextReader unclosed("[Bulb \"b\"\r\n{\n\"watts\" 7\n}\n");
+    ASSERT_EQ(unclosed->GetEntries().size(), 3u);
+    EXPECT_EQ(unclosed->GetEntries()[0].value, "Bulb \"b\"");
+    EXPECT_EQ(unclosed->GetEntries()[0].name, "b");
+    EXPECT_EQ(unclosed->GetEntries()[1].name, "watts");
 }
 
 TEST(AsciiSerializerTest, HashOfTheSettingsAndPackNames)

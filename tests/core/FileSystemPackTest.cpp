@@ -87,9 +87,16 @@ TEST(PackWriterTest, RefusesNamesTheReaderCannotHold)
     std::vector<unsigned char> bytes;
     std::string error;
     EXPECT_FALSE(BuildPackArchive({{std::string(104, 'n'), {}}}, bytes, error));
-    EXPECT_FALSE(error.empty());
+    EXPECT_NE(error.find("longer than 103 characters"), std::string::npos) << error;
+    error.clear();
     EXPECT_FALSE(BuildPackArchive({{"A/b.txt", {}}, {"a\\B.TXT", {}}}, bytes, error));
+    EXPECT_NE(error.find("two entries are named"), std::string::npos) << error;
+    error.clear();
     EXPECT_FALSE(BuildPackArchive({{"", {}}}, bytes, error));
+    EXPECT_NE(error.find("is empty"), std::string::npos) << error;
+    error.clear();
+    EXPECT_FALSE(WritePackArchive(std::string(PW_TEST_SOURCE_DIR) + "/CMakeLists.txt", "unused.dat", error));
+    EXPECT_NE(error.find("is not a folder"), std::string::npos) << error;
     EXPECT_TRUE(BuildPackArchive({{std::string(103, 'n'), Bytes("x")}}, bytes, error));
     EXPECT_EQ(bytes.size(), 64u + 128u + 1u);
     EXPECT_EQ(pack::ReadInt32(bytes.data() + 32), 1);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -169,6 +170,22 @@ TEST(WalkGridTest, LoadsThroughTheFileSystem)
     EXPECT_TRUE(grid.Load(file, "TileMap.nmb"));
     FileSystem::Instance()->Close(file);
     EXPECT_EQ(grid.GetCode(10, 1), 2);
+
+    // A file past the size limit is refused before it is read, and the grid
+    // it was to replace is gone. (Sparse: it takes no room on the disk.)
+    folder.Write("Map/Huge.nmb", "");
+    std::filesystem::resize_file(folder.Disk("Map/Huge.nmb"), static_cast<std::uintmax_t>(WalkGrid::kMaxFileSize) + 1);
+    File* huge = FileSystem::Instance()->OpenRead(folder.Engine("Map\\Huge.nmb"));
+    ASSERT_NE(huge, nullptr);
+    {
+        LogCapture log;
+        EXPECT_FALSE(grid.Load(huge, "Huge.nmb"));
+        EXPECT_TRUE(log.Contains("WalkGrid::Load: Huge.nmb: file size 67108865 is out of range")) << log.Text();
+    }
+    FileSystem::Instance()->Close(huge);
+    EXPECT_FALSE(grid.IsLoaded());
+    EXPECT_EQ(grid.GetCode(10, 1), 0);
+
     EXPECT_FALSE(grid.Load(nullptr, "missing.nmb"));
     FileSystem::DestroyInstance();
 }
