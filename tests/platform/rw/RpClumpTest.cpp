@@ -510,7 +510,7 @@ TEST(RpClumpTest, DamagedStreamsFailWithoutCrashing)
 
 TEST(RpGeometryTest, CreateLocksAndSortGroupsMaterials)
 {
-    RpGeometry* geometry = RpGeometryCreate(3, 3, rpGEOMETRYPOSITIONS);
+    RpGeometry* geometry = RpGeometryCreate(3, 3, rpGEOMETRYPOSITIONS | rpGEOMETRYTEXTURED);
     ASSERT_NE(geometry, nullptr);
     EXPECT_TRUE(geometry->locked);
     RpMaterial* a = RpMaterialCreate();
@@ -520,20 +520,45 @@ TEST(RpGeometryTest, CreateLocksAndSortGroupsMaterials)
     RpGeometryTriangleSetMaterial(geometry, &geometry->triangles[2], b);
     RpGeometryTriangleSetVertexIndices(geometry, &geometry->triangles[1], 2, 1, 0);
     RpMorphTarget* target = RpGeometryGetMorphTarget(geometry, 0);
-    target->verts = {{0, 0, 0}, {2, 0, 0}, {0, 2, 0}};
+    // The first vertex is no corner of the box around them.
+    target->verts = {{2, 0, 0}, {0, 0, 0}, {0, 2, 0}};
+    const RwUInt32 revision = geometry->revision;
     RpGeometryUnlock(geometry);
     EXPECT_FALSE(geometry->locked);
+    EXPECT_GT(geometry->revision, revision) << "an unlocked geometry is drawn anew";
     EXPECT_FLOAT_EQ(target->boundingSphere.center.x, 1.0f);
+    EXPECT_FLOAT_EQ(target->boundingSphere.center.y, 1.0f);
     EXPECT_NEAR(target->boundingSphere.radius, std::sqrt(2.0f), 1e-5f);
+    const RwUInt32 unlocked = geometry->revision;
     RpGeometrySortByMaterial(geometry);
+    EXPECT_GT(geometry->revision, unlocked);
     EXPECT_EQ(geometry->triangles[0].matIndex, 0);
     EXPECT_EQ(geometry->triangles[1].matIndex, 0);
     EXPECT_EQ(geometry->triangles[2].matIndex, 1);
-    EXPECT_EQ(geometry->triangles[2].vertIndex[0], 2); // the material-a triangle moved whole
+    // The material-a triangle moved whole.
+    EXPECT_EQ(geometry->triangles[2].vertIndex[0], 2);
+    EXPECT_EQ(geometry->triangles[2].vertIndex[1], 1);
+    EXPECT_EQ(geometry->triangles[2].vertIndex[2], 0);
+
+    // Lookups past either end find nothing.
+    EXPECT_EQ(RpGeometryGetMaterial(geometry, 1), a);
+    EXPECT_EQ(RpGeometryGetMaterial(geometry, 2), nullptr);
+    EXPECT_EQ(RpGeometryGetMaterial(geometry, -1), nullptr);
+    EXPECT_EQ(RpGeometryGetMorphTarget(geometry, 1), nullptr);
+    EXPECT_EQ(RpGeometryGetMorphTarget(geometry, -1), nullptr);
+    EXPECT_NE(RpGeometryGetVertexTexCoords(geometry, 1), nullptr);
+    EXPECT_EQ(RpGeometryGetVertexTexCoords(geometry, 0), nullptr);
+    EXPECT_EQ(RpGeometryGetVertexTexCoords(geometry, 2), nullptr);
     RpMaterialDestroy(a);
     RpMaterialDestroy(b);
     RpGeometryDestroy(geometry);
     EXPECT_EQ(RpGeometryCreate(70000, 1, 0), nullptr);
+    EXPECT_EQ(RpGeometryCreate(-1, 1, 0), nullptr);
+    EXPECT_EQ(RpGeometryCreate(3, -1, 0), nullptr);
+    RpGeometry* empty = RpGeometryCreate(0, 0, rpGEOMETRYPOSITIONS);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(RpGeometryGetTriangles(empty), nullptr);
+    RpGeometryDestroy(empty);
 }
 
 TEST(RpUserDataTest, HandBuiltArraysAndAClumpRoundTrip)

@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
 namespace
 {
 constexpr RwUInt32 kMaskPluginId = 0xBABEFACE;
@@ -48,12 +53,15 @@ Masks& MasksOf(RpWorldSector* sector)
 
 // One leaf holding one prelit triangle on material 1 (base 1 + stored 0), as
 // the public description lays it out, with the mask extension.
-std::vector<RwUInt8> HandBuiltWorld()
+// Before 3.4 the world's struct also holds the surface properties.
+std::vector<RwUInt8> HandBuiltWorld(RwUInt32 version = 0x37002)
 {
     FixtureBytes f;
-    f.Chunk(rwID_WORLD, [](FixtureBytes& w) {
-        w.Chunk(rwID_STRUCT, [](FixtureBytes& s) {
+    f.Chunk(rwID_WORLD, [version](FixtureBytes& w) {
+        w.Chunk(rwID_STRUCT, [version](FixtureBytes& s) {
             s.I32(1).F32(0).F32(0).F32(0);                 // root is a leaf, inverse origin
+            if (version < 0x34000)
+                s.F32(0.4f).F32(0.5f).F32(0.6f); // ambient, specular, diffuse
             s.I32(1).I32(3).I32(0).I32(1).I32(0);          // triangles, vertices, planes, leaves, collision
             s.U32(0x0000000A);                             // positions, prelit
             s.F32(4).F32(1).F32(4).F32(0).F32(0).F32(0);   // sup, inf
@@ -85,6 +93,8 @@ std::vector<RwUInt8> HandBuiltWorld()
         });
         w.Chunk(rwID_EXTENSION, [](FixtureBytes&) {});
     });
+    if (version != 0x37002)
+        RestampChunks(f.bytes, version);
     return f.bytes;
 }
 
@@ -96,14 +106,15 @@ RpWorld* ReadWorld(std::vector<RwUInt8>& bytes)
 // One leaf of three vertices with every array (positions, packed normals,
 // prelit colours, one texture coordinate set) and one triangle whose
 // vertices are given.
-std::vector<RwUInt8> LeafWithEveryArray(RwUInt16 a, RwUInt16 b, RwUInt16 c)
+std::vector<RwUInt8> LeafWithEveryArray(RwUInt16 a, RwUInt16 b, RwUInt16 c, bool twoSets = false)
 {
     FixtureBytes f;
     f.Chunk(rwID_WORLD, [&](FixtureBytes& w) {
-        w.Chunk(rwID_STRUCT, [](FixtureBytes& s) {
+        w.Chunk(rwID_STRUCT, [&](FixtureBytes& s) {
             s.I32(1).F32(0).F32(0).F32(0);
             s.I32(1).I32(3).I32(0).I32(1).I32(0);
-            s.U32(rpWORLDPOSITIONS | rpWORLDTEXTURED | rpWORLDPRELIT | rpWORLDNORMALS);
+            // The number of sets is left out of bits 16-23: the flags tell it.
+            s.U32(rpWORLDPOSITIONS | (twoSets ? rpWORLDTEXTURED2 : rpWORLDTEXTURED) | rpWORLDPRELIT | rpWORLDNORMALS);
             s.F32(4).F32(1).F32(4).F32(0).F32(0).F32(0);
         });
         w.Chunk(rwID_MATLIST, [](FixtureBytes& m) {
@@ -125,6 +136,8 @@ std::vector<RwUInt8> LeafWithEveryArray(RwUInt16 a, RwUInt16 b, RwUInt16 c)
                 s.U8(0x80).U8(64).U8(127).U8(0).U8(0).U8(0xC0).U8(0).U8(0).U8(0).U8(0).U8(0x81).U8(0);
                 s.U8(1).U8(2).U8(3).U8(4).U8(5).U8(6).U8(7).U8(8).U8(9).U8(10).U8(11).U8(12);
                 s.F32(0).F32(0.5f).F32(1).F32(0.25f).F32(0.75f).F32(1);
+                if (twoSets)
+                    s.F32(0.125f).F32(0).F32(0).F32(0).F32(0).F32(0.375f);
                 s.U16(0).U16(a).U16(b).U16(c);
             });
             leaf.Chunk(rwID_EXTENSION, [](FixtureBytes&) {});
@@ -175,6 +188,7 @@ TEST(RpWorldTest, ReadsAHandBuiltWorld)
     RpWorldSector* sector = world->sectors[0];
     EXPECT_EQ(RpWorldSectorGetNumVertices(sector), 3);
     ASSERT_EQ(RpWorldSectorGetNumPolygons(sector), 1);
+    EXPECT_EQ(sector->matListWindowBase, 1);
     EXPECT_EQ(sector->polygons[0].matIndex, 1);
     EXPECT_EQ(sector->polygons[0].vertIndex[1], 2);
     EXPECT_EQ(RpWorldSectorGetPreLightColors(sector)[1].green, 50);
@@ -253,6 +267,131 @@ TEST(RpWorldTest, SectorArraysReadAsStoredAndBadVertexIndicesAreRefused)
         std::vector<RwUInt8> refused = LeafWithEveryArray(v[0], v[1], v[2]);
         EXPECT_EQ(ReadWorld(refused), nullptr) << v[0] << " " << v[1] << " " << v[2];
     }
+
+    std::vector<RwUInt8> twoSets = LeafWithEveryArray(0, 2, 1, true);
+    world = ReadWorld(twoSets);
+    ASSERT_NE(world, nullptr);
+    EXPECT_EQ(world->numTexCoordSets, 2);
+    ASSERT_EQ(world->sectors[0]->texCoords[1].size(), 3u);
+    EXPECT_EQ(world->sectors[0]->texCoords[0][2].v, 1.0f);
+    EXPECT_EQ(world->sectors[0]->texCoords[1][0].u, 0.125f);
+    EXPECT_EQ(world->sectors[0]->texCoords[1][2].v, 0.375f);
+    EXPECT_EQ(world->sectors[0]->polygons[0].vertIndex[1], 2);
+    RpWorldDestroy(world);
+}
+
+// Worlds written before 3.4 carry surface properties in the world's struct;
+// the rest reads as in later versions.
+TEST(RpWorldTest, WorldsBeforeVersion34ReadPastTheSurfaceProperties)
+{
+    MaskOffset();
+    for (RwUInt32 version : {0x31000u, 0x33002u, 0x34000u})
+    {
+        std::vector<RwUInt8> bytes = HandBuiltWorld(version);
+        RpWorld* world = ReadWorld(bytes);
+        ASSERT_NE(world, nullptr) << std::hex << version;
+        EXPECT_EQ(RpWorldGetFlags(world) & 0xFF, 0x0Au);
+        EXPECT_FLOAT_EQ(RpWorldGetBBox(world)->sup.x, 4.0f);
+        EXPECT_FLOAT_EQ(RpWorldGetBBox(world)->inf.x, 0.0f);
+        ASSERT_EQ(RpWorldGetNumWorldSectors(world), 1);
+        EXPECT_EQ(world->sectors[0]->polygons[0].vertIndex[1], 2);
+        EXPECT_EQ(MasksOf(world->sectors[0]).b, 0x22u);
+        RpWorldDestroy(world);
+    }
+}
+
+namespace
+{
+// A world whose root is a chain of planes on the given axis, each with the
+// next plane on its left and an empty leaf on its right.
+std::vector<RwUInt8> PlaneChainWorld(int planes, RwInt32 axis)
+{
+    auto leaf = [](FixtureBytes& parent) {
+        parent.Chunk(rwID_ATOMICSECT, [](FixtureBytes& a) {
+            a.Chunk(rwID_STRUCT, [](FixtureBytes& s) {
+                s.I32(0).I32(0).I32(0);
+                s.F32(0).F32(0).F32(0).F32(1).F32(1).F32(1);
+                s.I32(0).I32(0);
+            });
+            a.Chunk(rwID_EXTENSION, [](FixtureBytes&) {});
+        });
+    };
+    std::function<void(FixtureBytes&, int)> plane = [&](FixtureBytes& parent, int left) {
+        parent.Chunk(rwID_PLANESECT, [&](FixtureBytes& p) {
+            p.Chunk(rwID_STRUCT, [&](FixtureBytes& s) {
+                s.I32(axis).F32(0.5f).I32(left == 0 ? 1 : 0).I32(1).F32(0.75f).F32(0.25f);
+            });
+            if (left == 0)
+                leaf(p);
+            else
+                plane(p, left - 1);
+            leaf(p);
+        });
+    };
+    FixtureBytes f;
+    f.Chunk(rwID_WORLD, [&](FixtureBytes& w) {
+        w.Chunk(rwID_STRUCT, [&](FixtureBytes& s) {
+            s.I32(0).F32(-1).F32(-2).F32(-3); // a plane at the root; the origin is (1, 2, 3)
+            s.I32(0).I32(0).I32(planes).I32(planes + 1).I32(0);
+            s.U32(rpWORLDPOSITIONS);
+            s.F32(1).F32(1).F32(1).F32(0).F32(0).F32(0);
+        });
+        w.Chunk(rwID_MATLIST, [](FixtureBytes& m) { m.Chunk(rwID_STRUCT, [](FixtureBytes& s) { s.I32(0); }); });
+        plane(w, planes - 1);
+        w.Chunk(rwID_EXTENSION, [](FixtureBytes&) {});
+    });
+    return f.bytes;
+}
+}
+
+// The sector tree reads with every plane's axis and values; a plane on no
+// axis and a tree past the depth limit are refused.
+TEST(RpWorldTest, PlaneSectorsReadWithTheirValuesAndBadTreesAreRefused)
+{
+    std::vector<RwUInt8> bytes = PlaneChainWorld(2, 8);
+    RpWorld* world = ReadWorld(bytes);
+    ASSERT_NE(world, nullptr);
+    EXPECT_EQ(world->origin.x, 1.0f);
+    EXPECT_EQ(world->origin.z, 3.0f);
+    ASSERT_EQ(world->planeSectors.size(), 2u);
+    ASSERT_EQ(world->sectors.size(), 3u);
+    const RpPlaneSector* root = world->planeSectors[0];
+    EXPECT_EQ(world->rootSector, root);
+    EXPECT_EQ(root->type, 8);
+    EXPECT_EQ(root->value, 0.5f);
+    EXPECT_EQ(root->leftValue, 0.75f);
+    EXPECT_EQ(root->rightValue, 0.25f);
+    EXPECT_EQ(root->leftSubTree, world->planeSectors[1]);
+    EXPECT_EQ(root->rightSubTree, world->sectors[2]);
+    EXPECT_EQ(world->planeSectors[1]->leftSubTree, world->sectors[0]);
+    RpWorldDestroy(world);
+
+    for (RwInt32 axis : {0, 4})
+    {
+        std::vector<RwUInt8> good = PlaneChainWorld(1, axis);
+        world = ReadWorld(good);
+        ASSERT_NE(world, nullptr) << axis;
+        EXPECT_EQ(world->planeSectors[0]->type, axis);
+        RpWorldDestroy(world);
+    }
+    for (RwInt32 axis : {-4, 1, 2, 12})
+    {
+        std::vector<RwUInt8> bad = PlaneChainWorld(1, axis);
+        KitErrorLog log;
+        EXPECT_EQ(ReadWorld(bad), nullptr) << axis;
+        EXPECT_NE(log.Text().find("damaged plane sector"), std::string::npos) << axis;
+    }
+
+    // Leaves 128 planes below the root are read; one more level is refused.
+    std::vector<RwUInt8> deepest = PlaneChainWorld(128, 0);
+    world = ReadWorld(deepest);
+    ASSERT_NE(world, nullptr);
+    EXPECT_EQ(world->planeSectors.size(), 128u);
+    RpWorldDestroy(world);
+    std::vector<RwUInt8> tooDeep = PlaneChainWorld(129, 0);
+    KitErrorLog log;
+    EXPECT_EQ(ReadWorld(tooDeep), nullptr);
+    EXPECT_NE(log.Text().find("sector tree deeper than 128"), std::string::npos);
 }
 
 TEST(RpWorldTest, LineIntersections)
@@ -361,16 +500,23 @@ TEST(RpWorldTest, DamagedWorldsAreRefused)
     {
         size_t offset;
         RwInt32 value;
+        const char* error;
     } patches[] = {
-        {leaf + 4, 0x40000000},  // triangle count
-        {leaf + 8, 0x7FFFFFFF},  // vertex count
-        {leaf + 0, 5},           // material base past the list
-        {leaf - 8, 0x7FFFFFF0},  // struct size past the parent
+        {leaf + 4, 0x40000000, "bad sector counts"}, // triangle count
+        {leaf + 8, 0x7FFFFFFF, "bad sector counts"}, // vertex count
+        {leaf + 8, -1, "bad sector counts"},
+        {leaf + 8, 4, "bad sector counts"}, // one vertex more than the struct holds
+        {leaf + 4, -1, "bad sector counts"},
+        {leaf + 0, 5, "material 5 out of range"}, // material base past the list
+        {leaf + 0, 2, "material 2 out of range"}, // at the list's end
+        {leaf - 8, 0x7FFFFFF0, "claims"},         // struct size past the parent
     };
     for (const auto& patch : patches)
     {
         std::vector<RwUInt8> bytes = good;
         std::memcpy(&bytes[patch.offset], &patch.value, 4);
+        KitErrorLog log;
         EXPECT_EQ(ReadWorld(bytes), nullptr) << patch.offset;
+        EXPECT_NE(log.Text().find(patch.error), std::string::npos) << patch.offset << ": " << log.Text();
     }
 }

@@ -11,11 +11,14 @@
 
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 #include <optional>
 #include <string>
 
 namespace
 {
+constexpr float kPi = 3.14159265358979f;
+
 void ExpectNear(const RwV3d& v, RwV3d expected, float tolerance = 1e-4f)
 {
     EXPECT_NEAR(v.x, expected.x, tolerance);
@@ -119,6 +122,7 @@ TEST(RtAnimTest, BlendAndAddTables)
         {identity, {0, 0, 0}, quarterZ, {2, 4, 0}, 0.5f, {std::sqrt(0.5f), std::sqrt(0.5f), 0}, {1, 2, 0}},
         {quarterZ, {1, 1, 1}, quarterZ, {3, 1, 1}, 0.25f, {0, 1, 0}, {1.5f, 1, 1}},
         {identity, {0, 0, 0}, quarterZNegated, {2, 4, 0}, 0.5f, {std::sqrt(0.5f), std::sqrt(0.5f), 0}, {1, 2, 0}},
+        {identity, {0, 0, 0}, quarterZNegated, {2, 4, 0}, 0.25f, {std::cos(kPi / 8), std::sin(kPi / 8), 0}, {0.5f, 1, 0}},
     };
     for (const auto& c : blends)
     {
@@ -141,6 +145,7 @@ TEST(RtAnimTest, BlendAndAddTables)
         {quarterZ, identity, {0, 1, 0}, {-1, 0, 0}},
         // Delta first (about x, in the node's own space), then the base (about z).
         {quarterZ, quarterX, {0, 1, 0}, {0, 0, 1}},
+        {quarterZ, quarterZ, {-1, 0, 0}, {0, -1, 0}}, // two quarter turns about one axis
     };
     for (const auto& c : adds)
     {
@@ -158,34 +163,160 @@ TEST(RtAnimTest, BlendAndAddTables)
     RtAnimInterpolatorDestroy(out);
 }
 
+// A quaternion's matrix turns every axis as Rodrigues' formula does for the
+// quaternion's axis and angle.
+TEST(RtAnimTest, QuaternionMatricesTurnEveryAxis)
+{
+    const struct
+    {
+        RwV3d axis;
+        float degrees;
+    } turns[] = {{{0, 0, 1}, 90}, {{1, 0, 0}, -40}, {{0, 1, 0}, 170}, {{1, 2, 3}, 70}, {{-2, 1, 0.5f}, 233}};
+    for (const auto& turn : turns)
+    {
+        const RtQuat q = RtQuatRotation(turn.axis, turn.degrees);
+        RwMatrix m;
+        m.flags = 0xFFFF;
+        RtQuatConvertToMatrix(&q, &m);
+        EXPECT_EQ(m.flags, 0u);
+        RwV3d k = turn.axis;
+        RwV3dNormalize(&k, &k);
+        const float angle = turn.degrees * kPi / 180.0f;
+        const float c = std::cos(angle);
+        const float sn = std::sin(angle);
+        // v' = v cos + (k x v) sin + k (k . v)(1 - cos)
+        auto rotate = [&](RwV3d v) {
+            const RwV3d cross = RwV3dCrossProduct(k, v);
+            const float dot = RwV3dDotProduct(k, v);
+            return RwV3d{v.x * c + cross.x * sn + k.x * dot * (1 - c), v.y * c + cross.y * sn + k.y * dot * (1 - c),
+                         v.z * c + cross.z * sn + k.z * dot * (1 - c)};
+        };
+        SCOPED_TRACE(turn.degrees);
+        ExpectNear(m.right, rotate({1, 0, 0}));
+        ExpectNear(m.up, rotate({0, 1, 0}));
+        ExpectNear(m.at, rotate({0, 0, 1}));
+    }
+}
+
+// Between keys the pose moves by the share of the way from the earlier key
+// to the later one; times before the start and past the end hold the first
+// and the last pose, and adding time that lands exactly on the end stays there.
+TEST(RtAnimTest, InterpolationFollowsTheKeysAroundTheTime)
+{
+    RtAnimAnimation* animation = RtAnimAnimationCreate(rpHANIMSTDKEYFRAMETYPEID, 3, 0, 1.5f);
+    ASSERT_NE(animation, nullptr);
+    const float times[3] = {0.0f, 0.5f, 1.5f};
+    const float degrees[3] = {0.0f, 30.0f, 90.0f};
+    for (int i = 0; i < 3; ++i)
+    {
+        RpHAnimKeyFrame& frame = animation->frames[static_cast<size_t>(i)];
+        frame.time = times[i];
+        frame.q = RtQuatRotation({0, 0, 1}, degrees[i]);
+        frame.t = {10.0f * static_cast<float>(i), 0, 0};
+        frame.prevFrame = i - 1;
+    }
+    RtAnimInterpolator* interpolator = RtAnimInterpolatorCreate(1, kRpHAnimStdKeyFrameStreamSize);
+    ASSERT_TRUE(RtAnimInterpolatorSetCurrentAnim(interpolator, animation));
+    const struct
+    {
+        float time;
+        float x;
+        float degrees;
+    } cases[] = {
+        {-1.0f, 0, 0}, {0.25f, 5, 15}, {0.5f, 10, 30}, {1.0f, 15, 60}, {1.25f, 17.5f, 75}, {1.5f, 20, 90}, {9.0f, 20, 90},
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE(RtAnimInterpolatorSetCurrentTime(interpolator, c.time));
+        const RtAnimInterpFrame* pose = RtAnimInterpolatorGetInterpFrame(interpolator, 0);
+        EXPECT_NEAR(pose->t.x, c.x, 1e-4f) << c.time;
+        EXPECT_NEAR(pose->q.imag.z, std::sin(c.degrees * kPi / 360.0f), 1e-5f) << c.time;
+        EXPECT_NEAR(pose->q.real, std::cos(c.degrees * kPi / 360.0f), 1e-5f) << c.time;
+    }
+    RtAnimInterpolatorSetCurrentTime(interpolator, 1.0f);
+    RtAnimInterpolatorAddAnimTime(interpolator, 0.5f);
+    EXPECT_FLOAT_EQ(interpolator->currentTime, 1.5f);
+    EXPECT_NEAR(RtAnimInterpolatorGetInterpFrame(interpolator, 0)->t.x, 20.0f, 1e-4f);
+
+    // A keyframe whose link points forward cannot be placed on a node.
+    animation->frames[1].prevFrame = 2;
+    EXPECT_FALSE(RtAnimInterpolatorSetCurrentAnim(interpolator, animation));
+    RtAnimInterpolatorDestroy(interpolator);
+    RtAnimAnimationDestroy(animation);
+
+    EXPECT_EQ(RtAnimAnimationCreate(rpHANIMSTDKEYFRAMETYPEID, -1, 0, 1.0f), nullptr);
+    EXPECT_EQ(RtAnimAnimationCreate(rpHANIMSTDKEYFRAMETYPEID, (1 << 22) + 1, 0, 1.0f), nullptr);
+    RtAnimAnimation* empty = RtAnimAnimationCreate(rpHANIMSTDKEYFRAMETYPEID, 0, 5, 1.0f);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->flags, 5);
+    EXPECT_EQ(empty->typeId, rpHANIMSTDKEYFRAMETYPEID);
+    EXPECT_EQ(RtAnimAnimationGetKeyFrames(empty), nullptr);
+    RtAnimAnimationDestroy(empty);
+}
+
+namespace
+{
+// The delta (made by the caller) added to the animation's pose at its start
+// gives the animation's own pose back at each time, on every node.
+void ExpectDeltaGivesTheAnimationBack(RtAnimAnimation* animation, RtAnimAnimation* delta, RwInt32 nodes,
+                                      std::initializer_list<float> times)
+{
+    RtAnimInterpolator* base = RtAnimInterpolatorCreate(nodes, 36);
+    RtAnimInterpolator* added = RtAnimInterpolatorCreate(nodes, 36);
+    RtAnimInterpolator* full = RtAnimInterpolatorCreate(nodes, 36);
+    RtAnimInterpolator* out = RtAnimInterpolatorCreate(nodes, 36);
+    RtAnimInterpolatorSetCurrentAnim(base, animation); // at time 0
+    RtAnimInterpolatorSetCurrentAnim(added, delta);
+    RtAnimInterpolatorSetCurrentAnim(full, animation);
+    for (float time : times)
+    {
+        RtAnimInterpolatorSetCurrentTime(added, time);
+        RtAnimInterpolatorSetCurrentTime(full, time);
+        RtAnimInterpolatorAddTogether(out, base, added);
+        for (RwInt32 node = 0; node < nodes; ++node)
+        {
+            RwMatrix expected;
+            RwMatrix actual;
+            RtAnimInterpFrameToMatrix(&full->frames[static_cast<size_t>(node)], &expected);
+            RtAnimInterpFrameToMatrix(&out->frames[static_cast<size_t>(node)], &actual);
+            SCOPED_TRACE(testing::Message() << "time " << time << " node " << node);
+            ExpectNear(actual.right, expected.right);
+            ExpectNear(actual.up, expected.up);
+            ExpectNear(actual.at, expected.at);
+            ExpectNear(actual.pos, expected.pos);
+        }
+    }
+    for (RtAnimInterpolator* i : {base, added, full, out})
+        RtAnimInterpolatorDestroy(i);
+}
+}
+
 TEST(RtAnimTest, DeltaAddedToItsBaseGivesTheAnimationBack)
 {
     RtAnimAnimation* walk = RtSampleBuildWalk();
     RtAnimAnimation* delta = RtSampleBuildWalk();
     ASSERT_NE(RtAnimAnimationMakeDelta(delta, rtSAMPLEBONECOUNT, 0.0f), nullptr);
-    RtAnimInterpolator* base = RtAnimInterpolatorCreate(rtSAMPLEBONECOUNT, 36);
-    RtAnimInterpolator* added = RtAnimInterpolatorCreate(rtSAMPLEBONECOUNT, 36);
-    RtAnimInterpolator* full = RtAnimInterpolatorCreate(rtSAMPLEBONECOUNT, 36);
-    RtAnimInterpolator* out = RtAnimInterpolatorCreate(rtSAMPLEBONECOUNT, 36);
-    RtAnimInterpolatorSetCurrentAnim(base, walk);
-    RtAnimInterpolatorSetCurrentAnim(added, delta);
-    RtAnimInterpolatorSetCurrentAnim(full, walk);
-    RtAnimInterpolatorSetCurrentTime(added, 0.5f);
-    RtAnimInterpolatorSetCurrentTime(full, 0.5f);
-    RtAnimInterpolatorAddTogether(out, base, added); // base at time 0
-    for (int node = 0; node < rtSAMPLEBONECOUNT; ++node)
-    {
-        RwMatrix expected;
-        RwMatrix actual;
-        RtAnimInterpFrameToMatrix(&full->frames[node], &expected);
-        RtAnimInterpFrameToMatrix(&out->frames[node], &actual);
-        ExpectNear(actual.right, expected.right);
-        ExpectNear(actual.up, expected.up);
-        ExpectNear(actual.pos, expected.pos);
-    }
-    for (RtAnimInterpolator* i : {base, added, full, out})
-        RtAnimInterpolatorDestroy(i);
+    ExpectDeltaGivesTheAnimationBack(walk, delta, rtSAMPLEBONECOUNT, {0.5f});
     RtAnimAnimationDestroy(walk);
+    RtAnimAnimationDestroy(delta);
+}
+
+// A node that does not start at rest: its delta starts from no turn and no
+// move.
+TEST(RtAnimTest, DeltaOfANodeThatStartsTurned)
+{
+    RtAnimAnimation* animation = RtAnimAnimationCreate(rpHANIMSTDKEYFRAMETYPEID, 2, 0, 1.0f);
+    const RtQuat start = RtQuatRotation({1, 0, 0}, 90.0f);
+    animation->frames[0] = {-1, 0.0f, start, {1, 0, 0}};
+    animation->frames[1] = {0, 1.0f, RtQuatMultiply(RtQuatRotation({0, 0, 1}, 60.0f), start), {1, 2, 0}};
+    RtAnimAnimation* delta = RtAnimAnimationCreate(rpHANIMSTDKEYFRAMETYPEID, 2, 0, 1.0f);
+    delta->frames = animation->frames;
+    ASSERT_NE(RtAnimAnimationMakeDelta(delta, 1, 0.0f), nullptr);
+    EXPECT_NEAR(delta->frames[0].q.real, 1.0f, 1e-5f);
+    ExpectNear(delta->frames[0].t, {0, 0, 0});
+    ExpectNear(delta->frames[1].t, {0, 2, 0});
+    ExpectDeltaGivesTheAnimationBack(animation, delta, 1, {0.0f, 0.4f, 1.0f});
+    RtAnimAnimationDestroy(animation);
     RtAnimAnimationDestroy(delta);
 }
 
@@ -200,19 +331,35 @@ TEST(RtAnimTest, DamagedAnimationsAreRefused)
     const struct
     {
         size_t offset;
-        RwInt32 value;
+        RwUInt32 value;
+        const char* error;
     } patches[] = {
-        {12 + 8, 0x7FFFFFFF},           // keyframe count
-        {12 + 4, 2},                    // unknown keyframe type
-        {12 + 20 + 3 * 36 + 32, 36 * 3}, // a link to itself
-        {12 + 20 + 3 * 36 + 32, 7},      // a link inside a keyframe
+        {12 + 0, 0x101, "unsupported animation"},                     // stream version
+        {12 + 4, 2, "unsupported animation"},                         // unknown keyframe type
+        {12 + 8, 0x7FFFFFFF, "bad keyframe count"},                   // keyframe count
+        {12 + 8, 0xFFFFFFFF, "bad keyframe count"},                   // a negative count
+        {12 + 16, 0xBF800000, "bad keyframe count"},                  // duration -1
+        {12 + 16, 0x7FC00000, "bad keyframe count"},                  // duration NaN
+        {12 + 16, 0x7F800000, "bad keyframe count"},                  // duration infinite
+        {12 + 20 + 3 * 36 + 32, 36 * 3, "does not precede it"},       // a link to itself
+        {12 + 20 + 3 * 36 + 32, 7, "does not precede it"},            // a link inside a keyframe
     };
     for (const auto& patch : patches)
     {
         std::vector<RwUInt8> bytes = good;
         std::memcpy(&bytes[patch.offset], &patch.value, 4);
+        KitErrorLog log;
         EXPECT_EQ(ReadAnimation(bytes), nullptr) << patch.offset;
+        EXPECT_NE(log.Text().find(patch.error), std::string::npos) << patch.offset << ": " << log.Text();
     }
+    // A duration of 0 (a single pose) is no damage.
+    std::vector<RwUInt8> still = good;
+    const float zero = 0.0f;
+    std::memcpy(&still[12 + 16], &zero, 4);
+    RtAnimAnimation* animation = ReadAnimation(still);
+    ASSERT_NE(animation, nullptr);
+    EXPECT_EQ(RtAnimAnimationGetDuration(animation), 0.0f);
+    RtAnimAnimationDestroy(animation);
 }
 
 TEST(RpHAnimTest, PushAndPopPlaceTheSkeleton)
@@ -431,7 +578,7 @@ TEST(RpHAnimTest, CreatedHierarchyPartsStartAsDocumentedAndStayApart)
         EXPECT_EQ(RpHAnimHierarchyCreate(bad, nullptr, nullptr, 0, 36), nullptr) << bad;
 
     // A lone interpolator is a block of its own.
-    for (RwInt32 numNodes : {0, 3, 200})
+    for (RwInt32 numNodes : {0, 3, 200, 4096})
     {
         RtAnimInterpolator* interpolator = RtAnimInterpolatorCreate(numNodes, 36);
         ASSERT_NE(interpolator, nullptr) << numNodes;
@@ -444,6 +591,7 @@ TEST(RpHAnimTest, CreatedHierarchyPartsStartAsDocumentedAndStayApart)
         RtAnimInterpolatorDestroy(interpolator);
     }
     EXPECT_EQ(RtAnimInterpolatorCreate(4097, 36), nullptr);
+    EXPECT_EQ(RtAnimInterpolatorCreate(-1, 36), nullptr);
 }
 
 namespace

@@ -171,6 +171,25 @@ TEST(RwImageBmpTest, WriterAndReaderRoundTripThroughThePath)
     EXPECT_EQ(Pixel(masked, 2, 1).alpha, 255);
     EXPECT_EQ(Pixel(masked, 2, 1).green, Pixel(image, 2, 1).green);
     RwImageDestroy(masked);
+
+    // The path is a list of folders, each joined to the name with a
+    // separator when it lacks one; a dot in a folder's name is no extension.
+    const std::filesystem::path dotted = dir / "v1.2";
+    std::filesystem::create_directories(dotted);
+    std::filesystem::copy_file(path, dotted / "inner.bmp");
+    const std::string list = (dir / "absent").string() + ";;" + dotted.string() + ";" + dir.string();
+    RwImageSetPath(list.c_str());
+    for (const char* name : {"inner", "inner.bmp", "round"})
+    {
+        RwImage* found = RwImageRead(name);
+        ASSERT_NE(found, nullptr) << name;
+        EXPECT_TRUE(Same(Pixel(found, 2, 1), Pixel(image, 2, 1))) << name;
+        RwImageDestroy(found);
+    }
+    RwImageSetPath((dir.string() + ";").c_str());
+    RwImage* viaFolder = RwImageRead("v1.2/inner");
+    ASSERT_NE(viaFolder, nullptr);
+    RwImageDestroy(viaFolder);
     RwImageSetPath("");
     RwImageDestroy(image);
     RwImageUnregisterImageFormats();

@@ -49,6 +49,17 @@ public:
     std::vector<RwUInt8> bytes;
 };
 
+// Gives every chunk that FixtureBytes made the stamp of another library
+// version (the stamp's bytes do not turn up in the fixtures' data).
+inline void RestampChunks(std::vector<RwUInt8>& bytes, RwUInt32 version)
+{
+    const RwUInt32 from = RwLibraryStampFromVersion(0x37002, 0xFFFF);
+    const RwUInt32 to = RwLibraryStampFromVersion(version, 0xFFFF);
+    for (size_t i = 0; i + 4 <= bytes.size(); i += 4)
+        if (std::memcmp(&bytes[i], &from, 4) == 0)
+            std::memcpy(&bytes[i], &to, 4);
+}
+
 // A read stream over bytes (kept alive by the caller).
 inline RwStream* OpenBytes(std::vector<RwUInt8>& bytes, RwMemory& memory)
 {

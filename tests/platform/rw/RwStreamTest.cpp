@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -159,6 +160,114 @@ TEST(RwStreamTest, MemoryWriteThenReadRoundTrip)
     RwFree(written.start);
 }
 
+// A memory stream hands out only what is left of its block; a stream is read
+// or written, never both; appending starts from the block given; the block
+// given to a read stream's close is left as it was.
+TEST(RwStreamTest, MemoryStreamsKeepToTheirBlockAndTheirAccess)
+{
+    std::vector<RwUInt8> bytes(10);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<RwUInt8>(i + 1);
+    RwMemory memory;
+    RwStream* in = OpenRead(bytes, memory);
+    ASSERT_NE(in, nullptr);
+    RwUInt8 buffer[8] = {};
+    EXPECT_EQ(RwStreamRead(in, buffer, 6), 6u);
+    std::fill(std::begin(buffer), std::end(buffer), RwUInt8{0xEE});
+    EXPECT_EQ(RwStreamRead(in, buffer, 6), 4u);
+    EXPECT_EQ(buffer[0], 7);
+    EXPECT_EQ(buffer[3], 10);
+    EXPECT_EQ(buffer[4], 0xEE); // nothing past the block is copied
+    EXPECT_EQ(RwStreamTell(in), 10u);
+    EXPECT_EQ(RwStreamRead(in, buffer, 1), 0u);
+    EXPECT_EQ(RwStreamWrite(in, buffer, 1), nullptr);
+    RwMemory untouched{bytes.data(), 3};
+    EXPECT_TRUE(RwStreamClose(in, &untouched));
+    EXPECT_EQ(untouched.start, bytes.data());
+    EXPECT_EQ(untouched.length, 3u);
+
+    RwMemory existing{bytes.data(), 3};
+    RwStream* out = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMAPPEND, &existing);
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(RwStreamRead(out, buffer, 1), 0u);
+    const RwUInt8 more[2] = {0x40, 0x41};
+    ASSERT_NE(RwStreamWrite(out, more, 2), nullptr);
+    RwMemory appended{};
+    RwStreamClose(out, &appended);
+    ASSERT_EQ(appended.length, 5u);
+    EXPECT_EQ(std::vector<RwUInt8>(appended.start, appended.start + 5),
+              (std::vector<RwUInt8>{1, 2, 3, 0x40, 0x41}));
+    RwFree(appended.start);
+
+    // Writing (not appending) starts from nothing whatever block is given,
+    // and a write stream cannot skip.
+    out = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMWRITE, &existing);
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(RwStreamSkip(out, 1), nullptr);
+    ASSERT_NE(RwStreamWrite(out, more, 1), nullptr);
+    RwMemory written{};
+    RwStreamClose(out, &written);
+    ASSERT_EQ(written.length, 1u);
+    EXPECT_EQ(written.start[0], 0x40);
+    RwFree(written.start);
+
+    RwMemory empty{nullptr, 0};
+    in = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMREAD, &empty);
+    ASSERT_NE(in, nullptr);
+    EXPECT_EQ(RwStreamRemaining(in), 0);
+    RwStreamClose(in, nullptr);
+    RwMemory noBlock{nullptr, 4};
+    EXPECT_EQ(RwStreamOpen(rwSTREAMMEMORY, rwSTREAMREAD, &noBlock), nullptr);
+    EXPECT_EQ(RwStreamOpen(rwSTREAMMEMORY, rwSTREAMREAD, nullptr), nullptr);
+    EXPECT_EQ(RwStreamOpen(rwSTREAMMEMORY, rwNASTREAMACCESS, &memory), nullptr);
+    EXPECT_EQ(RwStreamOpen(rwSTREAMMEMORY, static_cast<RwStreamAccessType>(4), &memory), nullptr);
+}
+
+// A string chunk holds the text and its terminator padded to whole words.
+// A stored string without a terminator is cut at its chunk's end; a
+// capacity of 0 only moves past the chunk.
+TEST(RwStreamTest, StringChunksArePaddedToWordsAndReadWithinTheirChunk)
+{
+    const struct
+    {
+        const char* text;
+        RwUInt32 padded;
+    } cases[] = {{"", 4}, {"abc", 4}, {"abcd", 8}, {"abcdefg", 8}, {"abcdefgh", 12}};
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(RwStringChunkSize(c.text), static_cast<RwInt32>(12 + c.padded)) << c.text;
+        RwMemory written{};
+        RwStream* out = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMWRITE, nullptr);
+        ASSERT_NE(RwStreamWriteString(out, c.text), nullptr);
+        RwStreamClose(out, &written);
+        ASSERT_EQ(written.length, 12 + c.padded) << c.text;
+        RwUInt32 length = 0;
+        std::memcpy(&length, written.start + 4, 4);
+        EXPECT_EQ(length, c.padded) << c.text;
+        EXPECT_EQ(written.start[written.length - 1], 0) << c.text;
+        RwStream* in = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMREAD, &written);
+        char text[16];
+        ASSERT_NE(RwStreamReadString(in, text, sizeof(text)), nullptr);
+        EXPECT_STREQ(text, c.text);
+        RwStreamClose(in, nullptr);
+        RwFree(written.start);
+    }
+
+    Bytes unterminated;
+    unterminated.Header(rwID_STRING, 4).U32(0x64636261).Header(rwID_STRING, 4).U32(0x00636261);
+    RwMemory memory;
+    RwStream* in = OpenRead(unterminated.data, memory);
+    char text[16];
+    std::memset(text, 'x', sizeof(text));
+    ASSERT_NE(RwStreamReadString(in, text, sizeof(text)), nullptr);
+    EXPECT_STREQ(text, "abcd");
+    std::memset(text, 'x', sizeof(text));
+    ASSERT_NE(RwStreamReadString(in, text, 0), nullptr);
+    EXPECT_EQ(text[0], 'x');
+    EXPECT_EQ(RwStreamRemaining(in), 0);
+    RwStreamClose(in, nullptr);
+}
+
 TEST(RwStreamTest, FileStreamsGoThroughTheOpenHook)
 {
     const TempFolder folder;
@@ -171,12 +280,22 @@ TEST(RwStreamTest, FileStreamsGoThroughTheOpenHook)
     });
     RwStream* out = RwStreamOpen(rwSTREAMFILENAME, rwSTREAMWRITE, path.c_str());
     ASSERT_NE(out, nullptr);
-    RwStreamWriteChunkHeader(out, rwID_CLUMP, 0);
+    // A chunk to skip on the way: the file stream seeks past it.
+    const RwUInt32 skipped[2] = {0xAAAAAAAA, 0xBBBBBBBB};
+    RwStreamWriteChunkHeader(out, 0x99, sizeof(skipped));
+    RwStreamWrite(out, skipped, sizeof(skipped));
+    RwStreamWriteChunkHeader(out, rwID_CLUMP, 4);
+    const RwInt32 payload = 0x5EED;
+    RwStreamWriteInt32(out, &payload, 4);
     RwStreamClose(out, nullptr);
     RwStream* in = RwStreamOpen(rwSTREAMFILENAME, rwSTREAMREAD, path.c_str());
     ASSERT_NE(in, nullptr);
-    EXPECT_EQ(RwStreamRemaining(in), 12);
+    EXPECT_EQ(RwStreamRemaining(in), 12 + 8 + 12 + 4);
     EXPECT_TRUE(RwStreamFindChunk(in, rwID_CLUMP, nullptr, nullptr));
+    RwInt32 value = 0;
+    ASSERT_NE(RwStreamReadInt32(in, &value, 4), nullptr);
+    EXPECT_EQ(value, payload);
+    EXPECT_EQ(RwStreamSkip(in, 1), nullptr); // nothing left to skip
     RwStreamClose(in, nullptr);
     EXPECT_EQ(RwStreamOpen(rwSTREAMFILENAME, rwSTREAMREAD, (path + ".missing").c_str()), nullptr);
     RwSetFileOpenHook(previous);
@@ -228,6 +347,71 @@ TEST(RwStreamTest, CustomStreamsCallTheirCallbacks)
     EXPECT_TRUE(RwStreamFindChunk(stream, rwID_TEXDICTIONARY, nullptr, nullptr));
     EXPECT_TRUE(RwStreamClose(stream, nullptr));
     EXPECT_TRUE(source.closed);
+
+    // A source that tells its length lets the stream refuse a chunk that
+    // claims more than is left, before anything of it is read.
+    CustomSource sized;
+    sized.bytes = Bytes().Header(0x55, 8).U32(7).data;
+    RwStreamCustom known = sized.Reader();
+    known.sfnremaining = [](void* data) -> int64_t {
+        const auto* s = static_cast<CustomSource*>(data);
+        return static_cast<int64_t>(s->bytes.size() - s->at);
+    };
+    stream = RwStreamOpen(rwSTREAMCUSTOM, rwSTREAMREAD, &known);
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(RwStreamRemaining(stream), 16);
+    RwChunkHeaderInfo info;
+    EXPECT_EQ(RwStreamReadChunkHeaderInfo(stream, &info), nullptr);
+    EXPECT_EQ(sized.at, 12u);
+    RwStreamClose(stream, nullptr);
+}
+
+// A custom stream writes through its callback and fails without one.
+TEST(RwStreamTest, CustomStreamsWriteThroughTheirCallback)
+{
+    std::vector<RwUInt8> sink;
+    RwStreamCustom custom{};
+    custom.data = &sink;
+    custom.sfnwrite = [](void* data, const void* buffer, RwUInt32 length) -> RwBool {
+        auto* out = static_cast<std::vector<RwUInt8>*>(data);
+        const auto* bytes = static_cast<const RwUInt8*>(buffer);
+        out->insert(out->end(), bytes, bytes + length);
+        return true;
+    };
+    RwStream* stream = RwStreamOpen(rwSTREAMCUSTOM, rwSTREAMWRITE, &custom);
+    ASSERT_NE(stream, nullptr);
+    ASSERT_NE(RwStreamWriteChunkHeader(stream, rwID_CLUMP, 0), nullptr);
+    EXPECT_EQ(RwStreamTell(stream), 12u);
+    RwStreamClose(stream, nullptr);
+    ASSERT_EQ(sink.size(), 12u);
+    EXPECT_EQ(sink[0], rwID_CLUMP);
+
+    custom.sfnwrite = nullptr;
+    stream = RwStreamOpen(rwSTREAMCUSTOM, rwSTREAMWRITE, &custom);
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(RwStreamWriteChunkHeader(stream, rwID_CLUMP, 0), nullptr);
+    EXPECT_EQ(RwStreamTell(stream), 0u);
+    RwStreamClose(stream, nullptr);
+}
+
+// From a stream of unknown length, long byte runs are read in pieces; a run
+// that the source cannot fill fails and leaves nothing behind.
+TEST(RwStreamTest, LongReadsFromAStreamOfUnknownLengthComeWholeOrNotAtAll)
+{
+    CustomSource source;
+    source.bytes.resize((3u << 20) / 2);
+    for (size_t i = 0; i < source.bytes.size(); ++i)
+        source.bytes[i] = static_cast<RwUInt8>(i * 13 + (i >> 16));
+    RwStreamCustom custom = source.Reader();
+    RwStream* stream = RwStreamOpen(rwSTREAMCUSTOM, rwSTREAMREAD, &custom);
+    ASSERT_NE(stream, nullptr);
+    std::vector<RwUInt8> out{1, 2, 3};
+    ASSERT_TRUE(RwStreamReadBytes(stream, out, static_cast<RwUInt32>(source.bytes.size() - 8)));
+    ASSERT_EQ(out.size(), source.bytes.size() - 8);
+    EXPECT_TRUE(std::equal(out.begin(), out.end(), source.bytes.begin()));
+    EXPECT_FALSE(RwStreamReadBytes(stream, out, 9));
+    EXPECT_TRUE(out.empty());
+    RwStreamClose(stream, nullptr);
 }
 
 // A custom stream without a skip callback skips by reading and dropping,
@@ -584,7 +768,11 @@ TEST(RwStreamTest, StreamsOpenedOneAfterAnotherStartAfresh)
     ASSERT_NE(stream, nullptr);
     RwChunkHeaderInfo info;
     ASSERT_NE(RwStreamReadChunkHeaderInfo(stream, &info), nullptr);
-    ASSERT_TRUE(RwStreamAtChunkPayload(stream, rwID_STRUCT, nullptr));
+    RwChunkHeaderInfo at{};
+    ASSERT_TRUE(RwStreamAtChunkPayload(stream, rwID_STRUCT, &at));
+    EXPECT_EQ(at.type, static_cast<RwUInt32>(rwID_STRUCT));
+    EXPECT_EQ(at.length, 4u);
+    EXPECT_EQ(at.version, 0x37002u);
     RwStreamClose(stream, nullptr);
 #if defined(__SANITIZE_ADDRESS__)
     EXPECT_TRUE(__asan_address_is_poisoned(stream));

@@ -34,6 +34,8 @@ struct GeometryChunkSpec
     // The skin plug-in's payload, or none.
     std::function<void(FixtureBytes&)> skin;
     int vertices = kGeometryVertices;
+    // Before 3.4 the struct holds the surface properties after the counts.
+    RwUInt32 version = 0x37002;
 };
 
 std::vector<RwUInt8> GeometryChunk(const GeometryChunkSpec& spec)
@@ -45,6 +47,8 @@ std::vector<RwUInt8> GeometryChunk(const GeometryChunkSpec& spec)
                 .I32(static_cast<RwInt32>(spec.triangles.size()))
                 .I32(spec.vertices)
                 .I32(spec.morphTargets);
+            if (spec.version < 0x34000)
+                s.F32(0.5f).F32(0.25f).F32(0.75f);
             if (spec.format & rpGEOMETRYTEXTURED)
                 for (int v = 0; v < spec.vertices; ++v)
                     s.F32(0.25f * v).F32(1.0f - 0.25f * v);
@@ -82,6 +86,8 @@ std::vector<RwUInt8> GeometryChunk(const GeometryChunkSpec& spec)
                 e.Chunk(rwID_SKINPLUGIN, spec.skin);
         });
     });
+    if (spec.version != 0x37002)
+        RestampChunks(f.bytes, spec.version);
     return f.bytes;
 }
 
@@ -169,6 +175,27 @@ TEST(SceneGeometryReadTest, ReadsEveryArrayOfAGeometry)
     EXPECT_EQ(matrix.flags, 0u);
     EXPECT_EQ(matrix.pad3, 0u);
     RpGeometryDestroy(geometry);
+}
+
+// Geometry written before 3.4 carries surface properties in its struct; the
+// arrays after them read as in later versions.
+TEST(SceneGeometryReadTest, GeometryBeforeVersion34ReadsPastTheSurfaceProperties)
+{
+    for (RwUInt32 version : {0x31000u, 0x33002u, 0x34000u})
+    {
+        GeometryChunkSpec spec;
+        spec.version = version;
+        std::vector<RwUInt8> bytes = GeometryChunk(spec);
+        RpGeometry* geometry = ReadGeometry(bytes);
+        ASSERT_NE(geometry, nullptr) << std::hex << version;
+        ASSERT_EQ(RpGeometryGetNumTriangles(geometry), 2);
+        EXPECT_EQ(geometry->triangles[1].vertIndex[2], 3);
+        EXPECT_EQ(geometry->triangles[1].matIndex, 1);
+        EXPECT_FLOAT_EQ(RpGeometryGetVertexTexCoords(geometry, 1)[3].u, 0.75f);
+        EXPECT_FLOAT_EQ(RpGeometryGetMorphTarget(geometry, 0)->verts[3].z, -3.0f);
+        EXPECT_EQ(RpGeometryGetMaterial(geometry, 1)->color.red, 10);
+        RpGeometryDestroy(geometry);
+    }
 }
 
 TEST(SceneGeometryReadTest, MissingMorphTargetArraysFollowTheFormat)

@@ -1,6 +1,7 @@
 #include "platform/rw/RpClump.h"
 #include "platform/rw/RpGeometry.h"
 #include "platform/rw/RpLight.h"
+#include "platform/rw/RpStreamHelpers.h"
 #include "platform/rw/RpWorld.h"
 #include "platform/rw/RtAnim.h"
 #include "platform/rw/RtSampleScene.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <iterator>
 #include <random>
 #include <vector>
@@ -119,7 +121,8 @@ RtAnimAnimation* GenerateAnimation(std::mt19937& random)
 {
     const RwInt32 nodes = 1 + static_cast<RwInt32>(random() % 6);
     const RwInt32 keys = 2 + static_cast<RwInt32>(random() % 4);
-    RtAnimAnimation* animation = RtAnimAnimationCreate(rpHANIMSTDKEYFRAMETYPEID, nodes * keys, 0, 1.0f);
+    const RwInt32 flags = static_cast<RwInt32>(random() % 16);
+    RtAnimAnimation* animation = RtAnimAnimationCreate(rpHANIMSTDKEYFRAMETYPEID, nodes * keys, flags, 1.0f);
     for (RwInt32 key = 0; key < keys; ++key)
         for (RwInt32 node = 0; node < nodes; ++node)
         {
@@ -130,6 +133,102 @@ RtAnimAnimation* GenerateAnimation(std::mt19937& random)
             frame.q = RtQuatRotation({0, 1, 0}, Coordinate(random) * 10.0f);
         }
     return animation;
+}
+
+// A normal that survives the format's packing into signed bytes unchanged.
+RwReal PackableNormal(std::mt19937& random)
+{
+    return static_cast<RwReal>(static_cast<int>(random() % 256) - 128) / 128.0f;
+}
+
+// A leaf of the world with one to twenty vertices carrying the world's
+// arrays and up to fifteen triangles on the world's materials.
+RpWorldSector* GenerateLeaf(RpWorld* world, std::mt19937& random)
+{
+    RpWorldSector* sector = rwscene::CreateObject<RpWorldSector>(RpWorldSectorPluginRegistry());
+    sector->world = world;
+    world->sectors.push_back(sector);
+    const size_t n = 1 + random() % 20;
+    sector->boundingBox = {{Coordinate(random), Coordinate(random), Coordinate(random)},
+                           {Coordinate(random), Coordinate(random), Coordinate(random)}};
+    for (size_t v = 0; v < n; ++v)
+    {
+        sector->vertices.push_back({Coordinate(random), Coordinate(random), Coordinate(random)});
+        if (world->flags & rpWORLDNORMALS)
+            sector->normals.push_back({PackableNormal(random), PackableNormal(random), PackableNormal(random)});
+        if (world->flags & rpWORLDPRELIT)
+            sector->preLitLum.push_back({static_cast<RwUInt8>(random()), static_cast<RwUInt8>(random()),
+                                         static_cast<RwUInt8>(random()), static_cast<RwUInt8>(random())});
+        for (RwInt32 set = 0; set < world->numTexCoordSets; ++set)
+            sector->texCoords[set].push_back({Coordinate(random), Coordinate(random)});
+    }
+    const size_t triangles = random() % 16;
+    for (size_t t = 0; t < triangles; ++t)
+        sector->polygons.push_back(
+            {static_cast<RwUInt16>(random() % static_cast<unsigned>(RpWorldGetNumMaterials(world))),
+             {static_cast<RwUInt16>(random() % n), static_cast<RwUInt16>(random() % n),
+              static_cast<RwUInt16>(random() % n)}});
+    return sector;
+}
+
+// A sector tree up to three planes deep, each plane on a random axis with
+// its own split and extents.
+void* GenerateNode(RpWorld* world, std::mt19937& random, int depth)
+{
+    if (depth == 3 || random() % 3 == 0)
+        return GenerateLeaf(world, random);
+    auto plane = RwReaderNew<RpPlaneSector>();
+    world->planeSectors.push_back(plane);
+    plane->type = static_cast<RwInt32>(random() % 3) * 4;
+    plane->value = Coordinate(random);
+    plane->leftValue = Coordinate(random);
+    plane->rightValue = Coordinate(random);
+    plane->leftSubTree = GenerateNode(world, random, depth + 1);
+    plane->rightSubTree = GenerateNode(world, random, depth + 1);
+    return plane;
+}
+
+// A world with a random choice of vertex arrays, zero to two texture
+// coordinate sets, one to three materials, an origin away from zero and a
+// generated sector tree.
+RpWorld* GenerateWorld(std::mt19937& random)
+{
+    const RwBBox box{{Coordinate(random), Coordinate(random), Coordinate(random)},
+                     {Coordinate(random), Coordinate(random), Coordinate(random)}};
+    RpWorld* world = RpWorldCreate(&box);
+    // Its one empty sector is replaced by the generated tree.
+    for (RpWorldSector* sector : world->sectors)
+        rwscene::DestroyObject(RpWorldSectorPluginRegistry(), sector);
+    world->sectors.clear();
+    world->flags = rpWORLDPOSITIONS | rpWORLDLIGHT;
+    if (random() % 2)
+        world->flags |= rpWORLDNORMALS;
+    if (random() % 2)
+        world->flags |= rpWORLDPRELIT;
+    world->numTexCoordSets = static_cast<RwInt32>(random() % 3);
+    if (world->numTexCoordSets == 1)
+        world->flags |= rpWORLDTEXTURED;
+    if (world->numTexCoordSets == 2)
+        world->flags |= rpWORLDTEXTURED2;
+    world->origin = {Coordinate(random), Coordinate(random), Coordinate(random)};
+    const int materials = 1 + static_cast<int>(random() % 3);
+    for (int i = 0; i < materials; ++i)
+    {
+        RpMaterial* material = RpMaterialCreate();
+        const RwRGBA colour = {static_cast<RwUInt8>(random()), 60, 90, 255};
+        RpMaterialSetColor(material, &colour);
+        world->matList.Append(material);
+        RpMaterialDestroy(material);
+    }
+    world->rootSector = GenerateNode(world, random, 0);
+    return world;
+}
+
+RwInt32 WordAt(const std::vector<RwUInt8>& bytes, size_t offset)
+{
+    RwInt32 word = 0;
+    std::memcpy(&word, &bytes[offset], 4);
+    return word;
 }
 
 template <class T, class Read, class Write, class Destroy>
@@ -179,4 +278,76 @@ TEST(SceneRoundTripTest, GeneratedAnimationsAndTheSampleScenesReadBackEqual)
     RpWorld* world = RtSampleBuildWorld(nullptr);
     ExpectRoundTrip(world, rwID_WORLD, RpWorldStreamRead, RpWorldStreamWrite, RpWorldDestroy, -1);
     RpWorldDestroy(world);
+}
+
+// Worlds of every shape: the tree and its plane values, the world's origin,
+// box and flags, and every sector array come back; the stored totals are
+// those of the tree, and the world ends with its extension chunk.
+TEST(SceneRoundTripTest, GeneratedWorldsReadBackEqual)
+{
+    bool sawLeafRoot = false;
+    bool sawDeepTree = false;
+    bool sawTwoSets = false;
+    for (int seed = 0; seed < 100; ++seed)
+    {
+        std::mt19937 random(static_cast<unsigned>(seed));
+        RpWorld* world = GenerateWorld(random);
+        sawLeafRoot |= world->planeSectors.empty();
+        sawDeepTree |= world->planeSectors.size() >= 4;
+        sawTwoSets |= world->numTexCoordSets == 2;
+        ExpectRoundTrip(world, rwID_WORLD, RpWorldStreamRead, RpWorldStreamWrite, RpWorldDestroy, seed);
+
+        const std::vector<RwUInt8> bytes =
+            WriteToBytes([world](RwStream* s) { return RpWorldStreamWrite(world, s) != nullptr; });
+        ASSERT_GT(bytes.size(), 24u + 64u);
+        RwInt32 triangles = 0;
+        RwInt32 vertices = 0;
+        for (const RpWorldSector* sector : world->sectors)
+        {
+            triangles += static_cast<RwInt32>(sector->polygons.size());
+            vertices += static_cast<RwInt32>(sector->vertices.size());
+        }
+        // After the world's and its struct's headers: root is a leaf, the
+        // inverse origin, then the totals.
+        EXPECT_EQ(WordAt(bytes, 24), world->planeSectors.empty() ? 1 : 0) << seed;
+        EXPECT_EQ(WordAt(bytes, 40), triangles) << seed;
+        EXPECT_EQ(WordAt(bytes, 44), vertices) << seed;
+        EXPECT_EQ(WordAt(bytes, 48), static_cast<RwInt32>(world->planeSectors.size())) << seed;
+        EXPECT_EQ(WordAt(bytes, 52), static_cast<RwInt32>(world->sectors.size())) << seed;
+        // The struct, the material list and the tree's root, then the
+        // world's own extension ends it.
+        size_t at = 12;
+        for (int chunk = 0; chunk < 3; ++chunk)
+            at += 12 + static_cast<size_t>(WordAt(bytes, at + 4));
+        ASSERT_EQ(at + 12, bytes.size()) << seed;
+        EXPECT_EQ(WordAt(bytes, at), static_cast<RwInt32>(rwID_EXTENSION)) << seed;
+        EXPECT_EQ(WordAt(bytes, at + 4), 0) << seed;
+
+        std::vector<RwUInt8> readable = bytes;
+        RpWorld* copy = ReadFoundChunk(readable, rwID_WORLD, RpWorldStreamRead);
+        ASSERT_NE(copy, nullptr) << seed;
+        EXPECT_EQ(RpWorldGetSectorRenderCallBack(copy), RpWorldSectorRender);
+        EXPECT_EQ(copy->origin.x, world->origin.x) << seed;
+        EXPECT_EQ(copy->origin.z, world->origin.z) << seed;
+        EXPECT_EQ(copy->numTexCoordSets, world->numTexCoordSets) << seed;
+        ASSERT_EQ(copy->planeSectors.size(), world->planeSectors.size()) << seed;
+        for (size_t i = 0; i < world->planeSectors.size(); ++i)
+        {
+            const RpPlaneSector* a = world->planeSectors[i];
+            const RpPlaneSector* b = copy->planeSectors[i];
+            EXPECT_EQ(b->type, a->type) << seed;
+            EXPECT_EQ(b->value, a->value) << seed;
+            EXPECT_EQ(b->leftValue, a->leftValue) << seed;
+            EXPECT_EQ(b->rightValue, a->rightValue) << seed;
+        }
+        ASSERT_EQ(copy->sectors.size(), world->sectors.size()) << seed;
+        for (size_t i = 0; i < world->sectors.size(); ++i)
+            for (RwInt32 set = 0; set < 2; ++set)
+                EXPECT_EQ(copy->sectors[i]->texCoords[set].size(), world->sectors[i]->texCoords[set].size()) << seed;
+        RpWorldDestroy(copy);
+        RpWorldDestroy(world);
+    }
+    EXPECT_TRUE(sawLeafRoot);
+    EXPECT_TRUE(sawDeepTree);
+    EXPECT_TRUE(sawTwoSets);
 }
