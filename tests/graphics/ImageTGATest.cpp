@@ -190,6 +190,29 @@ TEST_F(ImageTGATest, RunLengthPacketsRepeatAndCopy)
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(At(image, 1, 0).red, 9);
     RwImageDestroy(image);
+
+    // Literal pixels past the last one are read and dropped.
+    std::vector<unsigned char> literal = Header(0, 0, 10, 0, 0, 2, 1, 24, 0x20);
+    Append(literal, {0x03, 0, 0, 1, 0, 0, 2, 0, 0, 3, 0, 0, 4});
+    image = ImageReadTGA(Write("literal.tga", literal).c_str());
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(At(image, 0, 0).red, 1);
+    EXPECT_EQ(At(image, 1, 0).red, 2);
+    RwImageDestroy(image);
+
+    // Packets whose pixels the file does not hold.
+    const std::vector<std::vector<int>> cut = {
+        {0x81, 9, 9},                         // a repeat without its whole pixel
+        {0x01, 0, 0, 1, 0, 0},                // a literal run cut short
+        {0x03, 0, 0, 1, 0, 0, 2, 0, 0, 3},    // literal pixels past the end, cut short
+        {0x80, 1, 2, 3},                      // a packet missing for the second pixel
+    };
+    for (const auto& packets : cut)
+    {
+        std::vector<unsigned char> file = Header(0, 0, 10, 0, 0, 2, 1, 24, 0x20);
+        file.insert(file.end(), packets.begin(), packets.end());
+        EXPECT_EQ(ImageReadTGA(Write("cut.tga", file).c_str()), nullptr) << packets.size();
+    }
 }
 
 TEST_F(ImageTGATest, ColourMappedImagesWithFewColoursBecomeFourBit)
@@ -207,6 +230,24 @@ TEST_F(ImageTGATest, ColourMappedImagesWithFewColoursBecomeFourBit)
     EXPECT_EQ(image->palette[0].blue, 200);
     EXPECT_EQ(image->palette[0].red, 55);
     EXPECT_EQ(image->palette[1].blue, 7);
+    RwImageDestroy(image);
+
+    // Sixteen colours still fit four bits; the rows here are stored bottom
+    // first (descriptor 0), so the last stored row is the picture's top.
+    std::vector<unsigned char> sixteen = Header(0, 1, 1, 16, 24, 4, 4, 8, 0);
+    for (int i = 0; i < 16; ++i)
+        Append(sixteen, {i * 16, 0, 0});
+    for (int i = 0; i < 16; ++i)
+        Append(sixteen, {i});
+    image = ImageReadTGA(Write("sixteen.tga", sixteen).c_str());
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->depth, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+        {
+            const int stored = (3 - y) * 4 + x;
+            EXPECT_EQ(image->palette[image->cpPixels[y * image->stride + x]].blue, stored * 16) << x << "," << y;
+        }
     RwImageDestroy(image);
 
     // Seventeen colours keep the 8-bit image and the whole palette; run-length this time.
@@ -248,6 +289,12 @@ TEST_F(ImageTGATest, UnsupportedAndDamagedFilesFailWithTheMessage)
     std::vector<unsigned char> badMap = Header(0, 1, 1, 4, 16, 1, 1, 8, 0);
     Append(badMap, {0, 0, 0, 0, 0, 0, 0, 0, 0});
     cases.push_back({"16-bit colour map", badMap, "bit depth=8 type=1"});
+    std::vector<unsigned char> sixteenBit = Header(0, 0, 2, 0, 0, 1, 1, 16, 0);
+    Append(sixteenBit, {0x1F, 0x7C});
+    cases.push_back({"16-bit true colour with its pixel", sixteenBit, "bit depth=16 type=2"});
+    std::vector<unsigned char> wideIndices = Header(0, 1, 1, 2, 24, 1, 1, 16, 0);
+    Append(wideIndices, {1, 2, 3, 4, 5, 6, 1, 0});
+    cases.push_back({"16-bit colour indices", wideIndices, "bit depth=16 type=1"});
     for (const Case& c : cases)
     {
         EXPECT_EQ(ImageReadTGA(Write("bad.tga", c.bytes).c_str()), nullptr) << c.what;

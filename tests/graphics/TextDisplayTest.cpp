@@ -213,6 +213,28 @@ TEST_F(TextDisplayTest, StyleTagsGiveEachRunItsStyle)
         EXPECT_EQ(m_text->GetStyleDepth(), 0) << c.markup;
     }
 
+    // Each tag's closing tag brings back the style from before it.
+    const char* const around[][2] = {
+        {"<scale 3>", "</scale>"},   {"<rscale 2 3>", "</rscale>"},     {"<color 255 0 0>", "</color>"},
+        {"<i>", "</i>"},             {"<gradient 255 0 0 0 255 0>", "</gradient>"},
+        {"<font wide>", "</font>"},  {"<offset 4 5>", "</offset>"},
+    };
+    for (const auto& tags : around)
+    {
+        const std::string markup = std::string("<scale 2>") + tags[0] + "a" + tags[1] + "b";
+        runs = Layout(markup.c_str(), Rect(0, 0, 300, 100));
+        const TextRun& after = runs.back();
+        ASSERT_EQ(after.text, "b") << markup;
+        EXPECT_EQ(after.style.topColour, white) << markup;
+        EXPECT_EQ(after.style.bottomColour, white) << markup;
+        EXPECT_FALSE(after.style.gradient) << markup;
+        EXPECT_EQ(after.style.scaleX, 2.0f) << markup;
+        EXPECT_EQ(after.style.scaleY, 2.0f) << markup;
+        EXPECT_FALSE(after.style.italic) << markup;
+        EXPECT_EQ(after.style.font, &m_default) << markup;
+        EXPECT_EQ(after.offsetX, 0.0f) << markup;
+    }
+
     // Fonts by name; an unknown one is logged and the font stays. Unknown
     // tags stay as tags and draw nothing.
     LogCapture log;

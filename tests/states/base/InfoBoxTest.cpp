@@ -238,6 +238,7 @@ TEST_F(InfoBoxTest, OkAndBackReportThroughTheBoxAndEnterConfirms)
     const Sprite* ok = box.GetOkButton()->GetSprite();
     Input(true, ok->x - 64 + 10, ok->y + 10);
     box.Update(0.1f);
+    EXPECT_TRUE(log.messages.empty()) << "a press is no click";
     Input(false, ok->x - 64 + 10, ok->y + 10);
     box.Update(0.1f);
     EXPECT_EQ(log.Names(), (std::vector<std::string>{"OkClicked"}));
@@ -250,12 +251,14 @@ TEST_F(InfoBoxTest, OkAndBackReportThroughTheBoxAndEnterConfirms)
     EXPECT_TRUE(Playing(InfoBox::kConfirmSound));
 
     // The back button, anchored at its middle.
+    // Pressing reports nothing yet; the click reports once.
     const Sprite* back = box.GetBackButton()->GetSprite();
     Input(true, back->x, back->y);
     box.Update(0.1f);
+    EXPECT_EQ(log.Names(), (std::vector<std::string>{"OkClicked", "OkClicked"}));
     Input(false, back->x, back->y);
     box.Update(0.1f);
-    EXPECT_EQ(log.messages.back().name, "BackClicked");
+    EXPECT_EQ(log.Names(), (std::vector<std::string>{"OkClicked", "OkClicked", "BackClicked"}));
 
     // A disabled OK button ignores Enter.
     box.GetOkButton()->Disable();

@@ -65,13 +65,15 @@ TEST_F(StatsBarsTest, BarsMapThePetsValuesTo20Through128)
     pet->confidence.SetValue(32768);
     pet->bond.SetValue(0);
     pet->repletion.SetValue(1000);
+    // Hygiene shows the pet's and the house's together: (65536 + 16384) of
+    // twice the full value is 67 of the 108 steps above the empty 20.
     pet->hygiene.SetValue(65536);
-    pet->hygieneHouse.SetValue(0);
+    pet->hygieneHouse.SetValue(16384);
     pet->health.SetValue(65535);
     for (PetProperty& ability : pet->abilities)
         ability.SetValue(65536);
     pet->abilities[0].SetValue(0);
-    const int expected[] = {128, 74, 20, 21, 74, 127, 116, 20, 20};
+    const int expected[] = {128, 74, 20, 21, 87, 127, 116, 20, 20};
     const int bars[] = {0, 1, 2, 3, 4, 5, 6, 7, -1};
     for (size_t i = 0; i < std::size(bars); ++i)
         EXPECT_EQ(StatsBars::GetCurrentValue(bars[i]), expected[i]) << bars[i];
