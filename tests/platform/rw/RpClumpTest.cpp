@@ -19,9 +19,11 @@ namespace
 // What a variant of the hand-built clump changes.
 struct ClumpShape
 {
+    RwInt32 frameCount = 2; // as stored; the list holds two frames either way
     RwInt32 secondFrameParent = 0;
     RwInt32 atomicGeometry = 0;
     bool geometryInList = true; // else the list is empty and the atomic carries it
+    RwInt32 geometryCount = -2;  // as stored; -2: the number the list holds
     RwInt32 lightFrame = -2;    // -2: no light
     RwUInt16 lightType = 0x81;  // spot
     bool camera = false;
@@ -81,7 +83,7 @@ std::vector<RwUInt8> HandBuiltClump(const ClumpShape& shape = {})
         });
         c.Chunk(rwID_FRAMELIST, [&shape](FixtureBytes& l) {
             l.Chunk(rwID_STRUCT, [&shape](FixtureBytes& s) {
-                s.I32(2);
+                s.I32(shape.frameCount);
                 // Frame 0: identity at (0, 0, 5), no parent.
                 s.F32(1).F32(0).F32(0).F32(0).F32(1).F32(0).F32(0).F32(0).F32(1);
                 s.F32(0).F32(0).F32(5).I32(-1).U32(0);
@@ -102,7 +104,9 @@ std::vector<RwUInt8> HandBuiltClump(const ClumpShape& shape = {})
             });
         });
         c.Chunk(rwID_GEOMETRYLIST, [&shape](FixtureBytes& l) {
-            l.Chunk(rwID_STRUCT, [&shape](FixtureBytes& s) { s.I32(shape.geometryInList ? 1 : 0); });
+            l.Chunk(rwID_STRUCT, [&shape](FixtureBytes& s) {
+                s.I32(shape.geometryCount != -2 ? shape.geometryCount : shape.geometryInList ? 1 : 0);
+            });
             if (shape.geometryInList)
                 AddGeometry(l);
         });
@@ -255,6 +259,12 @@ TEST(RpClumpTest, BrokenReferencesAreRefusedWithTheirError)
         return shape;
     };
     const Case cases[] = {
+        {"no frames", with([](ClumpShape& s) { s.frameCount = 0; }), "bad frame count 0"},
+        {"a negative frame count", with([](ClumpShape& s) { s.frameCount = -1; }), "bad frame count -1"},
+        {"more frames than stored", with([](ClumpShape& s) { s.frameCount = 3; }), "bad frame count 3"},
+        {"a negative geometry count", with([](ClumpShape& s) { s.geometryCount = -1; }), "bad geometry count -1"},
+        {"more geometries than the clump can hold", with([](ClumpShape& s) { s.geometryCount = 1000000; }),
+         "bad geometry count 1000000"},
         {"a frame its own parent", with([](ClumpShape& s) { s.secondFrameParent = 1; }), "frame 1 has parent 1"},
         {"a parent read later", with([](ClumpShape& s) { s.secondFrameParent = 2; }), "frame 1 has parent 2"},
         {"a second root", with([](ClumpShape& s) { s.secondFrameParent = -1; }), "frame 1 has parent -1"},

@@ -198,6 +198,30 @@ TEST(SceneGeometryReadTest, GeometryBeforeVersion34ReadsPastTheSurfaceProperties
     }
 }
 
+TEST(SceneGeometryReadTest, RefusesBadCountsAndOtherPlatformsDataWithTheirMessage)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(GeometryChunkSpec&)> change;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"a negative vertex count", [](GeometryChunkSpec& s) { s.vertices = -1, s.triangles.clear(); }, "bad counts"},
+        {"no morph target", [](GeometryChunkSpec& s) { s.morphTargets = 0; }, "bad counts"},
+        {"pre-instanced data", [](GeometryChunkSpec& s) { s.format |= rpGEOMETRYNATIVE; }, "pre-instanced geometry"},
+    };
+    for (const Case& c : cases)
+    {
+        GeometryChunkSpec spec;
+        c.change(spec);
+        std::vector<RwUInt8> bytes = GeometryChunk(spec);
+        KitErrorLog log;
+        EXPECT_EQ(ReadGeometry(bytes), nullptr) << c.name;
+        EXPECT_NE(log.Text().find(c.error), std::string::npos) << c.name << ": " << log.Text();
+    }
+}
+
 TEST(SceneGeometryReadTest, MissingMorphTargetArraysFollowTheFormat)
 {
     struct Case
