@@ -231,8 +231,10 @@ RwInt32 WordAt(const std::vector<RwUInt8>& bytes, size_t offset)
     return word;
 }
 
-template <class T, class Read, class Write, class Destroy>
-void ExpectRoundTrip(T* original, RwUInt32 chunk, Read read, Write write, Destroy destroy, int seed)
+// Also hands the first bytes and the copy read from them to inspect, when given.
+template <class T, class Read, class Write, class Destroy, class Inspect = void (*)(const std::vector<RwUInt8>&, T*)>
+void ExpectRoundTrip(T* original, RwUInt32 chunk, Read read, Write write, Destroy destroy, int seed,
+                     Inspect inspect = [](const std::vector<RwUInt8>&, T*) {})
 {
     std::vector<RwUInt8> first = WriteToBytes([&](RwStream* s) { return write(original, s) != nullptr; });
     ASSERT_FALSE(first.empty()) << "seed " << seed;
@@ -240,6 +242,7 @@ void ExpectRoundTrip(T* original, RwUInt32 chunk, Read read, Write write, Destro
     ASSERT_NE(copy, nullptr) << "seed " << seed;
     const std::vector<RwUInt8> second = WriteToBytes([&](RwStream* s) { return write(copy, s) != nullptr; });
     EXPECT_EQ(first, second) << "seed " << seed;
+    inspect(first, copy);
     destroy(copy);
 }
 }
@@ -295,56 +298,52 @@ TEST(SceneRoundTripTest, GeneratedWorldsReadBackEqual)
         sawLeafRoot |= world->planeSectors.empty();
         sawDeepTree |= world->planeSectors.size() >= 4;
         sawTwoSets |= world->numTexCoordSets == 2;
-        ExpectRoundTrip(world, rwID_WORLD, RpWorldStreamRead, RpWorldStreamWrite, RpWorldDestroy, seed);
+        const auto inspect = [world, seed](const std::vector<RwUInt8>& bytes, RpWorld* copy) {
+            ASSERT_GT(bytes.size(), 24u + 64u);
+            RwInt32 triangles = 0;
+            RwInt32 vertices = 0;
+            for (const RpWorldSector* sector : world->sectors)
+            {
+                triangles += static_cast<RwInt32>(sector->polygons.size());
+                vertices += static_cast<RwInt32>(sector->vertices.size());
+            }
+            // After the world's and its struct's headers: root is a leaf, the
+            // inverse origin, then the totals.
+            EXPECT_EQ(WordAt(bytes, 24), world->planeSectors.empty() ? 1 : 0) << seed;
+            EXPECT_EQ(WordAt(bytes, 40), triangles) << seed;
+            EXPECT_EQ(WordAt(bytes, 44), vertices) << seed;
+            EXPECT_EQ(WordAt(bytes, 48), static_cast<RwInt32>(world->planeSectors.size())) << seed;
+            EXPECT_EQ(WordAt(bytes, 52), static_cast<RwInt32>(world->sectors.size())) << seed;
+            // The struct, the material list and the tree's root, then the
+            // world's own extension ends it.
+            size_t at = 12;
+            for (int chunk = 0; chunk < 3; ++chunk)
+                at += 12 + static_cast<size_t>(WordAt(bytes, at + 4));
+            ASSERT_EQ(at + 12, bytes.size()) << seed;
+            EXPECT_EQ(WordAt(bytes, at), static_cast<RwInt32>(rwID_EXTENSION)) << seed;
+            EXPECT_EQ(WordAt(bytes, at + 4), 0) << seed;
 
-        const std::vector<RwUInt8> bytes =
-            WriteToBytes([world](RwStream* s) { return RpWorldStreamWrite(world, s) != nullptr; });
-        ASSERT_GT(bytes.size(), 24u + 64u);
-        RwInt32 triangles = 0;
-        RwInt32 vertices = 0;
-        for (const RpWorldSector* sector : world->sectors)
-        {
-            triangles += static_cast<RwInt32>(sector->polygons.size());
-            vertices += static_cast<RwInt32>(sector->vertices.size());
-        }
-        // After the world's and its struct's headers: root is a leaf, the
-        // inverse origin, then the totals.
-        EXPECT_EQ(WordAt(bytes, 24), world->planeSectors.empty() ? 1 : 0) << seed;
-        EXPECT_EQ(WordAt(bytes, 40), triangles) << seed;
-        EXPECT_EQ(WordAt(bytes, 44), vertices) << seed;
-        EXPECT_EQ(WordAt(bytes, 48), static_cast<RwInt32>(world->planeSectors.size())) << seed;
-        EXPECT_EQ(WordAt(bytes, 52), static_cast<RwInt32>(world->sectors.size())) << seed;
-        // The struct, the material list and the tree's root, then the
-        // world's own extension ends it.
-        size_t at = 12;
-        for (int chunk = 0; chunk < 3; ++chunk)
-            at += 12 + static_cast<size_t>(WordAt(bytes, at + 4));
-        ASSERT_EQ(at + 12, bytes.size()) << seed;
-        EXPECT_EQ(WordAt(bytes, at), static_cast<RwInt32>(rwID_EXTENSION)) << seed;
-        EXPECT_EQ(WordAt(bytes, at + 4), 0) << seed;
-
-        std::vector<RwUInt8> readable = bytes;
-        RpWorld* copy = ReadFoundChunk(readable, rwID_WORLD, RpWorldStreamRead);
-        ASSERT_NE(copy, nullptr) << seed;
-        EXPECT_EQ(RpWorldGetSectorRenderCallBack(copy), RpWorldSectorRender);
-        EXPECT_EQ(copy->origin.x, world->origin.x) << seed;
-        EXPECT_EQ(copy->origin.z, world->origin.z) << seed;
-        EXPECT_EQ(copy->numTexCoordSets, world->numTexCoordSets) << seed;
-        ASSERT_EQ(copy->planeSectors.size(), world->planeSectors.size()) << seed;
-        for (size_t i = 0; i < world->planeSectors.size(); ++i)
-        {
-            const RpPlaneSector* a = world->planeSectors[i];
-            const RpPlaneSector* b = copy->planeSectors[i];
-            EXPECT_EQ(b->type, a->type) << seed;
-            EXPECT_EQ(b->value, a->value) << seed;
-            EXPECT_EQ(b->leftValue, a->leftValue) << seed;
-            EXPECT_EQ(b->rightValue, a->rightValue) << seed;
-        }
-        ASSERT_EQ(copy->sectors.size(), world->sectors.size()) << seed;
-        for (size_t i = 0; i < world->sectors.size(); ++i)
-            for (RwInt32 set = 0; set < 2; ++set)
-                EXPECT_EQ(copy->sectors[i]->texCoords[set].size(), world->sectors[i]->texCoords[set].size()) << seed;
-        RpWorldDestroy(copy);
+            EXPECT_EQ(RpWorldGetSectorRenderCallBack(copy), RpWorldSectorRender);
+            EXPECT_EQ(copy->origin.x, world->origin.x) << seed;
+            EXPECT_EQ(copy->origin.z, world->origin.z) << seed;
+            EXPECT_EQ(copy->numTexCoordSets, world->numTexCoordSets) << seed;
+            ASSERT_EQ(copy->planeSectors.size(), world->planeSectors.size()) << seed;
+            for (size_t i = 0; i < world->planeSectors.size(); ++i)
+            {
+                const RpPlaneSector* a = world->planeSectors[i];
+                const RpPlaneSector* b = copy->planeSectors[i];
+                EXPECT_EQ(b->type, a->type) << seed;
+                EXPECT_EQ(b->value, a->value) << seed;
+                EXPECT_EQ(b->leftValue, a->leftValue) << seed;
+                EXPECT_EQ(b->rightValue, a->rightValue) << seed;
+            }
+            ASSERT_EQ(copy->sectors.size(), world->sectors.size()) << seed;
+            for (size_t i = 0; i < world->sectors.size(); ++i)
+                for (RwInt32 set = 0; set < 2; ++set)
+                    EXPECT_EQ(copy->sectors[i]->texCoords[set].size(), world->sectors[i]->texCoords[set].size())
+                        << seed;
+        };
+        ExpectRoundTrip(world, rwID_WORLD, RpWorldStreamRead, RpWorldStreamWrite, RpWorldDestroy, seed, inspect);
         RpWorldDestroy(world);
     }
     EXPECT_TRUE(sawLeafRoot);
