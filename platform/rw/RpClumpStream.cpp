@@ -318,11 +318,20 @@ bool WriteClumpPayload(RpClump* clump, RwStream* stream)
         platform::Log(platform::LogLevel::Error, "RpClumpStreamWrite: the clump has no frame\n");
         return false;
     }
+    // The stream has no way to say "no geometry": the reader would take the
+    // next chunk as the atomic's own geometry, or refuse the index.
     std::vector<RpGeometry*> geometries;
-    for (RpAtomic* atomic : clump->atomics)
-        if (atomic->geometry != nullptr &&
-            std::find(geometries.begin(), geometries.end(), atomic->geometry) == geometries.end())
-            geometries.push_back(atomic->geometry);
+    for (size_t i = 0; i < clump->atomics.size(); ++i)
+    {
+        RpGeometry* geometry = clump->atomics[i]->geometry;
+        if (geometry == nullptr)
+        {
+            platform::Log(platform::LogLevel::Error, "RpClumpStreamWrite: atomic %zu has no geometry\n", i);
+            return false;
+        }
+        if (std::find(geometries.begin(), geometries.end(), geometry) == geometries.end())
+            geometries.push_back(geometry);
+    }
 
     rwscene::ByteWriter counts;
     counts.I32(RpClumpGetNumAtomics(clump));
@@ -366,7 +375,7 @@ bool WriteClumpPayload(RpClump* clump, RwStream* stream)
         rwscene::ByteWriter atomicStruct;
         atomicStruct.I32(IndexOf(frames, atomic->object.frame));
         const auto found = std::find(geometries.begin(), geometries.end(), atomic->geometry);
-        atomicStruct.I32(found == geometries.end() ? -1 : static_cast<RwInt32>(found - geometries.begin()));
+        atomicStruct.I32(static_cast<RwInt32>(found - geometries.begin()));
         atomicStruct.U32(atomic->flags);
         atomicStruct.U32(0);
         const RwUInt32 size = kRwChunkHeaderSize + atomicStruct.Size() +

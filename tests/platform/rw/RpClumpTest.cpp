@@ -25,6 +25,9 @@ struct ClumpShape
     bool geometryInList = true; // else the list is empty and the atomic carries it
     RwInt32 geometryCount = -2;  // as stored; -2: the number the list holds
     RwInt32 lightFrame = -2;    // -2: no light
+    RwInt32 lightCount = -2;    // as stored; -2: the number the clump holds
+    RwInt32 cameraCount = -2;   // as stored; -2: the number the clump holds
+    RwUInt32 atomicFlags = 5;   // collision test and render
     RwUInt16 lightType = 0x81;  // spot
     bool camera = false;
 };
@@ -79,7 +82,9 @@ std::vector<RwUInt8> HandBuiltClump(const ClumpShape& shape = {})
     FixtureBytes f;
     f.Chunk(rwID_CLUMP, [&shape](FixtureBytes& c) {
         c.Chunk(rwID_STRUCT, [&shape](FixtureBytes& s) {
-            s.I32(1).I32(shape.lightFrame != -2 ? 1 : 0).I32(shape.camera ? 1 : 0);
+            s.I32(1);
+            s.I32(shape.lightCount != -2 ? shape.lightCount : shape.lightFrame != -2 ? 1 : 0);
+            s.I32(shape.cameraCount != -2 ? shape.cameraCount : shape.camera ? 1 : 0);
         });
         c.Chunk(rwID_FRAMELIST, [&shape](FixtureBytes& l) {
             l.Chunk(rwID_STRUCT, [&shape](FixtureBytes& s) {
@@ -111,7 +116,9 @@ std::vector<RwUInt8> HandBuiltClump(const ClumpShape& shape = {})
                 AddGeometry(l);
         });
         c.Chunk(rwID_ATOMIC, [&shape](FixtureBytes& a) {
-            a.Chunk(rwID_STRUCT, [&shape](FixtureBytes& s) { s.I32(1).I32(shape.atomicGeometry).U32(5).U32(0); });
+            a.Chunk(rwID_STRUCT, [&shape](FixtureBytes& s) {
+                s.I32(1).I32(shape.atomicGeometry).U32(shape.atomicFlags).U32(0);
+            });
             if (!shape.geometryInList)
                 AddGeometry(a);
             a.Chunk(rwID_EXTENSION, [](FixtureBytes& e) { e.Chunk(0x1F, [](FixtureBytes& r) { r.U32(1).U32(0); }); });
@@ -245,6 +252,21 @@ TEST(RpClumpTest, AnAtomicCarriesItsGeometryWhenTheListIsEmpty)
     RpClumpDestroy(clump);
 }
 
+TEST(RpClumpTest, AnAtomicKeepsItsStoredFlags)
+{
+    // An atomic stored as not rendered, or not collided with, stays so.
+    for (RwUInt32 flags : {0u, 1u, 4u, 5u})
+    {
+        ClumpShape shape;
+        shape.atomicFlags = flags;
+        std::vector<RwUInt8> bytes = HandBuiltClump(shape);
+        RpClump* clump = ReadClump(bytes);
+        ASSERT_NE(clump, nullptr) << flags;
+        EXPECT_EQ(RpAtomicGetFlags(First(clump)), flags);
+        RpClumpDestroy(clump);
+    }
+}
+
 TEST(RpClumpTest, BrokenReferencesAreRefusedWithTheirError)
 {
     struct Case
@@ -277,6 +299,15 @@ TEST(RpClumpTest, BrokenReferencesAreRefusedWithTheirError)
         {"a light on no frame", with([](ClumpShape& s) { s.lightFrame = -1; }), "damaged light"},
         {"an unknown light type", with([](ClumpShape& s) { s.lightFrame = 0, s.lightType = 7; }),
          "unknown light type 7"},
+        {"a negative light count", with([](ClumpShape& s) { s.lightCount = -1; }),
+         "bad counts (1 atomics, -1 lights, 0 cameras)"},
+        {"a negative camera count", with([](ClumpShape& s) { s.cameraCount = -1; }),
+         "bad counts (1 atomics, 0 lights, -1 cameras)"},
+        // Each object takes at least a chunk header: a thousand cannot fit.
+        {"more lights than the clump can hold", with([](ClumpShape& s) { s.lightCount = 1000; }),
+         "bad counts (1 atomics, 1000 lights, 0 cameras)"},
+        {"more cameras than the clump can hold", with([](ClumpShape& s) { s.cameraCount = 1000; }),
+         "bad counts (1 atomics, 0 lights, 1000 cameras)"},
     };
     KitErrorLog log;
     for (const Case& c : cases)
@@ -288,6 +319,56 @@ TEST(RpClumpTest, BrokenReferencesAreRefusedWithTheirError)
         EXPECT_NE(log.Text().find(c.error), std::string::npos) << c.what << ": " << log.Text();
         RpClumpDestroy(clump);
     }
+}
+
+namespace
+{
+// Neither the size nor the clump is written, not even its header, and the
+// reason is logged.
+void ExpectNotWritten(RpClump* clump, const char* message)
+{
+    KitErrorLog log;
+    EXPECT_EQ(RpClumpStreamGetSize(clump), 0u);
+    bool written = true;
+    const std::vector<RwUInt8> bytes = WriteToBytes([clump, &written](RwStream* stream) {
+        written = RpClumpStreamWrite(clump, stream) != nullptr;
+        return true;
+    });
+    EXPECT_FALSE(written) << message;
+    EXPECT_TRUE(bytes.empty()) << message;
+    EXPECT_NE(log.Text().find(message), std::string::npos) << log.Text();
+}
+}
+
+TEST(RpClumpTest, AClumpWithoutAFrameIsNotWritten)
+{
+    RpClump* clump = RpClumpCreate();
+    ExpectNotWritten(clump, "RpClumpStreamWrite: the clump has no frame");
+    RpClumpDestroy(clump);
+}
+
+// The stream cannot say that an atomic has no geometry: what the kit wrote
+// for one, its reader refused. Such a clump is not written at all.
+TEST(RpClumpTest, AClumpWithAnAtomicWithoutGeometryIsNotWritten)
+{
+    std::vector<RwUInt8> good = HandBuiltClump();
+    RpClump* clump = ReadClump(good);
+    ASSERT_NE(clump, nullptr);
+    RpAtomic* bare = RpAtomicCreate();
+    RpAtomicSetFrame(bare, RpClumpGetFrame(clump));
+    RpClumpAddAtomic(clump, bare);
+    ExpectNotWritten(clump, "RpClumpStreamWrite: atomic 1 has no geometry");
+
+    // With its geometry it is written and reads back.
+    RpAtomicSetGeometry(bare, RpAtomicGetGeometry(First(clump)), 0);
+    std::vector<RwUInt8> again =
+        WriteToBytes([clump](RwStream* stream) { return RpClumpStreamWrite(clump, stream) != nullptr; });
+    RpClump* copy = ReadClump(again);
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(RpClumpGetNumAtomics(copy), 2);
+    EXPECT_EQ(RpAtomicGetGeometry(copy->atomics[0]), RpAtomicGetGeometry(copy->atomics[1]));
+    RpClumpDestroy(copy);
+    RpClumpDestroy(clump);
 }
 
 TEST(RpClumpTest, WrittenClumpReadsBackTheSame)

@@ -356,6 +356,74 @@ TEST(SceneGeometryReadTest, SkinBoneIndicesNeedABoneOnlyWhereWeighted)
     }
 }
 
+TEST(RpSkinTest, CreatedSkinsKeepTheirArraysAndListTheBonesThatCarryWeight)
+{
+    // Four bones; each vertex names up to four of them, one per byte.
+    const auto pack = [](RwUInt32 a, RwUInt32 b, RwUInt32 c, RwUInt32 d) { return a | b << 8 | c << 16 | d << 24; };
+    const RwUInt32 indices[3] = {pack(0, 1, 0, 0), pack(2, 3, 0, 0), pack(1, 7, 0, 0)};
+    // Bone 1 appears only without weight; bone 7 is past the bones.
+    const RwReal weights[12] = {1, 0, 0, 0, 0.5f, 0.5f, 0, 0, 0, 1, 0, 0};
+    RwMatrix matrices[4];
+    for (int i = 0; i < 4; ++i)
+    {
+        RwMatrixSetIdentity(&matrices[i]);
+        matrices[i].pos.x = static_cast<RwReal>(i);
+    }
+    RpSkin* skin = RpSkinCreate(3, 4, matrices, indices, weights);
+    ASSERT_NE(skin, nullptr);
+    EXPECT_EQ(RpSkinGetNumBones(skin), 4);
+    EXPECT_EQ(skin->usedBones, (RwArray<RwUInt8>{0, 2, 3}));
+    EXPECT_EQ(RpSkinGetVertexBoneIndices(skin)[2], indices[2]);
+    EXPECT_FLOAT_EQ(RpSkinGetVertexBoneWeights(skin)[9], 1.0f);
+    EXPECT_FLOAT_EQ(RpSkinGetSkinToBoneMatrices(skin)[3].pos.x, 3.0f);
+
+    // A geometry owns its skin: set again, it stays; replaced or dropped, it
+    // goes. Each change tells the renderer to rebuild.
+    RpGeometry* geometry = RpGeometryCreate(3, 1, rpGEOMETRYPOSITIONS);
+    ASSERT_NE(geometry, nullptr);
+    RwUInt32 revision = geometry->revision;
+    RpSkinGeometrySetSkin(geometry, skin);
+    EXPECT_EQ(geometry->revision, ++revision);
+    RpSkinGeometrySetSkin(geometry, skin);
+    EXPECT_EQ(geometry->revision, ++revision);
+    ASSERT_EQ(RpSkinGeometryGetSkin(geometry), skin);
+    EXPECT_EQ(RpSkinGetNumBones(RpSkinGeometryGetSkin(geometry)), 4);
+    RpSkinGeometrySetSkin(geometry, RpSkinCreate(3, 2, matrices, indices, weights));
+    EXPECT_EQ(RpSkinGetNumBones(RpSkinGeometryGetSkin(geometry)), 2);
+    RpSkinGeometrySetSkin(geometry, nullptr);
+    EXPECT_EQ(RpSkinGeometryGetSkin(geometry), nullptr);
+    EXPECT_EQ(geometry->revision, revision + 2);
+    RpGeometryDestroy(geometry);
+
+    // No vertices, and the most bones a byte can name, are fine.
+    for (RwInt32 bones : {1, 255})
+    {
+        std::vector<RwMatrix> many(static_cast<size_t>(bones), matrices[0]);
+        skin = RpSkinCreate(0, bones, many.data(), indices, weights);
+        ASSERT_NE(skin, nullptr) << bones;
+        EXPECT_EQ(RpSkinGetNumBones(skin), bones);
+        EXPECT_TRUE(skin->usedBones.empty());
+        RpSkinDestroy(skin);
+    }
+
+    KitErrorLog log;
+    const struct
+    {
+        RwInt32 vertices, bones;
+        const char* says;
+    } bad[] = {
+        {-1, 4, "RpSkinCreate: bad counts (-1 vertices, 4 bones)"},
+        {3, 0, "RpSkinCreate: bad counts (3 vertices, 0 bones)"},
+        {3, 256, "RpSkinCreate: bad counts (3 vertices, 256 bones)"},
+    };
+    for (const auto& c : bad)
+    {
+        log.Clear();
+        EXPECT_EQ(RpSkinCreate(c.vertices, c.bones, matrices, indices, weights), nullptr) << c.says;
+        EXPECT_NE(log.Text().find(c.says), std::string::npos) << log.Text();
+    }
+}
+
 TEST(SceneGeometryReadTest, ReadsOlderSkinsWithAMarkerBeforeEachMatrix)
 {
     GeometryChunkSpec spec;
