@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -56,14 +57,22 @@ TEST(Matrix3Test, ProductsAndVectors)
 
 TEST(Matrix3Test, InverseAndNearSingularMatrices)
 {
-    const Matrix3 inverse = kGeneral.Inverse(1e-6f);
-    EXPECT_TRUE(MatricesNear(kGeneral * inverse, Matrix3::kIdentity, 1e-5f));
-    EXPECT_TRUE(MatricesNear(inverse * kGeneral, Matrix3::kIdentity, 1e-5f));
+    // The second has no zero among its cofactors, so every term of the
+    // determinant counts.
+    for (const Matrix3& m : {kGeneral, Matrix3(1.0f, 2.0f, -1.0f, 0.5f, -3.0f, 2.0f, 4.0f, 1.0f, 0.25f)})
+    {
+        const Matrix3 inverse = m.Inverse(1e-6f);
+        EXPECT_TRUE(MatricesNear(m * inverse, Matrix3::kIdentity, 1e-5f));
+        EXPECT_TRUE(MatricesNear(inverse * m, Matrix3::kIdentity, 1e-5f));
+    }
 
     // Determinant 1e-7: the adjugate comes back unscaled.
     const Matrix3 nearlySingular = Diagonal(1e-7f, 1.0f, 1.0f);
     EXPECT_EQ(nearlySingular.Inverse(1e-6f), Diagonal(1.0f, 1e-7f, 1e-7f));
     EXPECT_EQ(nearlySingular.Inverse(0.0f), Diagonal(1e7f, 1.0f, 1.0f));
+    // A determinant equal to the tolerance counts as singular.
+    EXPECT_EQ(Diagonal(0.5f, 1.0f, 1.0f).Inverse(0.5f), Diagonal(1.0f, 0.5f, 0.5f));
+    EXPECT_EQ(Diagonal(0.5f, 1.0f, 1.0f).Inverse(0.25f), Diagonal(2.0f, 1.0f, 1.0f));
 }
 
 TEST(Matrix3Test, EulerYXZFormulas)
@@ -156,19 +165,32 @@ TEST(Matrix3Test, EveryEulerOrderRoundTrips)
 TEST(Matrix3Test, AxisAngleAndSlerp)
 {
     const Vector3 axis = Vector3(2.0f, -1.0f, 2.0f) * (1.0f / 3.0f);
-    for (const float angle : {0.5f, 2.0f, 3.1f, kPi - 1e-4f, kPi})
+    // Near a half turn the axis comes from the largest diagonal entry: axes
+    // leaning most on each of x, y and z, and ones along them.
+    std::vector<Vector3> axes = {axis, Vector3(1.0f, 0.0f, 0.0f), Vector3(0.0f, 1.0f, 0.0f), Vector3(0.0f, 0.0f, 1.0f)};
+    for (Vector3 leaning : {Vector3(1.0f, 2.0f, 3.0f), Vector3(-3.0f, 1.0f, 0.5f), Vector3(0.2f, -0.9f, 0.3f)})
     {
-        Matrix3 m;
-        m.FromAxisAngle(axis, angle);
-        EXPECT_TRUE(IsRotation(m, 1e-5f));
-        EXPECT_TRUE(VectorsNear(m.MultiplyVector(axis), axis, 1e-5f));
-        Vector3 outAxis;
-        float outAngle;
-        m.ToAxisAngle(outAxis, outAngle);
-        EXPECT_NEAR(outAngle, angle, 2e-3f) << angle;
-        Matrix3 rebuilt;
-        rebuilt.FromAxisAngle(outAxis, outAngle);
-        EXPECT_TRUE(MatricesNear(rebuilt, m, 1e-3f)) << angle;
+        leaning.Normalize(1e-6f);
+        axes.push_back(leaning);
+    }
+    for (const Vector3& around : axes)
+    {
+        for (const float angle : {0.5f, 2.0f, 3.1f, kPi - 1e-4f, kPi})
+        {
+            Matrix3 m;
+            m.FromAxisAngle(around, angle);
+            EXPECT_TRUE(IsRotation(m, 1e-5f));
+            EXPECT_TRUE(VectorsNear(m.MultiplyVector(around), around, 1e-5f));
+            Vector3 outAxis;
+            float outAngle;
+            m.ToAxisAngle(outAxis, outAngle);
+            EXPECT_NEAR(outAngle, angle, 2e-3f) << angle;
+            // The same axis, or at a half turn its opposite.
+            EXPECT_NEAR(std::fabs(outAxis.Dot(around)), 1.0f, 1e-3f) << angle;
+            Matrix3 rebuilt;
+            rebuilt.FromAxisAngle(outAxis, outAngle);
+            EXPECT_TRUE(MatricesNear(rebuilt, m, 1e-3f)) << angle;
+        }
     }
     Vector3 outAxis;
     float outAngle = 1.0f;

@@ -136,6 +136,43 @@ TEST_F(NDSSoundEngineTest, PlayedEffectAppearsInTheMix)
     EXPECT_EQ(MixLeft(10), std::vector<int16_t>(10, 0));
 }
 
+TEST_F(NDSSoundEngineTest, PlayingAgainOrAfterAStopStartsFromTheBeginning)
+{
+    WriteTable();
+    InitWithoutOutput();
+    const std::vector<int16_t> tone = Decode("data\\pc\\sound\\tone.ogg");
+    ASSERT_GT(tone.size(), 600u);
+    const std::vector<int16_t> opening(tone.begin(), tone.begin() + 200);
+    SoundVoice* voice = m_engine->PlaySound(0);
+    ASSERT_NE(voice, nullptr);
+    EXPECT_EQ(MixLeft(200), opening);
+    // Played again while it plays: it starts over rather than going on.
+    EXPECT_EQ(m_engine->PlaySound(0), voice);
+    EXPECT_EQ(MixLeft(200), opening);
+    // Stopped part-way, it is rewound: silence, then the opening again.
+    voice->Stop();
+    EXPECT_FALSE(voice->IsPlaying());
+    EXPECT_EQ(MixLeft(50), std::vector<int16_t>(50, 0));
+    uint32_t position = 1;
+    voice->GetBuffer()->GetCurrentPosition(&position, nullptr);
+    EXPECT_EQ(position, 0u);
+    voice->Play();
+    EXPECT_EQ(MixLeft(200), opening);
+}
+
+TEST_F(NDSSoundEngineTest, StartsOnADeviceSetAheadForIt)
+{
+    WriteTable();
+    std::unique_ptr<audio::AudioDevice> device = audio::AudioDevice::OpenWithoutOutput(kDeviceRate);
+    audio::AudioDevice* expected = device.get();
+    m_engine->SetNextDevice(std::move(device));
+    m_engine->Init();
+    ASSERT_TRUE(m_engine->IsInitialised());
+    EXPECT_EQ(m_engine->GetDevice(), expected);
+    EXPECT_FALSE(m_engine->GetDevice()->HasOutput());
+    EXPECT_NE(m_engine->PlaySound(0), nullptr);
+}
+
 TEST_F(NDSSoundEngineTest, IdsWithoutASoundAnswerNothing)
 {
     WriteTable();
@@ -191,6 +228,7 @@ TEST_F(NDSSoundEngineTest, MusicTracks)
     // The menu track is opened at start-up but does not play and is not the
     // current music.
     ASSERT_NE(m_engine->GetMusic(), nullptr);
+    EXPECT_EQ(m_engine->GetMusic()->GetPath(), "data\\pc\\sound\\music\\menu.ogg");
     EXPECT_TRUE(m_engine->HasMusicStream());
     EXPECT_FALSE(m_engine->IsMusicPlaying());
     EXPECT_EQ(m_engine->GetCurrentMusic(), -1);
@@ -222,6 +260,12 @@ TEST_F(NDSSoundEngineTest, MusicTracks)
     EXPECT_FALSE(m_engine->HasMusicStream());
     EXPECT_EQ(m_engine->GetCurrentMusic(), 0);
 
+    m_engine->PlayMusic(2);
+    EXPECT_TRUE(m_engine->IsMusicPlaying());
+    // A track without a file stops the one playing.
+    m_engine->PlayMusic(5);
+    EXPECT_FALSE(m_engine->HasMusicStream());
+    EXPECT_FALSE(m_engine->IsMusicPlaying());
     m_engine->PlayMusic(2);
     EXPECT_TRUE(m_engine->IsMusicPlaying());
     m_engine->Shutdown();
@@ -269,11 +313,19 @@ TEST_F(NDSSoundEngineTest, ASoundTableThatYieldsNoSoundsSaysSoNamingTheFile)
         m_engine->Shutdown();
     }
 
-    // A table with sounds has nothing to say about itself.
-    WriteTable();
-    const size_t logged = Log().size();
-    InitWithoutOutput();
-    EXPECT_EQ(Log().find("Sounds.xml", logged), std::string::npos) << Log().substr(logged);
+    // A table with sounds has nothing to say about itself, even when only its
+    // first entry names a file.
+    for (const char* xml : {"", "<Sounds><Sound file=\"tone.ogg\"/><Sound/></Sounds>"})
+    {
+        if (*xml == '\0')
+            WriteTable();
+        else
+            WriteSoundsXml(xml);
+        const size_t logged = Log().size();
+        InitWithoutOutput();
+        EXPECT_EQ(Log().find("Sounds.xml", logged), std::string::npos) << Log().substr(logged);
+        m_engine->Shutdown();
+    }
 }
 
 TEST_F(NDSSoundEngineTest, ShutdownReleasesVoicesAndKeepsTheTable)
@@ -290,6 +342,16 @@ TEST_F(NDSSoundEngineTest, ShutdownReleasesVoicesAndKeepsTheTable)
     // It can start again.
     InitWithoutOutput();
     EXPECT_NE(m_engine->PlaySound(0), nullptr);
+
+    // A start reads the table afresh: what the run before set or loaded
+    // does not carry over.
+    m_engine->SetSoundVolume(0, 10);
+    m_engine->Shutdown();
+    WriteSoundsXml("<Sounds><Sound file=\"tone.ogg\" preload=\"false\"/></Sounds>");
+    InitWithoutOutput();
+    EXPECT_EQ(m_engine->GetEntry(0).volume, 1.0f);
+    EXPECT_FALSE(m_engine->GetEntry(0).loaded);
+    EXPECT_EQ(m_engine->GetEntry(0).voice, nullptr);
 }
 
 TEST_F(NDSSoundEngineTest, WithoutADeviceNothingLoadsOrPlays)

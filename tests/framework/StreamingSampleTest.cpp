@@ -4,6 +4,7 @@
 
 #include "SoundTestSupport.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -174,6 +175,60 @@ TEST_F(StreamingSampleTest, PlayOnceReportsItsEndAfterTheCursorPassesIt)
     EXPECT_LE(seconds, 1.3);
     // After the track only silence was written.
     EXPECT_EQ(mixed, Expected(track, mixed.size()));
+
+    // Played again from the start, it is heard whole again, not as the
+    // silence written after its end. (The two frames before the first write
+    // keep what the buffer held.)
+    sample->Stop();
+    sample->Rewind();
+    sample->Play();
+    std::vector<int16_t> again;
+    for (int step = 0; step < 20; ++step)
+    {
+        MixInto(m_device->GetMixer(), kRate / 20, again);
+        sample->Refill();
+    }
+    const std::vector<int16_t> expected = Expected(track, again.size());
+    EXPECT_TRUE(std::equal(again.begin() + 4, again.end(), expected.begin() + 4));
+}
+
+TEST_F(StreamingSampleTest, LoopingStartsTheTrackOverAndNeverReportsAnEnd)
+{
+    Install("stereo.ogg", "short.ogg");
+    const std::vector<int16_t> track = Decode("short.ogg");
+    auto sample = OpenStream("short.ogg");
+    // Played once, stopped and rewound first: looping must not keep the
+    // play-once setting from before.
+    sample->Play();
+    sample->Stop();
+    sample->Rewind();
+    sample->PlayLooping();
+    std::vector<int16_t> mixed;
+    for (int step = 0; step < 50; ++step)
+    {
+        MixInto(m_device->GetMixer(), kRate / 20, mixed);
+        EXPECT_FALSE(sample->Refill()) << step;
+    }
+    EXPECT_TRUE(sample->IsPlaying());
+    // Two and a half seconds: the track, again, and half of it a third time.
+    std::vector<int16_t> expected(4, 0);
+    while (expected.size() < mixed.size())
+        expected.insert(expected.end(), track.begin(), track.end());
+    expected.resize(mixed.size());
+    EXPECT_EQ(mixed, expected);
+
+    // Played once after looping, it ends again.
+    sample->Stop();
+    sample->Rewind();
+    sample->Play();
+    bool ended = false;
+    for (int step = 0; step < 30 && !ended; ++step)
+    {
+        MixInto(m_device->GetMixer(), kRate / 20, mixed);
+        ended = sample->Refill();
+    }
+    EXPECT_TRUE(ended);
+    sample->Unload();
 }
 
 TEST_F(StreamingSampleTest, WithoutABufferNothingPlays)

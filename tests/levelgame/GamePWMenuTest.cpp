@@ -1,17 +1,22 @@
 #include "levelgame/GamePWMenu.h"
 
 #include "core/MainProgram.h"
+#include "core/MemTrack.h"
 #include "core/MessageServer.h"
 #include "devtools/ObjectSettingsDialog.h"
+#include "devtools/PositionEditor.h"
 #include "devtools/RemoteEditor.h"
 #include "graphics/Camera.h"
 #include "graphics/Cast.h"
+#include "graphics/DebugDisplay.h"
 #include "graphics/CameraControl.h"
 #include "graphics/Fog.h"
 #include "graphics/FreeCameraControl.h"
+#include "graphics/MotionBlur.h"
 #include "graphics/RenderWareUtil.h"
 #include "graphics/RwGraphics.h"
 #include "levelgame/GameParameters.h"
+#include "levelgame/GameSettings.h"
 #include "levelgame/SaveData.h"
 #include "levelgame/SaveGameMenu.h"
 #include "levelgame/menu/Menu.h"
@@ -51,8 +56,20 @@ public:
         ++deactivations;
         return FreeCameraControl::Deactivate();
     }
+    void Update(float seconds) override
+    {
+        ++updates;
+        FreeCameraControl::Update(seconds);
+    }
+    void Apply(Frame& frame) override
+    {
+        ++applies;
+        FreeCameraControl::Apply(frame);
+    }
     static inline int activations = 0;
     static inline int deactivations = 0;
+    static inline int updates = 0;
+    static inline int applies = 0;
 };
 
 struct GpmPresentedFrame
@@ -208,9 +225,13 @@ TEST_F(GamePWMenuTest, FirstStartShowsTheSplashThenClearsThreeFramesButAReturnSh
     // Coming back to the menu (as from a level): the loading screen, no
     // splash, no cleared frames, and the menu runs from the first update.
     const size_t before = s_frames.size();
+    const int loads = GameParameters::Instance()->levelLoadCount;
     MainProgram::Instance()->SetProject("GamePWMenu");
     s_harness->Step();
     ASSERT_NE(State(), nullptr);
+    // Each load is its own section of the allocation record.
+    EXPECT_EQ(GameParameters::Instance()->levelLoadCount, loads + 1);
+    EXPECT_EQ(MemTrack::Instance()->GetSection(), loads + 1);
     EXPECT_EQ(State()->GetFlowState(), GamePWMenu::kFlowMenu);
     s_harness->Step();
     EXPECT_EQ(Count(GamePWMenu::Pass::Splash, before), 0);
@@ -233,6 +254,8 @@ TEST_F(GamePWMenuTest, TheBuildStampShowsOnTheMainScreenOnly)
     // neither screen puts an item there.
     ShowScreen("start");
     const int onStart = Ink(40, 70, 320, 145);
+    // The screen itself is drawn, below the stamp's place.
+    EXPECT_GT(Ink(0, 145, kGpmWidth, kGpmHeight), 300);
     ShowScreen("main");
     ASSERT_EQ(PWMenu::Instance()->GetMenuName(), "main");
     const int onMain = Ink(40, 70, 320, 145);
@@ -311,6 +334,59 @@ TEST_F(GamePWMenuTest, SettingsNamesMustMatchTheMemberExactly)
     }
     EXPECT_TRUE(s_harness->LogContains("LoadSettings: Object fog not found\n"));
     EXPECT_TRUE(s_harness->LogContains("GamePWMenu::LoadSettings " + folder + " display.txt\n"));
+}
+
+TEST_F(GamePWMenuTest, TheDeveloperObjectsAreListedInTheirCasts)
+{
+    const struct
+    {
+        const char* cast;
+        const char* name;
+        Object* object; // null: only its presence is checked
+    } members[] = {
+        {"misc", "Remote Editor", RemoteEditor::Instance()},
+        {"misc", "Debug Display", DebugDisplay::Instance()},
+        {"misc", "Position Editor", nullptr},
+        {"misc", "Cameras|Free Camera", State()->GetCameraControls().at(0)},
+        {"display", "RenderWare", &g_rwGraphicsSettings},
+        {"display", "Fog", nullptr},
+        {"global", "Game Settings", GameSettings::Instance()},
+        {"platform", "MotionBlur", MotionBlur::Instance()},
+        {"savedata", "Save Data", SaveGamePC::Instance()},
+    };
+    for (const auto& m : members)
+    {
+        Cast* cast = CastNamed(m.cast);
+        ASSERT_NE(cast, nullptr) << m.cast;
+        CastMember* member = cast->FindMember(m.name, 0);
+        ASSERT_NE(member, nullptr) << m.cast << " " << m.name;
+        if (m.object != nullptr)
+        {
+            EXPECT_EQ(member->GetObject(), m.object) << m.name;
+        }
+    }
+}
+
+TEST_F(GamePWMenuTest, EachMenuFrameDrivesTheCameraControlAndThePositionEditorFollowsTheBrowser)
+{
+    ShowScreen("start");
+    const int updates = GpmCountingCamera::updates;
+    const int applies = GpmCountingCamera::applies;
+    s_harness->Steps(3, 0.1f);
+    EXPECT_EQ(GpmCountingCamera::updates, updates + 3);
+    EXPECT_EQ(GpmCountingCamera::applies, applies + 3);
+
+    CastMember* editorMember = CastNamed("misc")->FindMember("Position Editor", 0);
+    ASSERT_NE(editorMember, nullptr);
+    auto* editor = dynamic_cast<PositionEditor*>(editorMember->GetObject());
+    ASSERT_NE(editor, nullptr);
+    Object* fog = CastNamed("display")->FindMember("Fog", 0)->GetObject();
+    State()->GetObjectsBrowser()->SelectObject(fog);
+    s_harness->Step();
+    EXPECT_EQ(editor->GetTarget(), fog);
+    State()->GetObjectsBrowser()->Tree().SelectItem(0);
+    s_harness->Step();
+    EXPECT_EQ(editor->GetTarget(), nullptr);
 }
 
 TEST_F(GamePWMenuTest, TheNextCameraKeyWithOneControlSwitchesTheSameControlOffAndOn)

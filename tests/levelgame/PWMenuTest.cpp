@@ -4,6 +4,7 @@
 #include "core/FileList.h"
 #include "core/String.h"
 
+#include <initializer_list>
 #include <string>
 
 namespace
@@ -297,6 +298,7 @@ TEST_F(PWMenuTest, AStateStartUpDropsWhatTheStateBeforeLeftPending)
     ASSERT_EQ(m_controller->GetNextMenuName(), "options");
     ASSERT_TRUE(m_controller->IsStartingGame());
     m_controller->Exit();
+    EXPECT_EQ(Screen(), nullptr);
 
     m_controller->Init(true);
     EXPECT_FALSE(m_controller->IsStartingGame());
@@ -367,36 +369,80 @@ TEST_F(PWMenuTest, TheHiddenInputHookWatchesTheLastSixShiftedArrows)
     static void* seen = nullptr;
     calls = 0;
     int argument = 0;
-    const int sequence[PWMenu::kInputRingSize] = {0, 1, 2, 3, 0, 1};
+    // Up 0, down 1, left 2, right 3: an order that tells every arrow apart.
+    const int sequence[PWMenu::kInputRingSize] = {1, 0, 3, 2, 2, 0};
     m_controller->SetInputHook(sequence, [](void* value) {
         ++calls;
         seen = value;
     }, &argument);
+    const auto enter = [this](std::initializer_list<int> keys) {
+        for (int key : keys)
+        {
+            Frame({vk::kLeftShift, key});
+            Frame({vk::kLeftShift});
+        }
+    };
     Show("probes");
-    for (int key : {vk::kUp, vk::kDown, vk::kLeft, vk::kRight, vk::kUp})
-    {
-        Frame({vk::kLeftShift, key});
-        Frame({vk::kLeftShift});
-    }
+    enter({vk::kDown, vk::kUp, vk::kRight, vk::kLeft, vk::kLeft});
     EXPECT_EQ(calls, 0);
-    Frame({vk::kLeftShift, vk::kDown});
+    enter({vk::kUp});
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(seen, &argument);
 
-    // Select empties the ring: the sequence must be entered whole again.
-    Frame({vk::kLeftShift});
-    for (int key : {vk::kUp, vk::kDown, vk::kLeft})
-    {
-        Frame({vk::kLeftShift, key});
-        Frame({vk::kLeftShift});
-    }
-    Frame({vk::kReturn});
-    for (int key : {vk::kRight, vk::kUp, vk::kDown})
-    {
-        Frame({vk::kLeftShift, key});
-        Frame({vk::kLeftShift});
-    }
+    // All six count: the last five after a wrong first are not enough.
+    enter({vk::kRight, vk::kUp, vk::kRight, vk::kLeft, vk::kLeft, vk::kUp});
     EXPECT_EQ(calls, 1);
+
+    // Select empties the ring: the sequence must be entered whole again.
+    enter({vk::kDown, vk::kUp, vk::kRight});
+    Frame({vk::kReturn});
+    enter({vk::kLeft, vk::kLeft, vk::kUp});
+    EXPECT_EQ(calls, 1);
+
+    // A new state's start empties the ring too: the arrows entered in the
+    // state before do not count towards the sequence.
+    enter({vk::kDown, vk::kUp, vk::kRight, vk::kLeft, vk::kLeft});
+    m_controller->Exit();
+    m_controller->Init(true);
+    Show("probes");
+    enter({vk::kUp});
+    EXPECT_EQ(calls, 1);
+
+    // Entered whole in the new state, it calls again.
+    enter({vk::kDown, vk::kUp, vk::kRight, vk::kLeft, vk::kLeft, vk::kUp});
+    EXPECT_EQ(calls, 2);
+}
+
+TEST_F(PWMenuTest, TheCreditsRollWhileShownAndInitCreditsStartsThemOver)
+{
+    Show("credits");
+    const float shown = m_controller->GetCreditsScroll();
+    Frame({}, 1.0f);
+    const float second = m_controller->GetCreditsScroll() - shown;
+    EXPECT_GT(second, 0.0f);
+    // At a steady speed: two seconds roll twice as far.
+    Frame({}, 2.0f);
+    EXPECT_NEAR(m_controller->GetCreditsScroll(), shown + 3.0f * second, 1e-3f);
+    EXPECT_EQ(Screen()->RunScript(nullptr, "InitCredits", nullptr), 0);
+    EXPECT_EQ(m_controller->GetCreditsScroll(), 0.0f);
+}
+
+TEST_F(PWMenuTest, StringVariablesReachTheShownScreenAndCommandsWithoutDataAreSafe)
+{
+    // Before any screen there is nothing to set.
+    m_controller->Exit();
+    m_controller->Init(false);
+    m_controller->SetStringVariable("%player%", "Rex");
+    Show("start");
+    EXPECT_EQ(Screen()->ExpandText("hi %player%"), "hi %player%");
+    m_controller->SetStringVariable("%player%", "Tom");
+    EXPECT_EQ(Screen()->ExpandText("hi %player%"), "hi Tom");
+
+    // A command sent with no data reads as one without an argument.
+    MessageServer* server = MessageServer::Instance();
+    EXPECT_EQ(m_controller->HandleMessage(server->GetMessageId("Return"), nullptr), MenuCommandAnswer(0));
+    EXPECT_EQ(m_controller->HandleMessage(server->GetMessageId("SetVariable"), nullptr), MenuCommandAnswer(0));
+    EXPECT_EQ(m_controller->GetMenuName(), "start");
 }
 
 TEST_F(PWMenuTest, TheProfileScreensTakeTheFrameWhileTheyAreOpen)
