@@ -185,8 +185,9 @@ TEST(Matrix3Test, AxisAngleAndSlerp)
             float outAngle;
             m.ToAxisAngle(outAxis, outAngle);
             EXPECT_NEAR(outAngle, angle, 2e-3f) << angle;
-            // The same axis, or at a half turn its opposite.
-            EXPECT_NEAR(std::fabs(outAxis.Dot(around)), 1.0f, 1e-3f) << angle;
+            // The same axis; at a half turn exactly, its opposite will do.
+            const float along = outAxis.Dot(around);
+            EXPECT_NEAR(angle < kPi ? along : std::fabs(along), 1.0f, 1e-3f) << angle;
             Matrix3 rebuilt;
             rebuilt.FromAxisAngle(outAxis, outAngle);
             EXPECT_TRUE(MatricesNear(rebuilt, m, 1e-3f)) << angle;

@@ -232,6 +232,15 @@ TEST_F(NDSInputMapperPWTest, AFastDragIsDecidedOncePerTenthOfASecond)
     EXPECT_EQ(Held(Mapper::kFastDrag), 0.0f);
     Frame(400, 0, true, 0.01f);
     EXPECT_EQ(Held(Mapper::kFastDrag), 1.0f);
+
+    // The path counts in both directions: holding still low on the screen is
+    // no drag, 40 units down in a tenth of a second are one.
+    for (int frame = 0; frame < 5; ++frame)
+        Frame(50, 100, true, 0.03f);
+    EXPECT_FALSE(m_mapper.IsFastDrag());
+    for (int y : {110, 120, 130, 140})
+        Frame(50, y, true, 0.03f);
+    EXPECT_TRUE(m_mapper.IsFastDrag());
 }
 
 TEST_F(NDSInputMapperPWTest, ButtonsAreKeysHeldOrPressed)

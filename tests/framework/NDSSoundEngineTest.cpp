@@ -253,9 +253,12 @@ TEST_F(NDSSoundEngineTest, MusicTracks)
 
     // A track id that names no file, or a missing file, leaves no music;
     // the id is still the current one.
-    m_engine->PlayMusic(5);
-    EXPECT_FALSE(m_engine->HasMusicStream());
-    EXPECT_EQ(m_engine->GetCurrentMusic(), 5);
+    for (int track : {5, 3, -1})
+    {
+        m_engine->PlayMusic(track);
+        EXPECT_FALSE(m_engine->HasMusicStream()) << track;
+        EXPECT_EQ(m_engine->GetCurrentMusic(), track);
+    }
     m_engine->PlayMusic(0);
     EXPECT_FALSE(m_engine->HasMusicStream());
     EXPECT_EQ(m_engine->GetCurrentMusic(), 0);

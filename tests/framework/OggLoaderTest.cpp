@@ -5,6 +5,8 @@
 #include "SoundTestSupport.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 
@@ -127,6 +129,18 @@ TEST_F(OggLoaderTest, FilesThatAreNotOggVorbisGiveNoSound)
     EXPECT_FALSE(stream.Open("junk.ogg", info));
     EXPECT_NE(Log().find("***ERROR: OggStream: Input does not appear to be an Ogg bitstream.\n"), std::string::npos);
     EXPECT_FALSE(stream.Open("empty.ogg", info));
+    EXPECT_FALSE(stream.Open("missing.ogg", info));
+
+    // A stream that fails to open a damaged file no longer plays the one
+    // it had open.
+    Install("stereo.ogg", "good.ogg");
+    ASSERT_TRUE(stream.Open("good.ogg", info));
+    char chunk[4096];
+    EXPECT_GT(stream.Refill(chunk, sizeof(chunk)), 0);
+    EXPECT_FALSE(stream.Open("junk.ogg", info));
+    EXPECT_EQ(stream.Refill(chunk, sizeof(chunk)), 0);
+    // Files that were read whole are not reported as a lack of memory.
+    EXPECT_EQ(Log().find("not enough memory"), std::string::npos) << Log();
 }
 
 TEST_F(OggLoaderTest, DecodeErrorPartWayKeepsWhatCameBefore)
@@ -151,7 +165,11 @@ TEST_F(OggLoaderTest, StreamDecodesThePiecesAndStartsOverAtTheEnd)
     Install("stereo.ogg", "music.ogg");
     const std::vector<int16_t> whole = Decode("music.ogg");
     OggStream stream;
+    // A description used before: a stream has no whole-sound data of its own.
     SampleInfo info;
+    info.frames = 7;
+    info.bytes = 16;
+    info.data.reset(static_cast<uint8_t*>(std::malloc(16)));
     // ".OGG" is appended, and the disk file is found whatever its letter case.
     ASSERT_TRUE(stream.Open("music", info));
     EXPECT_EQ(info.sampleRate, 44100);

@@ -231,6 +231,33 @@ TEST_F(StreamingSampleTest, LoopingStartsTheTrackOverAndNeverReportsAnEnd)
     sample->Unload();
 }
 
+TEST_F(StreamingSampleTest, PauseHoldsThePlaceAndResumesFromIt)
+{
+    Install("effect10s.ogg", "music.ogg");
+    const std::vector<int16_t> track = Decode("music.ogg");
+    auto sample = OpenStream("music.ogg");
+    // Not started: there is nothing to resume.
+    sample->Pause(false);
+    EXPECT_FALSE(sample->IsPlaying());
+
+    sample->PlayLooping();
+    std::vector<int16_t> heard;
+    MixInto(m_device->GetMixer(), kRate / 10, heard);
+    sample->Pause(true);
+    sample->Pause(true);
+    EXPECT_FALSE(sample->IsPlaying());
+    EXPECT_TRUE(sample->IsTimerInstalled());
+    std::vector<int16_t> paused;
+    MixInto(m_device->GetMixer(), kRate / 10, paused);
+    EXPECT_EQ(paused, std::vector<int16_t>(paused.size(), 0));
+    sample->Pause(false);
+    EXPECT_TRUE(sample->IsPlaying());
+    MixInto(m_device->GetMixer(), kRate / 10, heard);
+    // What was heard either side of the pause follows on without a gap.
+    EXPECT_EQ(heard, Expected(track, heard.size()));
+    sample->Unload();
+}
+
 TEST_F(StreamingSampleTest, WithoutABufferNothingPlays)
 {
     StreamingSample sample("music", "", 1, nullptr, nullptr);

@@ -1,20 +1,25 @@
 #include "levelgame/GamePWMenu.h"
 
+#include "core/FileSystem.h"
 #include "core/MainProgram.h"
 #include "core/MemTrack.h"
 #include "core/MessageServer.h"
 #include "devtools/ObjectSettingsDialog.h"
 #include "devtools/PositionEditor.h"
 #include "devtools/RemoteEditor.h"
+#include "graphics/AmbientLight.h"
 #include "graphics/Camera.h"
 #include "graphics/Cast.h"
 #include "graphics/DebugDisplay.h"
+#include "graphics/DirectionalLight.h"
 #include "graphics/CameraControl.h"
 #include "graphics/Fog.h"
 #include "graphics/FreeCameraControl.h"
+#include "graphics/Light.h"
 #include "graphics/MotionBlur.h"
 #include "graphics/RenderWareUtil.h"
 #include "graphics/RwGraphics.h"
+#include "graphics/World.h"
 #include "levelgame/GameParameters.h"
 #include "levelgame/GameSettings.h"
 #include "levelgame/SaveData.h"
@@ -23,7 +28,9 @@
 #include "levelgame/menu/PWMenu.h"
 #include "platform/os/MessageBox.h"
 #include "platform/os/VirtualKeys.h"
+#include "platform/rw/RpLight.h"
 #include "platform/rw/RwImage.h"
+#include "scene/BillboardElement.h"
 #include "scene/GameElement.h"
 #include "tests/harness/ScreenHarness.h"
 
@@ -49,11 +56,14 @@ public:
     bool Activate() override
     {
         ++activations;
+        active = this;
         return FreeCameraControl::Activate();
     }
     bool Deactivate() override
     {
         ++deactivations;
+        if (active == this)
+            active = nullptr;
         return FreeCameraControl::Deactivate();
     }
     void Update(float seconds) override
@@ -68,6 +78,7 @@ public:
     }
     static inline int activations = 0;
     static inline int deactivations = 0;
+    static inline const GpmCountingCamera* active = nullptr;
     static inline int updates = 0;
     static inline int applies = 0;
 };
@@ -285,12 +296,43 @@ TEST_F(GamePWMenuTest, DeleteObjectTakesGameElementsOnlyAndAtOnce)
     ASSERT_EQ(objects->GetMemberCount(), 1);
     EXPECT_TRUE(objects->GetMember(0)->GetFlag()) << "created elements are dynamic members";
     EXPECT_EQ(objects->GetMember(0)->GetName().rfind("BillboardElement_", 0), 0u);
+    // It is drawn with the menu's world, placed ahead of the camera, and
+    // handed to the browser.
+    const std::vector<RenderObject*>& opaque = state->GetWorld()->GetOpaqueObjects();
+    EXPECT_EQ(std::count(opaque.begin(), opaque.end(), element), 1);
+    RwGraphics* graphics = RwGraphics::Instance();
+    const Vector3 ahead = *element->GetPosition() - *graphics->GetCameraPosition();
+    EXPECT_GT(ahead.Length(), 0.1f);
+    EXPECT_NEAR(ahead.Dot(graphics->GetCameraRotation()->MultiplyVector(Vector3(0.0f, 0.0f, 1.0f))), ahead.Length(),
+                1e-3f * ahead.Length());
+    EXPECT_EQ(state->GetObjectsBrowser()->GetSelectedObject(), element);
+    // Each creation numbers its name on from the one before.
+    MainProgram::Instance()->SystemMessage("create game element", const_cast<char*>("BillboardElement"));
+    ASSERT_EQ(objects->GetMemberCount(), 2);
+    const auto number = [](const std::string& name) { return std::stoi(name.substr(name.rfind('_') + 1)); };
+    EXPECT_EQ(number(objects->GetMember(1)->GetName()), number(objects->GetMember(0)->GetName()) + 1);
+    // "reset" resets every element: a billboard starts its blinking over.
+    for (GameElement* made : state->GetGameElements())
+    {
+        made->Update(0.25f);
+        auto* billboard = dynamic_cast<BillboardElement*>(made);
+        ASSERT_NE(billboard, nullptr);
+        ASSERT_NE(billboard->GetBlinkTimer(), -billboard->GetBlinkStartDelay());
+    }
+    MainProgram::Instance()->SystemMessage("reset", nullptr);
+    for (GameElement* made : state->GetGameElements())
+    {
+        auto* billboard = static_cast<BillboardElement*>(made);
+        EXPECT_EQ(billboard->GetBlinkTimer(), -billboard->GetBlinkStartDelay());
+    }
+    MainProgram::Instance()->SystemMessage("delete object", state->GetGameElements()[1]);
 
     platform::ClearRecordedMessageBoxes();
     MainProgram::Instance()->SystemMessage("delete object", element);
     EXPECT_TRUE(platform::RecordedMessageBoxes().empty());
     EXPECT_TRUE(state->GetGameElements().empty());
     EXPECT_EQ(objects->GetMemberCount(), 0);
+    EXPECT_EQ(std::count(opaque.begin(), opaque.end(), element), 0);
 }
 
 TEST_F(GamePWMenuTest, ADeletionRequestedByMessageWaitsForTheEndOfTheUpdate)
@@ -360,6 +402,8 @@ TEST_F(GamePWMenuTest, TheDeveloperObjectsAreListedInTheirCasts)
         ASSERT_NE(cast, nullptr) << m.cast;
         CastMember* member = cast->FindMember(m.name, 0);
         ASSERT_NE(member, nullptr) << m.cast << " " << m.name;
+        // The menu's own: not written out as objects to be made again.
+        EXPECT_FALSE(member->GetFlag()) << m.name;
         if (m.object != nullptr)
         {
             EXPECT_EQ(member->GetObject(), m.object) << m.name;
@@ -367,8 +411,64 @@ TEST_F(GamePWMenuTest, TheDeveloperObjectsAreListedInTheirCasts)
     }
 }
 
+TEST_F(GamePWMenuTest, TheMenuWorldIsLitByTheTwoListedLights)
+{
+    const std::vector<Light*>& lights = State()->GetWorld()->GetLights();
+    ASSERT_EQ(lights.size(), 2u);
+    Cast* display = CastNamed("display");
+    for (const char* name : {"Ambient Light", "Directional Light"})
+    {
+        CastMember* member = display->FindMember(name, 0);
+        ASSERT_NE(member, nullptr) << name;
+        EXPECT_FALSE(member->GetFlag()) << name;
+        auto* light = dynamic_cast<Light*>(member->GetObject());
+        ASSERT_NE(light, nullptr) << name;
+        EXPECT_NE(std::find(lights.begin(), lights.end(), light), lights.end()) << name;
+        // They light the world's own geometry and the objects in it.
+        const int both = rpLIGHTLIGHTATOMICS | rpLIGHTLIGHTWORLD;
+        EXPECT_EQ(light->GetFlags() & both, both) << name;
+    }
+    EXPECT_NE(dynamic_cast<AmbientLight*>(display->FindMember("Ambient Light", 0)->GetObject()), nullptr);
+    EXPECT_NE(dynamic_cast<DirectionalLight*>(display->FindMember("Directional Light", 0)->GetObject()), nullptr);
+}
+
+TEST_F(GamePWMenuTest, SaveSettingsWritesEveryFileThatLoadSettingsReadsBack)
+{
+    const char* const files[] = {
+        "<CP>\\menu\\settings\\misc\\misc.txt",   "<CP>\\menu\\settings\\display\\display.txt",
+        "<CP>\\settings\\global\\global.txt",       "<CP>\\settings\\global\\sfx.txt",
+        "<CP>\\settings\\global\\tracks.txt",       "<CP>\\menu\\settings\\level\\level.txt",
+        "<PP>\\settings\\platform.txt",
+    };
+    // The settings folders are the game data's; the writer makes no folder.
+    for (const char* folder : {"data/common/menu/settings/misc", "data/common/menu/settings/display",
+                               "data/common/settings/global", "data/common/menu/settings/level", "data/pc/settings"})
+        fs::create_directories(s_harness->Disk(folder));
+    FileSystem* fileSystem = FileSystem::Instance();
+    auto* fog = dynamic_cast<Fog*>(CastNamed("display")->FindMember("Fog", 0)->GetObject());
+    ASSERT_NE(fog, nullptr);
+    const float density = fog->GetDensity();
+    fog->SetDensity(0.375f);
+    MainProgram::Instance()->SystemMessage("save settings", nullptr);
+    for (const char* file : files)
+        EXPECT_TRUE(fileSystem->Exists(file)) << file;
+
+    fog->SetDensity(0.0f);
+    MainProgram::Instance()->SystemMessage("load settings", nullptr);
+    EXPECT_FLOAT_EQ(fog->GetDensity(), 0.375f);
+
+    // The next start of the menu must not read them.
+    for (const char* file : files)
+        fileSystem->Remove(file);
+    fog->SetDensity(density);
+}
+
 TEST_F(GamePWMenuTest, EachMenuFrameDrivesTheCameraControlAndThePositionEditorFollowsTheBrowser)
 {
+    // The menu's one camera control is switched on from the start.
+    ASSERT_EQ(State()->GetCameraControls().size(), 1u);
+    EXPECT_EQ(GpmCountingCamera::active, State()->GetCameraControls()[0]);
+    EXPECT_EQ(State()->GetCurrentCameraControl(), 0);
     ShowScreen("start");
     const int updates = GpmCountingCamera::updates;
     const int applies = GpmCountingCamera::applies;
@@ -387,6 +487,43 @@ TEST_F(GamePWMenuTest, EachMenuFrameDrivesTheCameraControlAndThePositionEditorFo
     State()->GetObjectsBrowser()->Tree().SelectItem(0);
     s_harness->Step();
     EXPECT_EQ(editor->GetTarget(), nullptr);
+}
+
+TEST_F(GamePWMenuTest, CopiedSettingsPasteBackAndAnUnknownDynamicClassIsReported)
+{
+    auto* fog = dynamic_cast<Fog*>(CastNamed("display")->FindMember("Fog", 0)->GetObject());
+    ASSERT_NE(fog, nullptr);
+    const float density = fog->GetDensity();
+    const std::string scratch = s_harness->Disk("scratch");
+    fs::create_directories(scratch);
+    const std::string file = scratch + "/copied.txt";
+    fog->SetDensity(0.625f);
+    State()->CopySettings(file, fog, nullptr);
+    ASSERT_TRUE(fs::exists(file));
+    EXPECT_NE(GpmReadText(file).find("\"Fog\""), std::string::npos) << "the member's own name";
+    fog->SetDensity(0.0f);
+    State()->PasteSettings(file, fog);
+    EXPECT_FLOAT_EQ(fog->GetDensity(), 0.625f);
+    // Without an object nothing is written or read.
+    const std::string other = scratch + "/nothing.txt";
+    State()->CopySettings(other, nullptr, "Nobody");
+    State()->PasteSettings(file, nullptr);
+    EXPECT_FALSE(fs::exists(other));
+    fog->SetDensity(density);
+
+    platform::ClearRecordedMessageBoxes();
+    const size_t elements = State()->GetGameElements().size();
+    State()->CreateDynamicObject("class NoSuchElement", "Ghost");
+    State()->CreateDynamicObject("NoClassPrefix", "Ghost");
+    // The factory names the class it does not know; the menu names the
+    // block, for either failure.
+    const std::vector<platform::MessageBoxRecord>& boxes = platform::RecordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_NE(boxes[0].text.find("could not create\n\"NoSuchElement\""), std::string::npos) << boxes[0].text;
+    EXPECT_NE(boxes[1].text.find("class=<class NoSuchElement> name=<Ghost>"), std::string::npos) << boxes[1].text;
+    EXPECT_NE(boxes[2].text.find("class=<NoClassPrefix> name=<Ghost>"), std::string::npos) << boxes[2].text;
+    EXPECT_EQ(State()->GetGameElements().size(), elements);
+    platform::ClearRecordedMessageBoxes();
 }
 
 TEST_F(GamePWMenuTest, TheNextCameraKeyWithOneControlSwitchesTheSameControlOffAndOn)
