@@ -304,33 +304,49 @@ RwInt32 IndexOf(const std::vector<RwFrame*>& frames, const RwFrame* frame)
 // The clump's chunks into a memory block (sizes are known once written).
 bool WriteClumpPayload(RpClump* clump, RwStream* stream)
 {
+    // Only what the reader takes back is written: one frame hierarchy, every
+    // atomic and light on a frame of it, every atomic with its geometry. The
+    // stream has no way to say "none" for a frame or a geometry.
     std::vector<RwFrame*> frames;
     if (clump->object.frame != nullptr)
         CollectFrames(RwFrameGetRoot(clump->object.frame), frames);
-    for (RpAtomic* atomic : clump->atomics)
-        if (atomic->object.frame != nullptr)
-            CollectFrames(RwFrameGetRoot(atomic->object.frame), frames);
-    for (RpLight* light : clump->lights)
-        if (light->object.frame != nullptr)
-            CollectFrames(RwFrameGetRoot(light->object.frame), frames);
+    std::vector<RpGeometry*> geometries;
+    for (size_t i = 0; i < clump->atomics.size(); ++i)
+    {
+        const RpAtomic* atomic = clump->atomics[i];
+        const char* missing = atomic->object.frame == nullptr ? "frame"
+                              : atomic->geometry == nullptr   ? "geometry"
+                                                              : nullptr;
+        if (missing != nullptr)
+        {
+            platform::Log(platform::LogLevel::Error, "RpClumpStreamWrite: atomic %zu has no %s\n", i, missing);
+            return false;
+        }
+        CollectFrames(RwFrameGetRoot(atomic->object.frame), frames);
+        if (std::find(geometries.begin(), geometries.end(), atomic->geometry) == geometries.end())
+            geometries.push_back(atomic->geometry);
+    }
+    for (size_t i = 0; i < clump->lights.size(); ++i)
+    {
+        const RpLight* light = clump->lights[i];
+        if (light->object.frame == nullptr)
+        {
+            platform::Log(platform::LogLevel::Error, "RpClumpStreamWrite: light %zu has no frame\n", i);
+            return false;
+        }
+        CollectFrames(RwFrameGetRoot(light->object.frame), frames);
+    }
     if (frames.empty())
     {
         platform::Log(platform::LogLevel::Error, "RpClumpStreamWrite: the clump has no frame\n");
         return false;
     }
-    // The stream has no way to say "no geometry": the reader would take the
-    // next chunk as the atomic's own geometry, or refuse the index.
-    std::vector<RpGeometry*> geometries;
-    for (size_t i = 0; i < clump->atomics.size(); ++i)
+    const auto roots =
+        std::count_if(frames.begin(), frames.end(), [](const RwFrame* frame) { return frame->parent == nullptr; });
+    if (roots > 1)
     {
-        RpGeometry* geometry = clump->atomics[i]->geometry;
-        if (geometry == nullptr)
-        {
-            platform::Log(platform::LogLevel::Error, "RpClumpStreamWrite: atomic %zu has no geometry\n", i);
-            return false;
-        }
-        if (std::find(geometries.begin(), geometries.end(), geometry) == geometries.end())
-            geometries.push_back(geometry);
+        platform::Log(platform::LogLevel::Error, "RpClumpStreamWrite: the clump's frames have %td roots\n", roots);
+        return false;
     }
 
     rwscene::ByteWriter counts;

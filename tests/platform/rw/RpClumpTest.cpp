@@ -347,26 +347,43 @@ TEST(RpClumpTest, AClumpWithoutAFrameIsNotWritten)
     RpClumpDestroy(clump);
 }
 
-// The stream cannot say that an atomic has no geometry: what the kit wrote
-// for one, its reader refused. Such a clump is not written at all.
-TEST(RpClumpTest, AClumpWithAnAtomicWithoutGeometryIsNotWritten)
+// The stream cannot say that an atomic or a light has no frame, or an atomic
+// no geometry, and the reader takes one frame hierarchy: what the kit wrote
+// for those, its reader refused. Such a clump is not written at all.
+TEST(RpClumpTest, WhatTheReaderCouldNotTakeBackIsNotWritten)
 {
-    std::vector<RwUInt8> good = HandBuiltClump();
+    ClumpShape shape;
+    shape.lightFrame = 1;
+    std::vector<RwUInt8> good = HandBuiltClump(shape);
     RpClump* clump = ReadClump(good);
     ASSERT_NE(clump, nullptr);
+    RwFrame* root = RpClumpGetFrame(clump);
     RpAtomic* bare = RpAtomicCreate();
-    RpAtomicSetFrame(bare, RpClumpGetFrame(clump));
     RpClumpAddAtomic(clump, bare);
+    ExpectNotWritten(clump, "RpClumpStreamWrite: atomic 1 has no frame");
+    RpAtomicSetFrame(bare, root);
     ExpectNotWritten(clump, "RpClumpStreamWrite: atomic 1 has no geometry");
-
-    // With its geometry it is written and reads back.
     RpAtomicSetGeometry(bare, RpAtomicGetGeometry(First(clump)), 0);
+    RwFrame* apart = RwFrameCreate();
+    RpAtomicSetFrame(bare, apart);
+    ExpectNotWritten(clump, "RpClumpStreamWrite: the clump's frames have 2 roots");
+    RpAtomicSetFrame(bare, root->child);
+    RwFrameDestroy(apart);
+    RpLight* unplaced = RpLightCreate(rpLIGHTPOINT);
+    RpClumpAddLight(clump, unplaced);
+    ExpectNotWritten(clump, "RpClumpStreamWrite: light 1 has no frame");
+
+    // Placed and given its geometry, all of it is written and reads back.
+    RpLightSetFrame(unplaced, root);
     std::vector<RwUInt8> again =
         WriteToBytes([clump](RwStream* stream) { return RpClumpStreamWrite(clump, stream) != nullptr; });
     RpClump* copy = ReadClump(again);
     ASSERT_NE(copy, nullptr);
     ASSERT_EQ(RpClumpGetNumAtomics(copy), 2);
     EXPECT_EQ(RpAtomicGetGeometry(copy->atomics[0]), RpAtomicGetGeometry(copy->atomics[1]));
+    EXPECT_EQ(RpAtomicGetFrame(copy->atomics[1]), RpClumpGetFrame(copy)->child);
+    ASSERT_EQ(RpClumpGetNumLights(copy), 2);
+    EXPECT_EQ(RpLightGetFrame(copy->lights[1]), RpClumpGetFrame(copy));
     RpClumpDestroy(copy);
     RpClumpDestroy(clump);
 }
