@@ -192,6 +192,34 @@ TEST_F(StreamingSampleTest, PlayOnceReportsItsEndAfterTheCursorPassesIt)
     EXPECT_TRUE(std::equal(again.begin() + 4, again.end(), expected.begin() + 4));
 }
 
+TEST_F(StreamingSampleTest, AnEndInTheBuffersLastQuarterIsReportedOnceTheCursorWraps)
+{
+    // 1.8 s in a one-second buffer: the track ends four fifths of the way
+    // round, on its second lap.
+    Install("stereo1800ms.ogg", "long.ogg");
+    const std::vector<int16_t> track = Decode("long.ogg");
+    const int endAbsolute = StreamingSample::kFirstWritePosition + int(track.size()) * 2;
+    ASSERT_GT(endAbsolute % kBufferBytes, kBufferBytes * 3 / 4);
+    auto sample = OpenStream("long.ogg");
+    sample->Play();
+    std::vector<int16_t> mixed;
+    int cursor = 0; // bytes played, not wrapped
+    const int step = kBufferBytes / 10;
+    // Up to the last step that stays short of the end.
+    while (cursor + step < endAbsolute)
+    {
+        MixInto(m_device->GetMixer(), step / kFrameBytes, mixed);
+        cursor += step;
+        ASSERT_FALSE(sample->Refill()) << cursor;
+    }
+    // Then past the end and the buffer's end at once: the cursor is back at
+    // the buffer's start, below the end, and the end is seen there.
+    const int nextLap = (cursor / kBufferBytes + 1) * kBufferBytes;
+    MixInto(m_device->GetMixer(), (nextLap - cursor) / kFrameBytes + 100, mixed);
+    EXPECT_TRUE(sample->Refill());
+    sample->Unload();
+}
+
 TEST_F(StreamingSampleTest, LoopingStartsTheTrackOverAndNeverReportsAnEnd)
 {
     Install("stereo.ogg", "short.ogg");
