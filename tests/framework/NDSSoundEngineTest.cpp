@@ -318,17 +318,16 @@ TEST_F(NDSSoundEngineTest, ASoundTableThatYieldsNoSoundsSaysSoNamingTheFile)
 
     // A table with sounds has nothing to say about itself, even when only its
     // first entry names a file.
-    for (const char* xml : {"", "<Sounds><Sound file=\"tone.ogg\"/><Sound/></Sounds>"})
-    {
-        if (*xml == '\0')
-            WriteTable();
-        else
-            WriteSoundsXml(xml);
+    const auto expectQuietStart = [this]() {
         const size_t logged = Log().size();
         InitWithoutOutput();
         EXPECT_EQ(Log().find("Sounds.xml", logged), std::string::npos) << Log().substr(logged);
         m_engine->Shutdown();
-    }
+    };
+    WriteTable();
+    expectQuietStart();
+    WriteSoundsXml("<Sounds><Sound file=\"tone.ogg\"/><Sound/></Sounds>");
+    expectQuietStart();
 }
 
 TEST_F(NDSSoundEngineTest, ShutdownReleasesVoicesAndKeepsTheTable)
