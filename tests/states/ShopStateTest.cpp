@@ -227,9 +227,9 @@ TEST_F(ShopStateTest, HoveringAnEntryDescribesTheItemWithTheSharedTreatCountForT
         // The catalogue's texts are there: no key shows in brackets.
         EXPECT_EQ(body.find('<' + item.id), std::string::npos) << body;
         EXPECT_EQ(state->GetMode(), ShopState::kBrowsing);
+        // The entries, the first among them, carry no tool tip of their own.
+        EXPECT_EQ(state->GetItemMenu()->GetToolTip().GetText(), "") << hovered.id;
     }
-    // The entries carry no tool tip of their own.
-    EXPECT_EQ(state->GetItemMenu()->GetToolTip().GetText(), "");
     // Moving away lets the description go after 1.5 s.
     m_harness.SetStylus(600, 300, false);
     m_harness.Steps(30);
@@ -384,6 +384,15 @@ TEST_F(ShopStateTest, UnaffordableEntriesAreDisabledOnEntryAndAfterAPurchaseAndS
         EXPECT_EQ(EntryEnabled(entry), afterPurchase[static_cast<size_t>(entry)]) << entry;
 }
 
+TEST_F(ShopStateTest, WithTwoCoinsOnlyTheCheapestEntryIsOpenTheFirstOneIncluded)
+{
+    // Prices: 3 2 4 8 12 9 9 12 18.
+    ShopState* state = Enter("ShopState1", 2);
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    for (int entry = 0; entry < ShopState1::kEntryCount; ++entry)
+        EXPECT_EQ(EntryEnabled(entry), entry == 1) << entry;
+}
+
 TEST_F(ShopStateTest, AnOwnedAccessoryStaysOfferedAndAnswersThatNoMoreCanBeBought)
 {
     ShopState* state =
@@ -452,10 +461,13 @@ TEST_F(ShopStateTest, ANegativeCataloguePriceSellsForNothing)
     ShopState* state = Enter("ShopState1", 10, kShopDogBreed, [] {
         GameData::Instance()->FindItem("BaseBall")->price = -30;
         GameData::Instance()->FindItem("SoccerBall")->price = INT_MIN;
+        GameData::Instance()->FindItem("Rawcarrot")->price = 0;
     });
     ASSERT_NE(state, nullptr) << m_harness.Log();
     EXPECT_TRUE(m_harness.LogContains("ShopState1: BaseBall has the price -30; it is sold for nothing"))
         << m_harness.Log();
+    // A price of 0 is a gift the catalogue meant.
+    EXPECT_FALSE(m_harness.LogContains("Rawcarrot has the price")) << m_harness.Log();
     EXPECT_EQ(ShopState::PriceOf(Goods(3)), 0);
     EXPECT_EQ(ShopState::PriceOf(Goods(4)), 0);
     EXPECT_EQ(ShopState::PriceOf(Goods(0)), Goods(0).price);
@@ -495,7 +507,22 @@ TEST_F(ShopStateTest, EntriesWithoutAnItemDoNothingAndTheShortCatalogueIsLogged)
     EXPECT_EQ(GameData::Instance()->GetMoney(), 50);
 }
 
-// A shop whose number slot forgot to set the number.
+TEST_F(ShopStateTest, GoodsBeyondTheMenusEntriesCannotBeChosen)
+{
+    // The catalogue sells one item more in the first shop than its menu shows.
+    ShopState* state =
+        Enter("ShopState1", 50, kShopDogBreed, [] { GameData::Instance()->FindItem("Sheriffcoat")->shop = 0; });
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    ASSERT_EQ(state->GetGoods().size(), 10u);
+    EXPECT_TRUE(m_harness.LogContains("ShopState1: the catalogue offers 10 items for the 9 entries"));
+    state->GetItemMenu()->Send("Selected", ShopState1::kEntryCount);
+    EXPECT_EQ(state->GetMode(), ShopState::kBrowsing);
+    EXPECT_FALSE(state->GetQuestionBox()->visible);
+    EXPECT_EQ(GameData::Instance()->GetMoney(), 50);
+}
+
+// A shop whose number slot forgot to set the number, and one that counts
+// past the last shop.
 class ShopStateWithoutNumber : public ShopState
 {
 public:
@@ -506,24 +533,53 @@ public:
         BuildItemMenu("<PP>\\Shop\\shop0items.tga", "<PP>\\Shop\\shop0items_cat.tga", ShopState1::kEntryCount);
     }
 };
+
+class ShopStatePastTheLast : public ShopStateWithoutNumber
+{
+public:
+    const char* GetName() const override { return "ShopStatePastTheLast"; }
+    void ReturnState() override { SetShop(kShopCount, "WalkiesState4"); }
+};
 }
 
 PW_REGISTER_CLASS(GameStateRegistry, GameState, ShopStateWithoutNumber)
+PW_REGISTER_CLASS(GameStateRegistry, GameState, ShopStatePastTheLast)
 
 namespace
 {
 TEST_F(ShopStateTest, AShopWithoutANumberSellsNothingRatherThanWhatNoShopSells)
 {
-    ASSERT_TRUE(m_harness.Start("ShopStateWithoutNumber"));
-    m_harness.Steps(5);
-    ShopState* state = Shop();
+    for (const char* name : {"ShopStateWithoutNumber", "ShopStatePastTheLast"})
+    {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(m_harness.Start(name));
+        m_harness.Steps(5);
+        ShopState* state = Shop();
+        ASSERT_NE(state, nullptr) << m_harness.Log();
+        const std::string number = state->GetShopIndex() == -1 ? "-1" : "4";
+        EXPECT_TRUE(m_harness.LogContains(std::string(name) + ": shop " + number + " is none of the 4 shops"))
+            << m_harness.Log();
+        EXPECT_TRUE(state->GetGoods().empty());
+        const int money = GameData::Instance()->GetMoney();
+        state->GetItemMenu()->Send("Selected", 0);
+        EXPECT_EQ(state->GetMode(), ShopState::kBrowsing);
+        EXPECT_EQ(GameData::Instance()->GetMoney(), money);
+        m_harness.Stop();
+    }
+}
+
+TEST_F(ShopStateTest, LeavingForTheWalkChargesTheShopsQuarterOfAnHour)
+{
+    ShopState* state = Enter("ShopState2", 50);
     ASSERT_NE(state, nullptr) << m_harness.Log();
-    EXPECT_TRUE(m_harness.LogContains("ShopStateWithoutNumber: shop -1 is none of the 4 shops")) << m_harness.Log();
-    EXPECT_TRUE(state->GetGoods().empty());
-    const int money = GameData::Instance()->GetMoney();
-    state->GetItemMenu()->Send("Selected", 0);
-    EXPECT_EQ(state->GetMode(), ShopState::kBrowsing);
-    EXPECT_EQ(GameData::Instance()->GetMoney(), money);
+    GameData::Instance()->SetTime(15, 0);
+    Click(state->GetInfoBox()->GetBackButton());
+    ASSERT_EQ(m_harness.PendingState(), "WalkiesState2");
+    ASSERT_TRUE(m_harness.RunUntil(
+        [&] { return m_harness.PendingState().empty() && m_harness.CurrentState() == "WalkiesState2"; }, 300))
+        << m_harness.Log();
+    // The fade holds the walk's clock back: only the shop's 15 minutes passed.
+    EXPECT_EQ(GameData::Instance()->GetTime(), 15 * 60 + 15);
 }
 
 TEST(ShopStateBareRootTest, WithoutItsDataTheShopLogsAndStillLeaves)

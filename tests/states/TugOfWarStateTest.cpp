@@ -14,7 +14,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace tugofwarstatetest
 {
@@ -38,6 +40,54 @@ float PetX()
 {
     return Pet::Instance()->GetPosition().x;
 }
+
+SoundVoice* Voice(int sound)
+{
+    return NDSSoundEngine::Instance()->GetSound(sound);
+}
+
+bool Playing(int sound)
+{
+    const SoundVoice* voice = Voice(sound);
+    return voice != nullptr && voice->IsPlaying();
+}
+
+// The rope's stretch band as it sounds: -1 slack, then 0 to 2 tauter.
+int StretchBand(float length)
+{
+    int band = -1;
+    for (float limit : TugOfWarState::kStretchLengths)
+        band += length >= limit ? 1 : 0;
+    return band;
+}
+
+// What a game shows a few frames after it starts, the stylus away.
+struct Round
+{
+    std::vector<float> rope;
+    int sprites[6] = {};
+    Vector3 pet;
+    int animation = -1;
+    int tension = 0;
+
+    explicit Round(const TugOfWarState& state)
+    {
+        for (int i = 0; i < TugOfWarState::kRopePointCount; ++i)
+        {
+            rope.push_back(state.GetRopePoint(i).x);
+            rope.push_back(state.GetRopePoint(i).y);
+        }
+        const ImageSprite* shown[3] = {state.GetHandleSprite(), state.GetKnotSprite(), state.GetMarkerSprite()};
+        for (int i = 0; i < 3; ++i)
+        {
+            sprites[2 * i] = shown[i]->x;
+            sprites[2 * i + 1] = shown[i]->y;
+        }
+        pet = Pet::Instance()->GetPosition();
+        animation = Pet::Instance()->GetCurrentAnimation();
+        tension = state.GetTension();
+    }
+};
 
 // One program run for the suite: each test enters the game afresh.
 class TugOfWarStateTest : public testing::Test
@@ -241,9 +291,18 @@ TEST_F(TugOfWarStateTest, TakingTheHandleStartsAGameAndThePetBitesAtItsBiteTime)
 {
     TugOfWarState* state = Start();
     ASSERT_NE(state, nullptr) << m_harness.Log();
+    EXPECT_EQ(NDSSoundEngine::Instance()->GetCurrentMusic(), BaseState::kMusicOutdoor);
+    ASSERT_NE(Voice(TugOfWarState::kGrabSound), nullptr);
+    Voice(TugOfWarState::kGrabSound)->Stop();
     TakeHandle();
     m_harness.Step();
     ASSERT_EQ(state->GetPhase(), TugOfWarState::kBiting);
+    // The handle is heard taken, and again when the pet's teeth close on
+    // the rope.
+    EXPECT_TRUE(Playing(TugOfWarState::kGrabSound));
+    Voice(TugOfWarState::kGrabSound)->Stop();
+    EXPECT_FLOAT_EQ(state->GetHandleX(), static_cast<float>(kHandleX));
+    EXPECT_FLOAT_EQ(state->GetHandleY(), static_cast<float>(kHandleY));
     EXPECT_GE(state->GetHoldTicks(), 20);
     EXPECT_LT(state->GetHoldTicks(), 60);
     EXPECT_GE(state->GetPullTicks(), 60);
@@ -252,6 +311,7 @@ TEST_F(TugOfWarStateTest, TakingTheHandleStartsAGameAndThePetBitesAtItsBiteTime)
     EXPECT_FALSE(state->GetCommandHud()->IsHidden());
 
     ASSERT_TRUE(m_harness.RunUntil([&] { return state->IsBitten(); }, 60, kBiteCheckStep)) << m_harness.Log();
+    EXPECT_TRUE(Playing(TugOfWarState::kGrabSound));
     const Animation* grab = AnimationManager::Instance()->GetPetAnimation(TugOfWarState::kGrabAnimation);
     ASSERT_NE(grab, nullptr);
     EXPECT_EQ(Pet::Instance()->GetCurrentAnimation(), TugOfWarState::kGrabAnimation);
@@ -354,6 +414,8 @@ TEST_F(TugOfWarStateTest, ATautRopeDragsThePetOnlyAbove66AndBreaksItsGripAt127)
     int y = kHandleY;
     bool slackMoves = false;
     bool dragMoves = false;
+    int band = StretchBand(state->GetRopeLength());
+    std::vector<int> bandsHeard;
     for (int frame = 0; frame < 80 && state->GetPhase() != TugOfWarState::kOver; ++frame)
     {
         const int before = x;
@@ -364,7 +426,20 @@ TEST_F(TugOfWarStateTest, ATautRopeDragsThePetOnlyAbove66AndBreaksItsGripAt127)
             y = std::max(y - 24, 0);
         m_harness.SetStylus(x, y, true);
         m_harness.Step();
-        if (state->GetPhase() == TugOfWarState::kOver || x == before)
+        if (state->GetPhase() == TugOfWarState::kOver)
+            continue;
+        // Each band the rope stretches into sounds its own voice and stops
+        // the others; both taut bands sound the taut voice.
+        const int nowBand = StretchBand(state->GetRopeLength());
+        if (nowBand != band)
+        {
+            SCOPED_TRACE(nowBand);
+            EXPECT_EQ(Playing(TugOfWarState::kStretchSound), nowBand == 0);
+            EXPECT_EQ(Playing(TugOfWarState::kTautSound), nowBand > 0);
+            bandsHeard.push_back(nowBand);
+            band = nowBand;
+        }
+        if (x == before)
             continue;
         // The tension this frame's drag was reckoned from.
         const int tension = state->GetTension();
@@ -376,11 +451,14 @@ TEST_F(TugOfWarStateTest, ATautRopeDragsThePetOnlyAbove66AndBreaksItsGripAt127)
         EXPECT_NEAR(state->GetPetStep().x, expected, 1e-6f);
         EXPECT_FLOAT_EQ(state->GetPetStep().y, 0.0f);
         EXPECT_FLOAT_EQ(state->GetPetStep().z, 0.0f);
+        // The paws scrape over the grass only while the rope drags the pet.
+        EXPECT_EQ(Playing(TugOfWarState::kDragSound), expected < 0.0f);
         slackMoves = slackMoves || tension <= TugOfWarState::kDragTension;
         dragMoves = dragMoves || tension > TugOfWarState::kDragTension;
     }
     EXPECT_TRUE(slackMoves);
     EXPECT_TRUE(dragMoves);
+    EXPECT_EQ(bandsHeard, (std::vector<int>{0, 1, 2}));
 
     ASSERT_EQ(state->GetPhase(), TugOfWarState::kOver) << m_harness.Log();
     EXPECT_EQ(state->GetTension(), TugOfWarState::kMaxTension);
@@ -397,7 +475,57 @@ TEST_F(TugOfWarStateTest, ATautRopeDragsThePetOnlyAbove66AndBreaksItsGripAt127)
     m_harness.Steps(3);
     EXPECT_EQ(state->GetPhase(), TugOfWarState::kOver);
     EXPECT_EQ(m_harness.Log().find("Rope to strong!", broken + 1), std::string::npos);
+    EXPECT_FALSE(Playing(TugOfWarState::kDragSound));
     LetGo(x, y);
+}
+
+TEST_F(TugOfWarStateTest, ANewRoundStartsAsAFreshGameWhateverTheLastLeftBehind)
+{
+    // A fresh game: the screen entered anew, for a cat and then for the dog.
+    ASSERT_NE(Start(kCatBreed), nullptr) << m_harness.Log();
+    TugOfWarState* state = Start();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    m_harness.Steps(5);
+    const Round fresh(*state);
+
+    // A round broken off while the rope drags the pet away, then a new one.
+    ASSERT_TRUE(RunToHolding(state)) << m_harness.Log();
+    int x = kHandleX;
+    for (int frame = 0; frame < 40 && state->GetTension() <= TugOfWarState::kDragTension + 20; ++frame)
+    {
+        x = std::max(x - 24, 0);
+        m_harness.SetStylus(x, kHandleY - 60, true);
+        m_harness.Step();
+    }
+    ASSERT_EQ(state->GetPhase(), TugOfWarState::kHolding);
+    ASSERT_TRUE(Playing(TugOfWarState::kDragSound));
+    ASSERT_FALSE(state->GetCommandHud()->IsHidden());
+    state->ResetGame();
+    EXPECT_EQ(state->GetPhase(), TugOfWarState::kReady);
+    EXPECT_FALSE(Playing(TugOfWarState::kDragSound));
+    EXPECT_TRUE(state->GetCommandHud()->IsHidden() ||
+                state->GetCommandHud()->GetFadeState() == NDSHud::kFadingOut);
+    EXPECT_FLOAT_EQ(state->GetHandleX(), TugOfWarState::kHandleStartX);
+    EXPECT_FLOAT_EQ(state->GetHandleY(), TugOfWarState::kHandleStartY);
+    EXPECT_FLOAT_EQ(state->GetPetEndX(), TugOfWarState::kPetEndStartX);
+    EXPECT_FLOAT_EQ(state->GetPetEndY(), TugOfWarState::kPetEndStartY);
+
+    // As many frames as the fresh game had run, the one after the switch
+    // included.
+    m_harness.SetStylus(700, 200, false);
+    m_harness.Steps(6);
+    const Round again(*state);
+    ASSERT_EQ(again.rope.size(), fresh.rope.size());
+    for (size_t i = 0; i < fresh.rope.size(); ++i)
+        EXPECT_NEAR(again.rope[i], fresh.rope[i], 1e-3f) << "rope value " << i;
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(again.sprites[i], fresh.sprites[i]) << "sprite value " << i;
+    EXPECT_NEAR(again.pet.x, fresh.pet.x, 1e-3f);
+    EXPECT_NEAR(again.pet.y, fresh.pet.y, 1e-3f);
+    EXPECT_NEAR(again.pet.z, fresh.pet.z, 1e-3f);
+    EXPECT_EQ(again.animation, TugOfWarState::kStandAnimation);
+    EXPECT_EQ(again.animation, fresh.animation);
+    EXPECT_EQ(again.tension, fresh.tension);
 }
 
 TEST_F(TugOfWarStateTest, AGameLetGoBeforeThePetPullsEarnsNothingFromTheGameBefore)
