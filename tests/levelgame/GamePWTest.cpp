@@ -535,6 +535,8 @@ protected:
         WriteFixture("data/edit/level07/settings/objects/levelsfx.txt", ParticleBlock("FromEditorFolder", 1));
         WriteFixture("data/common/level07/settings/level/levelsfx.txt", ParticleBlock("FromCommonFolder", 2));
         WriteFixture("data/common/level07/settings/objects/objects.txt", ParticleBlock("Stray", 3));
+        WriteFixture("data/common/level07/settings/level/level.txt", ParticleBlock("FromLevelFile", 5));
+        WriteFixture("data/common/level07/settings/level/levelai.txt", ParticleBlock("FromLevelAiFile", 6));
         WriteFixture("data/pc/level07/pc/anisotropic.txt", "# textures\nab\n\nGrass\n");
         // The level's particle systems come only from the level pack.
         const std::string text = ParticleBlock("Embers", 4);
@@ -603,8 +605,10 @@ TEST_F(GamePWEditModeTest, TheMenusLevelAndTheEditorsFoldersAreUsed)
     EXPECT_NE(fogText.find("\"density\" 0.250000"), std::string::npos) << fogText;
 
     // Dynamic blocks: created in their own cast and given their values in the
-    // same pass; the one in objects.txt lands in the particles' cast.
-    EXPECT_EQ(MemberNames("levelparticles"), (std::vector<std::string>{"FromEditorFolder", "Stray", "Embers"}));
+    // same pass; those in the common folder's level files and in objects.txt
+    // land in the particles' cast, in the order the files are read.
+    EXPECT_EQ(MemberNames("levelparticles"), (std::vector<std::string>{"FromLevelFile", "FromLevelAiFile",
+                                                                         "FromEditorFolder", "Stray", "Embers"}));
     EXPECT_TRUE(MemberNames("levelsfx").empty());
     EXPECT_EQ(Element("FromCommonFolder"), nullptr);
     ASSERT_NE(Element("Embers"), nullptr);

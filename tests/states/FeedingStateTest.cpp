@@ -1,7 +1,10 @@
 #include "states/FeedingState.h"
 #include "tests/states/StateTestSupport.h"
 
+#include "core/XmlNode.h"
+#include "core/XmlParser.h"
 #include "framework/NDSImage.h"
+#include "framework/NDSSoundEngine.h"
 #include "framework/gui/PcMenuBar.h"
 #include "framework/gui/Sprite.h"
 #include "framework/text/NDSTextManager.h"
@@ -9,6 +12,9 @@
 #include "states/base/InfoBox.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
 
 namespace
 {
@@ -51,6 +57,20 @@ TEST_F(FeedingStateTest, PricesComeFromTheSceneFile)
     EXPECT_EQ(state->GetPrice(3), 10);
     EXPECT_EQ(state->GetPrice(4), 0);
     EXPECT_EQ(m_harness.Errors(), 0) << m_harness.Log();
+
+    // A price below 0 or no number at all makes the food free, and a food
+    // the list leaves out is free too; the log names each bad price.
+    const std::string text = "<Feeding><Food><Food1 price=\"-3\"/><Food2 price=\"cheap\"/><Food3 price=\"0\"/>"
+                             "</Food></Feeding>";
+    XmlParser parser;
+    const std::unique_ptr<XmlNode> root = parser.ParseText(text.c_str(), static_cast<int>(text.size()));
+    ASSERT_NE(root, nullptr);
+    state->LoadScene(root.get());
+    for (int food = 0; food < FeedingState::kFoodCount; ++food)
+        EXPECT_EQ(state->GetPrice(food), 0) << food;
+    EXPECT_TRUE(m_harness.LogContains("FeedingState: price \"-3\" of Food1 is not a price; the food is free"));
+    EXPECT_TRUE(m_harness.LogContains("FeedingState: price \"cheap\" of Food2 is not a price; the food is free"));
+    EXPECT_FALSE(m_harness.LogContains("of Food3 is not a price"));
 }
 
 // The bowl's picture lies in the state's image table under its own name, so
@@ -141,6 +161,10 @@ TEST_F(FeedingStateTest, TheMealFillsThePetWhenTheEatAnimationBegins)
         << m_harness.Log();
     EXPECT_EQ(Pet::Instance()->GetCurrentAnimation(), FeedingState::kEatAnimation);
     EXPECT_EQ(PetBehaviour::Instance()->GetProperty(kPropertyRepletion)->GetValue(), PetProperty::kFull);
+    // The dog is heard eating, in the kitchen's music.
+    EXPECT_TRUE(NDSSoundEngine::Instance()->GetSound(FeedingState::kDogEatingSound)->IsPlaying());
+    EXPECT_FALSE(NDSSoundEngine::Instance()->GetSound(FeedingState::kCatEatingSound)->IsPlaying());
+    EXPECT_EQ(NDSSoundEngine::Instance()->GetCurrentMusic(), BaseState::kMusicIndoor);
 }
 
 TEST_F(FeedingStateTest, WithoutAClickTheMealEndsAfterEightSeconds)

@@ -463,6 +463,8 @@ TEST_F(FetchStateTest, ATrainedDogCatchesInTheAirAndComesBackByItself)
 {
     FetchState* state = Start();
     ASSERT_NE(state, nullptr) << m_harness.Log();
+    const Sprite::Point ball = {state->GetBallSprite()->x, state->GetBallSprite()->y};
+    const Sprite::Point arrow = {state->GetArrowSprite()->x, state->GetArrowSprite()->y};
     MakeTrainedPet();
     // About 120 units up and forward: a weak throw that lands some 1400 units away.
     ASSERT_TRUE(Aim(state, 85, -85));
@@ -501,6 +503,23 @@ TEST_F(FetchStateTest, ATrainedDogCatchesInTheAirAndComesBackByItself)
     ASSERT_TRUE(RunToPhase(state, FetchState::kDropping, 200));
     ASSERT_TRUE(RunToPhase(state, FetchState::kReady, 100));
     EXPECT_EQ(FetchAbility(), expected);
+
+    // The next throw starts as the first did.
+    EXPECT_FALSE(state->IsBallHeld());
+    EXPECT_FALSE(state->IsThrown());
+    EXPECT_FALSE(state->IsCaught());
+    EXPECT_FALSE(state->IsAutoReturn());
+    EXPECT_FALSE(state->IsCatchInAir());
+    EXPECT_EQ(state->GetBounces(), 0);
+    EXPECT_FLOAT_EQ(state->GetPower(), 0.0f);
+    EXPECT_FLOAT_EQ(state->GetChargeStep(), 1.0f);
+    EXPECT_FLOAT_EQ(state->GetAnimationSpeed(), FetchState::kNormalSpeed);
+    EXPECT_EQ(state->GetCommandHud()->GetGauge().value, 0);
+    EXPECT_FALSE(state->GetCommandHud()->IsHidden());
+    EXPECT_EQ(state->GetBallSprite()->x, ball.x);
+    EXPECT_EQ(state->GetBallSprite()->y, ball.y);
+    EXPECT_EQ(state->GetArrowSprite()->x, arrow.x);
+    EXPECT_EQ(state->GetArrowSprite()->y, arrow.y);
 }
 
 TEST_F(FetchStateTest, TheFourthBounceIsTheLast)

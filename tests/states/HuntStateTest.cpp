@@ -750,6 +750,16 @@ TEST(HuntStateDataTest, DamagedOrMissingSceneValuesAreReported)
         {"<Hunt><StartValues><SymbolStart x=\"999999999\" y=\"20\"/></StartValues>"
          "<Constants><ReactionDistance len=\"-2000000000\"/></Constants></Hunt>",
          0, 80, 560, 400, 15, 45, "x=\"999999999\" of SymbolStart lies far off any screen"},
+        // The dog's part changes only what it names; a damaged value there
+        // keeps the file's, already scaled to the screen.
+        {"<Hunt><StartValues><SymbolStart x=\"10\" y=\"20\"/></StartValues>"
+         "<Constants><AttentionDistance len=\"50\"/><ReactionDistance len=\"60\"/></Constants>"
+         "<Timers><StalkTimer min=\"0\" max=\"10\"/></Timers>"
+         "<DogOnly><StartValues><SymbolStart x=\"left\" y=\"up\"/></StartValues>"
+         "<Constants><AttentionDistance len=\"near\"/></Constants></DogOnly></Hunt>",
+         40, 80, 200, 240, 0, 10, "y=\"up\" of SymbolStart is not a whole number; 20 is used"},
+        {"<Hunt><Timers><StalkTimer min=\"20\" max=\"20\"/></Timers></Hunt>", 0, 0, 560, 400, 15, 45,
+         "the stalk time 20 to 20 of Hunt is no range; 15 to 45 is kept"},
     };
     ScreenHarness::Options options;
     options.resets = HouseScreenOptions().resets;
@@ -769,8 +779,13 @@ TEST(HuntStateDataTest, DamagedOrMissingSceneValuesAreReported)
         HuntState* state = CurrentStateAs<HuntState>();
         ASSERT_NE(state, nullptr) << harness.Log();
         EXPECT_TRUE(harness.LogContains(c.logged)) << harness.Log();
+        // A breed's part need not repeat what the file gives.
+        EXPECT_FALSE(harness.LogContains("DogOnly has no")) << harness.Log();
         EXPECT_EQ(state->GetStartX(), c.startX);
         EXPECT_EQ(state->GetStartY(), c.startY);
+        // The toy rests where the file starts it.
+        EXPECT_FLOAT_EQ(state->GetToyX(), static_cast<float>(c.startX));
+        EXPECT_FLOAT_EQ(state->GetToyY(), static_cast<float>(c.startY));
         EXPECT_EQ(state->GetAttentionDistance(), c.attention);
         EXPECT_EQ(state->GetReactionDistance(), c.reaction);
         EXPECT_EQ(state->GetStalkMinimum(), c.stalkMin);

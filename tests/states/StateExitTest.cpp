@@ -1,12 +1,14 @@
 #include "tests/states/StateTestSupport.h"
 
 #include "core/GameState.h"
+#include "framework/GameLoop.h"
 #include "framework/NDSCamera.h"
 #include "framework/NDSCameraManager.h"
 #include "framework/gui/GraphicsManager.h"
 #include "pet/AnimationManager.h"
 #include "pet/GameData.h"
 #include "pet/Pet.h"
+#include "platform/os/VirtualKeys.h"
 #include "states/base/BaseState.h"
 
 #include <gtest/gtest.h>
@@ -56,7 +58,7 @@ class StateExitTest : public testing::TestWithParam<const char*>
 {
 };
 
-TEST_P(StateExitTest, LeavingHandsTheNextScreenAnEmptyStageAndChargesTheVisit)
+TEST_P(StateExitTest, EscapePausesWhereAllowedAndLeavingHandsTheNextScreenAnEmptyStage)
 {
     (void)kProbeRegistered;
     const char* name = GetParam();
@@ -68,6 +70,15 @@ TEST_P(StateExitTest, LeavingHandsTheNextScreenAnEmptyStageAndChargesTheVisit)
     ASSERT_EQ(harness.CurrentState(), name) << harness.Log();
     const bool lit = GraphicsManager::Instance()->GetLightCount() > 0;
     const bool posed = Pet::InstanceWithoutLoading()->IsLoaded();
+
+    // Escape pauses wherever the game may stop; play then goes on.
+    harness.PressKey(platform::vk::kEscape);
+    GameLoop* loop = GameLoop::Instance();
+    EXPECT_EQ(loop->IsPaused(GameLoop::kMainScreen), BaseState::CanPause(name));
+    loop->SetPaused(false, GameLoop::kSubScreen, false, false);
+    loop->SetPaused(false, GameLoop::kMainScreen, false, false);
+    harness.Step();
+    ASSERT_EQ(harness.CurrentState(), name) << harness.Log();
 
     g_found = LeftBehind();
     GameData::Instance()->SetTime(10, 0);

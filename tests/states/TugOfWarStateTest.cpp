@@ -303,6 +303,19 @@ TEST_F(TugOfWarStateTest, TakingTheHandleStartsAGameAndThePetBitesAtItsBiteTime)
     Voice(TugOfWarState::kGrabSound)->Stop();
     EXPECT_FLOAT_EQ(state->GetHandleX(), static_cast<float>(kHandleX));
     EXPECT_FLOAT_EQ(state->GetHandleY(), static_cast<float>(kHandleY));
+
+    // While the pet reaches for it the rope already follows the handle and
+    // sounds its stretch.
+    m_harness.SetStylus(kHandleX - 120, kHandleY, true);
+    m_harness.Steps(2);
+    ASSERT_EQ(state->GetPhase(), TugOfWarState::kBiting);
+    EXPECT_EQ(state->GetHandleSprite()->x, kHandleX - 120);
+    // The rope's end trails the handle by a frame.
+    EXPECT_FLOAT_EQ(state->GetRopePoint(0).x, static_cast<float>(kHandleX - 120) + TugOfWarState::kHandleRopeX);
+    EXPECT_TRUE(m_harness.RunUntil(
+        [&] { return Playing(TugOfWarState::kStretchSound) || state->GetPhase() != TugOfWarState::kBiting; }, 20));
+    EXPECT_EQ(state->GetPhase(), TugOfWarState::kBiting);
+    TakeHandle();
     EXPECT_GE(state->GetHoldTicks(), 20);
     EXPECT_LT(state->GetHoldTicks(), 60);
     EXPECT_GE(state->GetPullTicks(), 60);
