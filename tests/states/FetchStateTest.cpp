@@ -533,6 +533,7 @@ TEST_F(FetchStateTest, TheFourthBounceIsTheLast)
     const Vector3 start = pet->GetPosition();
     int bounces = 0;
     bool heard = false;
+    float aheadSpeed = state->GetBallVelocity().x;
     for (int step = 0; step < 200 && state->GetBounces() <= FetchState::kLastBounce + 1; ++step)
     {
         pet->SetPosition(start.x, start.y, start.z);
@@ -541,7 +542,14 @@ TEST_F(FetchStateTest, TheFourthBounceIsTheLast)
         {
             bounces = state->GetBounces();
             heard = heard || NDSSoundEngine::Instance()->GetSound(FetchState::kBounceSound)->IsPlaying();
+            // Each bounce before the last sends the ball up again, slower ahead.
+            if (bounces <= FetchState::kLastBounce)
+            {
+                EXPECT_GT(state->GetBallVelocity().y, 0.0f) << bounces;
+                EXPECT_NEAR(state->GetBallVelocity().x, aheadSpeed * FetchState::kBounceKeepX, 1e-3f) << bounces;
+            }
         }
+        aheadSpeed = state->GetBallVelocity().x;
         // Stopped dead: only gravity's one step is left in the velocity.
         if (bounces == FetchState::kLastBounce + 1 && state->GetBallVelocity().x == 0.0f)
             break;

@@ -628,6 +628,19 @@ TEST_F(HuntStateTest, ACatchUsesUpTheFishAndTrainsTheCat)
     EXPECT_EQ(NewErrors(), 0) << Harness().Log();
 }
 
+TEST_F(HuntStateTest, ACatchUsesUpTheMouseWhenNoFishIsLeft)
+{
+    HuntState* state = NextThrow(0, 2);
+    ASSERT_NE(state, nullptr) << Harness().Log();
+    ASSERT_EQ(state->GetToyKind(), HuntState::kToyMouse);
+    ASSERT_TRUE(DragIntoPounce(state, 512, 300)) << state->GetPetPhase();
+    ASSERT_TRUE(Harness().RunUntil([&] { return state->IsCaught(); }, 30, kPounceStep));
+    ASSERT_TRUE(Harness().RunUntil([&] { return state->GetPetPhase() == HuntState::kIdle; }, 200, kPounceStep));
+    EXPECT_EQ(GameData::Instance()->GetItemCount("Mouse"), 1);
+    EXPECT_EQ(GameData::Instance()->GetItemCount("Fish"), 0);
+    EXPECT_EQ(state->GetToyKind(), HuntState::kToyMouse);
+}
+
 // Snatched away as the cat leaps, the toy is missed: the pet model hears
 // how near the mouth came, and the cat gets back to its place.
 TEST_F(HuntStateTest, AMissReportsTheClosestDistanceOfThePounce)

@@ -484,8 +484,13 @@ TEST_F(TugOfWarStateTest, ATautRopeDragsThePetOnlyAbove66AndBreaksItsGripAt127)
     ASSERT_NE(broken, std::string::npos);
 
     // With the pet's end free the rope no longer pulls on anything: held
-    // as taut as before, it breaks no second grip.
+    // as taut as before, it breaks no second grip. Its free end springs
+    // back toward the handle and drops.
+    const TugOfWarState::RopePoint freed = state->GetRopePoint(TugOfWarState::kRopePointCount - 1);
     m_harness.Steps(3);
+    const TugOfWarState::RopePoint& end = state->GetRopePoint(TugOfWarState::kRopePointCount - 1);
+    EXPECT_LT(end.x, freed.x);
+    EXPECT_GT(end.y, freed.y);
     EXPECT_EQ(state->GetPhase(), TugOfWarState::kOver);
     EXPECT_EQ(m_harness.Log().find("Rope to strong!", broken + 1), std::string::npos);
     EXPECT_FALSE(Playing(TugOfWarState::kDragSound));
@@ -500,6 +505,10 @@ TEST_F(TugOfWarStateTest, ANewRoundStartsAsAFreshGameWhateverTheLastLeftBehind)
     ASSERT_NE(state, nullptr) << m_harness.Log();
     m_harness.Steps(5);
     const Round fresh(*state);
+    // The rope's middle sags below both its ends.
+    const size_t middle = 2 * (TugOfWarState::kRopePointCount / 2) + 1;
+    EXPECT_GT(fresh.rope[middle], fresh.rope[1] + 1.0f);
+    EXPECT_GT(fresh.rope[middle], fresh.rope.back() + 1.0f);
 
     // A round broken off while the rope drags the pet away, then a new one.
     ASSERT_TRUE(RunToHolding(state)) << m_harness.Log();
