@@ -171,6 +171,9 @@ TEST_F(LeapStateTest, TheTrainingWaitsForGoAndEachPassedJumpLandsOnTheNextBarrel
     ASSERT_EQ(state->GetBarrelCount(), static_cast<int>(kFirstCourse.size()));
     for (int i = 0; i < state->GetBarrelCount(); ++i)
         EXPECT_EQ(state->GetBarrelPosition(i), kFirstCourse[static_cast<size_t>(i)]);
+    // No barrel stands before the first or after the last.
+    EXPECT_EQ(state->GetBarrelPosition(-1), 0);
+    EXPECT_EQ(state->GetBarrelPosition(state->GetBarrelCount()), 0);
     EXPECT_STREQ(state->GetBackState(), "MainMenuState");
     EXPECT_EQ(state->GetPhase(), LeapState::kWaitingForGo);
     EXPECT_EQ(state->GetCommandHud()->GetCommand(), NDSHud::kGo);

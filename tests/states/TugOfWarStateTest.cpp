@@ -438,6 +438,7 @@ TEST_F(TugOfWarStateTest, ATautRopeDragsThePetOnlyAbove66AndBreaksItsGripAt127)
         if (x == before)
             y = std::max(y - 24, 0);
         m_harness.SetStylus(x, y, true);
+        const float petBefore = PetX();
         m_harness.Step();
         if (state->GetPhase() == TugOfWarState::kOver)
             continue;
@@ -464,8 +465,13 @@ TEST_F(TugOfWarStateTest, ATautRopeDragsThePetOnlyAbove66AndBreaksItsGripAt127)
         EXPECT_NEAR(state->GetPetStep().x, expected, 1e-6f);
         EXPECT_FLOAT_EQ(state->GetPetStep().y, 0.0f);
         EXPECT_FLOAT_EQ(state->GetPetStep().z, 0.0f);
-        // The paws scrape over the grass only while the rope drags the pet.
+        // The paws scrape over the grass only while the rope drags the pet
+        // toward the handle.
         EXPECT_EQ(Playing(TugOfWarState::kDragSound), expected < 0.0f);
+        if (expected < 0.0f)
+        {
+            EXPECT_LT(PetX(), petBefore);
+        }
         slackMoves = slackMoves || tension <= TugOfWarState::kDragTension;
         dragMoves = dragMoves || tension > TugOfWarState::kDragTension;
     }
