@@ -549,16 +549,20 @@ namespace
 {
 TEST_F(ShopStateTest, AShopWithoutANumberSellsNothingRatherThanWhatNoShopSells)
 {
-    for (const char* name : {"ShopStateWithoutNumber", "ShopStatePastTheLast"})
+    const struct
     {
-        SCOPED_TRACE(name);
-        ASSERT_TRUE(m_harness.Start(name));
+        const char* name;
+        const char* logged;
+    } shops[] = {{"ShopStateWithoutNumber", "ShopStateWithoutNumber: shop -1 is none of the 4 shops"},
+                 {"ShopStatePastTheLast", "ShopStatePastTheLast: shop 4 is none of the 4 shops"}};
+    for (const auto& shop : shops)
+    {
+        SCOPED_TRACE(shop.name);
+        ASSERT_TRUE(m_harness.Start(shop.name));
         m_harness.Steps(5);
         ShopState* state = Shop();
         ASSERT_NE(state, nullptr) << m_harness.Log();
-        const std::string number = state->GetShopIndex() == -1 ? "-1" : "4";
-        EXPECT_TRUE(m_harness.LogContains(std::string(name) + ": shop " + number + " is none of the 4 shops"))
-            << m_harness.Log();
+        EXPECT_TRUE(m_harness.LogContains(shop.logged)) << m_harness.Log();
         EXPECT_TRUE(state->GetGoods().empty());
         const int money = GameData::Instance()->GetMoney();
         state->GetItemMenu()->Send("Selected", 0);
