@@ -4,22 +4,12 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace
 {
-TEST(CursorTest, WorksWithoutAVideoSystem)
+void CheckCursorWithoutVideo()
 {
-    // A window test that ran earlier leaves the video system, and the OpenGL
-    // library the window layer loads with it, up for the rest of the run;
-    // stop both, as for a program that never opened a window. Under
-    // ThreadSanitizer the library stays: the sanitizer stops the program when
-    // a library its suppressions name (the GL driver) is unloaded, and it has
-    // no leak check that the kept library would trouble.
-#if !defined(__SANITIZE_THREAD__)
-    if (SDL_WasInit(SDL_INIT_VIDEO) != 0)
-        SDL_GL_UnloadLibrary();
-#endif
-    for (int started = 0; started < 16 && SDL_WasInit(SDL_INIT_VIDEO) != 0; ++started)
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
     ASSERT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
     int x = 5;
     int y = 7;
@@ -31,6 +21,23 @@ TEST(CursorTest, WorksWithoutAVideoSystem)
     EXPECT_FALSE(platform::IsSystemCursorShown());
     platform::ShowSystemCursor(true);
     EXPECT_TRUE(platform::IsSystemCursorShown());
+}
+
+TEST(CursorTest, WorksWithoutAVideoSystem)
+{
+    // In a program of its own, one that never opened a window: a window test
+    // that ran earlier here leaves the video system and the OpenGL driver up
+    // for the rest of the run, as the game does. Neither can be taken down
+    // again cleanly: quitting video with the driver loaded drops the video
+    // layer's OpenGL records, and unloading the driver drops what the driver
+    // keeps for the life of the process; the leak check reports either.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            CheckCursorWithoutVideo();
+            std::exit(testing::Test::HasFailure() ? 1 : 0);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST(CursorTest, MouseFlagsFollowWindowsKeyStateBits)
