@@ -199,6 +199,26 @@ TEST_F(TugOfWarStateTest, ThePetShowsAtTheSizeOfTheSideViewGames)
     EXPECT_NEAR(static_cast<float>(foot[1] - head[1]), sideView, 2.0f);
     EXPECT_GT(sideView, 150.0f);
     EXPECT_LT(sideView, 300.0f);
+
+    // A camera twice as far off shows the pet twice as large in the world,
+    // so it keeps its size on the screen.
+    auto loadCameraAt = [state](const char* z) {
+        const std::string text =
+            std::string("<TugOfWar><Camera><Projection type=\"Perspective\" fov=\"30\" aspect=\"1.333\" "
+                        "nearClip=\"1\" farClip=\"2000\"/><Orientation type=\"Orientation\" angleX=\"0\" "
+                        "angleY=\"0\" angleZ=\"0\" x=\"-32\" y=\"85\" z=\"") +
+            z + "\"/></Camera></TugOfWar>";
+        XmlParser parser;
+        const std::unique_ptr<XmlNode> root = parser.ParseText(text.c_str(), static_cast<int>(text.size()));
+        if (root != nullptr)
+            state->LoadScene(root.get());
+    };
+    loadCameraAt("360");
+    state->ResetGame();
+    EXPECT_FLOAT_EQ(pet->GetScale().x, 2.0f);
+    loadCameraAt("180");
+    state->ResetGame();
+    EXPECT_FLOAT_EQ(pet->GetScale().x, 1.0f);
 }
 
 TEST_F(TugOfWarStateTest, StartsReadyWithTheSceneValuesAndTheRopeLaidOutFromTheHandleToThePet)
