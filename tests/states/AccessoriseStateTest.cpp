@@ -2,8 +2,6 @@
 #include "tests/core/LogCapture.h"
 #include "tests/states/StateTestSupport.h"
 
-#include "core/XmlNode.h"
-#include "core/XmlParser.h"
 #include "framework/GameLoop.h"
 #include "framework/NDSSoundEngine.h"
 #include "framework/SwitchManager.h"
@@ -169,11 +167,8 @@ TEST(AccessoriseSceneTest, MissingArrowEntriesStayAtTheOrigin)
                              "<Body leftX=\"10\" leftY=\"20\" rightX=\"30\" rightY=\"40\"/>"
                              "<Neck leftX=\"5\" rightX=\"x\"/>"
                              "</ArrowPositions></Accessorise>";
-    XmlParser parser;
-    std::unique_ptr<XmlNode> root = parser.ParseText(text.c_str(), static_cast<int>(text.size()));
-    ASSERT_NE(root, nullptr);
     AccessoriseState state;
-    state.LoadScene(root.get());
+    ASSERT_TRUE(LoadSceneText(state, text));
     const AccessoriseState::ArrowPositions& body = state.GetArrowPositions(kAccessoryBody);
     EXPECT_EQ(body.leftX, 40);
     EXPECT_EQ(body.leftY, 80);
@@ -198,12 +193,9 @@ TEST(AccessoriseSceneTest, ArrowPositionsFarOffTheScreenAreHeldWhereScalingCanno
     const std::string text = "<Accessorise><ArrowPositions>"
                              "<Body leftX=\"2000000000\" leftY=\"-2000000000\" rightX=\"99999999999\" rightY=\"7\"/>"
                              "</ArrowPositions></Accessorise>";
-    XmlParser parser;
-    std::unique_ptr<XmlNode> root = parser.ParseText(text.c_str(), static_cast<int>(text.size()));
-    ASSERT_NE(root, nullptr);
     LogCapture log;
     AccessoriseState state;
-    state.LoadScene(root.get());
+    ASSERT_TRUE(LoadSceneText(state, text));
     const AccessoriseState::ArrowPositions& body = state.GetArrowPositions(kAccessoryBody);
     EXPECT_EQ(body.leftX, SceneXml::kFarOff * AccessoriseState::kGridScale);
     EXPECT_EQ(body.leftY, -SceneXml::kFarOff * AccessoriseState::kGridScale);

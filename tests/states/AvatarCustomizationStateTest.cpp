@@ -1,7 +1,5 @@
 #include "states/AvatarCustomizationState.h"
 
-#include "core/XmlNode.h"
-#include "core/XmlParser.h"
 #include "framework/gui/Button.h"
 #include "framework/gui/PcMenuBar.h"
 #include "framework/gui/Sprite.h"
@@ -252,12 +250,8 @@ TEST(AvatarCustomizationSceneTest, TheFirstTenChildrenOfPositionsGiveThePlacesAn
     for (const Case& test : cases)
     {
         SCOPED_TRACE(test.xml);
-        XmlParser parser;
-        const std::string xml = test.xml;
-        std::unique_ptr<XmlNode> root = parser.ParseText(xml.c_str(), static_cast<int>(xml.size()));
-        ASSERT_NE(root, nullptr);
         AvatarCustomizationState screen;
-        screen.LoadScene(root.get());
+        ASSERT_TRUE(LoadSceneText(screen, test.xml));
         for (int i = 0; i < AvatarCustomizationState::kPositionCount; ++i)
         {
             EXPECT_EQ(screen.GetPosition(i).x, i < test.set ? 2 * i + 1 : 0) << i;
@@ -272,11 +266,8 @@ TEST(AvatarCustomizationSceneTest, PlacesBeyondAnyScreenAreHeldAtTheBound)
 {
     const std::string xml = "<AvatarCustom><Positions><A x=\"-3000000000\" y=\"2147483647\"/>"
                             "<A x=\"-2147483648\" y=\"12\"/></Positions></AvatarCustom>";
-    XmlParser parser;
-    std::unique_ptr<XmlNode> root = parser.ParseText(xml.c_str(), static_cast<int>(xml.size()));
-    ASSERT_NE(root, nullptr);
     AvatarCustomizationState screen;
-    screen.LoadScene(root.get());
+    ASSERT_TRUE(LoadSceneText(screen, xml));
     EXPECT_EQ(screen.GetPosition(0).x, -SceneXml::kFarOff);
     EXPECT_EQ(screen.GetPosition(0).y, SceneXml::kFarOff);
     EXPECT_EQ(screen.GetPosition(1).x, -SceneXml::kFarOff);

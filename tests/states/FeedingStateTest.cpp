@@ -1,8 +1,6 @@
 #include "states/FeedingState.h"
 #include "tests/states/StateTestSupport.h"
 
-#include "core/XmlNode.h"
-#include "core/XmlParser.h"
 #include "framework/NDSImage.h"
 #include "framework/NDSSoundEngine.h"
 #include "framework/gui/PcMenuBar.h"
@@ -62,10 +60,7 @@ TEST_F(FeedingStateTest, PricesComeFromTheSceneFile)
     // the list leaves out is free too; the log names each bad price.
     const std::string text = "<Feeding><Food><Food1 price=\"-3\"/><Food2 price=\"cheap\"/><Food3 price=\"0\"/>"
                              "</Food></Feeding>";
-    XmlParser parser;
-    const std::unique_ptr<XmlNode> root = parser.ParseText(text.c_str(), static_cast<int>(text.size()));
-    ASSERT_NE(root, nullptr);
-    state->LoadScene(root.get());
+    ASSERT_TRUE(LoadSceneText(*state, text));
     for (int food = 0; food < FeedingState::kFoodCount; ++food)
         EXPECT_EQ(state->GetPrice(food), 0) << food;
     EXPECT_TRUE(m_harness.LogContains("FeedingState: price \"-3\" of Food1 is not a price; the food is free"));

@@ -1,7 +1,5 @@
 #include "states/KeyboardState.h"
 
-#include "core/XmlNode.h"
-#include "core/XmlParser.h"
 #include "framework/gui/Button.h"
 #include "framework/gui/NDSTextBox.h"
 #include "platform/os/VirtualKeys.h"
@@ -32,13 +30,7 @@ protected:
     void TapGrid(int x, int y) { m_harness.Tap(x * kGrid, y * kGrid); }
 
     // Keys from a keyboard file's text in place of the game's.
-    void LoadKeys(KeyboardState* state, const std::string& xml)
-    {
-        XmlParser parser;
-        std::unique_ptr<XmlNode> root = parser.ParseText(xml.c_str(), static_cast<int>(xml.size()));
-        ASSERT_NE(root, nullptr);
-        state->LoadScene(root.get());
-    }
+    void LoadKeys(KeyboardState* state, const std::string& xml) { ASSERT_TRUE(LoadSceneText(*state, xml)); }
 
     ScreenHarness m_harness{FrontEndOptions()};
 };

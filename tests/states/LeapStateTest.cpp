@@ -1,8 +1,6 @@
 #include "states/LeapState.h"
 #include "tests/states/StateTestSupport.h"
 
-#include "core/XmlNode.h"
-#include "core/XmlParser.h"
 #include "framework/NDSSoundEngine.h"
 #include "framework/gui/Gauge.h"
 #include "framework/gui/NDSTextBox.h"
@@ -260,10 +258,7 @@ TEST_F(LeapStateTest, ABarrelFarOffAnyScreenIsHeldWhereItsDistancesCannotOverflo
     ASSERT_NE(state, nullptr) << m_harness.Log();
     const std::string scene = "<Leap><Courses><C0><B pos=\"100\"/><B pos=\"999999999\"/>"
                               "<B pos=\"-99999999999\"/></C0></Courses></Leap>";
-    XmlParser parser;
-    const std::unique_ptr<XmlNode> root = parser.ParseText(scene.c_str(), static_cast<int>(scene.size()));
-    ASSERT_NE(root, nullptr);
-    state->LoadScene(root.get());
+    ASSERT_TRUE(LoadSceneText(*state, scene));
     ASSERT_EQ(state->GetBarrelCount(), 3);
     EXPECT_EQ(state->GetBarrelPosition(0), 400);
     EXPECT_EQ(state->GetBarrelPosition(1), SceneXml::kFarOff * LeapState::kCourseScale);

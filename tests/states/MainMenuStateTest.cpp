@@ -2,8 +2,6 @@
 #include "tests/states/StateTestSupport.h"
 #include "tools/walkgrid/WalkGridBytes.h"
 
-#include "core/XmlNode.h"
-#include "core/XmlParser.h"
 #include "framework/gui/Button.h"
 #include "framework/gui/NDSTextBox.h"
 #include "framework/text/NDSTextManager.h"
@@ -23,12 +21,6 @@ namespace
 // The courtyard's home cell, in map pixels: the tile above the house door.
 constexpr int kHomeX = 8 * 64 + 32;
 constexpr int kHomeY = 4 * 64 + 32;
-
-std::unique_ptr<XmlNode> ParseScene(const char* xml)
-{
-    XmlParser parser;
-    return parser.ParseText(xml, static_cast<int>(std::char_traits<char>::length(xml)));
-}
 
 class MainMenuStateTest : public testing::Test
 {
@@ -228,9 +220,7 @@ TEST(MainMenuWalkStartsTest, WalkStartsAreReadTimesFourAndWalksWithoutAnEntrySta
     for (const Case& c : cases)
     {
         MainMenuState fresh;
-        const std::unique_ptr<XmlNode> scene = ParseScene(c.xml);
-        ASSERT_NE(scene, nullptr) << c.xml;
-        fresh.LoadScene(scene.get());
+        ASSERT_TRUE(LoadSceneText(fresh, c.xml));
         for (int walk = 0; walk < MainMenuState::kWalkCount; ++walk)
         {
             const MainMenuState::WalkStart& start = fresh.GetWalkStart(walk);
@@ -247,13 +237,12 @@ TEST_F(MainMenuStateTest, OkOnAGateStoresThatWalksStartsAndGoesThereUnlessASwitc
 {
     MainMenuState* state = Start();
     ASSERT_NE(state, nullptr) << m_harness.Log();
-    const std::unique_ptr<XmlNode> scene = ParseScene(
+    ASSERT_TRUE(LoadSceneText(
+        *state,
         "<MainMenu><WalkiesPositions>"
         "<A avatarX=\"1\" avatarY=\"11\" petX=\"21\" petY=\"31\"/><B avatarX=\"2\" avatarY=\"12\" petX=\"22\" petY=\"32\"/>"
         "<C avatarX=\"3\" avatarY=\"13\" petX=\"23\" petY=\"33\"/><D avatarX=\"4\" avatarY=\"14\" petX=\"24\" petY=\"34\"/>"
-        "</WalkiesPositions></MainMenu>");
-    ASSERT_NE(scene, nullptr);
-    state->LoadScene(scene.get());
+        "</WalkiesPositions></MainMenu>"));
     GameData* career = GameData::Instance();
     GameLoop* loop = GameLoop::Instance();
     for (int code = MainMenuState::kFirstWalkCell; code <= MainMenuState::kLastWalkCell; ++code)

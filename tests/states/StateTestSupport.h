@@ -3,6 +3,8 @@
 #include "tests/harness/ScreenHarness.h"
 
 #include "core/MainProgram.h"
+#include "core/XmlNode.h"
+#include "core/XmlParser.h"
 #include "framework/Card.h"
 #include "framework/GameLoop.h"
 #include "framework/NDSCameraManager.h"
@@ -16,10 +18,14 @@
 #include "pet/Pet.h"
 #include "pet/PetBehaviour.h"
 #include "pet/ProgramStartup.h"
+#include "states/base/BaseState.h"
 #include "states/base/IsoState.h"
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -108,4 +114,17 @@ template <typename State>
 State* CurrentStateAs()
 {
     return dynamic_cast<State*>(MainProgram::Instance()->GetCurrentState());
+}
+
+// Hands the state a scene text as its scene file would be handed: false, and
+// a failed expectation, when the text is no XML.
+inline bool LoadSceneText(BaseState& state, const std::string& text)
+{
+    XmlParser parser;
+    const std::unique_ptr<XmlNode> root = parser.ParseText(text.c_str(), static_cast<int>(text.size()));
+    EXPECT_NE(root, nullptr) << text;
+    if (root == nullptr)
+        return false;
+    state.LoadScene(root.get());
+    return true;
 }

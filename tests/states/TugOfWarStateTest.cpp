@@ -1,8 +1,6 @@
 #include "states/TugOfWarState.h"
 #include "tests/states/StateTestSupport.h"
 
-#include "core/XmlNode.h"
-#include "core/XmlParser.h"
 #include "framework/Animation.h"
 #include "framework/NDSSoundEngine.h"
 #include "framework/gui/Gauge.h"
@@ -208,15 +206,12 @@ TEST_F(TugOfWarStateTest, ThePetShowsAtTheSizeOfTheSideViewGames)
                         "nearClip=\"1\" farClip=\"2000\"/><Orientation type=\"Orientation\" angleX=\"0\" "
                         "angleY=\"0\" angleZ=\"0\" x=\"-32\" y=\"85\" z=\"") +
             z + "\"/></Camera></TugOfWar>";
-        XmlParser parser;
-        const std::unique_ptr<XmlNode> root = parser.ParseText(text.c_str(), static_cast<int>(text.size()));
-        if (root != nullptr)
-            state->LoadScene(root.get());
+        return LoadSceneText(*state, text);
     };
-    loadCameraAt("360");
+    ASSERT_TRUE(loadCameraAt("360"));
     state->ResetGame();
     EXPECT_FLOAT_EQ(pet->GetScale().x, 2.0f);
-    loadCameraAt("180");
+    ASSERT_TRUE(loadCameraAt("180"));
     state->ResetGame();
     EXPECT_FLOAT_EQ(pet->GetScale().x, 1.0f);
 }
@@ -268,17 +263,14 @@ TEST_F(TugOfWarStateTest, StartsReadyWithTheSceneValuesAndTheRopeLaidOutFromTheH
     auto loadPoints = [state](const char* win, const char* lose) {
         const std::string text = std::string("<TugOfWar><Constants><PetWinPoint value=\"") + win +
                                  "\"/><PetLoosePoint value=\"" + lose + "\"/></Constants></TugOfWar>";
-        XmlParser parser;
-        const std::unique_ptr<XmlNode> root = parser.ParseText(text.c_str(), static_cast<int>(text.size()));
-        if (root != nullptr)
-            state->LoadScene(root.get());
+        return LoadSceneText(*state, text);
     };
-    loadPoints("999999999", "-3000000000");
+    ASSERT_TRUE(loadPoints("999999999", "-3000000000"));
     EXPECT_EQ(state->GetPetWinPoint(), SceneXml::kFarOff);
     EXPECT_EQ(state->GetPetLosePoint(), -SceneXml::kFarOff);
     EXPECT_TRUE(Logged("TugOfWarState: value=\"999999999\" of PetWinPoint lies far off any screen"))
         << m_harness.Log();
-    loadPoints("140", "125");
+    ASSERT_TRUE(loadPoints("140", "125"));
     EXPECT_EQ(state->GetPetWinPoint(), 140);
     EXPECT_EQ(state->GetPetLosePoint(), 125);
 
@@ -287,10 +279,7 @@ TEST_F(TugOfWarStateTest, StartsReadyWithTheSceneValuesAndTheRopeLaidOutFromTheH
     auto loadFactor = [state](const char* factor) {
         const std::string text = std::string("<TugOfWar><Constants><RubberLenFactor value=\"") + factor +
                                  "\"/></Constants></TugOfWar>";
-        XmlParser parser;
-        const std::unique_ptr<XmlNode> root = parser.ParseText(text.c_str(), static_cast<int>(text.size()));
-        if (root != nullptr)
-            state->LoadScene(root.get());
+        return LoadSceneText(*state, text);
     };
     ASSERT_GT(state->GetRopeLength(), 1.0f);
     const struct
@@ -300,10 +289,10 @@ TEST_F(TugOfWarStateTest, StartsReadyWithTheSceneValuesAndTheRopeLaidOutFromTheH
     } factors[] = {{"3e38", TugOfWarState::kMaxTension}, {"-3e38", 0}, {"inf", 0}, {"nan", 0}};
     for (const auto& c : factors)
     {
-        loadFactor(c.factor);
+        ASSERT_TRUE(loadFactor(c.factor));
         EXPECT_EQ(state->GetTension(), c.tension) << c.factor;
     }
-    loadFactor("0.25");
+    ASSERT_TRUE(loadFactor("0.25"));
     EXPECT_FLOAT_EQ(state->GetRubberLengthFactor(), 0.25f);
 }
 

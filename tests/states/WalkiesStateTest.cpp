@@ -359,9 +359,7 @@ TEST_F(WalkiesStateTest, ABreedPartWithListsReplacesTheRootsListsAndOneWithoutKe
     // A point far off any map is held where measuring from it cannot
     // overflow, and the walk goes on drawing and following it.
     const char* far = R"(<Scene><Cans><Can x="99999999999" y="-3000000000"/></Cans></Scene>)";
-    const std::unique_ptr<XmlNode> farRoot = parser.ParseText(far, static_cast<int>(std::strlen(far)));
-    ASSERT_NE(farRoot, nullptr);
-    state->LoadScene(farRoot.get());
+    ASSERT_TRUE(LoadSceneText(*state, far));
     ASSERT_EQ(state->GetAttractions().size(), 1u);
     EXPECT_EQ(state->GetAttractions()[0].x, SceneXml::kFarOff);
     EXPECT_EQ(state->GetAttractions()[0].y, -SceneXml::kFarOff);
@@ -383,11 +381,7 @@ TEST_F(WalkiesStateTest, NewListsDropThePointThePetWasHeadingFor)
     Pull(*state, last);
     ASSERT_EQ(state->GetPath()->GetAttraction(), last);
 
-    const char* text = R"(<Scene><Cans><Can x="-100000" y="-100000"/></Cans></Scene>)";
-    XmlParser parser;
-    const std::unique_ptr<XmlNode> root = parser.ParseText(text, static_cast<int>(std::strlen(text)));
-    ASSERT_NE(root, nullptr);
-    state->LoadScene(root.get());
+    ASSERT_TRUE(LoadSceneText(*state, R"(<Scene><Cans><Can x="-100000" y="-100000"/></Cans></Scene>)"));
     ASSERT_EQ(state->GetAttractions().size(), 1u);
     EXPECT_FALSE(state->GetPath()->HasAttraction());
     for (int step = 0; step < 30; ++step)
