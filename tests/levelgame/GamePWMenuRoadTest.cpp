@@ -1,3 +1,4 @@
+#include "app/RenderWindow.h"
 #include "core/MainProgram.h"
 #include "graphics/TextManager.h"
 #include "levelgame/GamePW.h"
@@ -6,11 +7,13 @@
 #include "levelgame/SaveGameMenu.h"
 #include "levelgame/menu/Menu.h"
 #include "levelgame/menu/PWMenu.h"
+#include "platform/os/EventPump.h"
 #include "platform/os/VirtualKeys.h"
 #include "tests/harness/ScreenHarness.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -26,22 +29,20 @@ bool GpmScreenShown(const char* name)
            menu->GetMenu()->GetTransitionState() == kMenuShown;
 }
 
-// The level game's road on the built game data: the menu front end's title
-// and main screens and the start of level one by the player's keys, the
-// level's pause menu, and the level's end back to the menu front end.
-TEST(GamePWMenuRoadTest, FromTheTitleIntoLevelOneAndBackToTheMenu)
+ScreenHarness::Options MenuFrontEndOptions()
 {
-    GameParameters::DestroyInstance();
-    SaveGameMenu::DestroyInstance();
-    PWMenu::DestroyInstance();
     ScreenHarness::Options options;
     options.width = 160;
     options.height = 120;
     options.configLines = {"TextureSet pc"};
-    ScreenHarness harness(options);
-    // The game's built data for the menu and the level, in a root of the
-    // test's own (whatever the states write stays there), with the short
-    // sound table of the scratch root.
+    return options;
+}
+
+// Starts the menu front end on the game's built data for the menu and the
+// level, in a root of the test's own (whatever the states write stays
+// there), with the short sound table of the scratch root.
+bool StartMenuFrontEnd(ScreenHarness& harness)
+{
     const fs::path game = fs::path(PW_GAME_ROOT) / "data";
     for (const char* folder : {"common", "pc/level01", "pc/Menu/Screens"})
     {
@@ -55,7 +56,24 @@ TEST(GamePWMenuRoadTest, FromTheTitleIntoLevelOneAndBackToTheMenu)
         fs::create_directories(fs::path(harness.Disk("data/" + std::string(file))).parent_path());
         fs::copy_file(game / file, harness.Disk("data/" + std::string(file)), fs::copy_options::overwrite_existing);
     }
-    ASSERT_TRUE(harness.Start("GamePWMenu"));
+    return harness.Start("GamePWMenu");
+}
+
+void ResetMenuSingletons()
+{
+    PWMenu::DestroyInstance();
+    SaveGameMenu::DestroyInstance();
+    GameParameters::DestroyInstance();
+}
+
+// The level game's road on the built game data: the menu front end's title
+// and main screens and the start of level one by the player's keys, the
+// level's pause menu, and the level's end back to the menu front end.
+TEST(GamePWMenuRoadTest, FromTheTitleIntoLevelOneAndBackToTheMenu)
+{
+    ResetMenuSingletons();
+    ScreenHarness harness(MenuFrontEndOptions());
+    ASSERT_TRUE(StartMenuFrontEnd(harness));
 
     ASSERT_TRUE(harness.RunUntil([] { return GpmScreenShown("start"); }, 10, 0.5f));
     harness.PressKey(vk::kReturn);
@@ -95,9 +113,45 @@ TEST(GamePWMenuRoadTest, FromTheTitleIntoLevelOneAndBackToTheMenu)
     ASSERT_TRUE(harness.RunUntil([] { return GpmScreenShown("start"); }, 6, 0.5f));
     EXPECT_FALSE(harness.LogContains("!!! Memory leaks"));
     harness.Stop();
+    ResetMenuSingletons();
+}
 
-    PWMenu::DestroyInstance();
-    SaveGameMenu::DestroyInstance();
-    GameParameters::DestroyInstance();
+// "Quit" on the main screen ends the program with the window's close code.
+// The quit it posts holds for the rest of the process, so it is played in a
+// process of its own; answers the code the event loop would end with, or -1.
+int QuitFromTheMainScreen()
+{
+    ResetMenuSingletons();
+    int exitCode = -1;
+    {
+        ScreenHarness harness(MenuFrontEndOptions());
+        if (!StartMenuFrontEnd(harness) || !harness.RunUntil([] { return GpmScreenShown("start"); }, 10, 0.5f))
+            return -1;
+        harness.PressKey(vk::kReturn);
+        if (!harness.RunUntil([] { return GpmScreenShown("main"); }, 10, 0.5f))
+            return -1;
+        platform::Event event;
+        // Nothing asks to end the program before the player does.
+        while (platform::PollEvent(event))
+            if (event.type == platform::EventType::Quit || event.type == platform::EventType::Close)
+                return -1;
+        harness.PressKey(vk::kDown);
+        harness.PressKey(vk::kDown);
+        if (PWMenu::Instance()->GetMenu()->GetCurrentName() != "quit")
+            return -1;
+        harness.PressKey(vk::kReturn);
+        while (exitCode < 0 && platform::PollEvent(event))
+            if (event.type == platform::EventType::Quit)
+                exitCode = event.exitCode;
+        harness.Stop();
+    }
+    ResetMenuSingletons();
+    return exitCode;
+}
+
+TEST(GamePWMenuRoadTest, QuitOnTheMainScreenEndsTheProgramWithTheWindowsCloseCode)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(QuitFromTheMainScreen()), testing::ExitedWithCode(RenderWindow::kCloseExitCode), "");
 }
 }
