@@ -3,11 +3,17 @@
 
 #include "framework/Animation.h"
 #include "framework/GameLoop.h"
+#include "framework/NDSSoundEngine.h"
 #include "framework/SwitchManager.h"
 #include "framework/gui/Button.h"
+#include "framework/gui/NDSMessageBox.h"
 #include "framework/gui/NDSTextBox.h"
 #include "framework/gui/PcMenuBar.h"
 #include "framework/text/NDSTextManager.h"
+#include "graphics/TextureManager.h"
+#include "platform/os/VirtualKeys.h"
+#include "states/base/ButtonHud.h"
+#include "states/base/GameClock.h"
 #include "states/base/InfoBox.h"
 
 #include <gtest/gtest.h>
@@ -50,6 +56,29 @@ protected:
         return Title(state).find(NDSTextManager::Instance()->GetText(key)) != std::string::npos;
     }
 
+    // A box put up with OK goes away on Enter once it has slid into place,
+    // and starts nothing.
+    void ExpectOkPutsTheBoxAway(const MiniGameMenuState& state)
+    {
+        InfoBox* box = state.GetInfoBox();
+        ASSERT_TRUE(m_harness.RunUntil([&] { return box->GetCurrentHeight() == box->GetTargetHeight(); }, 60));
+        EXPECT_TRUE(box->okShown);
+        m_harness.PressKey(platform::vk::kReturn);
+        EXPECT_EQ(box->GetTargetHeight(), InfoBox::kHidden);
+        EXPECT_TRUE(m_harness.PendingState().empty());
+    }
+
+    // The room's picture among the loaded textures.
+    static bool HouseBackgroundLoaded()
+    {
+        for (const Texture* texture : TextureManager::Instance()->GetTextures())
+        {
+            if (texture->GetFilePath().find("house_background") != std::string::npos)
+                return true;
+        }
+        return false;
+    }
+
     ScreenHarness m_harness{HouseScreenOptions()};
 };
 
@@ -60,6 +89,8 @@ struct Choice
     int entry;
     // The refusal's box key, or null when the switch follows.
     const char* refusal;
+    // The height the refusal's box slides to.
+    int height = InfoBox::kHidden;
 };
 
 class MiniGameMenuChoiceTest : public MiniGameMenuStateTest, public testing::WithParamInterface<Choice>
@@ -76,23 +107,28 @@ TEST_P(MiniGameMenuChoiceTest, ARefusalOrTheSwitch)
     if (choice.refusal != nullptr)
     {
         EXPECT_TRUE(ShowsTitle(*state, choice.refusal)) << Title(*state);
+        EXPECT_EQ(state->GetInfoBox()->GetTargetHeight(), choice.height);
         EXPECT_TRUE(m_harness.PendingState().empty());
+        ExpectOkPutsTheBoxAway(*state);
     }
     else
     {
         EXPECT_EQ(m_harness.PendingState(), MiniGameMenuState::kEntryStates[choice.entry]);
+        // The entry's tool tip names the activity it starts.
+        EXPECT_EQ(state->GetActivityMenu()->GetEntryText(choice.entry), m_harness.PendingState());
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     PropertiesAndEntries, MiniGameMenuChoiceTest,
     testing::Values(Choice{kPropertyHygieneHouse, 59637, kMaintenance, nullptr},
-                    Choice{kPropertyHygieneHouse, 59638, kMaintenance, "HouseCleanBox"},
-                    Choice{kPropertyHygiene, 64536, kWash, nullptr}, Choice{kPropertyHygiene, 64537, kWash, "PetCleanBox"},
+                    Choice{kPropertyHygieneHouse, 59638, kMaintenance, "HouseCleanBox", 2},
+                    Choice{kPropertyHygiene, 64536, kWash, nullptr},
+                    Choice{kPropertyHygiene, 64537, kWash, "PetCleanBox", 4},
                     Choice{kPropertyRepletion, 64536, kFeeding, nullptr},
-                    Choice{kPropertyRepletion, 64537, kFeeding, "PetFullBox"},
+                    Choice{kPropertyRepletion, 64537, kFeeding, "PetFullBox", 4},
                     Choice{kPropertyEnergy, 40000, kPetting, nullptr},
-                    Choice{kPropertyEnergy, 5000, kPetting, "CannotPlayBox"},
+                    Choice{kPropertyEnergy, 5000, kPetting, "CannotPlayBox", 2},
                     Choice{kPropertyEnergy, 5000, kCheckUp, nullptr}, Choice{kPropertyEnergy, 5000, kSleeping, nullptr},
                     Choice{kPropertyRepletion, 65536, kCheckUp, nullptr}));
 
@@ -124,14 +160,20 @@ TEST_F(MiniGameMenuStateTest, LockedActivitiesAreDisabled)
     ASSERT_TRUE(m_harness.Start("FeedingState")) << m_harness.Log();
     MakeHealthyPet();
     GameData::Instance()->UnlockAll();
-    GameData::Instance()->Lock(kLocationWash);
+    // The first and the last entry among them.
+    const bool locked[MiniGameMenuState::kEntryCount] = {true, false, true, false, false, true};
+    for (int entry = 0; entry < MiniGameMenuState::kEntryCount; ++entry)
+    {
+        if (locked[entry])
+            GameData::Instance()->Lock(GameData::GetLocationId(MiniGameMenuState::kEntryStates[entry]));
+    }
     GameData::Instance()->SetVisited(kLocationMiniGameMenu);
     SwitchManager::Instance()->RequestSwitch("MiniGameMenuState", GameLoop::kRequestScreen, 0);
     ASSERT_TRUE(m_harness.RunUntil([&] { return m_harness.CurrentState() == "MiniGameMenuState"; }, 120));
     MiniGameMenuState* state = CurrentStateAs<MiniGameMenuState>();
     ASSERT_NE(state, nullptr);
-    EXPECT_FALSE(state->GetActivityMenu()->GetEntry(kWash)->IsEnabled());
-    EXPECT_TRUE(state->GetActivityMenu()->GetEntry(kFeeding)->IsEnabled());
+    for (int entry = 0; entry < MiniGameMenuState::kEntryCount; ++entry)
+        EXPECT_EQ(state->GetActivityMenu()->GetEntry(entry)->IsEnabled(), !locked[entry]) << entry;
 }
 
 struct LeaveCase
@@ -139,6 +181,7 @@ struct LeaveCase
     int illness;
     bool courtyardLocked;
     const char* refusal;
+    int height = InfoBox::kHidden;
 };
 
 class MiniGameMenuLeaveTest : public MiniGameMenuStateTest, public testing::WithParamInterface<LeaveCase>
@@ -157,7 +200,9 @@ TEST_P(MiniGameMenuLeaveTest, TheBackButtonLeavesOnlyAFitPetForAnOpenCourtyard)
     if (leave.refusal != nullptr)
     {
         EXPECT_TRUE(ShowsTitle(*state, leave.refusal)) << Title(*state);
+        EXPECT_EQ(state->GetInfoBox()->GetTargetHeight(), leave.height);
         EXPECT_TRUE(m_harness.PendingState().empty());
+        ExpectOkPutsTheBoxAway(*state);
     }
     else
     {
@@ -167,9 +212,9 @@ TEST_P(MiniGameMenuLeaveTest, TheBackButtonLeavesOnlyAFitPetForAnOpenCourtyard)
 
 INSTANTIATE_TEST_SUITE_P(IllnessAndLock, MiniGameMenuLeaveTest,
                          testing::Values(LeaveCase{kIllnessNone, false, nullptr},
-                                         LeaveCase{kIllnessNone, true, "MainMenuLockedBox"},
-                                         LeaveCase{kIllnessGeneral, false, "CannotPlayBox"},
-                                         LeaveCase{kIllnessGeneral, true, "CannotPlayBox"},
+                                         LeaveCase{kIllnessNone, true, "MainMenuLockedBox", 3},
+                                         LeaveCase{kIllnessGeneral, false, "CannotPlayBox", 2},
+                                         LeaveCase{kIllnessGeneral, true, "CannotPlayBox", 2},
                                          LeaveCase{kIllnessFleas, false, nullptr}));
 
 TEST_F(MiniGameMenuStateTest, TheCannotPlayBoxNamesThePetTwice)
@@ -227,6 +272,11 @@ TEST_P(MiniGameMenuUnlockTest, TheCourtyardOpensFromDayOneForACaredForPet)
     m_harness.Step();
     EXPECT_EQ(GameData::Instance()->IsLocked(kLocationMainMenu), !unlock.unlocks);
     EXPECT_EQ(ShowsTitle(*state, "MainMenuUnlockBox"), unlock.unlocks) << Title(*state);
+    if (unlock.unlocks)
+    {
+        EXPECT_EQ(state->GetInfoBox()->GetTargetHeight(), 3);
+        ExpectOkPutsTheBoxAway(*state);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(DayAndThresholds, MiniGameMenuUnlockTest,
@@ -255,9 +305,89 @@ TEST_F(MiniGameMenuStateTest, ThePetStandsSitsOrLiesByItsEnergy)
         ASSERT_TRUE(m_harness.RunUntil([&] { return m_harness.PendingState().empty(); }, 20, 0.1f))
             << m_harness.Log();
         EXPECT_EQ(Pet::Instance()->GetCurrentAnimation(), pose.animation) << pose.energy;
+        // Played, not merely named: the pose's animation is loaded.
+        EXPECT_NE(AnimationManager::Instance()->GetPetAnimation(pose.animation), nullptr) << pose.energy;
         const Animation* breathing = AnimationManager::Instance()->GetPetAnimation(MiniGameMenuState::kBreathingAnimation);
         ASSERT_NE(breathing, nullptr) << pose.energy;
         EXPECT_FLOAT_EQ(breathing->GetWeight(), pose.breathing) << pose.energy;
     }
+}
+
+TEST_F(MiniGameMenuStateTest, ThePetStandsWhereTheSceneFilePutsIt)
+{
+    m_harness.WriteProjectFile("MiniGameMenu/MiniGameMenu.xml",
+                               "<MiniGameMenu><WorldMatrix><Matrix x=\"12\" y=\"3\" z=\"-40\" angleX=\"0\" "
+                               "angleY=\"90\" angleZ=\"0\"/></WorldMatrix></MiniGameMenu>");
+    MiniGameMenuState* state = Start();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    const Vector3& position = Pet::Instance()->GetPosition();
+    EXPECT_FLOAT_EQ(position.x, 12.0f);
+    EXPECT_FLOAT_EQ(position.y, 3.0f);
+    EXPECT_FLOAT_EQ(position.z, -40.0f);
+    const Quaternion& turn = state->GetScene().worldRotation;
+    EXPECT_NE(turn, kIdentityQuaternion);
+    EXPECT_EQ(Pet::Instance()->GetOrientation(), turn);
+}
+
+TEST_F(MiniGameMenuStateTest, ThePetAndItsBreathingMoveOnEveryFrame)
+{
+    ASSERT_NE(Start(), nullptr) << m_harness.Log();
+    const Animation* pose = AnimationManager::Instance()->GetPetAnimation(Pet::Instance()->GetCurrentAnimation());
+    const Animation* breathing = AnimationManager::Instance()->GetPetAnimation(MiniGameMenuState::kBreathingAnimation);
+    ASSERT_NE(pose, nullptr);
+    ASSERT_NE(breathing, nullptr);
+    const float poseTime = pose->GetTime();
+    const float breathingTime = breathing->GetTime();
+    m_harness.Steps(3);
+    EXPECT_NE(pose->GetTime(), poseTime);
+    EXPECT_NE(breathing->GetTime(), breathingTime);
+}
+
+TEST_F(MiniGameMenuStateTest, TheRoomHasItsPictureAndTheMenuMusicButNoTreatBar)
+{
+    MiniGameMenuState* state = Start();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    EXPECT_TRUE(HouseBackgroundLoaded());
+    EXPECT_EQ(NDSSoundEngine::Instance()->GetCurrentMusic(), BaseState::kMusicMenu);
+    EXPECT_TRUE(NDSSoundEngine::Instance()->IsMusicPlaying());
+    EXPECT_FALSE(state->GetButtonHud()->treatBarShown);
+}
+
+TEST_F(MiniGameMenuStateTest, AClickOnAnEntryChoosesItsActivity)
+{
+    MiniGameMenuState* state = Start();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    // Six entries scroll in five slots; the wash is in the third.
+    ASSERT_EQ(state->GetActivityMenu()->GetEntryInSlot(2), kWash);
+    ClickButton(m_harness, state->GetActivityMenu()->GetEntry(kWash));
+    EXPECT_EQ(m_harness.PendingState(), "WashState");
+}
+
+TEST_F(MiniGameMenuStateTest, TheSideMenuFoldsAwayWithItsToggle)
+{
+    MiniGameMenuState* state = Start();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    PcMenuBar* menu = state->GetActivityMenu();
+    ASSERT_EQ(menu->GetState(), PcMenuBar::kOpen);
+    const Sprite* toggle = menu->GetToggle();
+    int anchor[2] = {};
+    toggle->GetAnchor(anchor);
+    m_harness.Tap(toggle->x - anchor[0] + toggle->frameWidth / 2, toggle->y - anchor[1] + toggle->frameHeight / 2);
+    EXPECT_EQ(menu->GetState(), PcMenuBar::kClosed);
+    EXPECT_TRUE(m_harness.PendingState().empty());
+}
+
+TEST_F(MiniGameMenuStateTest, TheEndOfTheDayIsCalledInTheHouseAndEnterGoesToBed)
+{
+    MiniGameMenuState* state = Start();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    GameData::Instance()->SetTime(GameClock::kDayEndMinutes / 60, GameClock::kDayEndMinutes % 60);
+    m_harness.Step();
+    EXPECT_TRUE(state->GetMessageBox()->visible);
+    EXPECT_NE(state->GetMessageBox()->GetTitleText().GetText().find(NDSTextManager::Instance()->GetText("EndOfDayBox")),
+              std::string::npos);
+    EXPECT_TRUE(m_harness.PendingState().empty());
+    m_harness.PressKey(platform::vk::kReturn);
+    EXPECT_EQ(m_harness.PendingState(), "SaveState");
 }
 }
