@@ -4,9 +4,13 @@
 
 #include "core/XmlNode.h"
 #include "core/XmlParser.h"
+#include "framework/Animation.h"
 #include "framework/NDSSoundEngine.h"
+#include "framework/gui/GraphicsManager.h"
+#include "framework/gui/NDSMessageBox.h"
 #include "framework/gui/NDSTextBox.h"
 #include "framework/text/NDSTextManager.h"
+#include "platform/audio/SoundBuffer.h"
 #include "states/base/InfoBox.h"
 #include "states/base/NDSHud.h"
 #include "states/base/SceneXml.h"
@@ -16,7 +20,9 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <cstdint>
 #include <cstring>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -45,6 +51,26 @@ bool SameCourse(const Course& a, const Course& b)
 int Ability(int index)
 {
     return PetBehaviour::Instance()->GetProperty(kPropertyAbility, index)->GetValue();
+}
+
+std::vector<int> Abilities()
+{
+    std::vector<int> values;
+    for (int index = 0; index < kAbilityCount; ++index)
+        values.push_back(Ability(index));
+    return values;
+}
+
+bool Playing(int sound)
+{
+    return NDSSoundEngine::Instance()->GetSound(sound)->IsPlaying();
+}
+
+// How far the pet's animation has played.
+float AnimationTime(int id)
+{
+    const Animation* animation = AnimationManager::Instance()->GetPetAnimation(id);
+    return animation != nullptr ? animation->GetTime() : -1.0f;
 }
 
 std::string Text(const char* key)
@@ -172,8 +198,11 @@ TEST_F(AgilityStateTest, TheOwnCourseIsRunWithARefusalAndEveryKindOfObstacle)
                            {5200, AgilityState::kTunnel},
                            {7000, AgilityState::kPoles}};
     const int errors = Harness().Errors();
+    // A streak of obstacles from an earlier run does not carry over.
+    PetBehaviour::Instance()->commandStreak = 3;
     AgilityState* state = Enter("AgilityState", kOwnCourseLevel, course);
     ASSERT_NE(state, nullptr) << Harness().Log();
+    EXPECT_EQ(PetBehaviour::Instance()->commandStreak, 0);
     EXPECT_EQ(state->GetCourseIndex(), AgilityState::kOwnCourse);
     EXPECT_FALSE(state->IsArenaMode());
     EXPECT_TRUE(SameCourse(state->GetCourse(), course));
@@ -181,17 +210,27 @@ TEST_F(AgilityStateTest, TheOwnCourseIsRunWithARefusalAndEveryKindOfObstacle)
     EXPECT_EQ(state->GetFinishX(), 7000 + 2160);
     EXPECT_EQ(state->GetBackState(), std::string("MainMenuState"));
     EXPECT_EQ(state->GetView().GetLayerCount(), 5);
+    // The scene file's two lights.
+    EXPECT_EQ(GraphicsManager::Instance()->GetLightCount(), 2);
     for (int sprite = 0; sprite < AgilityState::kObstacleSpriteCount; ++sprite)
         EXPECT_NE(state->GetObstacleSprite(sprite), nullptr);
+    EXPECT_EQ(state->GetObstacleSprite(-1), nullptr);
+    EXPECT_EQ(state->GetObstacleSprite(AgilityState::kObstacleSpriteCount), nullptr);
     EXPECT_TRUE(state->GetObstacleSprite(AgilityState::kTunnelFrontSprite)->owns);
     EXPECT_FALSE(state->GetObstacleSprite(AgilityState::kHurdleSprite)->owns);
 
+    // Whatever music was left on, the yard starts its own.
+    NDSSoundEngine::Instance()->StopMusic();
     Harness().Step(1.0f);
     EXPECT_EQ(state->GetPhase(), AgilityState::kApproach);
     EXPECT_EQ(state->GetCommandHud()->GetCommand(), NDSHud::kGo);
     EXPECT_EQ(Pet::Instance()->GetCurrentAnimation(), AgilityState::kStandAnimation);
     EXPECT_NEAR(state->GetPetX(), AgilityState::kPetStartX, 1);
     EXPECT_EQ(Harness().Errors(), errors) << Harness().Log();
+    // The standing pet makes no running sound.
+    EXPECT_EQ(NDSSoundEngine::Instance()->GetCurrentMusic(), BaseState::kMusicOutdoor);
+    EXPECT_TRUE(NDSSoundEngine::Instance()->IsMusicPlaying());
+    EXPECT_FALSE(Playing(AgilityState::kRunSound));
     GiveCommand();
     EXPECT_EQ(Pet::Instance()->GetQueuedAnimation(), AgilityState::kRunAnimation);
     const float heading = Pet::Instance()->GetHeading();
@@ -200,12 +239,16 @@ TEST_F(AgilityStateTest, TheOwnCourseIsRunWithARefusalAndEveryKindOfObstacle)
     ASSERT_TRUE(RunUntil(*state, [&] { return state->GetPhase() == AgilityState::kRefusing; }, 40));
     EXPECT_EQ(Pet::Instance()->GetCurrentAnimation(), AgilityState::kStopAnimation);
     EXPECT_LT(1600 - state->GetPetX(), 400);
+    EXPECT_FALSE(state->GetCommandHud()->IsVisible());
     ASSERT_TRUE(RunUntil(*state, [&] { return state->GetPhase() == AgilityState::kWaitForGo; }, 20));
     EXPECT_EQ(state->GetCommandHud()->GetCommand(), NDSHud::kGo);
     EXPECT_EQ(state->GetRefusals(), 0);
     EXPECT_EQ(state->GetCurrentObstacle(), 0);
 
+    // The "Go" that sends it on trains no ability.
+    const std::vector<int> abilities = Abilities();
     GiveCommand();
+    EXPECT_EQ(Abilities(), abilities);
     EXPECT_EQ(state->GetRefusals(), 1);
     EXPECT_EQ(state->GetPhase(), AgilityState::kRunUp);
     EXPECT_FLOAT_EQ(std::fmod(Pet::Instance()->GetHeading() - heading, 360.0f), 180.0f);
@@ -223,7 +266,14 @@ TEST_F(AgilityStateTest, TheOwnCourseIsRunWithARefusalAndEveryKindOfObstacle)
     EXPECT_GT(1600 - state->GetPetX(), 1040);
     EXPECT_FLOAT_EQ(std::fmod(Pet::Instance()->GetHeading() - heading, 360.0f), 0.0f);
     EXPECT_EQ(Pet::Instance()->GetCurrentAnimation(), AgilityState::kRunAnimation);
-    EXPECT_TRUE(NDSSoundEngine::Instance()->GetSound(AgilityState::kRunSound)->IsPlaying());
+    EXPECT_TRUE(Playing(AgilityState::kRunSound));
+    // The running sound goes on from frame to frame, not started afresh.
+    Harness().Step();
+    uint32_t cursor = 0;
+    uint32_t writeCursor = 0;
+    NDSSoundEngine::Instance()->GetSound(AgilityState::kRunSound)->GetBuffer()->GetCurrentPosition(&cursor,
+                                                                                                  &writeCursor);
+    EXPECT_GT(cursor, 0u);
     EXPECT_EQ(state->GetCurrentObstacle(), 0);
 
     const struct
@@ -233,12 +283,18 @@ TEST_F(AgilityStateTest, TheOwnCourseIsRunWithARefusalAndEveryKindOfObstacle)
         std::vector<int> animations;
         int evaluatedBelow;
         int takenBelow;
+        std::set<int> sounds;
     } expected[] = {
-        {NDSHud::kJump, kAbilityObstacle0, {AgilityState::kHurdleAnimation}, 400, 400},
-        {NDSHud::kJump, kAbilityObstacle1, {AgilityState::kTableAnimation, AgilityState::kLandAnimation}, 400, 400},
-        {NDSHud::kTunnel, kAbilityObstacle2, {AgilityState::kTunnelAnimation}, 400, 400},
+        {NDSHud::kJump, kAbilityObstacle0, {AgilityState::kHurdleAnimation}, 400, 400, {AgilityState::kLandSound}},
+        {NDSHud::kJump,
+         kAbilityObstacle1,
+         {AgilityState::kTableAnimation, AgilityState::kLandAnimation},
+         400,
+         400,
+         {AgilityState::kTableSound, AgilityState::kLandSound}},
+        {NDSHud::kTunnel, kAbilityObstacle2, {AgilityState::kTunnelAnimation}, 400, 400, {AgilityState::kTunnelSound}},
         // The slalom is evaluated 300 before the poles but starts only at 200.
-        {NDSHud::kPole, kAbilityObstacle3, {AgilityState::kSlalomAnimation}, 300, 200},
+        {NDSHud::kPole, kAbilityObstacle3, {AgilityState::kSlalomAnimation}, 300, 200, {AgilityState::kPoleSound}},
     };
     Harness().SetStylus(kGaugeX, kGaugeY, true);
     for (size_t i = 0; i < course.size(); ++i)
@@ -255,38 +311,56 @@ TEST_F(AgilityStateTest, TheOwnCourseIsRunWithARefusalAndEveryKindOfObstacle)
         EXPECT_LT(evaluated, expected[i].evaluatedBelow);
         EXPECT_GT(evaluated, expected[i].evaluatedBelow - 130);
         EXPECT_GT(Ability(expected[i].ability), before);
+        // The view follows the running pet and keeps it on the screen.
+        const float scroll = state->GetView().GetScrollPos();
+        EXPECT_GT(scroll, 0.0f);
+        EXPECT_GT(static_cast<float>(state->GetPetX()) - scroll, 0.0f);
+        EXPECT_LT(static_cast<float>(state->GetPetX()) - scroll, 1024.0f);
 
         std::set<int> played;
-        std::set<int> heard;
+        // Each sound with how far the pet's animation had played when it was
+        // first heard.
+        std::map<int, float> heard;
         int taken = 0;
+        int left = 0;
         ASSERT_TRUE(RunUntil(*state,
                              [&] {
                                  if (state->GetPhase() >= AgilityState::kTableFirstPart && taken == 0)
                                      taken = position - state->GetPetX();
                                  if (state->GetPhase() >= AgilityState::kTakeObstacle)
                                      played.insert(Pet::Instance()->GetCurrentAnimation());
-                                 for (int sound : {AgilityState::kTunnelSound, AgilityState::kPoleSound})
-                                     if (NDSSoundEngine::Instance()->GetSound(sound)->IsPlaying())
-                                         heard.insert(sound);
+                                 for (int sound : {AgilityState::kTunnelSound, AgilityState::kLandSound,
+                                                   AgilityState::kTableSound, AgilityState::kPoleSound})
+                                     if (Playing(sound) && heard.count(sound) == 0)
+                                         heard[sound] = AnimationTime(Pet::Instance()->GetCurrentAnimation());
+                                 left = position - state->GetPetX();
                                  return state->GetCurrentObstacle() == static_cast<int>(i) + 1;
                              },
                              60));
         EXPECT_LT(taken, expected[i].takenBelow);
         for (int animation : expected[i].animations)
             EXPECT_EQ(played.count(animation), 1u) << animation;
-        // The tunnel and the poles sound while the pet is in them; a jump's
-        // landing sounds once.
-        if (course[i].type == AgilityState::kTunnel)
+        // The tunnel and the poles sound while the pet is in them; a jump
+        // sounds as the pet comes down, on the table and on the ground, and
+        // nothing else does.
+        std::set<int> sounds;
+        for (const auto& [sound, time] : heard)
         {
-            EXPECT_EQ(heard.count(AgilityState::kTunnelSound), 1u);
+            sounds.insert(sound);
+            if (sound == AgilityState::kLandSound || sound == AgilityState::kTableSound)
+            {
+                EXPECT_GE(time, AgilityState::kJumpSoundTime) << sound;
+            }
         }
-        else if (course[i].type == AgilityState::kPoles)
-        {
-            EXPECT_EQ(heard.count(AgilityState::kPoleSound), 1u);
-        }
-        else
+        EXPECT_EQ(sounds, expected[i].sounds);
+        if (course[i].type == AgilityState::kHurdle || course[i].type == AgilityState::kTable)
         {
             EXPECT_TRUE(state->IsJumpSoundPlayed());
+        }
+        // It runs on out of the tunnel only once it is clear of it.
+        if (course[i].type == AgilityState::kTunnel)
+        {
+            EXPECT_LT(left, AgilityState::kTunnelExit);
         }
         EXPECT_EQ(state->GetPhase(), AgilityState::kApproach);
         EXPECT_EQ(Pet::Instance()->GetCurrentAnimation(), AgilityState::kRunAnimation);
@@ -299,6 +373,11 @@ TEST_F(AgilityStateTest, TheOwnCourseIsRunWithARefusalAndEveryKindOfObstacle)
     Pet::Instance()->PlayAnimation(AgilityState::kStandAnimation, true, 0.0f);
     PlacePetAt(state->GetFinishX() - 5);
     Harness().Step();
+    EXPECT_TRUE(Harness().PendingState().empty());
+    // On the line itself it is not over yet.
+    PlacePetAt(state->GetFinishX());
+    Harness().Step();
+    ASSERT_EQ(state->GetPetX(), state->GetFinishX());
     EXPECT_TRUE(Harness().PendingState().empty());
     PlacePetAt(state->GetFinishX() + 5);
     Harness().Step();
@@ -320,6 +399,54 @@ TEST_F(AgilityStateTest, TheWalkCapsTheArenasCourse)
         EXPECT_EQ(AgilityArenaState::CourseIndexFor(c.level, c.walk), c.course) << c.level << " " << c.walk;
     EXPECT_STREQ(AgilityArenaState::WalkStateFor(2), "WalkiesState3");
     EXPECT_EQ(AgilityArenaState::WalkStateFor(4), nullptr);
+}
+
+// The first "Go" starts the run only once the gauge passes, and like every
+// "Go" it trains no ability.
+TEST_F(AgilityStateTest, OnlyAPassedGoStartsTheRunAndItTrainsNoAbility)
+{
+    AgilityState* state = Enter("AgilityState", kOwnCourseLevel, {{2400, AgilityState::kHurdle}});
+    ASSERT_NE(state, nullptr) << Harness().Log();
+    Harness().Step(1.0f);
+    Harness().SetStylus(kGaugeX, kGaugeY, true);
+    Harness().Step(0.2f);
+    Harness().SetStylus(kGaugeX, kGaugeY, false);
+    Harness().Step();
+    Harness().Step(0.5f);
+    EXPECT_EQ(Pet::Instance()->GetCurrentAnimation(), AgilityState::kStandAnimation);
+    EXPECT_NEAR(state->GetPetX(), AgilityState::kPetStartX, 1);
+    EXPECT_EQ(state->GetCommandHud()->GetCommand(), NDSHud::kGo);
+
+    const std::vector<int> abilities = Abilities();
+    GiveCommand();
+    EXPECT_EQ(Abilities(), abilities);
+    EXPECT_EQ(Pet::Instance()->GetQueuedAnimation(), AgilityState::kRunAnimation);
+}
+
+// The career's own course with nothing on it (a fresh or damaged career) is
+// logged and the training ends at once, back to the courtyard.
+TEST_F(AgilityStateTest, AnEmptyOwnCourseIsLoggedAndEndsTheTrainingAtOnce)
+{
+    ASSERT_TRUE(SwitchTo("TestState", 0)) << Harness().Log();
+    MakeHealthyPet();
+    GameData::Instance()->SetArenaLevel(kOwnCourseLevel);
+    GameData::Instance()->SetCourse(nullptr, 0);
+    SwitchManager::Instance()->RequestSwitch("AgilityState", GameLoop::kRequestScreen, 0);
+    ASSERT_TRUE(Harness().RunUntil([&] { return Harness().CurrentState() == "AgilityState"; }, 300));
+    auto* state = CurrentStateAs<AgilityState>();
+    ASSERT_NE(state, nullptr);
+    EXPECT_TRUE(state->GetCourse().empty());
+    EXPECT_TRUE(Harness().LogContains("AgilityState: course -1 has no obstacles; the run ends at once"))
+        << Harness().Log();
+    EXPECT_TRUE(Harness().RunUntil([&] { return Harness().PendingState() == "MainMenuState"; }, 60));
+}
+
+// An obstacle of a type the rules do not know is taken as a hurdle.
+TEST_F(AgilityStateTest, AnUnknownObstacleTypeFollowsTheHurdlesRule)
+{
+    const AgilityState::ObstacleRule* hurdle = &AgilityState::RuleFor(AgilityState::kHurdle);
+    for (int type : {-1, static_cast<int>(AgilityState::kObstacleTypeCount), 99})
+        EXPECT_EQ(&AgilityState::RuleFor(type), hurdle) << type;
 }
 
 // A clean run wins the arena: the cup of the course, 50 coins, the next
@@ -392,26 +519,98 @@ TEST_F(AgilityStateTest, BadArgumentsAndCoursesEndSafely)
 
     XmlParser parser;
     const std::string scene = "<Agility><Courses><C0/><C1/><C2><O type=\"2\"/><O pos=\"700\"/>"
-                              "<O pos=\"900\" type=\"9\"/><O pos=\"999999999\" type=\"1\"/></C2></Courses></Agility>";
+                              "<O pos=\"900\" type=\"9\"/><O pos=\"999999999\" type=\"1\"/>"
+                              "<O pos=\"1000\" type=\"4\"/></C2></Courses></Agility>";
     const std::unique_ptr<XmlNode> root = parser.ParseText(scene.c_str(), static_cast<int>(scene.size()));
     ASSERT_NE(root, nullptr);
     state->LoadScene(root.get());
     // A position far off any screen is held where scaling it cannot overflow.
-    EXPECT_TRUE(SameCourse(state->GetCourse(), {{0, 2}, {2800, 0}, {3600, 0}, {SceneXml::kFarOff * 4, 1}}));
+    EXPECT_TRUE(
+        SameCourse(state->GetCourse(), {{0, 2}, {2800, 0}, {3600, 0}, {SceneXml::kFarOff * 4, 1}, {4000, 0}}));
     EXPECT_TRUE(Harness().LogContains("obstacle 2 of course 2 has the type 9; it is taken as a hurdle"))
         << Harness().Log();
+    EXPECT_TRUE(Harness().LogContains("obstacle 4 of course 2 has the type 4; it is taken as a hurdle"))
+        << Harness().Log();
+    // A hurdle is a known type.
+    EXPECT_FALSE(Harness().LogContains("has the type 0;")) << Harness().Log();
     EXPECT_TRUE(Harness().LogContains("AgilityState: pos=\"999999999\" of O lies far off any screen"))
         << Harness().Log();
 
-    const std::string shorter = "<Agility><Courses><C0/></Courses></Agility>";
-    const std::unique_ptr<XmlNode> shortRoot = parser.ParseText(shorter.c_str(), static_cast<int>(shorter.size()));
-    state->LoadScene(shortRoot.get());
-    EXPECT_TRUE(state->GetCourse().empty());
-    EXPECT_TRUE(Harness().LogContains("the scene file has 1 courses, course 2 is not among them")) << Harness().Log();
+    // Course 2 of a file with one course, and of one with two: just past them.
+    for (const auto& [courses, count] : {std::pair<std::string, int>{"<C0/>", 1}, {"<C0/><C1/>", 2}})
+    {
+        SCOPED_TRACE(count);
+        const std::string shorter = "<Agility><Courses>" + courses + "</Courses></Agility>";
+        const std::unique_ptr<XmlNode> shortRoot =
+            parser.ParseText(shorter.c_str(), static_cast<int>(shorter.size()));
+        state->LoadScene(shortRoot.get());
+        EXPECT_TRUE(state->GetCourse().empty());
+        EXPECT_TRUE(Harness().LogContains("the scene file has " + std::to_string(count) +
+                                          " courses, course 2 is not among them"))
+            << Harness().Log();
+    }
     const int money = GameData::Instance()->GetMoney();
     Harness().Step();
     EXPECT_EQ(Harness().PendingState(), "MainMenuState");
     EXPECT_FALSE(state->IsResultShown());
     EXPECT_EQ(GameData::Instance()->GetMoney(), money);
+}
+
+// The obstacle sprites are cut from the props picture, which the tunnel's
+// front part owns; deleting them leaves none behind. Without the picture
+// they are still made, own nothing, and the picture is named in the log.
+TEST_F(AgilityStateTest, ObstacleSpritesAreAllDeletedAndAMissingPictureIsLogged)
+{
+    // No running course holds the picture meanwhile.
+    ASSERT_TRUE(SwitchTo("TestState", 0)) << Harness().Log();
+    for (bool pictured : {true, false})
+    {
+        SCOPED_TRACE(pictured);
+        if (!pictured)
+        {
+            ASSERT_TRUE(Harness().RemoveProjectFile("Agility/yard_props.tga"));
+        }
+        AgilityState::ObstacleSprites sprites;
+        AgilityState::CreateObstacleSprites(sprites);
+        if (!pictured)
+        {
+            // Back for the courses of the other tests.
+            ASSERT_TRUE(Harness().CopyToProject(ScreenHarness::BuiltGameData() + "/pc/Agility/yard_props.tga",
+                                                "Agility/yard_props.tga"));
+        }
+        for (const auto& sprite : sprites)
+            ASSERT_NE(sprite, nullptr);
+        EXPECT_EQ(sprites[AgilityState::kTunnelFrontSprite]->owns, pictured);
+        EXPECT_EQ(Harness().LogContains("AgilityState: <PP>\\Agility\\yard_props.tga cannot be read"), !pictured)
+            << Harness().Log();
+        AgilityState::DeleteObstacleSprites(sprites);
+        for (size_t i = 0; i < sprites.size(); ++i)
+            EXPECT_EQ(sprites[i], nullptr) << i;
+    }
+}
+
+// The day's end holds the run where it is: its box opens and the pet goes
+// no further.
+TEST_F(AgilityStateTest, TheEndOfTheDayHoldsTheRun)
+{
+    AgilityState* state = Enter("AgilityState", kOwnCourseLevel, {{2400, AgilityState::kHurdle}});
+    ASSERT_NE(state, nullptr) << Harness().Log();
+    Harness().Step(1.0f);
+    GiveCommand();
+    Harness().Step(0.3f);
+    GameData::Instance()->SetTime(18, 0);
+    Harness().Step();
+    const bool boxed = state->GetMessageBox()->visible;
+    const int held = state->GetPetX();
+    Harness().Steps(5, 0.3f);
+    const int later = state->GetPetX();
+
+    // Put away for the next test.
+    state->GetMessageBox()->visible = false;
+    GameLoop::Instance()->SetPaused(false, GameLoop::kMainScreen, false, false);
+    GameData::Instance()->SetTime(14, 0);
+    EXPECT_TRUE(boxed);
+    EXPECT_EQ(later, held);
+    EXPECT_GT(held, AgilityState::kPetStartX);
 }
 }
