@@ -2,18 +2,25 @@
 #include "tests/core/LogCapture.h"
 #include "tests/states/StateTestSupport.h"
 
+#include "framework/Animation.h"
 #include "framework/GameLoop.h"
 #include "framework/NDSSoundEngine.h"
 #include "framework/SwitchManager.h"
 #include "framework/gui/Button.h"
+#include "framework/gui/NDSMessageBox.h"
+#include "framework/gui/NDSTextBox.h"
 #include "framework/gui/PcMenuBar.h"
 #include "framework/gui/Sprite.h"
+#include "framework/text/NDSTextManager.h"
+#include "graphics/TextureManager.h"
 #include "platform/os/VirtualKeys.h"
+#include "states/base/ButtonHud.h"
 #include "states/base/SceneXml.h"
 #include "states/base/InfoBox.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -70,6 +77,19 @@ bool DressingSoundPlayed(int id)
 {
     const SoundEntry& entry = NDSSoundEngine::Instance()->GetEntry(id);
     return entry.voice != nullptr && entry.voice->GetVolume() != kDressingUnplayedVolume;
+}
+
+// The room's full-screen picture, by the file it was read from.
+bool DressingBackgroundLoaded()
+{
+    const std::string picture = "Accessorise\\Background";
+    for (const Texture* texture : TextureManager::Instance()->GetTextures())
+    {
+        const std::string& path = texture->GetFilePath();
+        if (path.size() >= picture.size() && path.compare(path.size() - picture.size(), picture.size(), picture) == 0)
+            return true;
+    }
+    return false;
 }
 
 // The career as a bath leaves it: accessories of the test's choosing are
@@ -129,8 +149,91 @@ TEST_F(AccessoriseStateTest, OpensOnTheEquippedItemsWithEmptyGroupsDisabled)
         EXPECT_EQ(EntryEnabled(*state, entry), enabled[entry]) << "entry " << entry;
 
     EXPECT_EQ(state->GetBackState(), std::string("MiniGameMenuState"));
+    EXPECT_FALSE(state->GetButtonHud()->treatBarShown);
+    EXPECT_TRUE(DressingBackgroundLoaded());
     EXPECT_TRUE(m_harness.LogContains("\ncurrent theme: " + std::to_string(GameData::Instance()->GetContestTheme())));
     EXPECT_EQ(m_harness.Errors(), 0) << m_harness.Log();
+}
+
+// One owned accessory of a group enables that group's entry and no other.
+class AccessoriseGroupEntryTest : public AccessoriseStateTest, public testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(AccessoriseGroupEntryTest, AGroupsEntryIsEnabledExactlyWhenOneOfItsItemsIsOwned)
+{
+    const char* owned = GetParam();
+    AccessoriseState* state = Enter([owned](GameData& career) {
+        for (Item& item : career.GetItems())
+        {
+            if (item.group >= 0)
+                item.count = 0;
+        }
+        career.SetItemCount(owned, 1);
+    });
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    const Item* item = GameData::Instance()->GetItem(DressingInventoryPosition(owned));
+    ASSERT_NE(item, nullptr);
+    for (int entry = 0; entry < AccessoriseState::kGroupCount; ++entry)
+        EXPECT_EQ(EntryEnabled(*state, entry), entry == item->group) << "entry " << entry;
+}
+
+INSTANTIATE_TEST_SUITE_P(OneItem, AccessoriseGroupEntryTest,
+                         testing::Values("Sheriffcoat", "Collarbell", "Hiphopcap", "Starglasses", "Goldribbon",
+                                         "Slippers"));
+
+// The scene file stands the pet at the origin turned 30 degrees about the
+// vertical, a cat 10 units nearer the camera.
+class AccessorisePetPlaceTest : public AccessoriseStateTest, public testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(AccessorisePetPlaceTest, ThePetStandsWhereTheSceneFilePutsItAndBreathes)
+{
+    const bool cat = GetParam();
+    AccessoriseState* state = Enter([cat](GameData& career) {
+        if (cat)
+            career.SetBreed(GameData::kDogBreedCount);
+    });
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    ASSERT_EQ(GameData::Instance()->IsDog(), !cat);
+    const Pet* pet = Pet::Instance();
+    EXPECT_FLOAT_EQ(pet->GetPosition().x, 0.0f);
+    EXPECT_FLOAT_EQ(pet->GetPosition().y, 0.0f);
+    EXPECT_FLOAT_EQ(pet->GetPosition().z, cat ? 10.0f : 0.0f);
+    const float halfTurn = 15.0f * 3.14159265f / 180.0f;
+    EXPECT_NEAR(pet->GetOrientation().y, -std::sin(halfTurn), 1e-4f);
+    EXPECT_NEAR(pet->GetOrientation().w, std::cos(halfTurn), 1e-4f);
+
+    const Animation* breathing = AnimationManager::Instance()->GetPetAnimation(AccessoriseState::kBreathingAnimation);
+    ASSERT_NE(breathing, nullptr);
+    EXPECT_EQ(breathing->GetWeight(), 1.0f);
+    const float before = breathing->GetTime();
+    m_harness.Steps(3);
+    EXPECT_GT(breathing->GetTime(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Breeds, AccessorisePetPlaceTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Cat" : "Dog"; });
+
+TEST_F(AccessoriseStateTest, TheIndoorMusicTakesOverAgainFromAnyOtherTrack)
+{
+    ASSERT_NE(Enter([](GameData&) {}), nullptr) << m_harness.Log();
+    NDSSoundEngine::Instance()->PlayMusic(BaseState::kMusicOutdoor);
+    m_harness.Step();
+    EXPECT_EQ(NDSSoundEngine::Instance()->GetCurrentMusic(), BaseState::kMusicIndoor);
+}
+
+TEST_F(AccessoriseStateTest, TheEndOfTheDayOpensItsBoxOverTheDressingRoom)
+{
+    AccessoriseState* state = Enter([](GameData&) {});
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    ASSERT_FALSE(state->GetMessageBox() != nullptr && state->GetMessageBox()->visible);
+    GameData::Instance()->SetTime(18, 0);
+    m_harness.Step();
+    ASSERT_NE(state->GetMessageBox(), nullptr);
+    EXPECT_TRUE(state->GetMessageBox()->visible);
+    EXPECT_EQ(state->GetMessageBox()->GetTitleText().GetText(), NDSTextManager::Instance()->GetText("EndOfDayBox"));
 }
 
 TEST_F(AccessoriseStateTest, ArrowPositionsComeFromTheSceneFileOnTheHandheldGrid)
@@ -202,6 +305,52 @@ TEST(AccessoriseSceneTest, ArrowPositionsFarOffTheScreenAreHeldWhereScalingCanno
     EXPECT_EQ(body.rightX, SceneXml::kFarOff * AccessoriseState::kGridScale);
     EXPECT_EQ(body.rightY, 7 * AccessoriseState::kGridScale);
     EXPECT_TRUE(log.Contains("AccessoriseState: leftX=\"2000000000\" of Body lies far off any screen")) << log.Text();
+}
+
+// Six entries are what the scene file should give; more are logged and left
+// unread, so that no entry lands past the six groups.
+TEST(AccessoriseSceneTest, EntriesPastTheSixGroupsAreLoggedAndLeftUnread)
+{
+    std::string text = "<Accessorise><ArrowPositions>";
+    for (int group = 0; group < AccessoriseState::kGroupCount; ++group)
+        text += "<Group leftX=\"" + std::to_string(group + 1) + "\" leftY=\"1\" rightX=\"1\" rightY=\"1\"/>";
+    const std::string six = text + "</ArrowPositions></Accessorise>";
+    const std::string seven =
+        text + "<Extra leftX=\"9\" leftY=\"9\" rightX=\"9\" rightY=\"9\"/></ArrowPositions></Accessorise>";
+    const char* warning = "AccessoriseState: 7 arrow positions given, the first 6 are read";
+    {
+        LogCapture log;
+        AccessoriseState state;
+        ASSERT_TRUE(LoadSceneText(state, six));
+        EXPECT_FALSE(log.Contains("arrow positions given")) << log.Text();
+        EXPECT_EQ(state.GetArrowPositions(kAccessoryFeet).leftX, 6 * AccessoriseState::kGridScale);
+    }
+    LogCapture log;
+    AccessoriseState state;
+    ASSERT_TRUE(LoadSceneText(state, seven));
+    EXPECT_TRUE(log.Contains(warning)) << log.Text();
+    EXPECT_EQ(state.GetArrowPositions(kAccessoryFeet).leftX, 6 * AccessoriseState::kGridScale);
+    EXPECT_EQ(state.GetCurrentGroup(), AccessoriseState::kNoGroup);
+    for (int group = 0; group < AccessoriseState::kGroupCount; ++group)
+        EXPECT_EQ(state.GetCurrentItem(group), AccessoriseState::kNoItem) << group;
+}
+
+TEST(AccessoriseSceneTest, NoGroupOutsideTheSixHasArrowsOrAnItem)
+{
+    const std::string text = "<Accessorise><ArrowPositions>"
+                             "<Body leftX=\"10\" leftY=\"20\" rightX=\"30\" rightY=\"40\"/>"
+                             "</ArrowPositions></Accessorise>";
+    AccessoriseState state;
+    ASSERT_TRUE(LoadSceneText(state, text));
+    for (int group : {AccessoriseState::kNoGroup, AccessoriseState::kGroupCount})
+    {
+        const AccessoriseState::ArrowPositions& arrows = state.GetArrowPositions(group);
+        EXPECT_EQ(arrows.leftX, 0) << group;
+        EXPECT_EQ(arrows.leftY, 0) << group;
+        EXPECT_EQ(arrows.rightX, 0) << group;
+        EXPECT_EQ(arrows.rightY, 0) << group;
+        EXPECT_EQ(state.GetCurrentItem(group), AccessoriseState::kNoItem) << group;
+    }
 }
 
 // The body group with Gemcoat (index 1) and Grass-skirt (index 6) owned and
@@ -314,14 +463,28 @@ TEST_F(AccessoriseStateTest, TheStylusHighlightsAnArrowAndStepsOnRelease)
     EXPECT_EQ(Equipped(kAccessoryHat), 0);
     m_harness.KeyUp(vk::kLeft);
 
+    DressingMarkUnplayed(AccessoriseState::kStepForwardSound);
+    DressingMarkUnplayed(AccessoriseState::kStepBackSound);
     m_harness.SetStylus(kDressingHatRightX, kDressingHatArrowY, false);
     m_harness.Step();
     // Inventory order: Sheriffhat comes before Piratehat.
     EXPECT_EQ(Equipped(kAccessoryHat), 2);
     EXPECT_EQ(right->currentFrame, AccessoriseState::kArrowUpFrame);
+    EXPECT_TRUE(DressingSoundPlayed(AccessoriseState::kStepForwardSound));
+    EXPECT_FALSE(DressingSoundPlayed(AccessoriseState::kStepBackSound));
 
-    m_harness.Tap(kDressingHatLeftX, kDressingHatArrowY);
+    // The left arrow lights up while held and goes dark on release.
+    DressingMarkUnplayed(AccessoriseState::kStepForwardSound);
+    DressingMarkUnplayed(AccessoriseState::kStepBackSound);
+    m_harness.SetStylus(kDressingHatLeftX, kDressingHatArrowY, true);
+    m_harness.Step();
+    EXPECT_EQ(left->currentFrame, AccessoriseState::kArrowHighlightFrame);
+    m_harness.SetStylus(kDressingHatLeftX, kDressingHatArrowY, false);
+    m_harness.Step();
     EXPECT_EQ(Equipped(kAccessoryHat), 0);
+    EXPECT_EQ(left->currentFrame, AccessoriseState::kArrowUpFrame);
+    EXPECT_TRUE(DressingSoundPlayed(AccessoriseState::kStepBackSound));
+    EXPECT_FALSE(DressingSoundPlayed(AccessoriseState::kStepForwardSound));
     m_harness.Tap(kDressingHatLeftX, kDressingHatArrowY);
     EXPECT_EQ(Equipped(kAccessoryHat), 1);
 
@@ -353,6 +516,27 @@ TEST_F(AccessoriseStateTest, OpeningTheMenuStopsEditing)
     EXPECT_EQ(state->GetCurrentGroup(), kAccessoryFeet);
 }
 
+TEST_F(AccessoriseStateTest, TheMenuIsWorkedWithTheStylus)
+{
+    AccessoriseState* state = Enter([](GameData& career) { career.SetItemCount("Piratehat", 1); });
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    PcMenuBar* menu = state->GetMenu();
+    ASSERT_EQ(menu->GetState(), PcMenuBar::kOpen);
+
+    ClickButton(m_harness, menu->GetEntry(kAccessoryHat));
+    EXPECT_TRUE(state->IsEditing());
+    EXPECT_EQ(state->GetCurrentGroup(), kAccessoryHat);
+    EXPECT_EQ(menu->GetState(), PcMenuBar::kClosed);
+
+    // The toggle beside the closed bar opens it again and ends the editing.
+    const Sprite* toggle = menu->GetToggle();
+    int anchor[2] = {};
+    toggle->GetAnchor(anchor);
+    m_harness.Tap(toggle->x - anchor[0] + toggle->frameWidth / 2, toggle->y - anchor[1] + toggle->frameHeight / 2);
+    EXPECT_EQ(menu->GetState(), PcMenuBar::kOpen);
+    EXPECT_FALSE(state->IsEditing());
+}
+
 struct DressingContestDay
 {
     int day;
@@ -375,6 +559,8 @@ TEST_P(AccessoriseContestTest, TheContestEntryLeadsToTheStageOnlyOnTheEnteredWee
     EXPECT_EQ(EntryEnabled(*state, AccessoriseState::kContestEntry), contest.open);
     state->GetMenu()->Send("Selected", AccessoriseState::kContestEntry);
     EXPECT_EQ(m_harness.PendingState(), contest.open ? "BeautyState" : "");
+    EXPECT_EQ(m_harness.LogContains("AccessoriseState: the contest was chosen on a day without a contest"),
+              !contest.open);
     if (contest.open)
     {
         EXPECT_EQ(state->GetMenu()->GetState(), PcMenuBar::kClosed);
