@@ -529,10 +529,8 @@ TEST_F(AccessoriseStateTest, TheMenuIsWorkedWithTheStylus)
     EXPECT_EQ(menu->GetState(), PcMenuBar::kClosed);
 
     // The toggle beside the closed bar opens it again and ends the editing.
-    const Sprite* toggle = menu->GetToggle();
-    int anchor[2] = {};
-    toggle->GetAnchor(anchor);
-    m_harness.Tap(toggle->x - anchor[0] + toggle->frameWidth / 2, toggle->y - anchor[1] + toggle->frameHeight / 2);
+    const Sprite::Point toggle = SpriteCentre(menu->GetToggle());
+    m_harness.Tap(toggle.x, toggle.y);
     EXPECT_EQ(menu->GetState(), PcMenuBar::kOpen);
     EXPECT_FALSE(state->IsEditing());
 }

@@ -168,14 +168,10 @@ protected:
     // The stylus held on the command gauge for the steps, then let go.
     void ChargeGauge(FetchState* state, int steps)
     {
-        const Sprite* gauge = state->GetCommandHud()->GetGauge().GetSprite();
-        int anchor[2] = {};
-        gauge->GetAnchor(anchor);
-        const int x = gauge->x - anchor[0] + gauge->frameWidth / 2;
-        const int y = gauge->y - anchor[1] + gauge->frameHeight / 2;
-        m_harness.SetStylus(x, y, true);
+        const Sprite::Point gauge = SpriteCentre(state->GetCommandHud()->GetGauge().GetSprite());
+        m_harness.SetStylus(gauge.x, gauge.y, true);
         m_harness.Steps(steps);
-        m_harness.SetStylus(x, y, false);
+        m_harness.SetStylus(gauge.x, gauge.y, false);
         m_harness.Step();
         ParkStylus();
     }

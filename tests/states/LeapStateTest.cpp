@@ -35,10 +35,7 @@ const bool kLobbyRegistered = [] {
 
 Sprite::Point GaugeCentre(const NDSHud& hud)
 {
-    const Sprite* sprite = hud.GetGauge().GetSprite();
-    int anchor[2] = {};
-    sprite->GetAnchor(anchor);
-    return {sprite->x - anchor[0] + sprite->frameWidth / 2, sprite->y - anchor[1] + sprite->frameHeight / 2};
+    return SpriteCentre(hud.GetGauge().GetSprite());
 }
 
 int AbilityValue(int ability)

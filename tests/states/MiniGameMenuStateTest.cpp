@@ -369,10 +369,8 @@ TEST_F(MiniGameMenuStateTest, TheSideMenuFoldsAwayWithItsToggle)
     ASSERT_NE(state, nullptr) << m_harness.Log();
     PcMenuBar* menu = state->GetActivityMenu();
     ASSERT_EQ(menu->GetState(), PcMenuBar::kOpen);
-    const Sprite* toggle = menu->GetToggle();
-    int anchor[2] = {};
-    toggle->GetAnchor(anchor);
-    m_harness.Tap(toggle->x - anchor[0] + toggle->frameWidth / 2, toggle->y - anchor[1] + toggle->frameHeight / 2);
+    const Sprite::Point toggle = SpriteCentre(menu->GetToggle());
+    m_harness.Tap(toggle.x, toggle.y);
     EXPECT_EQ(menu->GetState(), PcMenuBar::kClosed);
     EXPECT_TRUE(m_harness.PendingState().empty());
 }

@@ -459,10 +459,8 @@ TEST_F(PetChooseStateTest, SeveralValidPicturesAreExplainedOnceAndDisableTheirEn
     // The notice holds the screen until its OK; then the pet is described.
     m_harness.Steps(40, kTenth);
     EXPECT_EQ(state->GetPhase(), PetChooseState::kMessage);
-    const Sprite* ok = state->GetSpecialMessageBox()->GetOkButton()->GetSprite();
-    int anchor[2];
-    ok->GetAnchor(anchor);
-    m_harness.Tap(ok->x - anchor[0] + ok->frameWidth / 2, ok->y - anchor[1] + ok->frameHeight / 2);
+    const Sprite::Point ok = ButtonCentre(state->GetSpecialMessageBox()->GetOkButton());
+    m_harness.Tap(ok.x, ok.y);
     EXPECT_FALSE(state->GetSpecialMessageBox()->visible);
     EXPECT_NE(InfoTitle().find("Retriever"), std::string::npos) << InfoTitle();
     ASSERT_TRUE(UntilChoosing(state));

@@ -64,13 +64,18 @@ inline void MakeHealthyPet()
     GameData::Instance()->SetTime(14, 0);
 }
 
-// The stylus over the middle of a button's frame.
-inline Sprite::Point ButtonCentre(const Button* button)
+// The stylus over the middle of a sprite's frame.
+inline Sprite::Point SpriteCentre(const Sprite* sprite)
 {
-    const Sprite* sprite = button->GetSprite();
     int anchor[2] = {};
     sprite->GetAnchor(anchor);
     return {sprite->x - anchor[0] + sprite->frameWidth / 2, sprite->y - anchor[1] + sprite->frameHeight / 2};
+}
+
+// The stylus over the middle of a button's frame.
+inline Sprite::Point ButtonCentre(const Button* button)
+{
+    return SpriteCentre(button->GetSprite());
 }
 
 // A tap on the button's middle and one more frame for what it starts.
