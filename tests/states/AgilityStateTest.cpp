@@ -2,8 +2,6 @@
 #include "states/AgilityState.h"
 #include "tests/states/StateTestSupport.h"
 
-#include "core/XmlNode.h"
-#include "core/XmlParser.h"
 #include "framework/Animation.h"
 #include "framework/NDSSoundEngine.h"
 #include "framework/gui/GraphicsManager.h"
@@ -517,13 +515,10 @@ TEST_F(AgilityStateTest, BadArgumentsAndCoursesEndSafely)
     EXPECT_EQ(state->GetBackState(), std::string("MainMenuState"));
     EXPECT_TRUE(Harness().LogContains("AgilityArenaState: walk 6 has no arena")) << Harness().Log();
 
-    XmlParser parser;
     const std::string scene = "<Agility><Courses><C0/><C1/><C2><O type=\"2\"/><O pos=\"700\"/>"
                               "<O pos=\"900\" type=\"9\"/><O pos=\"999999999\" type=\"1\"/>"
                               "<O pos=\"1000\" type=\"4\"/></C2></Courses></Agility>";
-    const std::unique_ptr<XmlNode> root = parser.ParseText(scene.c_str(), static_cast<int>(scene.size()));
-    ASSERT_NE(root, nullptr);
-    state->LoadScene(root.get());
+    ASSERT_TRUE(LoadSceneText(*state, scene));
     // A position far off any screen is held where scaling it cannot overflow.
     EXPECT_TRUE(
         SameCourse(state->GetCourse(), {{0, 2}, {2800, 0}, {3600, 0}, {SceneXml::kFarOff * 4, 1}, {4000, 0}}));
@@ -540,10 +535,7 @@ TEST_F(AgilityStateTest, BadArgumentsAndCoursesEndSafely)
     for (const auto& [courses, count] : {std::pair<std::string, int>{"<C0/>", 1}, {"<C0/><C1/>", 2}})
     {
         SCOPED_TRACE(count);
-        const std::string shorter = "<Agility><Courses>" + courses + "</Courses></Agility>";
-        const std::unique_ptr<XmlNode> shortRoot =
-            parser.ParseText(shorter.c_str(), static_cast<int>(shorter.size()));
-        state->LoadScene(shortRoot.get());
+        ASSERT_TRUE(LoadSceneText(*state, "<Agility><Courses>" + courses + "</Courses></Agility>"));
         EXPECT_TRUE(state->GetCourse().empty());
         EXPECT_TRUE(Harness().LogContains("the scene file has " + std::to_string(count) +
                                           " courses, course 2 is not among them"))
