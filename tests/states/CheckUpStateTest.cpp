@@ -5,15 +5,18 @@
 #include "core/Random.h"
 #include "framework/Animation.h"
 #include "framework/GameLoop.h"
+#include "framework/NDSCameraManager.h"
 #include "framework/NDSSoundEngine.h"
 #include "framework/SwitchManager.h"
 #include "framework/gui/Button.h"
 #include "framework/gui/Gauge.h"
+#include "framework/gui/GraphicsManager.h"
 #include "framework/gui/NDSMessageBox.h"
 #include "framework/gui/NDSTextBox.h"
 #include "framework/gui/Sprite.h"
 #include "framework/text/NDSTextManager.h"
 #include "platform/os/VirtualKeys.h"
+#include "states/base/ButtonHud.h"
 #include "states/base/InfoBox.h"
 #include "states/base/SceneXml.h"
 
@@ -167,7 +170,8 @@ struct Examination
 
 // The game's ranges: 70..100 well, 50..69 weak, 25..49 ill, 0..24 very ill
 // (health x 100 / 65536); on day 0 Health is weak below 30000, Energy and
-// Repletion below 20000, Hygiene below 20000.
+// Repletion below 20000, Hygiene below 20000, Bond below 4000, Stamina below
+// 10000.
 const Examination kExaminations[] = {
     {"HealthyDog", kDogBreed, 40000, -1, 0, 0, 2, 1.0f, "AllRight", 1},
     {"HealthyCat", kCatBreed, 40000, -1, 0, 0, 2, 0.0f, "AllRight", 1},
@@ -179,7 +183,17 @@ const Examination kExaminations[] = {
     {"CatInTheIllRange", kCatBreed, 25000, -1, 0, 1, 80, 0.0f, "BadHealth", 2},
     {"DogInTheVeryIllRange", kDogBreed, 10000, -1, 0, 3, 61, 0.0f, "BadHealth", 2},
     {"CatInTheVeryIllRange", kCatBreed, 10000, -1, 0, 3, 81, 0.0f, "BadHealth", 2},
-    {"DirtyHouseNamesThePet", kDogBreed, 50000, kPropertyHygieneHouse, 10000, 0, 2, 1.0f, "BadHouseHygiene", 2}};
+    {"DirtyHouseNamesThePet", kDogBreed, 50000, kPropertyHygieneHouse, 10000, 0, 2, 1.0f, "BadHouseHygiene", 2},
+    {"LonelyDogStands", kDogBreed, 50000, kPropertyBond, 2000, 0, 2, 1.0f, "BadBond", 2},
+    {"UnfitCatStands", kCatBreed, 50000, kPropertyStamina, 5000, 0, 2, 0.0f, "BadStamina", 2},
+    // Each range starts at its whole percent: one health below it still
+    // shows the range beneath.
+    {"JustBelowSeventyPercentIsTired", kDogBreed, 45875, kPropertyRepletion, 10000, 2, 39, 0.0f, "BadRepletion", 2},
+    {"SeventyPercentIsWell", kDogBreed, 45876, kPropertyRepletion, 10000, 0, 2, 1.0f, "BadRepletion", 2},
+    {"JustBelowFiftyPercentIsIll", kDogBreed, 32767, kPropertyRepletion, 10000, 1, 38, 0.0f, "BadRepletion", 2},
+    {"FiftyPercentIsTired", kDogBreed, 32768, kPropertyRepletion, 10000, 2, 39, 0.0f, "BadRepletion", 2},
+    {"JustBelowTwentyFivePercentIsVeryIll", kDogBreed, 16383, -1, 0, 3, 61, 0.0f, "BadHealth", 2},
+    {"TwentyFivePercentIsIll", kDogBreed, 16384, -1, 0, 1, 38, 0.0f, "BadHealth", 2}};
 
 TEST_F(CheckUpStateTest, ThePoseAndTheVerdictFollowThePetsHealth)
 {
@@ -207,6 +221,8 @@ TEST_F(CheckUpStateTest, ThePoseAndTheVerdictFollowThePetsHealth)
         EXPECT_FALSE(state->GetInfoBox()->okShown);
         EXPECT_FALSE(state->GetInfoBox()->autoFadeOut);
         EXPECT_FALSE(state->GetInfoBox()->clockShown);
+        // No treat bar at the vet, so no treat to give there either.
+        EXPECT_FALSE(state->GetButtonHud()->treatBarShown);
 
         // No cure for a pet that is not ill, and no thermometer.
         EXPECT_EQ(state->GetCureButton()->GetState(), Button::kDisabled);
@@ -311,9 +327,16 @@ TEST_F(CheckUpStateTest, ABoughtCureShowsTheLowerReadingThenLeavesForTheHouse)
     EXPECT_EQ(state->GetCureButton()->GetState(), Button::kDisabled);
     // Paid, but the pet is treated in the next update.
     EXPECT_EQ(PetBehaviour::Instance()->illnessCounter, 750);
+    // One cure a visit: a click that still reaches the state before or after
+    // the treatment neither sells a second one nor holds the screen.
+    state->GetCureButton()->Send("Clicked");
+    EXPECT_EQ(state->GetPhase(), CheckUpState::kCureBought);
+    EXPECT_EQ(GameData::Instance()->GetMoney(), 30 - kFleaCurePrice);
 
     m_harness.Step();
     PetBehaviour* pet = PetBehaviour::Instance();
+    EXPECT_EQ(state->GetPhase(), CheckUpState::kShowingResult);
+    state->GetCureButton()->Send("Clicked");
     EXPECT_EQ(state->GetPhase(), CheckUpState::kShowingResult);
     EXPECT_EQ(pet->illnessCounter, 250);
     EXPECT_EQ(pet->illness, kIllnessFleas);
@@ -471,7 +494,7 @@ TEST_F(CheckUpStateTest, TheEndOfTheDayStopsTheVisitButNotABoughtCure)
     EXPECT_EQ(PetBehaviour::Instance()->lastCureDay, day);
 }
 
-TEST_F(CheckUpStateTest, TheBreathingOverlayRunsOnlyWhileItWeighsOne)
+TEST_F(CheckUpStateTest, ThePoseMovesEveryFrameAndTheBreathingOverlayOnlyWhileItWeighsOne)
 {
     for (int breed : {kDogBreed, kCatBreed})
     {
@@ -480,13 +503,26 @@ TEST_F(CheckUpStateTest, TheBreathingOverlayRunsOnlyWhileItWeighsOne)
         const Animation* breathing =
             AnimationManager::Instance()->GetPetAnimation(CheckUpState::kBreathingAnimation);
         ASSERT_NE(breathing, nullptr);
+        const Animation* pose = AnimationManager::Instance()->GetPetAnimation(Pet::Instance()->GetCurrentAnimation());
+        ASSERT_NE(pose, nullptr);
         const float before = breathing->GetTime();
+        const float poseBefore = pose->GetTime();
         m_harness.Steps(3);
+        // The pet is never a still picture, whichever species.
+        EXPECT_NE(pose->GetTime(), poseBefore);
         if (breed == kDogBreed)
             EXPECT_GT(breathing->GetTime(), before);
         else
             EXPECT_EQ(breathing->GetTime(), before);
     }
+}
+
+TEST_F(CheckUpStateTest, TheRoomIsSeenAndLitAsItsSceneFileSetsIt)
+{
+    ASSERT_NE(Enter({}), nullptr) << m_harness.Log();
+    EXPECT_NE(NDSCameraManager::Instance()->GetCamera(), nullptr);
+    // The game's scene file lights the room with two lights.
+    EXPECT_EQ(GraphicsManager::Instance()->GetLightCount(), 2);
 }
 
 TEST_F(CheckUpStateTest, TheVisitCostsAQuarterOfAnHour)
@@ -681,6 +717,13 @@ TEST_F(CheckUpSceneTest, TheSceneFilePlacesThePosesAndTheButtonAndSetsPricesAndR
     EXPECT_EQ(state->GetPose(), CheckUpState::kPoseTired);
     EXPECT_EQ(Pet::Instance()->GetCurrentAnimation(), 39);
     EXPECT_FLOAT_EQ(Pet::Instance()->GetPosition().x, 7.0f);
+    // The first place is read as the others, and the fifth, which no pose
+    // takes, changes none of them.
+    EXPECT_FLOAT_EQ(state->GetPosePosition(0).x, 1.0f);
+    EXPECT_FLOAT_EQ(state->GetPosePosition(0).y, 2.0f);
+    EXPECT_FLOAT_EQ(state->GetPosePosition(0).z, 3.0f);
+    EXPECT_FLOAT_EQ(state->GetPoseOrientation(0).w, 1.0f);
+    EXPECT_FLOAT_EQ(state->GetPoseOrientation(0).y, 0.0f);
     EXPECT_FLOAT_EQ(state->GetPosePosition(3).z, 12.0f);
     EXPECT_EQ(state->GetCurePrice(0), 3);
     EXPECT_EQ(state->GetCurePrice(1), 0);
@@ -777,6 +820,40 @@ TEST_F(CheckUpSceneTest, ShortListsAndANegativePriceAreLoggedAndReadAsZero)
     EXPECT_EQ(GameData::Instance()->GetMoney(), 6);
 }
 
+// Entries past the four each list has are ignored and leave the screen's
+// other values alone.
+TEST_F(CheckUpSceneTest, ListsLongerThanFourAreReadUpToTheFourth)
+{
+    struct Case
+    {
+        const char* name;
+        const char* lists;
+    };
+    const Case cases[] = {
+        {"FiveCures", "  <Cures><A price=\"3\"/><B price=\"4\"/><C price=\"5\"/><D price=\"6\"/>"
+                      "<E price=\"55\"/></Cures>\n"},
+        {"FiveRanges", "  <Cures><A price=\"3\"/><B price=\"4\"/><C price=\"5\"/><D price=\"6\"/></Cures>\n"
+                       "  <HealthThresholds><A min=\"0\" max=\"0\"/><B min=\"0\" max=\"101\"/>"
+                       "<C max=\"0\"/><D max=\"0\"/><E min=\"77\" max=\"88\"/></HealthThresholds>\n"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const CheckUpRoot root(CheckUpFiles{{"CheckUp.xml", SceneFile(c.lists)}});
+        auto harness = Harness(root);
+        CheckUpState* state = EnterCheckUp(*harness, {kDogBreed, 10, [](PetBehaviour& pet) {
+                                                          pet.health.SetValue(50000);
+                                                          pet.repletion.SetValue(10000);
+                                                      }});
+        ASSERT_NE(state, nullptr) << harness->Log();
+        for (int cure = 0; cure < CheckUpState::kCureCount; ++cure)
+            EXPECT_EQ(state->GetCurePrice(cure), 3 + cure) << cure;
+        EXPECT_EQ(state->GetHealthRange(0).min, 0);
+        EXPECT_EQ(state->GetHealthRange(0).max, 0);
+        harness->Steps(3);
+        EXPECT_EQ(harness->Errors(), 0) << harness->Log();
+    }
+}
+
 TEST_F(CheckUpSceneTest, WithoutTheButtonPictureThereIsNoCureToClick)
 {
     const CheckUpRoot root(CheckUpFiles{{"buttons.tga", ""}});
@@ -795,5 +872,23 @@ TEST_F(CheckUpSceneTest, WithoutTheButtonPictureThereIsNoCureToClick)
     // The thermometer still shows.
     ASSERT_NE(state->GetGauge(), nullptr);
     EXPECT_EQ(state->GetGauge()->value, 76);
+}
+
+TEST_F(CheckUpSceneTest, WithoutTheThermometerPictureTheCureIsStillSold)
+{
+    const CheckUpRoot root(CheckUpFiles{{"thermoBar.tga", ""}});
+    auto harness = Harness(root);
+    CheckUpState* state = EnterCheckUp(*harness, {kDogBreed, 50, [](PetBehaviour& pet) {
+                                                      pet.illness = kIllnessFleas;
+                                                      pet.illnessCounter = 900;
+                                                  }});
+    ASSERT_NE(state, nullptr) << harness->Log();
+    EXPECT_TRUE(harness->LogContains("the thermometer has no picture")) << harness->Log();
+    EXPECT_EQ(state->GetGauge(), nullptr);
+    harness->Tap(kCureTapX, kCureTapY);
+    harness->Step();
+    EXPECT_EQ(state->GetPhase(), CheckUpState::kShowingResult);
+    EXPECT_EQ(GameData::Instance()->GetMoney(), 50 - kFleaCurePrice);
+    EXPECT_EQ(PetBehaviour::Instance()->illnessCounter, 400);
 }
 }
