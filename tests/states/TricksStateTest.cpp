@@ -168,6 +168,11 @@ TEST_F(TricksStateTest, StartsInTheGardenWithTheSceneAndTheSigns)
     EXPECT_EQ(state->GetPosture(), TricksState::kPostureStand);
     EXPECT_EQ(state->GetAnnouncement(), TricksState::kAnnounceNothing);
     EXPECT_EQ(Pet::Instance()->GetCurrentAnimation(), TricksState::kStandAnimation);
+    // The pet stands on the lawn where the scene file puts it.
+    const Vector3& at = Pet::Instance()->GetPosition();
+    EXPECT_FLOAT_EQ(at.x, 10.0f);
+    EXPECT_FLOAT_EQ(at.y, 0.0f);
+    EXPECT_FLOAT_EQ(at.z, 0.0f);
     // The delays of "Timer" in the scene file, dog then cat, standing, sitting, lying.
     const float delays[] = {0.3f, 0.35f, 0.4f, 0.5f, 0.45f, 0.55f};
     for (int i = 0; i < TricksState::kBarkDelayCount; ++i)
@@ -188,6 +193,10 @@ TEST_F(TricksStateTest, StartsInTheGardenWithTheSceneAndTheSigns)
     EXPECT_EQ(garden->y, 512);
     EXPECT_EQ(garden->depth, 8);
     EXPECT_EQ(m_harness.Errors(), 0) << m_harness.Log();
+    // The garden plays the outdoor music, whatever played before.
+    NDSSoundEngine::Instance()->PlayMusic(BaseState::kMusicMenu);
+    m_harness.Step();
+    EXPECT_EQ(NDSSoundEngine::Instance()->GetCurrentMusic(), BaseState::kMusicOutdoor);
 
     state->GetInfoBox()->Send("BackClicked", 0);
     EXPECT_EQ(m_harness.PendingState(), "MainMenuState");
@@ -261,6 +270,14 @@ TEST_F(TricksStateTest, APossibleTrickIsCountedAndPlayedFromThePosture)
         ASSERT_TRUE(m_harness.RunUntil([&] { return Pet::Instance()->GetCurrentAnimation() == c.animation; }, 200));
         // The end of the idle loop the trick waited for does not end the trick.
         EXPECT_EQ(state->GetPhase(), TricksState::kPerforming);
+        // Only a cat's tail runs fast: a trick plays at its own speed.
+        const Animation* played = AnimationManager::Instance()->GetPetAnimation(c.animation);
+        const float time = played->GetTime();
+        m_harness.Step();
+        if (Pet::Instance()->GetCurrentAnimation() == c.animation && !played->IsAtEnd())
+        {
+            EXPECT_NEAR(played->GetTime() - time, ScreenHarness::kStep, 1e-4f);
+        }
         ASSERT_TRUE(WaitForInput(state));
     }
     EXPECT_FALSE(state->IsTailWagging());
@@ -345,6 +362,10 @@ TEST_F(TricksStateTest, ADogWagsItsTailOnceUntilAnotherTrick)
     m_harness.Step();
     EXPECT_EQ(wag->GetWeight(), 1.0f);
     EXPECT_EQ(breathing->GetWeight(), 0.0f);
+    // The wag plays on, frame by frame (a loop may wrap round).
+    const float wagged = wag->GetTime();
+    m_harness.Step();
+    EXPECT_NE(wag->GetTime(), wagged);
 
     const size_t logStart = m_harness.Log().size();
     state->GetTrickMenu()->Send("Selected", kWag);
@@ -496,6 +517,64 @@ TEST_F(TricksStateTest, ConfirmingABoxDuringATrickKeepsItsAnnouncement)
     EXPECT_TRUE(m_harness.TextDrawn(Text("LayOnBackUnlockedBox")));
 }
 
+// A trick that counts but reaches no new level is not followed by a box.
+TEST_F(TricksStateTest, ATrickThatReachesNoNewLevelIsNotAnnounced)
+{
+    TricksState* state = StartWith(2);
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    PetBehaviour::Instance()->trickCount = 0;
+    const size_t logStart = m_harness.Log().size();
+
+    state->GetTrickMenu()->Send("Selected", kDown);
+    EXPECT_EQ(PetBehaviour::Instance()->trickCount, 1);
+    EXPECT_EQ(PetBehaviour::Instance()->trickLevel, 2);
+    EXPECT_EQ(state->GetAnnouncement(), TricksState::kAnnounceNothing);
+    ASSERT_TRUE(WaitForInput(state));
+    m_harness.Steps(20);
+    EXPECT_EQ(LogSince(logStart).find("\nNew Trick!"), std::string::npos) << LogSince(logStart);
+    EXPECT_FALSE(m_harness.TextDrawn(Text("BarkUnlockedBox")));
+}
+
+// The tail layer breathes with the standing pose: standing up and a bark
+// while standing start it over, a bark sitting leaves it where it stopped.
+TEST_F(TricksStateTest, StandingUpOrBarkingStandingStartsTheTailOver)
+{
+    TricksState* state = StartWith(7);
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    Animation* tail = AnimationManager::Instance()->GetPetAnimation(TricksState::kTailAnimation);
+    ASSERT_NE(tail, nullptr);
+    ASSERT_TRUE(m_harness.RunUntil([&] { return tail->GetTime() > 0.0f; }, 60));
+    ASSERT_TRUE(Perform(state, kDown));
+    const float sitting = tail->GetTime();
+    ASSERT_GT(sitting, 0.0f);
+
+    state->GetTrickMenu()->Send("Selected", kBark);
+    EXPECT_EQ(tail->GetTime(), sitting);
+    ASSERT_TRUE(WaitForInput(state));
+    state->GetTrickMenu()->Send("Selected", kUp);
+    EXPECT_EQ(tail->GetTime(), 0.0f);
+    ASSERT_TRUE(WaitForInput(state));
+
+    ASSERT_TRUE(m_harness.RunUntil([&] { return tail->GetTime() > 0.0f; }, 60));
+    state->GetTrickMenu()->Send("Selected", kBark);
+    EXPECT_EQ(tail->GetTime(), 0.0f);
+}
+
+// Numbers outside the eight tricks ask for nothing, and have no name to
+// build a note's text from.
+TEST_F(TricksStateTest, ANumberOutsideTheTricksIsNoTrick)
+{
+    TricksState* state = StartWith(7);
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    for (int trick : {TricksState::kNoTrick, TricksState::kTrickCount})
+    {
+        EXPECT_EQ(state->Classify(trick), TricksState::kSame) << trick;
+        EXPECT_EQ(TricksState::TrickName(trick), nullptr) << trick;
+    }
+    EXPECT_STREQ(TricksState::TrickName(TricksState::kTrickStand), "Stand");
+    EXPECT_STREQ(TricksState::TrickName(TricksState::kTrickWagTail), "WagTail");
+}
+
 struct Unlocking
 {
     bool cat;
@@ -623,6 +702,23 @@ TEST_F(TricksStateTest, ASignLeadsToTheTrickOfThePosture)
     EXPECT_EQ(state->GetPosture(), TricksState::kPostureSit);
 }
 
+// A sign begun while a trick plays is not read, not even when the pet is
+// ready again before it is released.
+TEST_F(TricksStateTest, ASignBegunDuringATrickIsNotRead)
+{
+    TricksState* state = StartWith(7);
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    Draw(Polyline({{600, 200}, {600, 500}}, 20));
+    ASSERT_EQ(state->GetPhase(), TricksState::kPerforming);
+    m_harness.SetStylus(600, 200, true);
+    m_harness.Step();
+    ASSERT_TRUE(WaitForInput(state));
+    const size_t logStart = m_harness.Log().size();
+    Draw(Polyline({{600, 200}, {600, 500}}, 20));
+    EXPECT_EQ(LogSince(logStart).find("Pathlength"), std::string::npos) << LogSince(logStart);
+    EXPECT_EQ(state->GetPosture(), TricksState::kPostureSit);
+}
+
 // One window pixel a virtual unit: strokes land exactly where drawn.
 class TricksExactStrokeTest : public TricksStateTest
 {
@@ -695,6 +791,16 @@ TEST_F(TricksStateTest, AMenuClickIsNeverASign)
     logStart = m_harness.Log().size();
     Draw(Polyline({{600, barkY}, {first.x, barkY}, {600, barkY + 120}}, 20));
     EXPECT_NE(LogSince(logStart).find("\nPathlength: "), std::string::npos) << LogSince(logStart);
+    ASSERT_TRUE(WaitForInput(state));
+
+    // One released over the menu ends there unread, and the next press on
+    // the menu, dragged into the garden, does not carry it on.
+    logStart = m_harness.Log().size();
+    Draw(Polyline({{600, barkY + 120}, {first.x, barkY}}, 20));
+    ASSERT_TRUE(WaitForInput(state));
+    Draw(drag);
+    EXPECT_EQ(LogSince(logStart).find("Pathlength"), std::string::npos) << LogSince(logStart);
+    EXPECT_EQ(state->GetPhase(), TricksState::kWaitingForInput);
 }
 
 TEST_F(TricksStateTest, TheEndOfTheDayStopsTheGarden)
