@@ -838,6 +838,30 @@ TEST(TricksSceneTest, BarkDelaysThatAreNoFiniteNumberKeepTheDefault)
     EXPECT_TRUE(log.Contains("the bark delay \"inf\" of B is not a number")) << log.Text();
 }
 
+// A number followed by anything else is no number either; a scene without
+// its "Timer" keeps every default.
+TEST(TricksSceneTest, BarkDelaysWithTrailingTextOrMissingKeepTheDefault)
+{
+    XmlParser parser;
+    const std::string text = "<Tricks><Timer><A value=\"0.5s\"/><B value=\"0.25\"/></Timer></Tricks>";
+    const std::unique_ptr<XmlNode> timed = parser.ParseText(text.c_str(), static_cast<int>(text.size()));
+    ASSERT_NE(timed, nullptr);
+    LogCapture log;
+    TricksState trailing;
+    trailing.LoadScene(timed.get());
+    EXPECT_FLOAT_EQ(trailing.GetBarkDelay(0), TricksState::kDefaultBarkDelay);
+    EXPECT_FLOAT_EQ(trailing.GetBarkDelay(1), 0.25f);
+    EXPECT_TRUE(log.Contains("the bark delay \"0.5s\" of A is not a number")) << log.Text();
+
+    const std::string bare = "<Tricks><Lights/></Tricks>";
+    const std::unique_ptr<XmlNode> untimed = parser.ParseText(bare.c_str(), static_cast<int>(bare.size()));
+    ASSERT_NE(untimed, nullptr);
+    const auto untimedState = std::make_unique<TricksState>();
+    untimedState->LoadScene(untimed.get());
+    for (int i = 0; i < TricksState::kBarkDelayCount; ++i)
+        EXPECT_FLOAT_EQ(untimedState->GetBarkDelay(i), TricksState::kDefaultBarkDelay) << i;
+}
+
 // Without its files the garden still opens: it says what is missing, the
 // menu works and a drawn sign is only logged.
 TEST(TricksStateDataTest, MissingOrDamagedFilesAreReportedAndTheGardenRuns)
