@@ -2,8 +2,6 @@
 #include "tests/core/LogCapture.h"
 #include "tests/states/StateTestSupport.h"
 
-#include "core/XmlNode.h"
-#include "core/XmlParser.h"
 #include "framework/Animation.h"
 #include "framework/NDSSoundEngine.h"
 #include "framework/SwitchManager.h"
@@ -823,12 +821,9 @@ TEST(TricksSceneTest, BarkDelaysThatAreNoFiniteNumberKeepTheDefault)
 {
     const std::string text = "<Tricks><Timer><A value=\"nan\"/><B value=\"inf\"/><C value=\"-infinity\"/>"
                              "<D value=\"0.25\"/><E value=\"1e999\"/><F value=\"NAN\"/></Timer></Tricks>";
-    XmlParser parser;
-    const std::unique_ptr<XmlNode> root = parser.ParseText(text.c_str(), static_cast<int>(text.size()));
-    ASSERT_NE(root, nullptr);
     LogCapture log;
     TricksState state;
-    state.LoadScene(root.get());
+    ASSERT_TRUE(LoadSceneText(state, text));
     const float expected[TricksState::kBarkDelayCount] = {
         TricksState::kDefaultBarkDelay, TricksState::kDefaultBarkDelay, TricksState::kDefaultBarkDelay,
         0.25f,                          TricksState::kDefaultBarkDelay, TricksState::kDefaultBarkDelay};
@@ -842,22 +837,15 @@ TEST(TricksSceneTest, BarkDelaysThatAreNoFiniteNumberKeepTheDefault)
 // its "Timer" keeps every default.
 TEST(TricksSceneTest, BarkDelaysWithTrailingTextOrMissingKeepTheDefault)
 {
-    XmlParser parser;
-    const std::string text = "<Tricks><Timer><A value=\"0.5s\"/><B value=\"0.25\"/></Timer></Tricks>";
-    const std::unique_ptr<XmlNode> timed = parser.ParseText(text.c_str(), static_cast<int>(text.size()));
-    ASSERT_NE(timed, nullptr);
     LogCapture log;
     TricksState trailing;
-    trailing.LoadScene(timed.get());
+    ASSERT_TRUE(LoadSceneText(trailing, "<Tricks><Timer><A value=\"0.5s\"/><B value=\"0.25\"/></Timer></Tricks>"));
     EXPECT_FLOAT_EQ(trailing.GetBarkDelay(0), TricksState::kDefaultBarkDelay);
     EXPECT_FLOAT_EQ(trailing.GetBarkDelay(1), 0.25f);
     EXPECT_TRUE(log.Contains("the bark delay \"0.5s\" of A is not a number")) << log.Text();
 
-    const std::string bare = "<Tricks><Lights/></Tricks>";
-    const std::unique_ptr<XmlNode> untimed = parser.ParseText(bare.c_str(), static_cast<int>(bare.size()));
-    ASSERT_NE(untimed, nullptr);
     const auto untimedState = std::make_unique<TricksState>();
-    untimedState->LoadScene(untimed.get());
+    ASSERT_TRUE(LoadSceneText(*untimedState, "<Tricks><Lights/></Tricks>"));
     for (int i = 0; i < TricksState::kBarkDelayCount; ++i)
         EXPECT_FLOAT_EQ(untimedState->GetBarkDelay(i), TricksState::kDefaultBarkDelay) << i;
 }
