@@ -13,6 +13,7 @@
 #include "framework/gui/PcMenuBar.h"
 #include "framework/gui/Sprite.h"
 #include "framework/text/NDSTextManager.h"
+#include "platform/audio/SoundBuffer.h"
 #include "states/base/ButtonHud.h"
 #include "states/base/InfoBox.h"
 #include "states/base/SceneDescription.h"
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -161,6 +163,9 @@ TEST_F(MaintenanceStateTest, ADirtyHouseFillsEveryListAndTheHooverStarts)
     EXPECT_EQ(state->GetTextPosition()[0], 480);
     EXPECT_EQ(state->GetTextPosition()[1], 656);
     EXPECT_EQ(state->GetStraplinePosition()[1], 704);
+    // The house's own tune plays under the cleaning.
+    EXPECT_EQ(NDSSoundEngine::Instance()->GetCurrentMusic(), BaseState::kMusicIndoor);
+    EXPECT_TRUE(NDSSoundEngine::Instance()->IsMusicPlaying());
 }
 
 struct Dirtiness
@@ -193,6 +198,40 @@ INSTANTIATE_TEST_SUITE_P(HygieneAndDay, MaintenanceDirtinessTest,
                                          Dirtiness{0, 100, 8, 100}, Dirtiness{0, 150, 7, 100},
                                          Dirtiness{0, 5000, 7, 100}, Dirtiness{65536, 0, 1, 0},
                                          Dirtiness{65536, 400, 1, 0}));
+
+struct Share
+{
+    int day;
+    int places;
+    int used;
+};
+
+class MaintenanceShareTest : public MaintenanceStateTest, public testing::WithParamInterface<Share>
+{
+};
+
+// Longer lists than the game's own show the share exactly: the places used
+// are rounded to the nearest whole one, and the share never falls below
+// seventy percent however long the career.
+TEST_P(MaintenanceShareTest, TheShareOfPlacesUsedIsRoundedAndHasAFloor)
+{
+    const Share& c = GetParam();
+    MaintenanceState* state = Enter({0, c.day, 0});
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    ASSERT_EQ(state->GetUnits(MaintenanceState::kStain), MaintenanceState::kMaxUnitsPerKind);
+    std::string stains;
+    for (int i = 0; i < c.places; ++i)
+        stains += "<S sprite=\"sprStain\" posX=\"" + std::to_string(i) + "\" posY=\"10\"/>";
+    ASSERT_TRUE(LoadSceneText(*state, "<Maintenance><StainList>" + stains + "</StainList></Maintenance>"));
+    EXPECT_EQ(state->CountDirt(MaintenanceState::kStain), c.used);
+}
+
+INSTANTIATE_TEST_SUITE_P(DaysAndLists, MaintenanceShareTest,
+                         testing::Values(Share{0, 37, 37},
+                                         // 77% of 37 places: 28.49 of them.
+                                         Share{115, 37, 28},
+                                         // 70% of 50 places, where 71% would round up to 36.
+                                         Share{150, 50, 35}, Share{5000, 50, 35}));
 
 TEST_F(MaintenanceStateTest, HalfADirtyHouseDealsHalfTheUnits)
 {
@@ -280,6 +319,53 @@ INSTANTIATE_TEST_SUITE_P(
                     ToolChoice{MaintenanceState::kBrush, "sprBrush", MaintenanceState::kBrushSound, 9},
                     ToolChoice{MaintenanceState::kHoover, "sprHoover", MaintenanceState::kHooverSwitchedOn,
                                MaintenanceState::kHooverOnSound}));
+
+// The stylus over the middle of the tool menu's tab.
+Sprite::Point TabCentre(const PcMenuBar* menu)
+{
+    const Sprite* tab = menu->GetToggle();
+    int anchor[2] = {};
+    tab->GetAnchor(anchor);
+    return {tab->x - anchor[0] + tab->frameWidth / 2, tab->y - anchor[1] + tab->frameHeight / 2};
+}
+
+// The menu's tab folds the menu away and brings it back to change tools.
+TEST_F(MaintenanceStateTest, TheTabClosesAndReopensTheToolMenu)
+{
+    MaintenanceState* state = EnterDirty();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    m_harness.Step();
+    PcMenuBar* menu = state->GetToolMenu();
+    ASSERT_EQ(menu->GetState(), PcMenuBar::kOpen);
+    Sprite::Point tab = TabCentre(menu);
+    m_harness.Tap(tab.x, tab.y);
+    EXPECT_EQ(menu->GetState(), PcMenuBar::kClosed);
+    EXPECT_EQ(state->GetSelectedTool(), MaintenanceState::kHoover);
+
+    m_harness.Steps(kCoolDownSteps);
+    tab = TabCentre(menu);
+    m_harness.Tap(tab.x, tab.y);
+    EXPECT_EQ(menu->GetState(), PcMenuBar::kOpen);
+    EXPECT_EQ(state->GetSelectedTool(), MaintenanceState::kHoover);
+}
+
+// An entry past the menu's tools is no tool: it is logged and the hoover
+// stays in hand, the menu still open.
+TEST_F(MaintenanceStateTest, AMenuEntryThatIsNoToolIsLoggedAndIgnored)
+{
+    MaintenanceState* state = EnterDirty();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    m_harness.Step();
+    for (const int entry : {-1, MaintenanceState::kKindCount})
+    {
+        state->GetToolMenu()->Send("Selected", entry);
+        EXPECT_TRUE(m_harness.LogContains("the tool menu chose entry " + std::to_string(entry) + ", which is no tool"))
+            << m_harness.Log();
+        EXPECT_EQ(state->GetSelectedTool(), MaintenanceState::kHoover) << entry;
+        EXPECT_EQ(state->GetToolSprite(), state->GetSprite("sprHoover")) << entry;
+        EXPECT_EQ(state->GetToolMenu()->GetState(), PcMenuBar::kOpen) << entry;
+    }
+}
 
 TEST_F(MaintenanceStateTest, CleaningRaisesTheHouseHygieneAndBackKeepsIt)
 {
@@ -454,7 +540,33 @@ INSTANTIATE_TEST_SUITE_P(
                     Scrub{"small dirt, hoover", kHoover, MaintenanceState::kDirt, 0, 616, 616, 12, 14},
                     Scrub{"stain under the hoover", kHoover, MaintenanceState::kStain, 0, 216, 216, 0, 0},
                     Scrub{"paw print under the mop", kMop, MaintenanceState::kPawPrint, 0, 416, 616, 0, 0},
-                    Scrub{"beside the stain", kSpray, MaintenanceState::kStain, 0, 244, 216, 0, 0}));
+                    Scrub{"beside the stain", kSpray, MaintenanceState::kStain, 0, 244, 216, 0, 0},
+                    // The small stain covers (200, 200) to (232, 232); its border is not in
+                    // it. The stylus moves in steps of four.
+                    Scrub{"on the stain's left border", kSpray, MaintenanceState::kStain, 0, 200, 216, 0, 0},
+                    Scrub{"on the stain's right border", kSpray, MaintenanceState::kStain, 0, 232, 216, 0, 0},
+                    Scrub{"on the stain's top border", kSpray, MaintenanceState::kStain, 0, 216, 200, 0, 0},
+                    Scrub{"on the stain's bottom border", kSpray, MaintenanceState::kStain, 0, 216, 232, 0, 0},
+                    Scrub{"just inside the stain's corner", kSpray, MaintenanceState::kStain, 0, 204, 228, 12, 14}));
+
+// Pieces lying on top of each other come off one after the other: a piece
+// already gone leaves the one under it to the tool.
+TEST_F(MaintenanceSceneTest, StainsOnTopOfEachOtherComeOffInTurn)
+{
+    MaintenanceState* state = EnterScene(
+        Lists("<S sprite=\"small\" posX=\"50\" posY=\"50\"/><S sprite=\"small\" posX=\"50\" posY=\"50\"/>",
+              "<F sprite=\"small\" posX=\"50\" posY=\"100\"/>"));
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    const std::vector<MaintenanceState::DirtItem>& stains = state->GetDirt(MaintenanceState::kStain);
+    ASSERT_EQ(stains.size(), 2u);
+    ChooseTool(state, MaintenanceState::kSpray, 216, 216);
+    const int top = FramesToClean(stains[0], 216, 216, 30);
+    ASSERT_GT(top, 0);
+    EXPECT_EQ(stains[1].amount, 1.0f);
+    const int under = FramesToClean(stains[1], 216, 216, 30);
+    EXPECT_GT(under, 0);
+    EXPECT_EQ(state->CountDirt(MaintenanceState::kStain), 0);
+}
 
 TEST_F(MaintenanceSceneTest, ScrubbedDirtFadesAndItsShareLeavesThePercentage)
 {
@@ -482,6 +594,9 @@ TEST_F(MaintenanceSceneTest, ScrubbedDirtFadesAndItsShareLeavesThePercentage)
     // 502.5 units less the stain's 50.25.
     EXPECT_EQ(state->GetDirtyPercent(), 90);
     EXPECT_EQ(HouseHygiene(), 10 * PetProperty::kFull / 100);
+    const std::string shown = NDSTextManager::Instance()->GetText("DirtyAmount") + " 90%";
+    EXPECT_EQ(state->GetDirtText(), shown);
+    EXPECT_TRUE(m_harness.TextDrawn(shown));
     EXPECT_EQ(state->CountDirt(MaintenanceState::kStain), 1);
     EXPECT_TRUE(PixelNear(m_harness.Pixel(440, 240), RwRGBA{40, 160, 200, 255}));
 }
@@ -503,6 +618,52 @@ TEST_F(MaintenanceSceneTest, TheSprayHissesOnlyWhileItWorks)
     EXPECT_FALSE(spray->IsPlaying());
 }
 
+struct ToolSound
+{
+    int tool;
+    // A point on the tool's own dirt.
+    int x;
+    int y;
+    int sound;
+};
+
+class MaintenanceToolSoundTest : public MaintenanceSceneTest, public testing::WithParamInterface<ToolSound>
+{
+};
+
+// The mop, the brush and the broom are heard only once they work on their
+// own dirt, not while they rub the bare floor.
+TEST_P(MaintenanceToolSoundTest, AToolIsHeardOnlyOnItsOwnDirt)
+{
+    const ToolSound& c = GetParam();
+    MaintenanceState* state = EnterScene(StandardLists());
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    ChooseTool(state, c.tool, 700, 500);
+    SoundVoice* voice = state->GetToolVoice();
+    ASSERT_NE(voice, nullptr);
+    EXPECT_EQ(voice->GetId(), c.sound);
+    m_harness.SetStylus(700, 500, true);
+    m_harness.Steps(3);
+    ASSERT_TRUE(state->IsCleaning());
+    EXPECT_FALSE(voice->IsPlaying());
+
+    m_harness.SetStylus(c.x, c.y, true);
+    m_harness.Step();
+    EXPECT_TRUE(voice->IsPlaying());
+    // Held on, the sound plays on rather than starting over every frame.
+    m_harness.Steps(3);
+    uint32_t played = 0;
+    uint32_t written = 0;
+    ASSERT_NE(voice->GetBuffer(), nullptr);
+    voice->GetBuffer()->GetCurrentPosition(&played, &written);
+    EXPECT_GT(played, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tools, MaintenanceToolSoundTest,
+                         testing::Values(ToolSound{MaintenanceState::kMop, 220, 620, 10},
+                                         ToolSound{MaintenanceState::kBrush, 416, 616, 9},
+                                         ToolSound{MaintenanceState::kBroom, 216, 416, 8}));
+
 TEST_F(MaintenanceSceneTest, TheHooverRunsWhileHeldAndStopsForTheMenu)
 {
     MaintenanceState* state = EnterScene(StandardLists());
@@ -517,13 +678,16 @@ TEST_F(MaintenanceSceneTest, TheHooverRunsWhileHeldAndStopsForTheMenu)
     m_harness.Step();
     EXPECT_EQ(state->GetToolSoundState(), MaintenanceState::kHooverRunning);
     EXPECT_EQ(state->GetToolVoice()->GetId(), MaintenanceState::kHooverRunningSound);
-    EXPECT_TRUE(state->GetToolVoice()->IsPlaying());
+    SoundVoice* humming = state->GetToolVoice();
+    EXPECT_TRUE(humming->IsPlaying());
 
+    // Let go, the running hum gives way to the switching-off.
     m_harness.SetStylus(700, 500, false);
     m_harness.Step();
     EXPECT_EQ(state->GetToolSoundState(), MaintenanceState::kHooverStopped);
     EXPECT_EQ(state->GetToolVoice()->GetId(), MaintenanceState::kHooverOffSound);
     EXPECT_TRUE(state->GetToolVoice()->IsPlaying());
+    EXPECT_FALSE(humming->IsPlaying());
 
     m_harness.SetStylus(700, 500, true);
     m_harness.Step();
@@ -600,6 +764,64 @@ TEST_F(MaintenanceSceneTest, APushedFurBallSlidesAndLeavesTheFloorAtTheEdge)
     EXPECT_LT(state->GetDirtyPercent(), percent);
 }
 
+struct Sweep
+{
+    const char* edge;
+    // The fur ball's place in the scene's grid.
+    int posX;
+    int posY;
+    // A short stroke of the broom over the ball, towards the edge.
+    int fromX;
+    int fromY;
+    int toX;
+    int toY;
+};
+
+class MaintenanceSweepTest : public MaintenanceSceneTest, public testing::WithParamInterface<Sweep>
+{
+};
+
+TEST_P(MaintenanceSweepTest, AFurBallPushedOverAnyEdgeLeavesTheFloor)
+{
+    const Sweep& c = GetParam();
+    const std::string ball =
+        "<F sprite=\"small\" posX=\"" + std::to_string(c.posX) + "\" posY=\"" + std::to_string(c.posY) + "\"/>";
+    MaintenanceState* state = EnterScene(Lists("<S sprite=\"small\" posX=\"50\" posY=\"50\"/>", ball));
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    const MaintenanceState::DirtItem& item = state->GetDirt(MaintenanceState::kFurBall).front();
+    ChooseTool(state, MaintenanceState::kBroom, c.fromX, c.fromY);
+    ASSERT_EQ(item.amount, 1.0f) << c.edge;
+    m_harness.SetStylus(c.toX, c.toY, true);
+    m_harness.Step();
+    m_harness.SetStylus(700, 500, false);
+    m_harness.Steps(10);
+    EXPECT_EQ(item.amount, 0.0f) << c.edge;
+    EXPECT_EQ(state->CountDirt(MaintenanceState::kFurBall), 0) << c.edge;
+}
+
+// Each ball lies 12 units inside its edge; a push slides it about 55.
+INSTANTIATE_TEST_SUITE_P(Edges, MaintenanceSweepTest,
+                         testing::Values(Sweep{"left", 5, 100, 44, 416, 36, 416},
+                                         Sweep{"right", 251, 100, 1012, 416, 1020, 416},
+                                         Sweep{"top", 100, 5, 416, 44, 416, 36},
+                                         Sweep{"bottom", 100, 187, 416, 752, 416, 760}));
+
+// Balls lying on the floor's very edges have not left it.
+TEST_F(MaintenanceSceneTest, FurBallsOnTheEdgesOfTheFloorStay)
+{
+    MaintenanceState* state = EnterScene(Lists("<S sprite=\"small\" posX=\"50\" posY=\"50\"/>",
+                                               "<F sprite=\"small\" posX=\"2\" posY=\"100\"/>"
+                                               "<F sprite=\"small\" posX=\"254\" posY=\"100\"/>"
+                                               "<F sprite=\"small\" posX=\"100\" posY=\"2\"/>"
+                                               "<F sprite=\"small\" posX=\"100\" posY=\"190\"/>"));
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    m_harness.Steps(5);
+    const std::vector<MaintenanceState::DirtItem>& balls = state->GetDirt(MaintenanceState::kFurBall);
+    ASSERT_EQ(balls.size(), 4u);
+    for (const MaintenanceState::DirtItem& ball : balls)
+        EXPECT_EQ(ball.amount, 1.0f) << ball.x << "," << ball.y;
+}
+
 TEST_F(MaintenanceSceneTest, CleaningEveryPieceFinishesTheHouse)
 {
     // One place per kind: a piece of each.
@@ -646,10 +868,30 @@ TEST_F(MaintenanceSceneTest, CleaningEveryPieceFinishesTheHouse)
     EXPECT_EQ(m_harness.PendingState(), "MiniGameMenuState");
 }
 
+// The last piece hoovered up, the hum stops under the congratulation
+// though the stylus is still held.
+TEST_F(MaintenanceSceneTest, TheHooverFallsSilentWhenTheHouseIsClean)
+{
+    MaintenanceState* state = EnterScene("<DirtList><P sprite=\"small\" posX=\"150\" posY=\"150\"/></DirtList>");
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    ChooseTool(state, MaintenanceState::kHoover, 616, 616);
+    m_harness.SetStylus(616, 616, true);
+    m_harness.Step();
+    ASSERT_EQ(state->GetToolSoundState(), MaintenanceState::kHooverRunning);
+    SoundVoice* humming = state->GetToolVoice();
+    ASSERT_NE(humming, nullptr);
+    EXPECT_TRUE(humming->IsPlaying());
+    ASSERT_TRUE(m_harness.RunUntil([&] { return state->GetPhase() == MaintenanceState::kFinished; }, 30));
+    m_harness.Steps(2);
+    EXPECT_TRUE(state->GetToolMenu()->locked);
+    EXPECT_FALSE(humming->IsPlaying());
+}
+
 TEST_F(MaintenanceSceneTest, PositionsPlaceTheTextAndTheStrapline)
 {
-    MaintenanceState* state =
-        EnterScene(StandardLists() + "<Positions><Text x=\"300\" y=\"600\"/><Band x=\"4\" y=\"650\"/></Positions>");
+    // Only the first two entries have a use; a third is passed over.
+    MaintenanceState* state = EnterScene(StandardLists() + "<Positions><Text x=\"300\" y=\"600\"/><Band x=\"4\" "
+                                                           "y=\"650\"/><Spare x=\"1\" y=\"2\"/></Positions>");
     ASSERT_NE(state, nullptr) << m_harness.Log();
     EXPECT_EQ(state->GetTextPosition()[0], 300);
     EXPECT_EQ(state->GetTextPosition()[1], 600);
@@ -723,6 +965,19 @@ TEST_F(MaintenanceSceneTest, AListOfMorePlacesThanAnyHouseIsCut)
                             [](const MaintenanceState::DirtItem& item) { return item.x == 40; }));
 }
 
+// A list of exactly as many places as are read is read whole, with nothing
+// to log.
+TEST_F(MaintenanceSceneTest, AListOfTheMostPlacesReadIsReadWhole)
+{
+    std::string stains;
+    for (int i = 0; i < SceneDescription::kMaxEntries; ++i)
+        stains += "<S sprite=\"small\" posX=\"10\" posY=\"10\"/>";
+    MaintenanceState* state = EnterScene(Lists(stains, "<F sprite=\"small\" posX=\"50\" posY=\"100\"/>"));
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    EXPECT_FALSE(m_harness.LogContains("\"StainList\" lists")) << m_harness.Log();
+    EXPECT_EQ(state->GetDirt(MaintenanceState::kStain).size(), static_cast<size_t>(SceneDescription::kMaxEntries));
+}
+
 TEST_F(MaintenanceSceneTest, AMissingSceneFileLeavesAnEmptyFloor)
 {
     MaintenanceState* state = Enter({0, 0, 0});
@@ -763,6 +1018,16 @@ TEST_F(MaintenanceSceneTest, BadListsAreLoggedAndTheRestStillCleansUp)
     m_harness.Steps(20);
     EXPECT_EQ(state->CountDirt(MaintenanceState::kStain), 0);
     EXPECT_EQ(state->GetDirtyPercent(), 40);
+}
+
+TEST_F(MaintenanceSceneTest, AHooverWithoutAPictureIsLoggedOnEntry)
+{
+    const char* tools = "<ImageSprite name=\"sprSpray\" image=\"tools\" rectWidth=\"16\" rectHeight=\"16\"/>";
+    MaintenanceState* state = EnterScene(StandardLists(), {0, 0, 0}, tools);
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    EXPECT_TRUE(m_harness.LogContains("no tool sprite 'sprHoover'")) << m_harness.Log();
+    EXPECT_EQ(state->GetToolSprite(), nullptr);
+    EXPECT_EQ(state->GetSelectedTool(), MaintenanceState::kHoover);
 }
 
 TEST_F(MaintenanceSceneTest, AToolWithoutAPictureNeitherShowsNorCleans)
