@@ -189,10 +189,37 @@ protected:
                WaitUntil([&] { return state->GetMode() == PettingState::kBigRub; }, 300);
     }
 
+    // How many frames pass until the condition holds, each one a rub of the
+    // present target or a wait off the pet; maxSteps + 1 when it never does.
+    int FramesUntil(PettingState* state, bool rubbing, const std::function<bool()>& done, int maxSteps)
+    {
+        if (!rubbing)
+            m_harness.SetStylus(40, 700, false);
+        for (int frames = 0; frames <= maxSteps; ++frames)
+        {
+            if (done())
+                return frames;
+            if (rubbing)
+                RubStep(state);
+            else
+                m_harness.Step();
+        }
+        return maxSteps + 1;
+    }
+
+    // Frames a pose takes to fill or to empty at rate/4096 a frame.
+    static int FramesAtRate(int rate) { return static_cast<int>(std::ceil(4096.0 / rate)); }
+
     static float Weight(int id)
     {
         const Animation* animation = AnimationManager::Instance()->GetPetAnimation(id);
         return animation != nullptr ? animation->GetWeight() : -1.0f;
+    }
+
+    static float Clock(int id)
+    {
+        const Animation* animation = AnimationManager::Instance()->GetPetAnimation(id);
+        return animation != nullptr ? animation->GetTime() : -1.0f;
     }
 
     static int Bond() { return PetBehaviour::Instance()->bond.GetValue(); }
@@ -360,6 +387,80 @@ TEST_F(PettingStateTest, FullStrokesLeadThroughTheReactionToTheHotSpots)
     EXPECT_FLOAT_EQ(Weight(PettingState::kTickleAnimation + side), 0.0f);
 }
 
+TEST_F(PettingStateTest, EachStageLastsAsLongAsTheSceneFilesRatesGive)
+{
+    // A whole cycle at bond level one, frame by frame: the scene file's rates
+    // (in 1/4096 a frame) set how long each pose takes to fill or to empty,
+    // whether the player drives it or it runs by itself. Only the stages the
+    // player drives give a target.
+    PettingState* state = StartAs(0, BondForLevel(1));
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    const int side = state->GetSide();
+    const auto mode = [&](int wanted) { return [&, wanted] { return state->GetMode() == wanted; }; };
+    const int most = 400;
+
+    EXPECT_TRUE(state->HasTarget());
+    EXPECT_NEAR(FramesUntil(state, true, mode(PettingState::kStrokeReaction), most), FramesAtRate(45), 1);
+    EXPECT_FALSE(state->HasTarget());
+    EXPECT_EQ(FramesUntil(state, false, [&] { return !state->IsRising(); }, most), FramesAtRate(68));
+    EXPECT_EQ(FramesUntil(state, false, mode(PettingState::kTickling), most), FramesAtRate(68));
+    EXPECT_TRUE(state->HasTarget());
+    // Once the drag is seen, the hot spot asks for its time in frames of
+    // rubbing, and the frame after.
+    ASSERT_TRUE(RubUntil(state, [&] { return state->GetStrokeTime() > 0.0f; }, 10));
+    EXPECT_EQ(FramesUntil(state, true, mode(PettingState::kPreparingBigRub), most),
+              static_cast<int>(state->GetHotSpot(side, 0).time));
+    EXPECT_FALSE(state->HasTarget());
+    EXPECT_EQ(FramesUntil(state, false, [&] { return state->IsRising(); }, most), FramesAtRate(68));
+    EXPECT_EQ(FramesUntil(state, false, mode(PettingState::kBigRub), most), FramesAtRate(68));
+    EXPECT_TRUE(state->HasTarget());
+    EXPECT_NEAR(FramesUntil(state, true, [&] { return state->GetBlend() >= 1.0f; }, most), FramesAtRate(34), 1);
+    ASSERT_TRUE(RubUntil(state, [&] { return state->GetMode() != PettingState::kBigRub; }, most));
+    ASSERT_EQ(state->GetMode(), PettingState::kBigRubEnding);
+    EXPECT_FALSE(state->HasTarget());
+    EXPECT_EQ(FramesUntil(state, false, mode(PettingState::kStroking), most), FramesAtRate(68));
+}
+
+TEST_F(PettingStateTest, ThePetsAnimationsRunWithTheFrames)
+{
+    // The pose the blend starts from plays on; in the big rub so do the rub's
+    // idle and its reaction. A clock that stood still would freeze the pet.
+    PettingState* state = StartAs(0, BondForLevel(1));
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    const float sit = Clock(PettingState::kSitAnimation);
+    m_harness.Step();
+    EXPECT_NE(Clock(PettingState::kSitAnimation), sit);
+
+    ASSERT_TRUE(ReachBigRub(state)) << m_harness.Log();
+    const float pose = Clock(PettingState::kRubPoseAnimation);
+    const float idle = Clock(PettingState::kRubIdleAnimation);
+    const float reaction = Clock(PettingState::kRubReactionAnimation);
+    m_harness.Step();
+    EXPECT_NE(Clock(PettingState::kRubPoseAnimation), pose);
+    EXPECT_NE(Clock(PettingState::kRubIdleAnimation), idle);
+    EXPECT_NE(Clock(PettingState::kRubReactionAnimation), reaction);
+}
+
+TEST_F(PettingStateTest, TheStrokeSoundPlaysWhileTheHotSpotsAndTheBigRubAreRubbed)
+{
+    PettingState* state = StartAs(0, BondForLevel(1));
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    SoundVoice* stroke = state->GetStrokeVoice();
+    ASSERT_NE(stroke, nullptr);
+    ASSERT_TRUE(ReachTickling(state)) << m_harness.Log();
+    // Silenced at each stage's start, the sound comes back with the rubbing.
+    stroke->Stop();
+    ASSERT_TRUE(RubUntil(state, [&] { return state->GetStrokeTime() > 0.0f; }, 10));
+    EXPECT_TRUE(stroke->IsPlaying());
+    ASSERT_TRUE(RubUntil(state, [&] { return state->GetMode() == PettingState::kPreparingBigRub; }, 600));
+    ASSERT_TRUE(WaitUntil([&] { return state->GetMode() == PettingState::kBigRub; }, 300));
+    stroke->Stop();
+    m_harness.Steps(5);
+    EXPECT_FALSE(stroke->IsPlaying());
+    ASSERT_TRUE(RubUntil(state, [&] { return state->GetStrokeTime() > 0.0f; }, 10));
+    EXPECT_TRUE(stroke->IsPlaying());
+}
+
 TEST_F(PettingStateTest, TheMarkerPulsesOnTheHotSpotWhereItAnswers)
 {
     PettingState* state = Start();
@@ -469,6 +570,15 @@ TEST_F(PettingStateTest, LeavingThePetDuringTheTicklingStartsANewCycle)
     m_harness.Steps(30);
     EXPECT_NEAR(state->GetBlend(), before - 23 * 30.0f / 4096.0f, 0.01f);
     EXPECT_EQ(state->GetMode(), PettingState::kTickling);
+    // Back on the spot, once the drag is seen, the pose returns at 68/4096
+    // a frame.
+    ASSERT_TRUE(RubUntil(state, [&] { return state->GetStrokeTime() > 0.0f; }, 10));
+    const float back = state->GetBlend();
+    for (int i = 0; i < 5; ++i)
+        RubStep(state);
+    EXPECT_NEAR(state->GetBlend(), back + 5 * 68.0f / 4096.0f, 0.005f);
+    EXPECT_EQ(state->GetHotSpotIndex(), 0);
+    m_harness.SetStylus(40, 700, false);
     ASSERT_TRUE(m_harness.RunUntil([&] { return state->GetMode() != PettingState::kTickling; }, 400));
 
     EXPECT_EQ(state->GetMode(), PettingState::kStroking);
@@ -491,7 +601,16 @@ TEST_F(PettingStateTest, EachNewCycleDrawsItsSide)
     seen[state->GetSide()] = true;
     for (int cycle = 0; cycle < 6; ++cycle)
     {
-        ASSERT_TRUE(ReachTickling(state)) << m_harness.Log();
+        // Every cycle, not only the first, answers the full strokes with the
+        // reaction of its own side, rising first.
+        const int side = state->GetSide();
+        ASSERT_TRUE(RubUntil(state, [&] { return state->GetMode() != PettingState::kStroking; }, 400));
+        EXPECT_EQ(state->GetMode(), PettingState::kStrokeReaction) << "cycle " << cycle;
+        EXPECT_TRUE(state->IsRising()) << "cycle " << cycle;
+        EXPECT_EQ(state->GetAnimationA(), PettingState::kStrokeAnimation + side) << "cycle " << cycle;
+        EXPECT_EQ(state->GetAnimationB(), PettingState::kTickleAnimation + side) << "cycle " << cycle;
+        ASSERT_TRUE(WaitUntil([&] { return state->GetMode() == PettingState::kTickling; }, 300)) << m_harness.Log();
+        EXPECT_EQ(state->GetAnimationB(), PettingState::kStrokeAnimation + side) << "cycle " << cycle;
         ASSERT_TRUE(WaitUntil([&] { return state->GetMode() == PettingState::kStroking; }, 400));
         seen[state->GetSide()] = true;
     }
@@ -503,12 +622,22 @@ TEST_F(PettingStateTest, ALongFullBigRubRewardsBondAndConfidenceAndEndsTheCycle)
     PettingState* state = StartAs(0, BondForLevel(1));
     ASSERT_NE(state, nullptr) << m_harness.Log();
     ASSERT_TRUE(ReachBigRub(state)) << m_harness.Log();
+    // Each rubbed frame strokes the pet: the bond grows before any reward.
+    ASSERT_TRUE(RubUntil(state, [&] { return state->GetStrokeTime() > 0.0f; }, 10));
+    const int bond = Bond();
+    RubStep(state);
+    EXPECT_GT(Bond(), bond);
     ASSERT_TRUE(RubUntil(state, [&] { return state->GetBlend() >= 1.0f; }, 400));
     // Full, but not yet long enough: the reaction lies over the pose and the pet is content.
     EXPECT_EQ(state->GetMode(), PettingState::kBigRub);
     EXPECT_LE(state->GetStrokeTime(), state->bigRubMaxStrokeTime);
     EXPECT_FLOAT_EQ(Weight(PettingState::kRubReactionAnimation), 1.0f);
     EXPECT_TRUE(state->GetContentmentVoice()->IsPlaying());
+    // A frame without rubbing takes the reaction off at once.
+    m_harness.SetStylus(40, 700, false);
+    m_harness.Step();
+    EXPECT_EQ(state->GetMode(), PettingState::kBigRub);
+    EXPECT_FLOAT_EQ(Weight(PettingState::kRubReactionAnimation), 0.0f);
 
     // The reward, on a copy of the pet as it stands in the last frame: the
     // frame's rub has moved the repletion that the reward reads, nothing has
@@ -543,9 +672,11 @@ TEST_F(PettingStateTest, StoppingAfterAFairTryEndsTheBigRubWithoutReward)
     ASSERT_TRUE(RubUntil(state, [&] { return state->GetStrokeTime() > state->bigRubMinStrokeTime; }, 200));
     ASSERT_LT(state->GetBlend(), 1.0f);
     const int confidence = Confidence();
-    m_harness.SetStylus(40, 700, false);
-    // The pose sinks back first; the end comes when it is gone, at once.
-    ASSERT_TRUE(m_harness.RunUntil([&] { return state->GetMode() != PettingState::kBigRub; }, 200));
+    // The pose sinks back first, at 68/4096 a frame; the end comes when it
+    // is gone, at once.
+    const float blend = state->GetBlend();
+    const int frames = FramesUntil(state, false, [&] { return state->GetMode() != PettingState::kBigRub; }, 200);
+    EXPECT_NEAR(frames, std::ceil(blend * 4096.0f / 68.0f), 1.0f);
     EXPECT_EQ(state->GetMode(), PettingState::kBigRubEnding);
     EXPECT_EQ(state->GetAnimationA(), PettingState::kRubPoseAnimation);
     EXPECT_EQ(state->GetAnimationB(), PettingState::kSitAnimation);
@@ -558,13 +689,28 @@ TEST_F(PettingStateTest, WaitingWithoutRubbingEndsTheBigRubAfterTheIdleTime)
     ASSERT_NE(state, nullptr) << m_harness.Log();
     ASSERT_TRUE(ReachBigRub(state)) << m_harness.Log();
     m_harness.SetStylus(40, 700, false);
-    // 90 frames at 30 a second.
-    m_harness.Steps(85);
+    // 90 frames at 30 a second; it gives up in the frame after them.
+    m_harness.Steps(90);
     EXPECT_EQ(state->GetMode(), PettingState::kBigRub);
-    EXPECT_GT(state->GetIdleTime(), 80.0f);
-    ASSERT_TRUE(m_harness.RunUntil([&] { return state->GetMode() != PettingState::kBigRub; }, 10));
+    EXPECT_EQ(state->GetIdleTime(), 90.0f);
+    m_harness.Step();
     EXPECT_EQ(state->GetMode(), PettingState::kBigRubEnding);
     EXPECT_EQ(state->GetAnimationA(), PettingState::kRubPoseAnimation);
+}
+
+TEST_F(PettingStateTest, RubbingNoLongerThanTheMinimumIsNoFairTry)
+{
+    PettingState* state = Start();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    ASSERT_TRUE(ReachBigRub(state)) << m_harness.Log();
+    ASSERT_TRUE(RubUntil(state, [&] { return state->GetStrokeTime() >= state->bigRubMinStrokeTime; }, 200));
+    ASSERT_EQ(state->GetStrokeTime(), 60.0f);
+    // Stopped now, the pose sinks back and the big rub then waits out its
+    // idle time: the frame the pose is gone counts as the first of the 90.
+    const float blend = state->GetBlend();
+    const int frames = FramesUntil(state, false, [&] { return state->GetMode() != PettingState::kBigRub; }, 400);
+    EXPECT_NEAR(frames, std::ceil(blend * 4096.0f / 68.0f) + 90.0f, 1.0f);
+    EXPECT_EQ(state->GetMode(), PettingState::kBigRubEnding);
 }
 
 TEST_F(PettingStateTest, ACatPursAtTheEndOfTheStrokesAndAtEachHotSpotButTheLast)
@@ -672,7 +818,8 @@ TEST_F(PettingDataTest, ConstantsWithoutRatesKeepThePetStill)
 TEST_F(PettingDataTest, ZoneFilesArePlacedOnTheScreenAndGapsAreReported)
 {
     // Left is whole; Right has one stroke zone with one circle and no hot
-    // spots; an unknown side is skipped; Center and the big rub are missing.
+    // spots; an unknown side is skipped, so is Left given again; Center is
+    // missing and the big rub is empty.
     m_harness.WriteProjectFile(
         "Petting/PettingHusky.xml",
         "<Petting>\n"
@@ -691,6 +838,8 @@ TEST_F(PettingDataTest, ZoneFilesArePlacedOnTheScreenAndGapsAreReported)
         "  </Dir>\n"
         "  <Dir name=\"Right\"><StrokeZones><Z><C x=\"140\" y=\"100\" r=\"9\"/></Z></StrokeZones></Dir>\n"
         "  <Dir name=\"Up\"><StrokeZones><Z time=\"1\"><C/><C/></Z></StrokeZones></Dir>\n"
+        "  <Dir name=\"Left\"><StrokeZones><Z time=\"99\"><C x=\"0\" y=\"0\" r=\"50\"/><C/></Z></StrokeZones></Dir>\n"
+        "  <BigRub/>\n"
         "</Petting>\n");
     PettingState* state = Start();
     ASSERT_NE(state, nullptr) << m_harness.Log();
@@ -729,7 +878,74 @@ TEST_F(PettingDataTest, ZoneFilesArePlacedOnTheScreenAndGapsAreReported)
     EXPECT_EQ(state->GetBigRubZone().a.r, 10);
 
     EXPECT_TRUE(m_harness.LogContains("unknown side \"Up\"")) << m_harness.Log();
-    EXPECT_TRUE(m_harness.LogContains("PettingHusky.xml lacks")) << m_harness.Log();
+    // Right: a time and a circle, two stroke zones (3 each) and nine hot
+    // spots; Center: twelve zones; the big rub: one zone.
+    EXPECT_TRUE(m_harness.LogContains("PettingHusky.xml lacks 74 zone entries")) << m_harness.Log();
+}
+
+// A whole zone file: each side with its three stroke zones and nine hot
+// spots, and the big rub, every zone with its time and both circles.
+std::string WholeZoneFile()
+{
+    std::string xml = "<Petting>\n";
+    for (const char* side : {"Left", "Right", "Center"})
+    {
+        xml += std::string("  <Dir name=\"") + side + "\"><StrokeZones>";
+        for (int i = 0; i < PettingState::kStrokeZoneCount; ++i)
+            xml += "<Z time=\"4\"><C/><C/></Z>";
+        xml += "</StrokeZones><HotSpots>";
+        for (int i = 0; i < PettingState::kHotSpotCount; ++i)
+            xml += "<S time=\"9\"><C/><C/></S>";
+        xml += "</HotSpots></Dir>\n";
+    }
+    return xml + "  <BigRub><R time=\"2\"><C/><C/></R></BigRub>\n</Petting>\n";
+}
+
+struct ZoneGapCase
+{
+    const char* what;
+    const char* from; // replaced once in the whole file; "" leaves it whole
+    const char* to;
+    int missing; // what the report counts; 0: no report
+};
+
+TEST_F(PettingDataTest, EachEntryAZoneFileLacksIsCountedOnce)
+{
+    PettingState* state = Start();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    const ZoneGapCase cases[] = {
+        {"the whole file", "", "", 0},
+        {"a hot spot without its time", "<S time=\"9\">", "<S>", 1},
+        {"a stroke zone with one circle", "<C/><C/></Z>", "<C/></Z>", 1},
+        {"a stroke zone without circles", "<C/><C/></Z>", "</Z>", 2},
+        {"a list one hot spot short", "<S time=\"9\"><C/><C/></S>", "", 3},
+        {"an empty big rub", "<R time=\"2\"><C/><C/></R>", "", 3},
+        {"a side without its group", "<Dir name=\"Right\">", "<Dir name=\"Center\">", 36},
+        {"a side given twice", "</Petting>", "<Dir name=\"Left\"><StrokeZones/></Dir></Petting>", 0},
+    };
+    for (const ZoneGapCase& c : cases)
+    {
+        std::string xml = WholeZoneFile();
+        if (*c.from != '\0')
+        {
+            const size_t at = xml.find(c.from);
+            ASSERT_NE(at, std::string::npos) << c.what;
+            xml.replace(at, std::string(c.from).size(), c.to);
+        }
+        m_harness.WriteProjectFile("Petting/PettingHusky.xml", xml);
+        const size_t logged = m_harness.Log().size();
+        const int errors = m_harness.Errors();
+        state->LoadZones(0);
+        const std::string said = m_harness.Log().substr(logged);
+        if (c.missing == 0)
+        {
+            EXPECT_EQ(m_harness.Errors(), errors) << c.what << "\n" << said;
+            continue;
+        }
+        EXPECT_EQ(m_harness.Errors(), errors + 1) << c.what << "\n" << said;
+        EXPECT_NE(said.find("PettingHusky.xml lacks " + std::to_string(c.missing) + " zone entries"), std::string::npos)
+            << c.what << "\n" << said;
+    }
 }
 
 TEST_F(PettingDataTest, AnUnknownBreedHasNoZonesAndSaysSo)
