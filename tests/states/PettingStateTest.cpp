@@ -280,6 +280,22 @@ TEST_F(PettingStateTest, StartsAStrokingCycleWithTheSceneFilesRates)
     EXPECT_GT(state->GetBigRubZone().b.r, state->GetBigRubZone().a.r);
 }
 
+TEST_F(PettingStateTest, ThePetIsTurnedAsTheSceneFileSays)
+{
+    // The zones are drawn around the pet as the scene file turns it,
+    // whichever way another screen left it.
+    ASSERT_NE(Start(), nullptr) << m_harness.Log();
+    Pet::Instance()->SetOrientation(Quaternion());
+    PettingState* state = Reenter();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    const SceneDescription& scene = state->GetScene();
+    // Turned by 20 degrees about the vertical.
+    EXPECT_NEAR(std::abs(scene.worldRotation.y), std::sin(10.0f * 3.14159265f / 180.0f), 1e-4f);
+    const Quaternion& turn = Pet::Instance()->GetOrientation();
+    EXPECT_FLOAT_EQ(turn.w, scene.worldRotation.w);
+    EXPECT_FLOAT_EQ(turn.y, scene.worldRotation.y);
+}
+
 TEST_F(PettingStateTest, TheHandFollowsTheStylus)
 {
     PettingState* state = Start();
@@ -643,12 +659,16 @@ TEST_F(PettingStateTest, ALongFullBigRubRewardsBondAndConfidenceAndEndsTheCycle)
     // frame's rub has moved the repletion that the reward reads, nothing has
     // touched the confidence yet.
     int confidence = Confidence();
+    float rubbed = 0.0f;
     for (int i = 0; i < 400 && state->GetMode() == PettingState::kBigRub; ++i)
     {
         confidence = Confidence();
+        rubbed = state->GetStrokeTime();
         RubStep(state);
     }
     ASSERT_EQ(state->GetMode(), PettingState::kBigRubEnding);
+    // The reward comes in the first full frame after the 240 frames of rubbing.
+    EXPECT_EQ(rubbed, state->bigRubMaxStrokeTime);
     EXPECT_EQ(state->GetAnimationA(), PettingState::kRubIdleAnimation);
     EXPECT_EQ(state->GetAnimationB(), PettingState::kSitAnimation);
     PetBehaviour expected;
