@@ -354,6 +354,28 @@ INSTANTIATE_TEST_SUITE_P(Gestures, PettingGestureTest,
                                          Gesture{"mouse moved over the zone untouched", true, false, true, false},
                                          Gesture{"fast drag off the pet", false, true, true, false}));
 
+TEST_F(PettingStateTest, RubbingLetsTheStrokeSoundPlayOn)
+{
+    // Started once, the sound plays on while the rubbing goes on; started
+    // again each frame it would stay at its first moment.
+    PettingState* state = Start();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    SoundVoice* stroke = state->GetStrokeVoice();
+    ASSERT_NE(stroke, nullptr);
+    ASSERT_TRUE(RubUntil(state, [&] { return stroke->IsPlaying(); }, 20));
+    const auto cursor = [&] {
+        uint32_t play = 0;
+        uint32_t write = 0;
+        return stroke->GetBuffer()->GetCurrentPosition(&play, &write) == platform::audio::kOk ? play : 0u;
+    };
+    RubStep(state);
+    const uint32_t early = cursor();
+    RubStep(state);
+    RubStep(state);
+    EXPECT_TRUE(stroke->IsPlaying());
+    EXPECT_GT(cursor(), early);
+}
+
 TEST_F(PettingStateTest, HoldingStillLetsTheStrokeSinkBack)
 {
     PettingState* state = Start();
