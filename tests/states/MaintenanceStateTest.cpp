@@ -320,15 +320,6 @@ INSTANTIATE_TEST_SUITE_P(
                     ToolChoice{MaintenanceState::kHoover, "sprHoover", MaintenanceState::kHooverSwitchedOn,
                                MaintenanceState::kHooverOnSound}));
 
-// The stylus over the middle of the tool menu's tab.
-Sprite::Point TabCentre(const PcMenuBar* menu)
-{
-    const Sprite* tab = menu->GetToggle();
-    int anchor[2] = {};
-    tab->GetAnchor(anchor);
-    return {tab->x - anchor[0] + tab->frameWidth / 2, tab->y - anchor[1] + tab->frameHeight / 2};
-}
-
 // The menu's tab folds the menu away and brings it back to change tools.
 TEST_F(MaintenanceStateTest, TheTabClosesAndReopensTheToolMenu)
 {
@@ -337,13 +328,13 @@ TEST_F(MaintenanceStateTest, TheTabClosesAndReopensTheToolMenu)
     m_harness.Step();
     PcMenuBar* menu = state->GetToolMenu();
     ASSERT_EQ(menu->GetState(), PcMenuBar::kOpen);
-    Sprite::Point tab = TabCentre(menu);
+    Sprite::Point tab = SpriteCentre(menu->GetToggle());
     m_harness.Tap(tab.x, tab.y);
     EXPECT_EQ(menu->GetState(), PcMenuBar::kClosed);
     EXPECT_EQ(state->GetSelectedTool(), MaintenanceState::kHoover);
 
     m_harness.Steps(kCoolDownSteps);
-    tab = TabCentre(menu);
+    tab = SpriteCentre(menu->GetToggle());
     m_harness.Tap(tab.x, tab.y);
     EXPECT_EQ(menu->GetState(), PcMenuBar::kOpen);
     EXPECT_EQ(state->GetSelectedTool(), MaintenanceState::kHoover);
