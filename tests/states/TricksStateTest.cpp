@@ -753,7 +753,17 @@ TEST_F(TricksExactStrokeTest, OnlyAStrokeLongerThan160IsASign)
         const size_t logStart = m_harness.Log().size();
         Draw(c.points);
         const std::string log = LogSince(logStart);
-        EXPECT_EQ(log.find("\nPathlength: "), c.read ? log.find("\nPathlength: 161,") : std::string::npos) << log;
+        // A sign is measured once, at 161; a click is not measured at all.
+        const size_t measured = log.find("\nPathlength: ");
+        if (c.read)
+        {
+            ASSERT_NE(measured, std::string::npos) << log;
+            EXPECT_EQ(measured, log.find("\nPathlength: 161,")) << log;
+        }
+        else
+        {
+            EXPECT_EQ(measured, std::string::npos) << log;
+        }
         ASSERT_TRUE(WaitForInput(state));
     }
 }
