@@ -8,7 +8,6 @@
 #include "framework/gui/NDSMessageBox.h"
 #include "framework/gui/NDSTextBox.h"
 #include "framework/text/NDSTextManager.h"
-#include "platform/audio/SoundBuffer.h"
 #include "states/base/InfoBox.h"
 #include "states/base/NDSHud.h"
 #include "states/base/SceneXml.h"
@@ -18,7 +17,6 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <cstdint>
 #include <cstring>
 #include <map>
 #include <set>
@@ -267,11 +265,7 @@ TEST_F(AgilityStateTest, TheOwnCourseIsRunWithARefusalAndEveryKindOfObstacle)
     EXPECT_TRUE(Playing(AgilityState::kRunSound));
     // The running sound goes on from frame to frame, not started afresh.
     Harness().Step();
-    uint32_t cursor = 0;
-    uint32_t writeCursor = 0;
-    NDSSoundEngine::Instance()->GetSound(AgilityState::kRunSound)->GetBuffer()->GetCurrentPosition(&cursor,
-                                                                                                  &writeCursor);
-    EXPECT_GT(cursor, 0u);
+    EXPECT_GT(PlayCursor(NDSSoundEngine::Instance()->GetSound(AgilityState::kRunSound)), 0u);
     EXPECT_EQ(state->GetCurrentObstacle(), 0);
 
     const struct

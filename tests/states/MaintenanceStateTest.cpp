@@ -13,7 +13,6 @@
 #include "framework/gui/PcMenuBar.h"
 #include "framework/gui/Sprite.h"
 #include "framework/text/NDSTextManager.h"
-#include "platform/audio/SoundBuffer.h"
 #include "states/base/ButtonHud.h"
 #include "states/base/InfoBox.h"
 #include "states/base/SceneDescription.h"
@@ -22,7 +21,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -643,11 +641,7 @@ TEST_P(MaintenanceToolSoundTest, AToolIsHeardOnlyOnItsOwnDirt)
     EXPECT_TRUE(voice->IsPlaying());
     // Held on, the sound plays on rather than starting over every frame.
     m_harness.Steps(3);
-    uint32_t played = 0;
-    uint32_t written = 0;
-    ASSERT_NE(voice->GetBuffer(), nullptr);
-    voice->GetBuffer()->GetCurrentPosition(&played, &written);
-    EXPECT_GT(played, 0u);
+    EXPECT_GT(PlayCursor(voice), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tools, MaintenanceToolSoundTest,

@@ -363,11 +363,7 @@ TEST_F(PettingStateTest, RubbingLetsTheStrokeSoundPlayOn)
     SoundVoice* stroke = state->GetStrokeVoice();
     ASSERT_NE(stroke, nullptr);
     ASSERT_TRUE(RubUntil(state, [&] { return stroke->IsPlaying(); }, 20));
-    const auto cursor = [&] {
-        uint32_t play = 0;
-        uint32_t write = 0;
-        return stroke->GetBuffer()->GetCurrentPosition(&play, &write) == platform::audio::kOk ? play : 0u;
-    };
+    const auto cursor = [&] { return PlayCursor(stroke); };
     RubStep(state);
     const uint32_t early = cursor();
     RubStep(state);

@@ -7,6 +7,7 @@
 #include "core/XmlParser.h"
 #include "framework/Card.h"
 #include "framework/GameLoop.h"
+#include "framework/NDSSoundEngine.h"
 #include "framework/NDSCameraManager.h"
 #include "framework/SwitchManager.h"
 #include "framework/gui/Button.h"
@@ -18,12 +19,14 @@
 #include "pet/Pet.h"
 #include "pet/PetBehaviour.h"
 #include "pet/ProgramStartup.h"
+#include "platform/audio/SoundBuffer.h"
 #include "states/base/BaseState.h"
 #include "states/base/IsoState.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -132,4 +135,17 @@ inline bool LoadSceneText(BaseState& state, const std::string& text)
         return false;
     state.LoadScene(root.get());
     return true;
+}
+
+// Where a sound's buffer is playing: 0 for a voice without one. A sound that
+// plays on moves it from frame to frame; one started afresh each frame stays
+// at its first moment.
+inline uint32_t PlayCursor(const SoundVoice* voice)
+{
+    uint32_t play = 0;
+    uint32_t write = 0;
+    if (voice == nullptr || voice->GetBuffer() == nullptr ||
+        voice->GetBuffer()->GetCurrentPosition(&play, &write) != platform::audio::kOk)
+        return 0;
+    return play;
 }
