@@ -256,6 +256,12 @@ TEST_F(PettingStateTest, StartsAStrokingCycleWithTheSceneFilesRates)
     EXPECT_EQ(state->GetAnimationA(), PettingState::kSitAnimation);
     EXPECT_EQ(state->GetAnimationB(), PettingState::kStrokeAnimation + state->GetSide());
     EXPECT_EQ(state->GetBlend(), 0.0f);
+    // The target the screen reports while stroking is the side's first zone.
+    const Circle<int> target = state->GetTarget();
+    const Circle<int> first = state->GetStrokeZone(state->GetSide(), 0).At(0.0f);
+    EXPECT_EQ(target.x, first.x);
+    EXPECT_EQ(target.y, first.y);
+    EXPECT_EQ(target.r, first.r);
     EXPECT_FLOAT_EQ(Weight(PettingState::kSitAnimation), 1.0f);
     EXPECT_FLOAT_EQ(Weight(state->GetAnimationB()), 0.0f);
     for (int id = PettingState::kFirstPettingAnimation; id <= PettingState::kLastPettingAnimation; ++id)
@@ -697,9 +703,13 @@ TEST_F(PettingStateTest, ALongFullBigRubRewardsBondAndConfidenceAndEndsTheCycle)
     EXPECT_EQ(Confidence(), expected.confidence.GetValue());
     EXPECT_FLOAT_EQ(Weight(PettingState::kRubReactionAnimation), 0.0f);
 
-    // The ending runs by itself into a new cycle.
+    // The ending runs by itself into a new cycle, and the pet sits again
+    // rather than staying in the pose the rub left it in.
     ASSERT_TRUE(m_harness.RunUntil([&] { return state->GetMode() == PettingState::kStroking; }, 120));
     EXPECT_EQ(state->GetBlend(), 0.0f);
+    EXPECT_EQ(state->GetAnimationA(), PettingState::kSitAnimation);
+    EXPECT_FLOAT_EQ(Weight(PettingState::kSitAnimation), 1.0f);
+    EXPECT_FLOAT_EQ(Weight(PettingState::kRubIdleAnimation), 0.0f);
 }
 
 TEST_F(PettingStateTest, StoppingAfterAFairTryEndsTheBigRubWithoutReward)
@@ -734,6 +744,16 @@ TEST_F(PettingStateTest, WaitingWithoutRubbingEndsTheBigRubAfterTheIdleTime)
     m_harness.Step();
     EXPECT_EQ(state->GetMode(), PettingState::kBigRubEnding);
     EXPECT_EQ(state->GetAnimationA(), PettingState::kRubPoseAnimation);
+
+    // The next big rub waits its own idle time: the wait given up on
+    // before does not carry over.
+    ASSERT_TRUE(WaitUntil([&] { return state->GetMode() == PettingState::kStroking; }, 120));
+    ASSERT_TRUE(ReachBigRub(state)) << m_harness.Log();
+    EXPECT_EQ(state->GetIdleTime(), 0.0f);
+    m_harness.SetStylus(40, 700, false);
+    m_harness.Steps(90);
+    EXPECT_EQ(state->GetMode(), PettingState::kBigRub);
+    EXPECT_EQ(state->GetIdleTime(), 90.0f);
 }
 
 TEST_F(PettingStateTest, RubbingNoLongerThanTheMinimumIsNoFairTry)
