@@ -171,6 +171,14 @@ TEST_F(TricksStateTest, StartsInTheGardenWithTheSceneAndTheSigns)
     EXPECT_FLOAT_EQ(at.x, 10.0f);
     EXPECT_FLOAT_EQ(at.y, 0.0f);
     EXPECT_FLOAT_EQ(at.z, 0.0f);
+    // Turned 25 degrees about the vertical, as the scene file says, whatever
+    // way the pet faced before.
+    const float halfTurn = 12.5f * kPi / 180.0f;
+    const Quaternion& turn = Pet::Instance()->GetOrientation();
+    EXPECT_NEAR(turn.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(turn.y, -std::sin(halfTurn), 1e-4f);
+    EXPECT_NEAR(turn.z, 0.0f, 1e-4f);
+    EXPECT_NEAR(turn.w, std::cos(halfTurn), 1e-4f);
     // The delays of "Timer" in the scene file, dog then cat, standing, sitting, lying.
     const float delays[] = {0.3f, 0.35f, 0.4f, 0.5f, 0.45f, 0.55f};
     for (int i = 0; i < TricksState::kBarkDelayCount; ++i)
@@ -200,14 +208,15 @@ TEST_F(TricksStateTest, StartsInTheGardenWithTheSceneAndTheSigns)
     EXPECT_EQ(m_harness.PendingState(), "MainMenuState");
 }
 
-// The menu's entries follow the trick level; the two directions are always on.
+// The menu's entries follow the trick level; the two directions are always
+// on, and a level out of range (a damaged save) counts as the nearest one.
 TEST_F(TricksStateTest, MenuEntriesOpenWithTheTrickLevel)
 {
     const struct
     {
         int level;
         int enabled;
-    } cases[] = {{1, 2}, {2, 3}, {3, 3}, {4, 4}, {5, 5}, {6, 6}, {7, 7}};
+    } cases[] = {{-3, 2}, {99, 7}, {0, 2}, {8, 7}, {1, 2}, {2, 3}, {3, 3}, {4, 4}, {5, 5}, {6, 6}, {7, 7}};
     ASSERT_NE(Start(), nullptr) << m_harness.Log();
     for (const auto& c : cases)
     {
@@ -490,7 +499,9 @@ TEST_F(TricksStateTest, ANewLevelIsAnnouncedAfterTheTrickAndOpensItsEntry)
     EXPECT_TRUE(m_harness.TextDrawn(Text("BarkUnlockedBox")));
     EXPECT_TRUE(m_harness.TextDrawn(Text("BarkUnlockedBody")));
 
-    state->GetInfoBox()->Send("OkClicked", 0);
+    // The box's OK button, off in other boxes, takes the click and closes it.
+    ClickButton(m_harness, state->GetInfoBox()->GetOkButton());
+    EXPECT_FALSE(state->GetInfoBox()->okShown);
     EXPECT_EQ(state->GetPhase(), TricksState::kWaitingForInput);
     // The new trick works at once.
     state->GetTrickMenu()->Send("Selected", kBark);
