@@ -888,6 +888,8 @@ TEST(TricksStateDataTest, MissingOrDamagedFilesAreReportedAndTheGardenRuns)
     ASSERT_NE(state, nullptr) << harness.Log();
     EXPECT_GT(harness.Errors(), 0);
     EXPECT_TRUE(harness.LogContains("tricks.gestures")) << harness.Log();
+    EXPECT_TRUE(harness.LogContains("TricksState: no gesture templates were loaded; drawn signs are not recognised"))
+        << harness.Log();
     EXPECT_TRUE(harness.LogContains("soon")) << harness.Log();
     EXPECT_FLOAT_EQ(state->GetBarkDelay(0), 0.7f);
     for (int i = 1; i < TricksState::kBarkDelayCount; ++i)
