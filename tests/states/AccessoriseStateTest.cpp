@@ -12,7 +12,6 @@
 #include "framework/gui/PcMenuBar.h"
 #include "framework/gui/Sprite.h"
 #include "framework/text/NDSTextManager.h"
-#include "graphics/TextureManager.h"
 #include "platform/os/VirtualKeys.h"
 #include "states/base/ButtonHud.h"
 #include "states/base/SceneXml.h"
@@ -79,19 +78,6 @@ bool DressingSoundPlayed(int id)
     return entry.voice != nullptr && entry.voice->GetVolume() != kDressingUnplayedVolume;
 }
 
-// The room's full-screen picture, by the file it was read from.
-bool DressingBackgroundLoaded()
-{
-    const std::string picture = "Accessorise\\Background";
-    for (const Texture* texture : TextureManager::Instance()->GetTextures())
-    {
-        const std::string& path = texture->GetFilePath();
-        if (path.size() >= picture.size() && path.compare(path.size() - picture.size(), picture.size(), picture) == 0)
-            return true;
-    }
-    return false;
-}
-
 // The career as a bath leaves it: accessories of the test's choosing are
 // owned and put on before the dressing room opens.
 class AccessoriseStateTest : public testing::Test
@@ -150,7 +136,7 @@ TEST_F(AccessoriseStateTest, OpensOnTheEquippedItemsWithEmptyGroupsDisabled)
 
     EXPECT_EQ(state->GetBackState(), std::string("MiniGameMenuState"));
     EXPECT_FALSE(state->GetButtonHud()->treatBarShown);
-    EXPECT_TRUE(DressingBackgroundLoaded());
+    EXPECT_TRUE(TextureLoadedFrom("Accessorise\\Background"));
     EXPECT_TRUE(m_harness.LogContains("\ncurrent theme: " + std::to_string(GameData::Instance()->GetContestTheme())));
     EXPECT_EQ(m_harness.Errors(), 0) << m_harness.Log();
 }

@@ -2,7 +2,6 @@
 #include "states/AgilityState.h"
 #include "tests/states/StateTestSupport.h"
 
-#include "framework/Animation.h"
 #include "framework/NDSSoundEngine.h"
 #include "framework/gui/GraphicsManager.h"
 #include "framework/gui/NDSMessageBox.h"
@@ -60,13 +59,6 @@ std::vector<int> Abilities()
 bool Playing(int sound)
 {
     return NDSSoundEngine::Instance()->GetSound(sound)->IsPlaying();
-}
-
-// How far the pet's animation has played.
-float AnimationTime(int id)
-{
-    const Animation* animation = AnimationManager::Instance()->GetPetAnimation(id);
-    return animation != nullptr ? animation->GetTime() : -1.0f;
 }
 
 std::string Text(const char* key)
@@ -324,7 +316,7 @@ TEST_F(AgilityStateTest, TheOwnCourseIsRunWithARefusalAndEveryKindOfObstacle)
                                  for (int sound : {AgilityState::kTunnelSound, AgilityState::kLandSound,
                                                    AgilityState::kTableSound, AgilityState::kPoleSound})
                                      if (Playing(sound) && heard.count(sound) == 0)
-                                         heard[sound] = AnimationTime(Pet::Instance()->GetCurrentAnimation());
+                                         heard[sound] = PetAnimationTime(Pet::Instance()->GetCurrentAnimation());
                                  left = position - state->GetPetX();
                                  return state->GetCurrentObstacle() == static_cast<int>(i) + 1;
                              },

@@ -10,7 +10,6 @@
 #include "framework/gui/NDSTextBox.h"
 #include "framework/gui/PcMenuBar.h"
 #include "framework/text/NDSTextManager.h"
-#include "graphics/TextureManager.h"
 #include "platform/os/VirtualKeys.h"
 #include "states/base/ButtonHud.h"
 #include "states/base/GameClock.h"
@@ -66,17 +65,6 @@ protected:
         m_harness.PressKey(platform::vk::kReturn);
         EXPECT_EQ(box->GetTargetHeight(), InfoBox::kHidden);
         EXPECT_TRUE(m_harness.PendingState().empty());
-    }
-
-    // The room's picture among the loaded textures.
-    static bool HouseBackgroundLoaded()
-    {
-        for (const Texture* texture : TextureManager::Instance()->GetTextures())
-        {
-            if (texture->GetFilePath().find("house_background") != std::string::npos)
-                return true;
-        }
-        return false;
     }
 
     ScreenHarness m_harness{HouseScreenOptions()};
@@ -347,7 +335,7 @@ TEST_F(MiniGameMenuStateTest, TheRoomHasItsPictureAndTheMenuMusicButNoTreatBar)
 {
     MiniGameMenuState* state = Start();
     ASSERT_NE(state, nullptr) << m_harness.Log();
-    EXPECT_TRUE(HouseBackgroundLoaded());
+    EXPECT_TRUE(TextureLoadedFrom("house_background"));
     EXPECT_EQ(NDSSoundEngine::Instance()->GetCurrentMusic(), BaseState::kMusicMenu);
     EXPECT_TRUE(NDSSoundEngine::Instance()->IsMusicPlaying());
     EXPECT_FALSE(state->GetButtonHud()->treatBarShown);

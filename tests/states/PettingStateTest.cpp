@@ -216,12 +216,6 @@ protected:
         return animation != nullptr ? animation->GetWeight() : -1.0f;
     }
 
-    static float Clock(int id)
-    {
-        const Animation* animation = AnimationManager::Instance()->GetPetAnimation(id);
-        return animation != nullptr ? animation->GetTime() : -1.0f;
-    }
-
     static int Bond() { return PetBehaviour::Instance()->bond.GetValue(); }
     static int Confidence() { return PetBehaviour::Instance()->confidence.GetValue(); }
 
@@ -467,18 +461,18 @@ TEST_F(PettingStateTest, ThePetsAnimationsRunWithTheFrames)
     // idle and its reaction. A clock that stood still would freeze the pet.
     PettingState* state = StartAs(0, BondForLevel(1));
     ASSERT_NE(state, nullptr) << m_harness.Log();
-    const float sit = Clock(PettingState::kSitAnimation);
+    const float sit = PetAnimationTime(PettingState::kSitAnimation);
     m_harness.Step();
-    EXPECT_NE(Clock(PettingState::kSitAnimation), sit);
+    EXPECT_NE(PetAnimationTime(PettingState::kSitAnimation), sit);
 
     ASSERT_TRUE(ReachBigRub(state)) << m_harness.Log();
-    const float pose = Clock(PettingState::kRubPoseAnimation);
-    const float idle = Clock(PettingState::kRubIdleAnimation);
-    const float reaction = Clock(PettingState::kRubReactionAnimation);
+    const float pose = PetAnimationTime(PettingState::kRubPoseAnimation);
+    const float idle = PetAnimationTime(PettingState::kRubIdleAnimation);
+    const float reaction = PetAnimationTime(PettingState::kRubReactionAnimation);
     m_harness.Step();
-    EXPECT_NE(Clock(PettingState::kRubPoseAnimation), pose);
-    EXPECT_NE(Clock(PettingState::kRubIdleAnimation), idle);
-    EXPECT_NE(Clock(PettingState::kRubReactionAnimation), reaction);
+    EXPECT_NE(PetAnimationTime(PettingState::kRubPoseAnimation), pose);
+    EXPECT_NE(PetAnimationTime(PettingState::kRubIdleAnimation), idle);
+    EXPECT_NE(PetAnimationTime(PettingState::kRubReactionAnimation), reaction);
 }
 
 TEST_F(PettingStateTest, TheStrokeSoundPlaysWhileTheHotSpotsAndTheBigRubAreRubbed)

@@ -5,6 +5,7 @@
 #include "core/MainProgram.h"
 #include "core/XmlNode.h"
 #include "core/XmlParser.h"
+#include "framework/Animation.h"
 #include "framework/Card.h"
 #include "framework/GameLoop.h"
 #include "framework/NDSSoundEngine.h"
@@ -13,6 +14,7 @@
 #include "framework/gui/Button.h"
 #include "framework/gui/ScrollElement.h"
 #include "framework/gui/Sprite.h"
+#include "graphics/TextureManager.h"
 #include "pet/AnimationManager.h"
 #include "pet/Avatar.h"
 #include "pet/GameData.h"
@@ -148,4 +150,20 @@ inline uint32_t PlayCursor(const SoundVoice* voice)
         voice->GetBuffer()->GetCurrentPosition(&play, &write) != platform::audio::kOk)
         return 0;
     return play;
+}
+
+// How far the pet's animation has played; -1 when it is not loaded.
+inline float PetAnimationTime(int id)
+{
+    const Animation* animation = AnimationManager::Instance()->GetPetAnimation(id);
+    return animation != nullptr ? animation->GetTime() : -1.0f;
+}
+
+// Whether a texture read from a file whose path holds the text is loaded.
+inline bool TextureLoadedFrom(const std::string& pathPart)
+{
+    const auto& textures = TextureManager::Instance()->GetTextures();
+    return std::any_of(textures.begin(), textures.end(), [&](const Texture* texture) {
+        return texture->GetFilePath().find(pathPart) != std::string::npos;
+    });
 }
