@@ -186,6 +186,9 @@ TEST_P(BeautyRankingTest, ThePlaceDecidesRibbonSoundPoseMoneyAndPodiums)
     }
     NDSMessageBox* box = state->GetResultBox();
     EXPECT_TRUE(box->visible);
+    // The placing is only ever told by the box, so it is on the screen from
+    // the frame that ranked the pet.
+    EXPECT_TRUE(m_harness.TextDrawn(box->GetBodyText().GetText()));
     EXPECT_EQ(box->GetIcon()->currentFrame, ranking.ribbon);
     const NDSTextManager* texts = NDSTextManager::Instance();
     const char* const fanfareKeys[] = {"FirstPlacement", "SecondPlacement", "ThirdPlacement"};
@@ -242,6 +245,88 @@ TEST_F(BeautyStateTest, TheResultBoxOkOnlyHidesTheBox)
     EXPECT_EQ(state->GetPhase(), BeautyState::kFinishing);
     EXPECT_LT(state->GetFinishingTime(), left);
     EXPECT_EQ(m_harness.PendingState(), "");
+}
+
+struct ContestResultClick
+{
+    const char* name;
+    int hygiene;
+    int phase;
+};
+
+class BeautyResultClickTest : public BeautyStateTest, public testing::WithParamInterface<ContestResultClick>
+{
+};
+
+// A ribbon holds the box through the pose; no ribbon goes straight to the
+// finish. Either way the box's OK answers the stylus.
+TEST_P(BeautyResultClickTest, TheResultBoxOkButtonAnswersATap)
+{
+    const ContestResultClick& click = GetParam();
+    BeautyState* state = Enter();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    PetBehaviour* pet = PetBehaviour::Instance();
+    pet->GetProperty(kPropertyHygiene)->SetValue(click.hygiene);
+    pet->GetProperty(kPropertyConfidence)->SetValue(kContestFull);
+    pet->GetProperty(kPropertyHealth)->SetValue(kContestFull);
+    ASSERT_TRUE(RunToResult(*state)) << m_harness.Log();
+    ASSERT_EQ(state->GetPhase(), click.phase);
+    NDSMessageBox* box = state->GetResultBox();
+    ASSERT_TRUE(box->visible);
+
+    ClickButton(m_harness, box->GetOkButton());
+    EXPECT_FALSE(box->visible);
+    EXPECT_EQ(state->GetPhase(), click.phase);
+    EXPECT_EQ(m_harness.PendingState(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Phases, BeautyResultClickTest,
+                         testing::Values(ContestResultClick{"Pose", kContestFull, BeautyState::kProudPose},
+                                         ContestResultClick{"Finish", 0, BeautyState::kFinishing}),
+                         [](const testing::TestParamInfo<ContestResultClick>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// Only the welcome's OK starts the contest: an OK of the info box once the
+// result is out neither runs the judging again (a second prize and podium)
+// nor puts the result away.
+TEST_F(BeautyStateTest, ALateInfoBoxOkNeitherRejudgesNorHidesTheResult)
+{
+    BeautyState* state = Enter();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    PetBehaviour* pet = PetBehaviour::Instance();
+    for (int type : {kPropertyHygiene, kPropertyConfidence, kPropertyHealth})
+        pet->GetProperty(type)->SetValue(kContestFull);
+    ASSERT_TRUE(RunToResult(*state)) << m_harness.Log();
+    ASSERT_EQ(state->GetPhase(), BeautyState::kProudPose);
+    GameData* career = GameData::Instance();
+    const int money = career->GetMoney();
+    const int podiums = career->GetContestPodiums();
+
+    state->GetInfoBox()->Send("OkClicked");
+    m_harness.Steps(3);
+    EXPECT_EQ(state->GetPhase(), BeautyState::kProudPose);
+    EXPECT_TRUE(state->GetResultBox()->visible);
+    EXPECT_EQ(career->GetMoney(), money);
+    EXPECT_EQ(career->GetContestPodiums(), podiums);
+}
+
+// The finish is timed to the frame: at steps that add up to exactly four
+// seconds the way back is asked for on the last of them, not a frame later.
+TEST_F(BeautyStateTest, TheFinishEndsOnTheFrameItsFourSecondsAreUp)
+{
+    BeautyState* state = Enter();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    PetBehaviour::Instance()->GetProperty(kPropertyHygiene)->SetValue(0);
+    ASSERT_TRUE(RunToResult(*state)) << m_harness.Log();
+    ASSERT_EQ(state->GetPhase(), BeautyState::kFinishing);
+    ASSERT_FLOAT_EQ(state->GetFinishingTime(), BeautyState::kFinishingSeconds);
+    constexpr float kHalfSecond = 0.5f;
+    m_harness.Steps(7, kHalfSecond);
+    EXPECT_EQ(state->GetFinishingTime(), kHalfSecond);
+    EXPECT_EQ(m_harness.PendingState(), "");
+    m_harness.Step(kHalfSecond);
+    EXPECT_EQ(m_harness.PendingState(), "MiniGameMenuState");
 }
 
 // The stage is no place of game time: only a clock already at the day's end
