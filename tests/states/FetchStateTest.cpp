@@ -6,6 +6,7 @@
 #include "framework/NDSSoundEngine.h"
 #include "framework/SwitchManager.h"
 #include "framework/gui/Gauge.h"
+#include "framework/gui/NDSMessageServer.h"
 #include "framework/gui/ParallaxLayer.h"
 #include "framework/gui/Sprite.h"
 #include "states/MainMenuState.h"
@@ -151,10 +152,12 @@ protected:
         pet->GetProperty(kPropertyBond)->SetValue(10000);
     }
 
+    // Brings the ball back by itself and catches well, yet still has room to
+    // learn, so each reported fetch shows in the ability.
     static void MakeTrainedPet()
     {
         PetBehaviour* pet = PetBehaviour::Instance();
-        pet->abilities[kAbilityFetch].SetValue(65536);
+        pet->abilities[kAbilityFetch].SetValue(40000);
         pet->GetProperty(kPropertyBond)->SetValue(65536);
         pet->GetProperty(kPropertyConfidence)->SetValue(65536);
     }
@@ -405,6 +408,10 @@ TEST_F(FetchStateTest, AnUntrainedDogPicksTheBallUpAndWaitsForCome)
     ASSERT_TRUE(RunToPhase(state, FetchState::kCatching, 100));
     EXPECT_TRUE(state->IsBallHeld());
     EXPECT_EQ(Pet::Instance()->GetCurrentAnimation(), FetchState::kStopAnimation);
+    // The pick-up is heard: the ball's sound starts afresh.
+    const SoundVoice* ballSound = NDSSoundEngine::Instance()->GetSound(FetchState::kBallSound);
+    EXPECT_TRUE(ballSound->IsPlaying());
+    EXPECT_EQ(PlayCursor(ballSound), 0u);
     // Reported once, as a fetch with a bought ball.
     EXPECT_EQ(FetchAbility(), expected);
 
@@ -443,6 +450,7 @@ TEST_F(FetchStateTest, AnUntrainedDogPicksTheBallUpAndWaitsForCome)
     EXPECT_FLOAT_EQ(state->GetAnimationSpeed(), 0.65f);
     EXPECT_EQ(Pet::Instance()->GetCurrentAnimation(), FetchState::kRunAnimation);
     ASSERT_TRUE(RunToPhase(state, FetchState::kDropping, 200));
+    EXPECT_EQ(Pet::Instance()->GetCurrentAnimation(), FetchState::kStopAnimation);
     int petScreen[2];
     const Vector3& at = Pet::Instance()->GetPosition();
     ParallaxState::WorldToScreen(petScreen, at.x, at.y, 0.0f);
@@ -481,22 +489,39 @@ TEST_F(FetchStateTest, ATrainedDogCatchesInTheAirAndComesBackByItself)
     ASSERT_TRUE(RunToPhase(state, FetchState::kCatching, 100));
     EXPECT_EQ(Pet::Instance()->GetCurrentAnimation(), FetchState::kLeapAnimation);
     EXPECT_FALSE(state->IsBallHeld());
+    const float heading = Pet::Instance()->GetHeading();
 
-    // The jaws close 8 frames into the leap.
+    // Until the jaws close the ball flies on into the leap.
+    const Vector3 flying = state->GetBallPosition();
+    const Vector3 velocity = state->GetBallVelocity();
+    m_harness.Step();
+    ASSERT_FALSE(state->IsCaught());
+    EXPECT_NEAR(state->GetBallPosition().x, flying.x + ScreenHarness::kStep * velocity.x, 1e-3f);
+    EXPECT_NEAR(state->GetBallPosition().y, flying.y + ScreenHarness::kStep * velocity.y, 1e-3f);
+
+    // The jaws close 8 frames into the leap, with the ball's sound.
     const Animation* leap = AnimationManager::Instance()->GetPetAnimation(FetchState::kLeapAnimation);
+    const SoundVoice* ballSound = NDSSoundEngine::Instance()->GetSound(FetchState::kBallSound);
     ASSERT_TRUE(m_harness.RunUntil([&] { return state->IsCaught(); }, 60));
     EXPECT_GE(leap->GetTime(), 0.5333f);
     // The check comes before the frame's own step of the leap.
     EXPECT_LT(leap->GetTime(), 0.5333f + 2.0f * (2.0f * 0.65f * ScreenHarness::kStep) + 1e-4f);
+    EXPECT_TRUE(ballSound->IsPlaying());
+    EXPECT_EQ(PlayCursor(ballSound), 0u);
     EXPECT_TRUE(state->IsBallHeld());
     EXPECT_EQ(FetchAbility(), expected);
     EXPECT_GT(state->GetPetAnchor(), FetchState::kStartX);
 
-    // Back by itself, no command asked for.
+    // Back by itself, no command asked for, turned to face home.
     ASSERT_TRUE(RunToPhase(state, FetchState::kReturning, 100));
     EXPECT_EQ(state->GetCommandHud()->GetCommand(), NDSHud::kNone);
     EXPECT_EQ(Pet::Instance()->GetCurrentAnimation(), FetchState::kRunAnimation);
+    EXPECT_FLOAT_EQ(Pet::Instance()->GetHeading(), heading + 180.0f);
+    // The jaws closed once: the rest of the leap reports nothing more.
+    EXPECT_EQ(FetchAbility(), expected);
     ASSERT_TRUE(RunToPhase(state, FetchState::kDropping, 200));
+    // It stops at the player's feet at once, not at the end of a stride.
+    EXPECT_EQ(Pet::Instance()->GetCurrentAnimation(), FetchState::kStopAnimation);
     ASSERT_TRUE(RunToPhase(state, FetchState::kReady, 100));
     EXPECT_EQ(FetchAbility(), expected);
 
@@ -563,6 +588,83 @@ TEST_F(FetchStateTest, TheFourthBounceIsTheLast)
     const float ground = ParallaxState::ScreenToWorld(0, FetchState::kGroundY, true).y;
     EXPECT_NEAR(state->GetBallPosition().y, ground, 0.05f);
     EXPECT_NEAR(state->GetBallVelocity().x, 0.0f, 1e-6f);
+
+    // Let go, the dog picks the ball up once within reach of it, still
+    // behind it, not after running past. Standing, it does not move itself.
+    const float ballX = state->GetBallPosition().x;
+    pet->PlayAnimation(ParallaxState::kStandAnimation, true, 0.0f);
+    pet->SetPosition(ballX - FetchState::kPickUpReach - 0.5f, start.y, start.z);
+    m_harness.Step();
+    ASSERT_NEAR(pet->GetPosition().x, ballX - FetchState::kPickUpReach - 0.5f, 1e-3f);
+    EXPECT_EQ(state->GetPhase(), FetchState::kOnGround);
+    pet->SetPosition(ballX - FetchState::kPickUpReach + 0.5f, start.y, start.z);
+    m_harness.Step();
+    EXPECT_EQ(state->GetPhase(), FetchState::kCatching);
+    EXPECT_TRUE(state->IsBallHeld());
+}
+
+TEST_F(FetchStateTest, ATrainedDogBringsBackABallItPickedUpAtTheFastRun)
+{
+    FetchState* state = Start();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    MakeTrainedPet();
+    // A level throw comes down short of the catching distance.
+    ASSERT_TRUE(Throw(state, 200, 0)) << m_harness.Log();
+    EXPECT_TRUE(state->IsAutoReturn());
+    EXPECT_FALSE(state->IsCatchInAir());
+    const int expected = FetchAbilityAfter(true, false, false);
+    ASSERT_TRUE(RunToPhase(state, FetchState::kOnGround, 100));
+    // The chase is at the normal pace; only the way home is faster.
+    EXPECT_FLOAT_EQ(state->GetAnimationSpeed(), FetchState::kNormalSpeed);
+    ASSERT_TRUE(RunToPhase(state, FetchState::kCatching, 100));
+    EXPECT_EQ(Pet::Instance()->GetCurrentAnimation(), FetchState::kStopAnimation);
+    EXPECT_EQ(FetchAbility(), expected);
+
+    ASSERT_TRUE(RunToPhase(state, FetchState::kReturning, 100));
+    EXPECT_FLOAT_EQ(state->GetAnimationSpeed(), FetchState::kFastSpeed);
+    EXPECT_EQ(Pet::Instance()->GetCurrentAnimation(), FetchState::kRunAnimation);
+    EXPECT_EQ(state->GetCommandHud()->GetCommand(), NDSHud::kNone);
+    EXPECT_TRUE(state->IsBallHeld());
+    ASSERT_TRUE(RunToPhase(state, FetchState::kReady, 300));
+    EXPECT_EQ(FetchAbility(), expected);
+}
+
+TEST_F(FetchStateTest, OnlyTheGaugesPassWhileTheDogWaitsCallsItBack)
+{
+    FetchState* state = Start();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    MakeUntrainedPet();
+    NDSHud* hud = state->GetCommandHud();
+    // Before a throw the gauge's pass means nothing here.
+    EXPECT_FALSE(state->OnMessage(hud, hud->GetMessageId("CommandPassed"), 0));
+    EXPECT_EQ(state->GetPhase(), FetchState::kReady);
+
+    ASSERT_TRUE(Throw(state, 200, 0)) << m_harness.Log();
+    ASSERT_TRUE(RunToPhase(state, FetchState::kWaitingForCome, 300));
+    // Anything else is left to the other listeners and the dog keeps waiting.
+    NDSMessageServer stranger;
+    struct Message
+    {
+        NDSMessageServer* sender;
+        const char* name;
+    };
+    for (const Message& message : {Message{&stranger, "CommandPassed"}, Message{hud, "CommandFailed"},
+                                   Message{nullptr, "CommandPassed"}})
+    {
+        const int id = (message.sender != nullptr ? message.sender : hud)->GetMessageId(message.name);
+        EXPECT_FALSE(state->OnMessage(message.sender, id, 0)) << message.name;
+        EXPECT_EQ(state->GetPhase(), FetchState::kWaitingForCome) << message.name;
+    }
+
+    EXPECT_TRUE(state->OnMessage(hud, hud->GetMessageId("CommandPassed"), 0));
+    EXPECT_EQ(state->GetPhase(), FetchState::kReturning);
+    EXPECT_EQ(Pet::Instance()->GetCurrentAnimation(), FetchState::kRunAnimation);
+
+    // The info box's messages are still the screen's own: Back leaves.
+    InfoBox* box = state->GetInfoBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(state->OnMessage(box, box->GetMessageId("BackClicked"), 0));
+    EXPECT_EQ(m_harness.PendingState(), "MainMenuState");
 }
 
 TEST_F(FetchStateTest, LeavingWhileTheBallIsOutLosesTheBoughtBall)
