@@ -1,10 +1,13 @@
 #include "states/HuntState.h"
 #include "tests/states/StateTestSupport.h"
 
+#include "core/MathUtil.h"
+#include "core/Quaternion.h"
 #include "core/Random.h"
 #include "framework/NDSImage.h"
 #include "framework/NDSSoundEngine.h"
 #include "framework/gui/Sprite.h"
+#include "platform/rw/RwMatrix.h"
 #include "states/MainMenuState.h"
 #include "states/base/InfoBox.h"
 
@@ -50,6 +53,24 @@ bool HuntSoundPlayed(int id)
 {
     const SoundEntry& entry = NDSSoundEngine::Instance()->GetEntry(id);
     return entry.voice != nullptr && entry.voice->GetVolume() != kHuntUnplayedVolume;
+}
+
+// The cat's mouth as its skeleton was last posed.
+bool HuntMouth(Vector3& mouth)
+{
+    RwMatrix bone;
+    if (!Pet::Instance()->GetBoneMatrix(bone, HuntState::kMouthBone))
+        return false;
+    mouth = Vector3(bone.pos.x, bone.pos.y, bone.pos.z);
+    return true;
+}
+
+// The toy's pixel on the plane the cat leaps in; a caught toy's sprite
+// shows the mouth instead.
+Vector3 HuntToyOnPlane(const HuntState& state)
+{
+    return NDSCameraManager::Instance()->PixelToPlaneZ(static_cast<int>(state.GetToyX()),
+                                                       static_cast<int>(state.GetToyY()));
 }
 
 int HuntAbility()
@@ -521,7 +542,16 @@ TEST_F(HuntStateTest, TheToysAnchoredXDecidesTheSideOfThePounce)
     {
         int offset;
         float heading;
-    } sides[] = {{-40, -35.0f}, {-16, 35.0f}, {8, 35.0f}};
+    } sides[] = {{-40, -35.0f}, {-36, -35.0f}, {-32, 35.0f}, {-16, 35.0f}, {8, 35.0f}};
+    // The cat sets off a random whole number of units, below kSideShift,
+    // aside from the middle, away from the toy: a seed whose first draw is
+    // not 0 shows which way.
+    unsigned int seed = 1;
+    RandomSeed(seed);
+    while (RandomInt(HuntState::kSideShift) == 0)
+        RandomSeed(++seed);
+    RandomSeed(seed);
+    const float shift = static_cast<float>(RandomInt(HuntState::kSideShift));
     for (const auto& c : sides)
     {
         SCOPED_TRACE(testing::Message() << "toy " << c.offset << " from the cat");
@@ -535,15 +565,161 @@ TEST_F(HuntStateTest, TheToysAnchoredXDecidesTheSideOfThePounce)
         // cat, so it hangs at exactly that x when the cat leaps.
         ASSERT_TRUE(HangToyAt(state, x, 0));
         Harness().SetStylus(x, 500, true);
-        ASSERT_TRUE(Harness().RunUntil([&] { return state->GetPetPhase() == HuntState::kPouncing; }, 100, kDragStep));
+        ASSERT_TRUE(Harness().RunUntil([&] { return state->GetPetPhase() == HuntState::kStalking; }, 100, kDragStep));
+        // Every stalking frame starts from the seed, whichever one ends in the leap.
+        for (int frame = 0; frame < 100 && state->GetPetPhase() == HuntState::kStalking; ++frame)
+        {
+            RandomSeed(seed);
+            Harness().Step(kDragStep);
+        }
+        ASSERT_EQ(state->GetPetPhase(), HuntState::kPouncing);
         ASSERT_EQ(state->GetToySprite()->x, x);
         EXPECT_FLOAT_EQ(state->GetHeading(), c.heading);
-        if (c.heading < 0.0f)
-            EXPECT_GE(Pet::Instance()->GetPosition().x, 0.0f);
-        else
-            EXPECT_LE(Pet::Instance()->GetPosition().x, 0.0f);
+        EXPECT_FLOAT_EQ(Pet::Instance()->GetPosition().x, c.heading < 0.0f ? shift : -shift);
         ParkStylus();
     }
+}
+
+// The leap sets off aimed at where the held toy is, the whole cat set aside
+// so that its mouth is kMinimumReach beside a target nearly over it, on the
+// side of it the mouth was. In the air the cat goes by its velocity and
+// keeps its turn; while it rises its steering also pulls it toward the toy
+// from its mouth as last posed; falling, it no longer steers.
+TEST_F(HuntStateTest, ThePounceFliesByItsVelocityAndSteersWhileRising)
+{
+    // Held over the cat: the target lies just right of the mouth, then just
+    // left of it.
+    for (int holdX : {512, 480})
+    {
+        SCOPED_TRACE(testing::Message() << "held at " << holdX);
+        HuntState* state = NextThrow();
+        ASSERT_NE(state, nullptr) << Harness().Log();
+        Pet* pet = Pet::Instance();
+        ASSERT_TRUE(Grab(state));
+        Harness().SetStylus(holdX, 300, true);
+        ASSERT_TRUE(Harness().RunUntil([&] { return state->GetPetPhase() == HuntState::kPouncing; }, 100, kDragStep));
+        // The share of the way from mouth to toy the steering pulls in a frame.
+        const float steer = state->GetSteering() * 30.0f * kPounceStep;
+        const float gravity = state->GetPounceGravity();
+        const Quaternion turn = QuaternionFromAxisAngle(state->GetHeading() * kDegToRad, Vector3(0.0f, 1.0f, 0.0f));
+        const auto expectTurned = [&] {
+            const Quaternion& q = pet->GetOrientation();
+            EXPECT_NEAR(q.w, turn.w, 1e-5f);
+            EXPECT_NEAR(q.x, turn.x, 1e-5f);
+            EXPECT_NEAR(q.y, turn.y, 1e-5f);
+            EXPECT_NEAR(q.z, turn.z, 1e-5f);
+        };
+
+        Vector3 mouth;
+        ASSERT_TRUE(HuntMouth(mouth));
+        const Vector3 start = pet->GetPosition();
+        Harness().Step(kPounceStep);
+        ASSERT_TRUE(state->IsPounceStarted());
+        const Vector3 toy = HuntToyOnPlane(*state);
+        const Vector3& target = state->GetPounceTarget();
+        EXPECT_EQ(target.x, toy.x);
+        EXPECT_EQ(target.y, toy.y);
+        ASSERT_LT(std::fabs(target.x - mouth.x), HuntState::kMinimumReach);
+        const Vector3 launch = state->GetLaunchMouth();
+        EXPECT_NEAR(std::fabs(target.x - launch.x), HuntState::kMinimumReach, 1e-4f);
+        EXPECT_EQ(launch.x < target.x, mouth.x < target.x);
+        EXPECT_EQ(launch.y, mouth.y);
+        EXPECT_EQ(launch.z, mouth.z);
+        const Vector3 velocity = HuntState::PounceVelocity(launch, target, gravity);
+        EXPECT_EQ(velocity.x > 0.0f, target.x > launch.x);
+        EXPECT_FLOAT_EQ(state->GetPounceVelocity().x, velocity.x);
+        EXPECT_FLOAT_EQ(state->GetPounceVelocity().y, velocity.y + kPounceStep * gravity);
+        // Set aside with its mouth, the cat flew its first frame from there.
+        const float nudge = launch.x - mouth.x;
+        EXPECT_NEAR(pet->GetPosition().x, start.x + nudge + kPounceStep * velocity.x + steer * (toy.x - mouth.x),
+                    1e-3f);
+        EXPECT_NEAR(pet->GetPosition().y, start.y + kPounceStep * velocity.y + steer * (toy.y - mouth.y), 1e-3f);
+        expectTurned();
+
+        int rising = 0;
+        int falling = 0;
+        for (int frame = 0; frame < 100; ++frame)
+        {
+            SCOPED_TRACE(testing::Message() << "frame " << frame);
+            const Vector3 before = pet->GetPosition();
+            const Vector3 flying = state->GetPounceVelocity();
+            ASSERT_TRUE(HuntMouth(mouth));
+            Harness().Step(kPounceStep);
+            // Landed, the cat is placed anew.
+            if (state->GetPetPhase() < HuntState::kPouncing || state->GetPetPhase() > HuntState::kFalling)
+                break;
+            Vector3 expected = before + flying * kPounceStep;
+            if (flying.y > 0.0f)
+            {
+                ++rising;
+                const Vector3 pulledTo = HuntToyOnPlane(*state);
+                expected.x += steer * (pulledTo.x - mouth.x);
+                expected.y += steer * (pulledTo.y - mouth.y);
+            }
+            else
+            {
+                ++falling;
+            }
+            const Vector3& position = pet->GetPosition();
+            EXPECT_NEAR(position.x, expected.x, 1e-3f);
+            EXPECT_NEAR(position.y, expected.y, 1e-3f);
+            EXPECT_EQ(position.z, before.z);
+            EXPECT_EQ(state->GetPounceVelocity().x, flying.x);
+            EXPECT_FLOAT_EQ(state->GetPounceVelocity().y, flying.y + kPounceStep * gravity);
+            expectTurned();
+        }
+        EXPECT_GT(rising, 0);
+        EXPECT_GT(falling, 0);
+        ParkStylus();
+    }
+}
+
+// The catch and the landing play into every leap from their start, not
+// from where the last leap left them.
+TEST_F(HuntStateTest, EveryPounceBlendsItsCatchAndLandingInFromTheirStart)
+{
+    HuntState* state = NextThrow();
+    ASSERT_NE(state, nullptr) << Harness().Log();
+    ASSERT_TRUE(DragIntoPounce(state, 512, 300)) << state->GetPetPhase();
+    ASSERT_TRUE(Harness().RunUntil([&] { return state->GetPetPhase() == HuntState::kIdle; }, 200, kPounceStep));
+    for (int id : {HuntState::kCatchAnimation, HuntState::kLandAnimation})
+        ASSERT_GT(PetAnimationTime(id), 0.0f) << id;
+
+    ASSERT_TRUE(Grab(state));
+    Harness().SetStylus(512, 300, true);
+    ASSERT_TRUE(Harness().RunUntil([&] { return state->GetPetPhase() == HuntState::kPouncing; }, 100, kDragStep));
+    for (int id : {HuntState::kCatchAnimation, HuntState::kLandAnimation})
+        EXPECT_EQ(PetAnimationTime(id), 0.0f) << id;
+    ParkStylus();
+}
+
+// Let go as the cat leaps, the falling toy is aimed at its x and at a
+// random height of the let-go range, not where it happens to be.
+TEST_F(HuntStateTest, ALetGoToyIsAimedAtARandomHeight)
+{
+    HuntState* state = NextThrow();
+    ASSERT_NE(state, nullptr) << Harness().Log();
+    ASSERT_TRUE(Grab(state));
+    ASSERT_TRUE(HangToyAt(state, 512, 0));
+    // Lowered until it hangs just over the cat, below the range.
+    Harness().SetStylus(512, 680, true);
+    ASSERT_TRUE(Harness().RunUntil([&] { return state->GetPetPhase() == HuntState::kStalking; }, 100, kDragStep));
+    ASSERT_TRUE(Harness().RunUntil([&] { return state->GetStalkTimer() <= kPounceStep; }, 100, kPounceStep));
+    Harness().SetStylus(512, 680, false);
+    ASSERT_TRUE(Harness().RunUntil(
+        [&] { return state->GetPetPhase() == HuntState::kPouncing && state->IsPounceStarted(); }, 3, kPounceStep));
+    ASSERT_EQ(state->GetToyPhase(), HuntState::kToyLetGo);
+    ASSERT_GT(state->GetToyY(), static_cast<float>(HuntState::kLetGoTargetBottom));
+    const int toyX = static_cast<int>(state->GetToyX());
+    const Vector3& target = state->GetPounceTarget();
+    bool found = false;
+    for (int y = HuntState::kLetGoTargetTop; y < HuntState::kLetGoTargetBottom && !found; ++y)
+    {
+        const Vector3 aimed = NDSCameraManager::Instance()->PixelToPlaneZ(toyX, y);
+        found = aimed.x == target.x && aimed.y == target.y;
+    }
+    EXPECT_TRUE(found) << target.x << "," << target.y;
+    ParkStylus();
 }
 
 // The leap's top lies over the target, having risen by the height between
