@@ -98,8 +98,10 @@ public:
     // A let-go toy is aimed at a random height of this range.
     static constexpr int kLetGoTargetTop = 384;
     static constexpr int kLetGoTargetBottom = 668;
-    // The mouth keeps at least this many world units beside its target, so
-    // a pounce always leaps toward the side the cat faces.
+    // The mouth keeps at least this many world units beside its target, on
+    // the side it already was, so a pounce always leaps across to the target
+    // rather than straight up under it. (With the mouth already past a target
+    // ahead of it, that can be a leap back over the cat's shoulder.)
     static constexpr float kMinimumReach = 10.0f;
     // The least height (world units) a leap gains before it comes down.
     static constexpr float kMinimumLeap = 5.0f;
