@@ -1,8 +1,10 @@
 #include "states/LeapState.h"
+#include "tests/states/FrontEndHarness.h"
 #include "tests/states/StateTestSupport.h"
 
 #include "framework/NDSSoundEngine.h"
 #include "framework/gui/Gauge.h"
+#include "framework/gui/NDSMessageBox.h"
 #include "framework/gui/NDSTextBox.h"
 #include "framework/text/NDSTextManager.h"
 #include "states/base/InfoBox.h"
@@ -13,6 +15,7 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace leapstatetest
@@ -120,6 +123,34 @@ protected:
                 m_harness.Step(kGameStep);
         }
         return false;
+    }
+
+    // Where the pet's animation stood on a frame a sound was heard to start.
+    struct SoundStart
+    {
+        int animation;
+        float time;
+    };
+
+    // Frame by frame on the harness's own step until the condition holds;
+    // false when it never does. Each frame on which the voice has started
+    // is kept with the pet's animation at that moment, and the sound is cut
+    // off there: a sound shorter than its animation must not be heard again
+    // for the same moment.
+    bool RecordStarts(SoundVoice& voice, const std::function<bool()>& until, std::vector<SoundStart>& starts)
+    {
+        voice.Stop();
+        return m_harness.RunUntil(
+            [&] {
+                if (voice.IsPlaying())
+                {
+                    const int current = Pet::Instance()->GetCurrentAnimation();
+                    starts.push_back({current, PetAnimationTime(current)});
+                    voice.Stop();
+                }
+                return until();
+            },
+            300);
     }
 
     int NewErrors() const { return m_harness.Errors() - m_errors; }
@@ -298,6 +329,8 @@ TEST_F(LeapStateTest, AClearRoundInTheArenaWinsTheCupAndLeadsBackToTheWalk)
     m_harness.Step();
     EXPECT_EQ(state->GetBalks(), 0);
     EXPECT_TRUE(state->IsResultShown());
+    // The last barrel asks for no further jump over the result.
+    EXPECT_EQ(state->GetCommandHud()->GetCommand(), NDSHud::kNone);
     EXPECT_EQ(GameData::Instance()->GetMoney(), money + 50);
     EXPECT_EQ(GameData::Instance()->GetArenaLevel(), 6);
     EXPECT_EQ(state->GetNextState(), "WalkiesState1");
@@ -353,5 +386,190 @@ TEST_F(LeapStateTest, AFailedJumpIsABalkOnceTheCatHasJumpedDownAndABalkInTheAren
     EXPECT_NE(state->GetInfoBox()->GetBodyText().GetText().find(good), std::string::npos)
         << state->GetInfoBox()->GetBodyText().GetText();
     EXPECT_EQ(NewErrors(), 0) << m_harness.Log();
+}
+
+TEST_F(LeapStateTest, GoSetsTheCatRunningToOutdoorMusicButTrainsNoJumpAndNoEarlierStreakCarriesOver)
+{
+    // A streak of jumps from an earlier run would raise this run's training.
+    LeapState* state = Enter("LeapState", 0, 0, [] { PetBehaviour::Instance()->commandStreak = 3; });
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    EXPECT_EQ(PetBehaviour::Instance()->commandStreak, 0);
+
+    // Whatever music was left on, the garden starts its own.
+    NDSSoundEngine::Instance()->StopMusic();
+    m_harness.Step();
+    EXPECT_EQ(NDSSoundEngine::Instance()->GetCurrentMusic(), BaseState::kMusicOutdoor);
+    EXPECT_TRUE(NDSSoundEngine::Instance()->IsMusicPlaying());
+
+    std::array<int, kAbilityCount> before = {};
+    for (int ability = 0; ability < kAbilityCount; ++ability)
+        before[static_cast<size_t>(ability)] = AbilityValue(ability);
+    PassCommand(state);
+    ASSERT_EQ(state->GetPhase(), LeapState::kRunningToBarrel);
+    for (int ability = 0; ability < kAbilityCount; ++ability)
+        EXPECT_EQ(AbilityValue(ability), before[static_cast<size_t>(ability)]) << "ability " << ability;
+    EXPECT_EQ(PetBehaviour::Instance()->lastCommandAbility, -1);
+}
+
+TEST_F(LeapStateTest, TheClimbOntoABarrelAndTheLandingOnTheNextAreHeardOnceEachAndTheCatLandsAtItsTakeOffHeight)
+{
+    LeapState* state = Enter("LeapState", 0);
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    SoundVoice* thud = NDSSoundEngine::Instance()->GetSound(LeapState::kJumpUpSound);
+    ASSERT_NE(thud, nullptr);
+
+    // The climb is heard on the first frame the jump up has played to its
+    // moment, and only then.
+    PassCommand(state);
+    std::vector<SoundStart> starts;
+    ASSERT_TRUE(RecordStarts(*thud, [&] { return state->GetPhase() == LeapState::kWaitingForJump; }, starts))
+        << m_harness.Log();
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts[0].animation, LeapState::kJumpUpAnimation);
+    EXPECT_GE(starts[0].time, LeapState::kJumpUpSoundTime);
+    EXPECT_LT(starts[0].time, LeapState::kJumpUpSoundTime + ScreenHarness::kStep + 1e-4f);
+    ASSERT_EQ(state->GetPhase(), LeapState::kWaitingForJump);
+
+    // The leap: silent in the air, heard as the landing begins.
+    const float barrelTop = Pet::Instance()->GetPosition().y;
+    PassCommand(state);
+    ASSERT_EQ(state->GetPhase(), LeapState::kLeaping);
+    EXPECT_FLOAT_EQ(state->GetTakeOffHeight(), barrelTop);
+    starts.clear();
+    ASSERT_TRUE(RecordStarts(*thud, [&] { return state->GetPhase() == LeapState::kWaitingForJump; }, starts))
+        << m_harness.Log();
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts[0].animation, LeapState::kLeapLandAnimation);
+    EXPECT_LT(starts[0].time, 2 * ScreenHarness::kStep);
+    EXPECT_EQ(state->GetCurrentBarrel(), 1);
+    // The barrels stand alike: the cat sits on the next at the height it left from.
+    EXPECT_NEAR(Pet::Instance()->GetPosition().y, barrelTop, 1e-3f);
+}
+
+TEST_F(LeapStateTest, AFailedJumpIsHeardOnceAsTheCatMeetsTheGroundAndItStandsBeforeTrottingBack)
+{
+    LeapState* state = Enter("LeapState", 0);
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    SoundVoice* land = NDSSoundEngine::Instance()->GetSound(LeapState::kLandSound);
+    ASSERT_NE(land, nullptr);
+    PassCommand(state);
+    ASSERT_TRUE(RunToPhase(state, LeapState::kWaitingForJump)) << m_harness.Log();
+
+    // The jump down waits for the sitting loop to end.
+    FailCommand(state);
+    ASSERT_EQ(state->GetPhase(), LeapState::kBalking);
+    EXPECT_EQ(Pet::Instance()->GetCurrentAnimation(), LeapState::kSitAnimation);
+    EXPECT_EQ(Pet::Instance()->GetQueuedAnimation(), LeapState::kJumpDownAnimation);
+
+    std::vector<SoundStart> starts;
+    ASSERT_TRUE(RecordStarts(*land, [&] { return state->GetPhase() == LeapState::kRunningBack; }, starts))
+        << m_harness.Log();
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts[0].animation, LeapState::kJumpDownAnimation);
+    EXPECT_GE(starts[0].time, LeapState::kBalkSoundTime);
+    EXPECT_LT(starts[0].time, LeapState::kBalkSoundTime + ScreenHarness::kStep + 1e-4f);
+
+    // Turned round, it finishes standing before it trots back.
+    EXPECT_EQ(Pet::Instance()->GetCurrentAnimation(), LeapState::kStandAnimation);
+    EXPECT_EQ(Pet::Instance()->GetQueuedAnimation(), LeapState::kStartTrotAnimation);
+    EXPECT_EQ(state->GetBalks(), 1);
+}
+
+// The day's end holds the run where it is: its box opens and the cat goes
+// no further.
+TEST_F(LeapStateTest, TheEndOfTheDayHoldsTheRun)
+{
+    LeapState* state = Enter("LeapState", 0);
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    PassCommand(state);
+    m_harness.Steps(3, kGameStep);
+    GameData::Instance()->SetTime(18, 0);
+    m_harness.Step();
+    const bool boxed = state->GetMessageBox() != nullptr && state->GetMessageBox()->visible;
+    const std::string title = boxed ? state->GetMessageBox()->GetTitleText().GetText() : "";
+    const int held = LeapState::PetCourseX();
+    m_harness.Steps(5, kGameStep);
+    const int later = LeapState::PetCourseX();
+
+    // Put away for the next test.
+    if (state->GetMessageBox() != nullptr)
+        state->GetMessageBox()->visible = false;
+    GameLoop::Instance()->SetPaused(false, GameLoop::kMainScreen, false, false);
+    GameData::Instance()->SetTime(14, 0);
+    EXPECT_TRUE(boxed);
+    EXPECT_EQ(title, NDSTextManager::Instance()->GetText("EndOfDayBox"));
+    EXPECT_EQ(later, held);
+    EXPECT_EQ(state->GetPhase(), LeapState::kRunningToBarrel);
+}
+
+TEST_F(LeapStateTest, ASceneFileWithoutTheLevelsCourseIsLoggedAndTheGameLeavesAtOnce)
+{
+    LeapState* state = Enter("LeapState", 2);
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    ASSERT_EQ(state->GetCourseIndex(), 2);
+    const std::string scene = "<Leap><Courses><C0><B pos=\"150\"/></C0><C1><B pos=\"150\"/></C1></Courses></Leap>";
+    ASSERT_TRUE(LoadSceneText(*state, scene));
+    EXPECT_EQ(state->GetBarrelCount(), 0);
+    EXPECT_TRUE(m_harness.LogContains("LeapState: the scene file has 2 courses, there is no course 2"))
+        << m_harness.Log();
+    m_harness.Step();
+    EXPECT_EQ(m_harness.PendingState(), "MainMenuState");
+    EXPECT_FALSE(state->IsResultShown());
+}
+
+TEST_F(LeapStateTest, AnArenaEnteredFromNoWalkIsLoggedAndLeadsBackToTheMainMenu)
+{
+    LeapState* state = Enter("LeapArenaState", 2, LeapArenaState::kWalkCount);
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    auto* arena = dynamic_cast<LeapArenaState*>(state);
+    ASSERT_NE(arena, nullptr);
+    EXPECT_EQ(arena->GetWalkIndex(), LeapArenaState::kWalkCount);
+    EXPECT_EQ(state->GetCourseIndex(), 2);
+    EXPECT_STREQ(state->GetBackState(), "MainMenuState");
+    EXPECT_TRUE(m_harness.LogContains("LeapArenaState: there is no walk 4 to go back to")) << m_harness.Log();
+    EXPECT_EQ(NewErrors(), 1) << m_harness.Log();
+}
+
+TEST_F(LeapStateTest, TheCameraFollowsTheCatAndEachBarrelIsDrawnWhereItStandsOnTheScrolledCourse)
+{
+    LeapState* state = Enter("LeapState", 0);
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    PassCommand(state);
+    ASSERT_TRUE(RunToPhase(state, LeapState::kWaitingForJump)) << m_harness.Log();
+    PassCommand(state);
+    ASSERT_TRUE(RunToPhase(state, LeapState::kWaitingForJump)) << m_harness.Log();
+    ASSERT_EQ(state->GetCurrentBarrel(), 1);
+    // The camera follows the cat and settles with it on the second barrel.
+    const float settled = static_cast<float>(LeapState::PetCourseX() - LeapState::kPetScreenX);
+    ASSERT_TRUE(
+        m_harness.RunUntil([&] { return std::abs(state->GetView().GetScrollPos() - settled) < 0.5f; }, 100));
+    ASSERT_GT(settled, 0.0f);
+
+    // The upper part of the last barrel, clear of the cat: it shows the
+    // barrel's picture, and the garden once that picture is faded out.
+    const int x = kFirstCourse[2] - static_cast<int>(std::trunc(state->GetView().GetScrollPos()));
+    const int y = LeapState::kBarrelY - LeapState::kBarrelAnchorY * 3 / 4;
+    const RwRGBA withBarrel = m_harness.Pixel(x, y);
+    state->GetBarrelSprite()->alpha = 0;
+    m_harness.Step();
+    const RwRGBA without = m_harness.Pixel(x, y);
+    state->GetBarrelSprite()->alpha = Sprite::kOpaque;
+    EXPECT_FALSE(PixelNear(withBarrel, without, 24));
+}
+
+// Without the barrel picture the game still runs, and the log names it.
+TEST_F(LeapStateTest, AMissingBarrelPictureIsLoggedAndTheGameStillRuns)
+{
+    ASSERT_TRUE(m_harness.RemoveProjectFile("Leap/barrel.tga"));
+    LeapState* state = Enter("LeapState", 0);
+    // Back for the other tests.
+    ASSERT_TRUE(m_harness.CopyToProject(ScreenHarness::BuiltGameData() + "/pc/Leap/barrel.tga", "Leap/barrel.tga"));
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    EXPECT_TRUE(m_harness.LogContains("LeapState: the barrel picture <PP>\\Leap\\barrel.tga cannot be read"))
+        << m_harness.Log();
+    EXPECT_EQ(NewErrors(), 1) << m_harness.Log();
+    m_harness.Steps(3);
+    EXPECT_EQ(m_harness.CurrentState(), "LeapState");
+    EXPECT_EQ(state->GetPhase(), LeapState::kWaitingForGo);
 }
 }
