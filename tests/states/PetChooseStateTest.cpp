@@ -15,7 +15,10 @@
 #include "graphics/TextureManager.h"
 #include "platform/rw/RwImage.h"
 #include "platform/os/VirtualKeys.h"
+#include "states/base/ButtonHud.h"
 #include "states/base/InfoBox.h"
+#include "states/base/PetEmotionHud.h"
+#include "states/base/StatisticsHud.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +26,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -127,6 +134,25 @@ protected:
         return pixels;
     }
 
+    // The career's item ids and course obstacles, as one text each.
+    static std::string CareerItems()
+    {
+        std::string ids;
+        GameData* career = GameData::Instance();
+        for (int index = 0; index < career->GetItemCountTotal(); ++index)
+            ids += career->GetItem(index)->id + ",";
+        return ids;
+    }
+    static std::string CareerCourse()
+    {
+        int count = 0;
+        const std::unique_ptr<CourseObstacle[]> course = GameData::Instance()->GetCourse(&count);
+        std::string obstacles;
+        for (int index = 0; index < count; ++index)
+            obstacles += std::to_string(course[index].position) + ":" + std::to_string(course[index].type) + ",";
+        return obstacles;
+    }
+
     static std::string InfoTitle() { return CurrentStateAs<PetChooseState>()->GetInfoBox()->GetTitleText().GetText(); }
     static std::string InfoBody() { return CurrentStateAs<PetChooseState>()->GetInfoBox()->GetBodyText().GetText(); }
 
@@ -148,6 +174,11 @@ TEST_F(PetChooseStateTest, EntersWithTheCareersPetAndTheSceneValues)
     EXPECT_FALSE(state->GetInfoBox()->autoFadeOut);
     EXPECT_FALSE(state->GetInfoBox()->clockShown);
     EXPECT_EQ(state->GetTitleText().GetText(), "Choose your pet");
+    // Of the house's HUD only the info box is shown.
+    EXPECT_TRUE(state->GetInfoBox()->visible);
+    EXPECT_FALSE(state->GetButtonHud()->visible);
+    EXPECT_FALSE(state->GetPetEmotionHud()->visible);
+    EXPECT_FALSE(state->GetStatisticsHud()->visible);
 
     // The scene file's start values and name layout.
     EXPECT_FLOAT_EQ(state->GetDogStart().position.x, -60.0f);
@@ -159,17 +190,21 @@ TEST_F(PetChooseStateTest, EntersWithTheCareersPetAndTheSceneValues)
     EXPECT_EQ(state->GetPosition(PetChooseState::kOkButtonPosition)[0], 480);
     const Vector3& at = Pet::Instance()->GetPosition();
     EXPECT_FLOAT_EQ(at.x, state->GetDogStart().position.x);
+    EXPECT_FLOAT_EQ(Pet::Instance()->GetOrientation().w, state->GetDogStart().orientation.w);
+    EXPECT_FLOAT_EQ(Pet::Instance()->GetOrientation().y, state->GetDogStart().orientation.y);
 
     // Without a download folder neither special is offered and nothing is said.
     EXPECT_FALSE(state->GetPetMenu()->GetEntry(PetChooseState::kSpecialDogEntry)->IsEnabled());
     EXPECT_FALSE(state->GetPetMenu()->GetEntry(PetChooseState::kSpecialCatEntry)->IsEnabled());
     EXPECT_FALSE(state->GetSpecialMessageBox()->visible);
+    EXPECT_FALSE(m_harness.LogContains("not offered")) << m_harness.Log();
 
     ASSERT_TRUE(UntilChoosing(state));
     m_harness.Step();
     EXPECT_EQ(Pet::Instance()->GetCurrentAnimation(), PetChooseState::kSelectPoseAnimation);
     EXPECT_TRUE(state->GetInfoBox()->GetOkButton()->IsEnabled());
     EXPECT_TRUE(state->GetInfoBox()->GetBackButton()->IsEnabled());
+    EXPECT_EQ(NDSSoundEngine::Instance()->GetCurrentMusic(), BaseState::kMusicMenu);
 
     // The entry of the pet already shown only repeats its description.
     state->GetPetMenu()->Send("Selected", 1);
@@ -194,24 +229,35 @@ TEST_F(PetChooseStateTest, EachEntryGivesItsBreedOnlyAfterTheLeaveAnimationAndTh
         int entry;
         int breed;
         const char* title;
-        const char* sound;
+        int sound;
     };
+    constexpr int kCat = PetChooseState::kCatChosenSound;
+    constexpr int kDog = PetChooseState::kDogChosenSound;
     const Case cases[] = {
-        {7, 6, "Maine Coon", "cat"}, {0, 0, "Husky", "dog"},  {5, 4, "Siamese", "cat"},
-        {3, 3, "Shepherd", "dog"},   {8, 7, "British", "cat"}, {2, 2, "Dalmatian", "dog"},
-        {6, 5, "Tabby", "cat"},      {1, 1, "Retriever", "dog"},
+        {7, 6, "Maine Coon", kCat}, {0, 0, "Husky", kDog},  {5, 4, "Siamese", kCat},
+        {3, 3, "Shepherd", kDog},   {8, 7, "British", kCat}, {2, 2, "Dalmatian", kDog},
+        {6, 5, "Tabby", kCat},      {1, 1, "Retriever", kDog},
     };
+    // The career's items and course after each swap, by species (true: dogs).
+    std::map<bool, std::set<std::string>> items;
+    std::map<bool, std::set<std::string>> courses;
     int previous = GameData::Instance()->GetBreed();
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.entry);
         state->GetPetMenu()->Send("Selected", c.entry);
+        // The leave animation at the leaving pet's speed.
+        const Animation* leave = AnimationManager::Instance()->GetPetAnimation(PetChooseState::kSelectOutAnimation);
+        ASSERT_NE(leave, nullptr);
+        const float leaveSeconds = leave->GetDuration() / (state->GetAnimationSpeed() * PetChooseState::kAnimationRate);
         EXPECT_NE(InfoTitle().find(c.title), std::string::npos) << InfoTitle();
         EXPECT_EQ(state->GetChosenBreed(), c.breed);
         EXPECT_EQ(state->GetPhase(), PetChooseState::kSwitching);
         EXPECT_EQ(Pet::Instance()->GetCurrentAnimation(), PetChooseState::kSelectOutAnimation);
         EXPECT_FALSE(state->GetInfoBox()->GetOkButton()->IsEnabled());
         EXPECT_FALSE(state->GetInfoBox()->GetBackButton()->IsEnabled());
+        EXPECT_TRUE(NDSSoundEngine::Instance()->GetSound(c.sound)->IsPlaying());
+        EXPECT_FALSE(NDSSoundEngine::Instance()->GetSound(c.sound == kCat ? kDog : kCat)->IsPlaying());
         char line[64];
         std::snprintf(line, sizeof line, "Current Pet:%d, Next Pet:%d", previous, c.breed);
         EXPECT_TRUE(m_harness.LogContains(line)) << line;
@@ -226,6 +272,7 @@ TEST_F(PetChooseStateTest, EachEntryGivesItsBreedOnlyAfterTheLeaveAnimationAndTh
             elapsed += kTenth;
         }
         EXPECT_GE(elapsed, PetChooseState::kSwitchSeconds);
+        EXPECT_GE(elapsed, leaveSeconds - kTenth);
         EXPECT_EQ(state->GetPhase(), PetChooseState::kEntering);
         EXPECT_EQ(GameData::Instance()->GetBreed(), c.breed);
         EXPECT_EQ(Pet::Instance()->GetCurrentAnimation(), PetChooseState::kSelectInAnimation);
@@ -235,6 +282,8 @@ TEST_F(PetChooseStateTest, EachEntryGivesItsBreedOnlyAfterTheLeaveAnimationAndTh
         // The new species' items and course come with the swap.
         EXPECT_GT(GameData::Instance()->GetItemCountTotal(), 0);
         EXPECT_GT(GameData::Instance()->GetCourseCount(), 0);
+        items[c.sound == kDog].insert(CareerItems());
+        courses[c.sound == kDog].insert(CareerCourse());
         EXPECT_TRUE(GameData::Instance()->GetSpecialTexture().empty());
 
         ASSERT_TRUE(UntilChoosing(state));
@@ -243,6 +292,13 @@ TEST_F(PetChooseStateTest, EachEntryGivesItsBreedOnlyAfterTheLeaveAnimationAndTh
         EXPECT_TRUE(state->GetInfoBox()->GetOkButton()->IsEnabled());
         EXPECT_EQ(state->GetLastEntry(), c.entry);
         previous = c.breed;
+    }
+    // Each species has one set of items and one course, not the other's.
+    for (const auto* kept : {&items, &courses})
+    {
+        ASSERT_EQ(kept->at(true).size(), 1u);
+        ASSERT_EQ(kept->at(false).size(), 1u);
+        EXPECT_NE(*kept->at(true).begin(), *kept->at(false).begin());
     }
     EXPECT_EQ(m_harness.Errors(), 0) << m_harness.Log();
 }
@@ -315,7 +371,13 @@ TEST_F(PetChooseStateTest, TheTypedNameStartsTheCareerInTheHouse)
     EXPECT_TRUE(state->IsCursorShown());
     EXPECT_EQ(state->GetTitleText().GetText(), "Choose your pet");
     EXPECT_TRUE(m_harness.PendingState().empty());
-    state->GetInfoBox()->Send("OkClicked");
+    // The info box slides back with its OK button, which asks for the name
+    // again.
+    ASSERT_TRUE(m_harness.RunUntil(
+        [&] { return state->GetInfoBox()->GetCurrentHeight() == PetChooseState::kInfoPosition; }, 100));
+    EXPECT_TRUE(state->GetInfoBox()->okShown);
+    EXPECT_TRUE(state->GetInfoBox()->GetOkButton()->IsEnabled());
+    ClickButton(m_harness, state->GetInfoBox()->GetOkButton());
     ASSERT_EQ(state->GetPhase(), PetChooseState::kNaming);
     for (char c : std::string("MOG"))
         m_harness.PressKey(c);
@@ -345,6 +407,16 @@ TEST_F(PetChooseStateTest, TheOkButtonConfirmsATappedName)
     m_harness.Tap(ok[0] + 20, ok[1] + 20);
     EXPECT_TRUE(m_harness.PendingState().empty()) << "no name, no career";
     m_harness.PressKey('R');
+    // A press that slides off the button before it lifts confirms nothing.
+    m_harness.SetStylus(ok[0] + 20, ok[1] + 20, true);
+    m_harness.Step();
+    EXPECT_TRUE(m_harness.PendingState().empty());
+    m_harness.SetStylus(ok[0] + 300, ok[1] + 20, true);
+    m_harness.Step();
+    m_harness.SetStylus(ok[0] + 300, ok[1] + 20, false);
+    m_harness.Step();
+    EXPECT_TRUE(m_harness.PendingState().empty());
+    EXPECT_FALSE(state->IsDone());
     m_harness.Tap(ok[0] + 20, ok[1] + 20);
     EXPECT_EQ(m_harness.PendingState(), "MiniGameMenuState");
     EXPECT_STREQ(GameData::Instance()->GetPetName(), "R");
@@ -398,6 +470,8 @@ TEST_F(PetChooseStateTest, OnlyOneValidSpecialPictureOfASpeciesIsOffered)
     // An invalid picture before the valid one: too small, or colour-mapped.
     WriteSpecial("husky", 64);
     WriteSpecial("retriever", PetChooseState::kSpecialPictureSize, true);
+    // And one that is no picture at all.
+    std::ofstream(m_harness.Disk("download/special_shepherd.tga")) << "not a picture";
     WriteSpecial("dalmatian");
     EXPECT_EQ(PetChooseState::FindSpecial(true), 2);
     EXPECT_EQ(PetChooseState::FindSpecial(false), PetChooseState::kNoSpecial);
@@ -442,6 +516,7 @@ TEST_F(PetChooseStateTest, OnlyOneValidSpecialPictureOfASpeciesIsOffered)
     EXPECT_NE(InfoTitle().find("Dalmatian"), std::string::npos) << InfoTitle();
     EXPECT_TRUE(m_harness.LogContains("special_husky.tga is 64 x 64 of 32 bits"));
     EXPECT_TRUE(m_harness.LogContains("special_retriever.tga is 1024 x 1024 of 4 bits"));
+    EXPECT_TRUE(m_harness.LogContains("special_shepherd.tga is 0 x 0 of 0 bits"));
 }
 
 TEST_F(PetChooseStateTest, SeveralValidPicturesAreExplainedOnceAndDisableTheirEntry)
@@ -464,6 +539,7 @@ TEST_F(PetChooseStateTest, SeveralValidPicturesAreExplainedOnceAndDisableTheirEn
     EXPECT_FALSE(state->GetSpecialMessageBox()->visible);
     EXPECT_NE(InfoTitle().find("Retriever"), std::string::npos) << InfoTitle();
     ASSERT_TRUE(UntilChoosing(state));
+    EXPECT_TRUE(state->GetInfoBox()->okShown);
 
     // Both species with several: only the cats' notice is shown.
     WriteSpecial("siam");
@@ -499,4 +575,245 @@ TEST_F(PetChooseStateTest, ThePetIsDrawnBeforeTheBackground)
     }
     // The pet covers a fair part of the 256 x 192 window.
     EXPECT_GT(changed, 200);
+}
+
+// A selection the menu cannot make (outside it, or a special entry without a
+// picture) is reported and leaves the pet as it is.
+TEST_F(PetChooseStateTest, ASelectionWithoutABreedIsAnErrorAndChangesNothing)
+{
+    PetChooseState* state = Start();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    ASSERT_TRUE(UntilChoosing(state));
+    const int chosen = state->GetChosenBreed();
+
+    struct Case
+    {
+        int entry;
+        const char* error;
+    };
+    const Case cases[] = {
+        {-1, "the menu has no entry -1"},
+        {PetChooseState::kEntryCount, "the menu has no entry 10"},
+        {PetChooseState::kSpecialDogEntry, "entry 4 has no special picture"},
+        {PetChooseState::kSpecialCatEntry, "entry 9 has no special picture"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.entry);
+        const int errors = m_harness.Errors();
+        state->GetPetMenu()->Send("Selected", c.entry);
+        EXPECT_EQ(m_harness.Errors(), errors + 1);
+        EXPECT_TRUE(m_harness.LogContains(c.error)) << m_harness.Log();
+        EXPECT_EQ(state->GetPhase(), PetChooseState::kChoosing);
+        EXPECT_EQ(state->GetChosenBreed(), chosen);
+        EXPECT_EQ(state->GetLastEntry(), 1);
+        EXPECT_NE(InfoTitle().find("Retriever"), std::string::npos) << InfoTitle();
+        EXPECT_TRUE(GameData::Instance()->GetSpecialTexture().empty());
+    }
+    // Outside the menu the breed is the start breed.
+    EXPECT_EQ(state->GetEntryBreed(-1), 1);
+    EXPECT_EQ(state->GetEntryBreed(PetChooseState::kEntryCount), 1);
+}
+
+// The pose holds between kIdleSeconds and kIdleSeconds + kIdleSpread before
+// the idle animation follows it, and again after each idle.
+TEST_F(PetChooseStateTest, ThePoseWaitsThreeToEightSecondsForEachIdleAnimation)
+{
+    PetChooseState* state = Start();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    ASSERT_TRUE(UntilChoosing(state));
+    Pet* pet = Pet::Instance();
+    for (int idle = 0; idle < 2; ++idle)
+    {
+        SCOPED_TRACE(idle);
+        ASSERT_TRUE(m_harness.RunUntil(
+            [&] { return pet->GetCurrentAnimation() == PetChooseState::kSelectPoseAnimation; }, 200, kTenth));
+        // The frame that starts the pose already counts.
+        float posed = kTenth;
+        const auto idleChosen = [&] {
+            return pet->GetQueuedAnimation() == PetChooseState::kSelectIdleAnimation ||
+                   pet->GetCurrentAnimation() == PetChooseState::kSelectIdleAnimation;
+        };
+        while (!idleChosen() && posed < 20.0f)
+        {
+            m_harness.Step(kTenth);
+            posed += kTenth;
+        }
+        EXPECT_TRUE(idleChosen());
+        EXPECT_GE(posed, PetChooseState::kIdleSeconds);
+        EXPECT_LE(posed, PetChooseState::kIdleSeconds + PetChooseState::kIdleSpread + 2 * kTenth);
+        ASSERT_TRUE(m_harness.RunUntil(
+            [&] { return pet->GetCurrentAnimation() == PetChooseState::kSelectIdleAnimation; }, 200, kTenth));
+    }
+}
+
+// The animations run by the frame time, the scene's speed of the species and
+// the screen's rate.
+TEST_F(PetChooseStateTest, TheAnimationsRunAtTheSpeciesSpeed)
+{
+    PetChooseState* state = Start();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    const float step = kTenth * state->GetDogStart().animationSpeed * PetChooseState::kAnimationRate;
+    const float entering = PetAnimationTime(PetChooseState::kSelectInAnimation);
+    m_harness.Steps(2, kTenth);
+    EXPECT_NEAR(PetAnimationTime(PetChooseState::kSelectInAnimation), entering + 2 * step, 1e-4f);
+}
+
+// A pet whose scene speed plays the leave animation in a moment still waits
+// out the switch time of each new choice before the model is swapped.
+TEST_F(PetChooseStateTest, AQuickLeaveAnimationStillWaitsTheSwitchTime)
+{
+    const std::string scenePath = m_harness.ProjectDisk("PetChoose/PetChoose.xml");
+    std::ifstream file(scenePath);
+    std::string scene((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    file.close();
+    for (const char* speed : {"<AnimationSpeed value=\"0.5\"/>", "<AnimationSpeed value=\"0.6\"/>"})
+    {
+        const size_t at = scene.find(speed);
+        ASSERT_NE(at, std::string::npos) << speed;
+        scene.replace(at, std::string(speed).size(), "<AnimationSpeed value=\"8\"/>");
+    }
+    m_harness.WriteProjectFile("PetChoose/PetChoose.xml", scene);
+
+    PetChooseState* state = Start();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    ASSERT_FLOAT_EQ(state->GetAnimationSpeed(), 8.0f);
+    for (int entry : {5, 0})
+    {
+        SCOPED_TRACE(entry);
+        ASSERT_TRUE(UntilChoosing(state));
+        state->GetPetMenu()->Send("Selected", entry);
+        float elapsed = 0.0f;
+        while (state->GetPhase() == PetChooseState::kSwitching && elapsed < 20.0f)
+        {
+            m_harness.Step(kTenth);
+            elapsed += kTenth;
+        }
+        EXPECT_GE(elapsed, PetChooseState::kSwitchSeconds);
+        EXPECT_LT(elapsed, PetChooseState::kSwitchSeconds + 3 * kTenth);
+        EXPECT_EQ(GameData::Instance()->GetBreed(), state->GetEntryBreed(entry));
+    }
+}
+
+// Coming back to the screen, the career's breed is the entry shown and
+// described: the cats sit one entry further down, past the special dog.
+TEST_F(PetChooseStateTest, ComingBackShowsTheEntryOfTheCareersBreed)
+{
+    struct Case
+    {
+        int entry;
+        int breed;
+        const char* title;
+    };
+    const Case cases[] = {{5, 4, "Siamese"}, {8, 7, "British"}, {3, 3, "Shepherd"}};
+    PetChooseState* state = Start();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.entry);
+        ASSERT_TRUE(UntilChoosing(state));
+        state->GetPetMenu()->Send("Selected", c.entry);
+        ASSERT_TRUE(
+            m_harness.RunUntil([&] { return state->GetPhase() == PetChooseState::kEntering; }, kSwapSteps, kTenth));
+        state = Reenter();
+        ASSERT_NE(state, nullptr) << m_harness.Log();
+        EXPECT_EQ(GameData::Instance()->GetBreed(), c.breed);
+        EXPECT_EQ(state->GetLastEntry(), c.entry);
+        EXPECT_NE(InfoTitle().find(c.title), std::string::npos) << InfoTitle();
+    }
+}
+
+// Which special entries are offered, and whether the screen stops for the
+// notice, by the valid pictures of each species in "download\".
+TEST_F(PetChooseStateTest, EachSpeciesOffersItsOwnSpecialPictureOnly)
+{
+    struct Case
+    {
+        std::vector<const char*> pictures;
+        int dogSpecial;
+        int catSpecial;
+        const char* notice;
+    };
+    const Case cases[] = {
+        // The first breed of a species is a special like the others.
+        {{"husky"}, 0, PetChooseState::kNoSpecial, nullptr},
+        // A cat's picture is no dog's.
+        {{"siam"}, PetChooseState::kNoSpecial, 4, nullptr},
+        {{"tabby", "maine"}, PetChooseState::kNoSpecial, PetChooseState::kSeveralSpecials, "special cat picture"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.pictures.front());
+        ClearDownloads();
+        for (const char* picture : c.pictures)
+            WriteSpecial(picture);
+        PetChooseState* state = m_harness.IsStarted() ? Reenter() : Start();
+        ASSERT_NE(state, nullptr) << m_harness.Log();
+        EXPECT_EQ(state->GetDogSpecial(), c.dogSpecial);
+        EXPECT_EQ(state->GetCatSpecial(), c.catSpecial);
+        const PcMenuBar* menu = state->GetPetMenu();
+        EXPECT_EQ(menu->GetEntry(PetChooseState::kSpecialDogEntry)->IsEnabled(), c.dogSpecial >= 0);
+        EXPECT_EQ(menu->GetEntry(PetChooseState::kSpecialCatEntry)->IsEnabled(), c.catSpecial >= 0);
+        EXPECT_EQ(state->GetPhase() == PetChooseState::kMessage, c.notice != nullptr);
+        EXPECT_EQ(state->GetSpecialMessageBox()->visible, c.notice != nullptr);
+        if (c.notice != nullptr)
+        {
+            EXPECT_NE(state->GetSpecialMessageBox()->GetBodyText().GetText().find(c.notice), std::string::npos);
+            const Sprite::Point ok = ButtonCentre(state->GetSpecialMessageBox()->GetOkButton());
+            m_harness.Tap(ok.x, ok.y);
+        }
+        ASSERT_TRUE(UntilChoosing(state));
+    }
+}
+
+// The scene names the four places in order; fewer leave the others as they
+// were, more are not read past the four.
+TEST(PetChooseSceneTest, PositionsAreReadInOrderUpToTheFourTheScreenHas)
+{
+    const auto scene = [](int count, int x) {
+        std::string text = "<PetChoose><Positions>";
+        for (int index = 0; index < count; ++index)
+            text += "<Place x=\"" + std::to_string(x + index) + "\" y=\"" + std::to_string(x + 100 + index) + "\"/>";
+        return text + "</Positions></PetChoose>";
+    };
+    PetChooseState state;
+    ASSERT_TRUE(LoadSceneText(state, scene(PetChooseState::kPositionCount + 1, 10)));
+    for (int index = 0; index < PetChooseState::kPositionCount; ++index)
+    {
+        EXPECT_EQ(state.GetPosition(index)[0], 10 + index) << index;
+        EXPECT_EQ(state.GetPosition(index)[1], 110 + index) << index;
+    }
+    EXPECT_EQ(state.GetPetMenu(), nullptr);
+
+    ASSERT_TRUE(LoadSceneText(state, scene(2, 50)));
+    for (int index = 0; index < PetChooseState::kPositionCount; ++index)
+    {
+        const int x = index < 2 ? 50 : 10;
+        EXPECT_EQ(state.GetPosition(index)[0], x + index) << index;
+        EXPECT_EQ(state.GetPosition(index)[1], x + 100 + index) << index;
+    }
+}
+
+// While the pet swaps, the info box's buttons, the menu and the notice have
+// nothing to say: what they send then changes nothing.
+TEST_F(PetChooseStateTest, MessagesWhileThePetSwapsChangeNothing)
+{
+    PetChooseState* state = Start();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    ASSERT_TRUE(UntilChoosing(state));
+    state->GetPetMenu()->Send("Selected", 5);
+    ASSERT_EQ(state->GetPhase(), PetChooseState::kSwitching);
+
+    state->GetInfoBox()->Send("OkClicked");
+    state->GetInfoBox()->Send("BackClicked");
+    state->GetPetMenu()->Send("Selected", 0);
+    state->GetSpecialMessageBox()->Send("OkClicked");
+    EXPECT_EQ(state->GetPhase(), PetChooseState::kSwitching);
+    EXPECT_EQ(state->GetChosenBreed(), 4);
+    EXPECT_EQ(state->GetLastEntry(), 5);
+    EXPECT_EQ(state->GetTitleText().GetText(), "Choose your pet");
+    EXPECT_TRUE(m_harness.PendingState().empty());
+
+    ASSERT_TRUE(m_harness.RunUntil([&] { return state->GetPhase() == PetChooseState::kEntering; }, kSwapSteps, kTenth));
+    EXPECT_EQ(GameData::Instance()->GetBreed(), 4);
 }
