@@ -205,6 +205,8 @@ TEST_F(PetChooseStateTest, EntersWithTheCareersPetAndTheSceneValues)
     EXPECT_TRUE(state->GetInfoBox()->GetOkButton()->IsEnabled());
     EXPECT_TRUE(state->GetInfoBox()->GetBackButton()->IsEnabled());
     EXPECT_EQ(NDSSoundEngine::Instance()->GetCurrentMusic(), BaseState::kMusicMenu);
+    EXPECT_TRUE(m_harness.TextDrawn("Retriever"));
+    EXPECT_TRUE(m_harness.TextDrawn("fetches anything"));
 
     // The entry of the pet already shown only repeats its description.
     state->GetPetMenu()->Send("Selected", 1);
@@ -315,6 +317,11 @@ TEST_F(PetChooseStateTest, TheMenuIsTappedAndScrolledLikeAnyScreenMenu)
         m_harness.Tap(arrow.x + 32, arrow.y + 8);
     ASSERT_EQ(menu->GetFirstVisible(), 3);
     const Sprite* maine = menu->GetEntry(7)->GetSprite();
+    // Resting over an entry shows its tool tip.
+    m_harness.SetStylus(maine->x, maine->y, false);
+    m_harness.Steps(30);
+    ASSERT_TRUE(menu->IsToolTipShown());
+    EXPECT_TRUE(m_harness.TextDrawn("Maine Coon"));
     m_harness.Tap(maine->x, maine->y);
     EXPECT_EQ(state->GetChosenBreed(), 6);
     EXPECT_EQ(state->GetPhase(), PetChooseState::kSwitching);
@@ -528,6 +535,8 @@ TEST_F(PetChooseStateTest, SeveralValidPicturesAreExplainedOnceAndDisableTheirEn
     EXPECT_EQ(state->GetPhase(), PetChooseState::kMessage);
     EXPECT_TRUE(state->GetSpecialMessageBox()->visible);
     EXPECT_NE(state->GetSpecialMessageBox()->GetBodyText().GetText().find("special dog picture"), std::string::npos);
+    m_harness.Step();
+    EXPECT_TRUE(m_harness.TextDrawn("special dog picture"));
     EXPECT_FALSE(state->GetPetMenu()->GetEntry(PetChooseState::kSpecialDogEntry)->IsEnabled());
     EXPECT_FALSE(state->GetPetMenu()->GetEntry(PetChooseState::kSpecialCatEntry)->IsEnabled());
 
