@@ -380,8 +380,13 @@ void PetChooseState::UpdateState(float seconds)
     UpdateIdle(seconds);
     const float step = seconds * m_animationSpeed * kAnimationRate;
     pet->UpdateAnimation(step);
+    // Every start of a pose clears all weights, the breathing's too; it is
+    // set again each frame so the pet breathes through all its poses.
     if (Animation* breathing = AnimationManager::Instance()->GetPetAnimation(kBreathingAnimation))
+    {
+        breathing->SetWeight(1.0f);
         breathing->Update(step);
+    }
     SetMusic(kMusicMenu);
 }
 

@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -666,6 +667,30 @@ TEST_F(PetChooseStateTest, TheAnimationsRunAtTheSpeciesSpeed)
     const float entering = PetAnimationTime(PetChooseState::kSelectInAnimation);
     m_harness.Steps(2, kTenth);
     EXPECT_NEAR(PetAnimationTime(PetChooseState::kSelectInAnimation), entering + 2 * step, 1e-4f);
+}
+
+// The breathing lies over every pose at full weight and runs with them,
+// though each new pose starts from cleared weights.
+TEST_F(PetChooseStateTest, ThePetBreathesThroughEveryPose)
+{
+    PetChooseState* state = Start();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    const Animation* breathing = AnimationManager::Instance()->GetPetAnimation(PetChooseState::kBreathingAnimation);
+    ASSERT_NE(breathing, nullptr);
+    const float step = kTenth * state->GetDogStart().animationSpeed * PetChooseState::kAnimationRate;
+    Pet* pet = Pet::Instance();
+    for (int pose : {PetChooseState::kSelectInAnimation, PetChooseState::kSelectPoseAnimation,
+                     PetChooseState::kSelectIdleAnimation})
+    {
+        SCOPED_TRACE(pose);
+        ASSERT_TRUE(m_harness.RunUntil([&] { return pet->GetCurrentAnimation() == pose; }, 200, kTenth));
+        const float before = breathing->GetTime();
+        m_harness.Step(kTenth);
+        EXPECT_EQ(breathing->GetWeight(), 1.0f);
+        // A looping breath may wrap round, but it moved by the frame's step.
+        EXPECT_NEAR(std::fmod(breathing->GetTime() - before + breathing->GetDuration(), breathing->GetDuration()),
+                    step, 1e-4f);
+    }
 }
 
 // A pet whose scene speed plays the leave animation in a moment still waits
