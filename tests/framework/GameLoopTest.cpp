@@ -1,6 +1,7 @@
 #include "core/Color.h"
 #include "core/GameState.h"
 #include "core/MainProgram.h"
+#include "core/Quaternion.h"
 #include "framework/GameLoop.h"
 #include "framework/gui/GraphicsManager.h"
 #include "graphics/RwGraphics.h"
@@ -14,12 +15,15 @@
 #include "graphics/Font.h"
 #include "graphics/Light.h"
 #include "graphics/World.h"
+#include "platform/rw/RpLight.h"
+#include "platform/rw/RpWorld.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -256,12 +260,19 @@ TEST_F(GameLoopTest, InitBuildsThePerStateServicesAndExitDropsThem)
     EXPECT_EQ(TextDisplay::Instance()->GetStyle().font, loop->GetFont());
 
     ASSERT_NE(loop->GetWorld(), nullptr);
-    EXPECT_EQ(RwGraphics::Instance()->GetWorld(), loop->GetWorld()->GetRpWorld());
+    RpWorld* world = loop->GetWorld()->GetRpWorld();
+    ASSERT_NE(world, nullptr);
+    EXPECT_EQ(RwGraphics::Instance()->GetWorld(), world);
     ASSERT_EQ(loop->GetWorld()->GetLights().size(), 1u);
     const Light* ambient = loop->GetWorld()->GetLights()[0];
     EXPECT_EQ(ambient->GetFlags(), 0x103);
     EXPECT_FLOAT_EQ(ambient->GetIntensity(), 0.7f);
+    // The ambient light lights the world's models, so it is made and in it.
+    ASSERT_NE(ambient->GetRpLight(), nullptr);
+    EXPECT_EQ(RpLightGetWorld(ambient->GetRpLight()), world);
+    ASSERT_NE(RwGraphics::Instance()->GetPrimaryCamera(), nullptr);
     EXPECT_EQ(RwGraphics::Instance()->GetCamera(), RwGraphics::Instance()->GetPrimaryCamera());
+    EXPECT_EQ(RpCameraGetWorld(RwGraphics::Instance()->GetPrimaryCamera()->GetRwCamera()), world);
 
     ASSERT_NE(loop->GetCursor(), nullptr);
     EXPECT_EQ(loop->GetCursor()->GetFrameCount(), 3);
@@ -271,7 +282,10 @@ TEST_F(GameLoopTest, InitBuildsThePerStateServicesAndExitDropsThem)
     EXPECT_EQ(anchor[0], 4);
     EXPECT_EQ(anchor[1], 4);
 
+    // A state's directional lights go with the world they lit.
+    GraphicsManager::Instance()->AddDirectionalLight(Quaternion(1.0f, 0.0f, 0.0f, 0.0f), Color(1.0f, 1.0f, 1.0f, 1.0f));
     MainProgram::Instance()->Exit();
+    EXPECT_EQ(GraphicsManager::Instance()->GetLightCount(), 0);
     EXPECT_EQ(loop->GetFont(), nullptr);
     EXPECT_EQ(loop->GetWorld(), nullptr);
     EXPECT_EQ(loop->GetCursor(), nullptr);
@@ -307,6 +321,33 @@ TEST_F(GameLoopTest, TheFontDictionaryIsWrittenOnTheFirstRunAndReadAfterwards)
     EXPECT_EQ(m_harness.Errors(), 0) << m_harness.Log();
 }
 
+// What a state left behind, a text style or a texture it loaded, is gone by
+// the time the next state starts.
+TEST_F(GameLoopTest, TheNextStateStartsWithThePlainTextStyleAndNoneOfTheOldTextures)
+{
+    m_harness.WriteProjectImage("HUD/Leftover.tga", 8, 8, [](int, int) { return RwRGBA{0, 0, 255, 255}; });
+    Start("LoopTestStateA");
+    TextStyle style = TextDisplay::Instance()->GetStyle();
+    style.topColour = Color(1.0f, 0.0f, 0.0f, 1.0f);
+    style.scaleX = 2.0f;
+    style.scaleY = 3.0f;
+    TextDisplay::Instance()->SetStyle(style);
+    ASSERT_NE(TextureManager::Instance()->GetTexture("<PP>\\HUD\\Leftover.tga", nullptr, false), nullptr);
+
+    SwitchManager::Instance()->RequestSwitch("LoopTestStateB", GameLoop::kRequestScreen, 0);
+    for (int frame = 0; frame < 20; ++frame)
+        Frame(kLoopStep);
+    ASSERT_EQ(MainProgram::Instance()->GetCurrentName(), "LoopTestStateB");
+
+    const TextStyle& fresh = TextDisplay::Instance()->GetStyle();
+    EXPECT_EQ(fresh.font, Loop()->GetFont());
+    EXPECT_FLOAT_EQ(fresh.scaleX, 1.0f);
+    EXPECT_FLOAT_EQ(fresh.scaleY, 1.0f);
+    EXPECT_FLOAT_EQ(fresh.topColour.g, 1.0f);
+    for (const Texture* texture : TextureManager::Instance()->GetTextures())
+        EXPECT_EQ(texture->GetFilePath().find("Leftover"), std::string::npos) << texture->GetFilePath();
+}
+
 TEST_F(GameLoopTest, ADamagedFontDictionaryIsReportedAndTheFontBuiltFromItsImage)
 {
     m_harness.WriteProjectFile("Fonts/PWfonts.dict", std::string("\x16\x00\x00\x00\xff\xff\x00\x00garbage", 16));
@@ -333,6 +374,39 @@ TEST_F(GameLoopTest, TheStateIsHeldWhileTheMainScreenIsPausedButTheCursorFollows
     Loop()->SetPaused(true, GameLoop::kSubScreen, true, true);
     Frame(kLoopStep);
     EXPECT_EQ(Count("LoopTestStateA.Update"), 2);
+}
+
+// The cursor picture's first frame (yellow in the fixture, the others red)
+// is drawn with its tip, 4 units in, on the stylus, over the state's picture.
+TEST_F(GameLoopTest, TheCursorIsDrawnWhereTheStylusIsOverTheState)
+{
+    Start("LoopTestStateA");
+    Loop()->SetCursorVisible(true);
+    for (const auto& [x, y] : {std::pair{300, 200}, std::pair{640, 500}})
+    {
+        m_harness.SetStylus(x, y, false);
+        Frame(kLoopStep);
+        EXPECT_TRUE(Near(Pixel(x + 10, y + 10), 255, 255, 0)) << x;
+        EXPECT_TRUE(Near(Pixel(x + 24, y + 24), 255, 255, 0)) << x;
+        EXPECT_TRUE(Near(Pixel(x - 8, y - 8), 255, 255, 255)) << x;
+    }
+    EXPECT_TRUE(Near(Pixel(310, 210), 255, 255, 255));
+
+    Loop()->SetCursorVisible(false);
+    Frame(kLoopStep);
+    EXPECT_TRUE(Near(Pixel(650, 510), 255, 255, 255));
+}
+
+// Without its image or a dictionary the font cannot be made: the game runs on
+// without text and says why.
+TEST_F(GameLoopTest, AFontThatCannotBeMadeIsReported)
+{
+    std::filesystem::remove(m_harness.ProjectDisk("Fonts/Textures/normalPW.tga"));
+    Start("LoopTestStateA");
+    EXPECT_TRUE(m_harness.LogContains(
+        "the font <PP>\\Fonts\\Textures\\normalPW.tga could not be made; the game shows no text"));
+    Frame(kLoopStep);
+    EXPECT_EQ(Count("LoopTestStateA.Update"), 1);
 }
 
 TEST_F(GameLoopTest, ARenderWithoutACameraDrawsNothingAndAnswersFalse)
@@ -393,6 +467,11 @@ TEST_F(GameLoopFadeTest, LongAndZeroStepsMoveTheFadeByTheirLength)
         {"past 256 in one step", {0.3f, 0.3f}, 288.0f, GraphicsManager::kBlack, true},
         // The fade-in continues from where the position stands.
         {"the fade-in starts beyond 256", {0.3f, 0.3f, 0.0f, 0.3f}, 432.0f, (432.0f - 512.0f) / 16.0f, false},
+        // 8/15 s is 256 units to the float: black falls on the mark itself, the
+        // switch is due once and the fade ends on 512 itself.
+        {"onto 256", {8.0f / 15.0f}, 256.0f, GraphicsManager::kBlack, true},
+        {"on from 256 after the switch", {8.0f / 15.0f, 0.0f, 0.125f}, 316.0f, (316.0f - 512.0f) / 16.0f, false},
+        {"onto 512", {8.0f / 15.0f, 0.0f, 8.0f / 15.0f}, 0.0f, 0.0f, false},
     };
     for (const Case& c : cases)
     {
@@ -433,7 +512,12 @@ TEST_F(GameLoopFadeTest, ASubScreenRequestIsTakenOverAndClearedOnTheNextUpdate)
     Loop()->UpdateFade(0.1f);
     EXPECT_STREQ(Loop()->GetStateName(GameLoop::kSubScreen), "SubState");
     EXPECT_EQ(Loop()->GetStateArg(GameLoop::kSubScreen), 5);
+    EXPECT_FALSE(Loop()->IsSwitchDue(GameLoop::kSubScreen));
     EXPECT_TRUE(SwitchManager::Instance()->CanSwitch());
+    // Taken over once: the next updates keep the name.
+    Loop()->UpdateFade(0.1f);
+    EXPECT_STREQ(Loop()->GetStateName(GameLoop::kSubScreen), "SubState");
+    EXPECT_EQ(Loop()->GetStateArg(GameLoop::kSubScreen), 5);
     // Neither the main screen nor the program object saw it.
     EXPECT_STREQ(Loop()->GetStateName(GameLoop::kMainScreen), "");
     EXPECT_EQ(MainProgram::Instance()->GetPendingProject(), "");

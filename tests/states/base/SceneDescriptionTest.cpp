@@ -83,7 +83,8 @@ TEST_F(SceneDescriptionTest, ReadsEveryElementKind)
          " <Lights><L xaxis=\"1\" yaxis=\"0\" zaxis=\"0\" red=\"255\" green=\"0\" blue=\"51\" angle=\"90\"/>"
          "  <L xaxis=\"0\" yaxis=\"1\" zaxis=\"0\" red=\"10\" green=\"20\" blue=\"30\" angle=\"-45\"/>"
          "  <L/></Lights>"
-         " <Material><Emmisive red=\"255\"/><Ambient green=\"51\"/><Diffuse blue=\"102\"/></Material>"
+         " <Material><Emmisive red=\"255\"/><Ambient green=\"51\"/><Diffuse blue=\"102\"/>"
+         "  <Specular red=\"153\" blue=\"204\"/></Material>"
          " <WorldMatrix><Matrix x=\"1.5\" y=\"-2\" z=\"3\" angleX=\"90\" angleY=\"30\" angleZ=\"10\"/></WorldMatrix>" +
          Pictures() +
          " <Sprites>"
@@ -121,7 +122,9 @@ TEST_F(SceneDescriptionTest, ReadsEveryElementKind)
     EXPECT_FLOAT_EQ(m_scene->emissive.r, 1.0f);
     EXPECT_FLOAT_EQ(m_scene->ambient.g, 0.2f);
     EXPECT_FLOAT_EQ(m_scene->diffuse.b, 0.4f);
-    EXPECT_FLOAT_EQ(m_scene->specular.r, 0.0f);
+    EXPECT_FLOAT_EQ(m_scene->specular.r, 0.6f);
+    EXPECT_FLOAT_EQ(m_scene->specular.g, 0.0f); // a missing channel is dark
+    EXPECT_FLOAT_EQ(m_scene->specular.b, 0.8f);
 
     EXPECT_FLOAT_EQ(m_scene->worldPosition.x, 1.5f);
     EXPECT_FLOAT_EQ(m_scene->worldPosition.y, -2.0f);
@@ -229,6 +232,36 @@ TEST_F(SceneDescriptionTest, MouseIconAndASecondLightsBlock)
     EXPECT_EQ(GraphicsManager::Instance()->GetLightCount(), 5);
 }
 
+// The light mask has a bit per light, so a block is read up to the mask's
+// width: a full block is read without a word, a longer one is cut (logged).
+TEST_F(SceneDescriptionTest, ALightsBlockIsReadUpToSixteenLights)
+{
+    struct Case
+    {
+        int listed;
+        int read;
+        int errors;
+    };
+    const Case cases[] = {{SceneDescription::kMaxLights - 1, SceneDescription::kMaxLights - 1, 0},
+                          {SceneDescription::kMaxLights, SceneDescription::kMaxLights, 0},
+                          {SceneDescription::kMaxLights + 1, SceneDescription::kMaxLights, 1}};
+    for (const Case& c : cases)
+    {
+        GraphicsManager::DestroyInstance();
+        LogCapture log;
+        SceneDescription scene;
+        std::string xml = "<S><Lights>";
+        for (int i = 0; i < c.listed; ++i)
+            xml += "<L red=\"255\"/>";
+        std::unique_ptr<XmlNode> root = Parse(xml + "</Lights></S>");
+        scene.Load(*root);
+        EXPECT_EQ(scene.lightMask, (1 << c.read) - 1) << c.listed;
+        EXPECT_EQ(GraphicsManager::Instance()->GetLightCount(), c.read) << c.listed;
+        EXPECT_EQ(log.Errors(), c.errors) << c.listed;
+        EXPECT_EQ(log.Contains("\"Lights\" lists 17 entries, only the first 16 are read"), c.errors != 0) << c.listed;
+    }
+}
+
 TEST_F(SceneDescriptionTest, TheBreedPicksItsPart)
 {
     std::unique_ptr<XmlNode> root = Parse("<S><DogOnly/><CatOnly/></S>");
@@ -305,6 +338,32 @@ TEST_F(SceneDescriptionTest, BadEntriesAreSkippedWithALoggedError)
     }
 }
 
+// A frame list of one entry still places the frame, whatever the sprite's
+// rectangle and frame count say; the longest frame count allowed is read.
+TEST_F(SceneDescriptionTest, OneListedFrameAndTheMostFramesAllowedAreRead)
+{
+    Load("<S>" + Pictures() +
+         "<Sprites>"
+         "<TextureSprite name=\"one\" texture=\"sheet\" rectX=\"8\" rectY=\"32\" rectWidth=\"64\" rectHeight=\"16\""
+         " frameWidth=\"16\" numFrames=\"4\"><F x=\"40\" y=\"24\"/></TextureSprite>"
+         "<ImageSprite name=\"longest\" image=\"icon\" rectWidth=\"48\" rectHeight=\"32\" frameWidth=\"1\""
+         " frameHeight=\"1\" numFrames=\"" +
+         std::to_string(SceneDescription::kMaxFrames) +
+         "\"/>"
+         "</Sprites></S>");
+    const Sprite* one = m_scene->FindSprite("one");
+    ASSERT_NE(one, nullptr);
+    ASSERT_EQ(one->GetFrameCount(), 1);
+    EXPECT_EQ(one->GetFrameRecord(0)->sourceX, 40);
+    EXPECT_EQ(one->GetFrameRecord(0)->sourceY, 24);
+    EXPECT_EQ(one->frameWidth, 16);
+
+    const Sprite* longest = m_scene->FindSprite("longest");
+    ASSERT_NE(longest, nullptr);
+    EXPECT_EQ(longest->GetFrameCount(), SceneDescription::kMaxFrames);
+    EXPECT_EQ(m_log.Errors(), 0);
+}
+
 // A sprite's numbers place and cut a picture on a screen of a few thousand
 // units: one far beyond any (a slip of the keyboard in the scene file) is
 // held at the bound, logged, so that laying out the frames and testing a
@@ -369,6 +428,41 @@ TEST_F(SceneDescriptionTest, MissingPicturesAndLongListsAreBounded)
     EXPECT_EQ(m_log.Errors(), 3 + SceneDescription::kMaxEntries);
 }
 
+TEST_F(SceneDescriptionTest, AStatesOwnSpriteJoinsTheTableUnderAFreeName)
+{
+    Load("<S>" + Pictures() + "<Sprites><TextureSprite name=\"listed\" texture=\"sheet\"/></Sprites></S>");
+    Texture* sheet = m_scene->FindTexture("sheet");
+    auto made = std::make_unique<TextureSprite>(sheet, 1, 8, 8);
+    Sprite* mine = made.get();
+    EXPECT_EQ(m_scene->AddSprite("mine", std::move(made)), mine);
+    EXPECT_EQ(m_scene->FindSprite("mine"), mine);
+    EXPECT_EQ(m_log.Errors(), 0);
+
+    // A taken name, whether the file's or the state's, keeps its sprite.
+    for (const char* taken : {"listed", "mine"})
+    {
+        const Sprite* kept = m_scene->FindSprite(taken);
+        EXPECT_EQ(m_scene->AddSprite(taken, std::make_unique<TextureSprite>(sheet, 1, 4, 4)), nullptr) << taken;
+        EXPECT_EQ(m_scene->FindSprite(taken), kept) << taken;
+        EXPECT_TRUE(m_log.Contains(std::string("sprite '") + taken + "' is already in the table")) << taken;
+    }
+    EXPECT_EQ(m_log.Errors(), 2);
+
+    EXPECT_EQ(m_scene->AddSprite("none", nullptr), nullptr);
+    EXPECT_EQ(m_scene->FindSprite("none"), nullptr);
+    EXPECT_EQ(m_scene->GetSpriteCount(), 2);
+}
+
+TEST_F(SceneDescriptionTest, AFractionalPointReadsItsXAndY)
+{
+    std::unique_ptr<XmlNode> node = Parse("<P x=\"12.5\" y=\"-7.25\"/>");
+    ASSERT_NE(node, nullptr);
+    float point[2] = {};
+    SceneDescription::ReadPointF(*node, point);
+    EXPECT_FLOAT_EQ(point[0], 12.5f);
+    EXPECT_FLOAT_EQ(point[1], -7.25f);
+}
+
 TEST_F(SceneDescriptionTest, ReleaseGivesEveryPictureBack)
 {
     const size_t before = TextureManager::Instance()->GetTextures().size();
@@ -378,5 +472,11 @@ TEST_F(SceneDescriptionTest, ReleaseGivesEveryPictureBack)
     EXPECT_EQ(m_scene->GetSpriteCount(), 0);
     EXPECT_EQ(m_scene->GetTextureCount(), 0);
     EXPECT_EQ(m_scene->GetImageCount(), 0);
+    EXPECT_EQ(TextureManager::Instance()->GetTextures().size(), before);
+
+    // A scene dropped without a Release gives them back as well.
+    Load("<S>" + Pictures() + "</S>");
+    EXPECT_EQ(TextureManager::Instance()->GetTextures().size(), before + 2);
+    m_scene.reset();
     EXPECT_EQ(TextureManager::Instance()->GetTextures().size(), before);
 }
