@@ -334,11 +334,15 @@ std::unique_ptr<Sprite> SceneDescription::CreateSprite(const XmlNode& entry) con
     if (isImage && rect.w == 0 && rect.h == 0)
     {
         rect = NDSIntRect(rect.x, rect.y, image->width, image->height);
-        if (frameWidth == 0 && frameHeight == 0)
-        {
+        // The frame size defaults to the rectangle's, which is only known
+        // now: a side the entry leaves out is the whole image's (a strip
+        // that gives only its frames' width is one image high), and so are
+        // both sides of a frame of 0 x 0.
+        const bool noFrameSize = frameWidth == 0 && frameHeight == 0;
+        if (noFrameSize || !entry.HasAttribute("frameWidth"))
             frameWidth = rect.w;
+        if (noFrameSize || !entry.HasAttribute("frameHeight"))
             frameHeight = rect.h;
-        }
     }
 
     const int listed = entry.GetChildCount();

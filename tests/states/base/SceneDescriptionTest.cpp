@@ -175,6 +175,39 @@ TEST_F(SceneDescriptionTest, ReadsEveryElementKind)
     EXPECT_EQ(m_log.Errors(), 0);
 }
 
+// An image sprite without a rectangle spans the whole image (48 x 32); a
+// frame side the entry leaves out is the image's, a side it gives is kept.
+TEST_F(SceneDescriptionTest, AWholeImageSpriteTakesTheFrameSidesItLeavesOutFromTheImage)
+{
+    struct Case
+    {
+        const char* attributes;
+        int frameWidth, frameHeight;
+        int secondX, secondY;
+    };
+    const Case cases[] = {
+        {"", 48, 32, 0, 32},
+        {"frameWidth=\"0\" frameHeight=\"0\"", 48, 32, 0, 32},
+        {"frameWidth=\"16\"", 16, 32, 16, 0},
+        {"frameHeight=\"8\"", 48, 8, 0, 8},
+        {"frameWidth=\"12\" frameHeight=\"16\"", 12, 16, 12, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.attributes);
+        m_scene = std::make_unique<SceneDescription>();
+        Load("<S>" + Pictures() + "<Sprites><ImageSprite name=\"row\" image=\"icon\" numFrames=\"2\" " +
+             c.attributes + "/></Sprites></S>");
+        const Sprite* row = m_scene->FindSprite("row");
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->frameWidth, c.frameWidth);
+        EXPECT_EQ(row->frameHeight, c.frameHeight);
+        EXPECT_EQ(row->GetFrameRecord(1)->sourceX, c.secondX);
+        EXPECT_EQ(row->GetFrameRecord(1)->sourceY, c.secondY);
+    }
+    EXPECT_EQ(m_log.Errors(), 0);
+}
+
 TEST_F(SceneDescriptionTest, OrthoCamerasAndControllersWithoutAType)
 {
     struct Case
