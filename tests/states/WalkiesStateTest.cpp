@@ -7,6 +7,7 @@
 #include "framework/GameLoop.h"
 #include "framework/NDSSoundEngine.h"
 #include "framework/gui/Button.h"
+#include "framework/gui/NDSMessageBox.h"
 #include "framework/gui/NDSTextBox.h"
 #include "framework/text/NDSTextManager.h"
 #include "pet/Butterfly.h"
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace walkiesstatetest
 {
@@ -230,17 +232,31 @@ TEST_F(WalkiesStateTest, EachWalkOpensItsOwnMapWithTheAvatarAtTheStoredStart)
 
 TEST_F(WalkiesStateTest, AStoredStartOffTheWalkableGroundFallsBackToTheMapsOwnStart)
 {
+    // The hedge at the map's corner, under both or under either of them.
+    const struct
+    {
+        MapPixel avatar;
+        MapPixel pet;
+    } cases[] = {
+        {{10, 10}, {10, 10}},
+        {{kAvatarStartX, kAvatarStartY}, {10, 10}},
+        {{10, 10}, {kAvatarStartX, kAvatarStartY}},
+    };
     ASSERT_NE(Start(), nullptr) << m_harness.Log();
-    const int errors = m_harness.Errors();
-    // The hedge at the map's corner.
-    GameData::Instance()->StoreWalkiesStart(10, 10, 10, 10);
-    WalkiesState* state = Reenter("WalkiesState1");
-    ASSERT_NE(state, nullptr);
-    EXPECT_GT(m_harness.Errors(), errors);
-    EXPECT_TRUE(m_harness.LogContains("lies off the walkable ground")) << m_harness.Log();
-    EXPECT_NEAR(state->avatarX, kAvatarStartX, 2);
-    EXPECT_NEAR(state->avatarY, kAvatarStartY, 2);
-    EXPECT_TRUE(state->IsWalkable(state->avatarX, state->avatarY));
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.avatar.x << "," << c.avatar.y << " / " << c.pet.x << "," << c.pet.y);
+        const int errors = m_harness.Errors();
+        GameData::Instance()->StoreWalkiesStart(c.avatar.x, c.avatar.y, c.pet.x, c.pet.y);
+        WalkiesState* state = Reenter("WalkiesState1");
+        ASSERT_NE(state, nullptr);
+        EXPECT_GT(m_harness.Errors(), errors);
+        EXPECT_TRUE(m_harness.LogContains("lies off the walkable ground")) << m_harness.Log();
+        EXPECT_NEAR(state->avatarX, kAvatarStartX, 2);
+        EXPECT_NEAR(state->avatarY, kAvatarStartY, 2);
+        EXPECT_TRUE(state->IsWalkable(state->avatarX, state->avatarY));
+        EXPECT_TRUE(state->IsWalkable(state->petX, state->petY));
+    }
 }
 
 // The courtyard, the shop and the arena store where the walk goes on in map
@@ -441,6 +457,7 @@ TEST_F(WalkiesStateTest, TheAvatarWalksOnlyOnWalkableGroundAndTheViewFollowsWith
     // Up against the hedge along the top, then left toward the way back.
     for (const int key : {platform::vk::kUp, platform::vk::kLeft})
     {
+        const std::pair<int, int> before(state->avatarX, state->avatarY);
         m_harness.KeyDown(key);
         for (int step = 0; step < 120; ++step)
         {
@@ -454,6 +471,7 @@ TEST_F(WalkiesStateTest, TheAvatarWalksOnlyOnWalkableGroundAndTheViewFollowsWith
             ASSERT_LT(state->GetBobAngle(), 360.0f);
         }
         m_harness.KeyUp(key);
+        EXPECT_NE(std::make_pair(state->avatarX, state->avatarY), before) << "no step taken for " << key;
         if (m_harness.CurrentState() != "WalkiesState1" || !m_harness.PendingState().empty())
             break;
     }
@@ -478,9 +496,50 @@ TEST_F(WalkiesStateTest, ThePetRunsItsPathAndEverySecondTrainsItsWalking)
         moved = moved || state->petX != startX || state->petY != startY;
     }
     EXPECT_TRUE(moved);
+    // Its animation plays at the pace the path sets, and its map pixel is
+    // where its model stands.
+    for (int step = 0; step < 5; ++step)
+    {
+        const int animation = Pet::Instance()->GetCurrentAnimation();
+        const float before = PetAnimationTime(animation);
+        m_harness.Step();
+        const float after = PetAnimationTime(animation);
+        if (after > before && Pet::Instance()->GetCurrentAnimation() == animation)
+        {
+            EXPECT_NEAR(after - before, ScreenHarness::kStep * state->GetPath()->GetSpeed(), 1e-4f) << step;
+        }
+        const Vector3& feet = Pet::Instance()->GetPosition();
+        int pixel[2] = {};
+        IsoState::WorldToScreen(pixel, feet.x, feet.y, feet.z);
+        EXPECT_EQ(std::make_pair(state->petX, state->petY), std::make_pair(pixel[0], pixel[1])) << step;
+    }
     EXPECT_GT(pet->GetProperty(kPropertyAbility, kAbilityWalk)->GetValue(), walking);
     EXPECT_LT(pet->GetProperty(kPropertyEnergy)->GetValue(), energy);
     EXPECT_FALSE(state->GetPath()->HasAttraction());
+}
+
+// Whatever music was left on, a walk plays the outdoor tune.
+TEST_F(WalkiesStateTest, AWalkPlaysTheOutdoorMusic)
+{
+    ASSERT_NE(Start(), nullptr) << m_harness.Log();
+    NDSSoundEngine* sound = NDSSoundEngine::Instance();
+    sound->StopMusic();
+    sound->PlayMusic(BaseState::kMusicIndoor);
+    m_harness.Step();
+    EXPECT_EQ(sound->GetCurrentMusic(), BaseState::kMusicOutdoor);
+    EXPECT_TRUE(sound->IsMusicPlaying());
+}
+
+// The day ends on a walk as anywhere: its box opens over the walk.
+TEST_F(WalkiesStateTest, TheEndOfTheDayOpensItsBoxOnAWalk)
+{
+    WalkiesState* state = Start();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    ASSERT_FALSE(state->GetMessageBox()->visible);
+    GameData::Instance()->SetTime(18, 0);
+    m_harness.Step();
+    EXPECT_TRUE(state->GetMessageBox()->visible);
+    EXPECT_EQ(state->GetMessageBox()->GetTitleText().GetText(), Text("EndOfDayBox"));
 }
 
 TEST_F(WalkiesStateTest, ACanPullsWithItsSoundAndTheComeCommandAndIsAlwaysDrawn)
@@ -499,10 +558,26 @@ TEST_F(WalkiesStateTest, ACanPullsWithItsSoundAndTheComeCommandAndIsAlwaysDrawn)
     state->GetCanVoice()->Stop();
     m_harness.Step();
     EXPECT_TRUE(state->GetCanVoice()->IsPlaying());
+    // It plays on from frame to frame, not started afresh.
+    m_harness.Step();
+    EXPECT_GT(PlayCursor(state->GetCanVoice()), 0u);
 
     const WalkiesState::DrawnItem* item = Drawn(*state, can);
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->frame, kAttractionCan - 1);
+    // It bobs above its place from frame to frame.
+    const auto lift = [&] {
+        const WalkiesState::DrawnItem* drawn = Drawn(*state, can);
+        const WalkiesAttraction& point = state->GetAttractions()[static_cast<size_t>(can)];
+        return drawn == nullptr ? 0 : point.y - state->GetViewY() - drawn->y;
+    };
+    std::vector<int> lifts;
+    for (int step = 0; step < 10; ++step)
+    {
+        lifts.push_back(lift());
+        m_harness.Step();
+    }
+    EXPECT_GT(*std::max_element(lifts.begin(), lifts.end()), *std::min_element(lifts.begin(), lifts.end()));
     // Every can is drawn, pulling or not; no find is while none pulls.
     for (size_t i = 0; i < state->GetAttractions().size(); ++i)
     {
@@ -571,6 +646,17 @@ TEST_F(WalkiesStateTest, TheButterflyFliesAroundTheButterflyPointNearestTheViewC
     list[static_cast<size_t>(second)].y = centreY;
     m_harness.Step();
     EXPECT_EQ(state->GetDrawnButterflyPoint(), second);
+    // It flies its loop, frame by frame.
+    Butterfly* butterfly = state->GetButterfly();
+    ASSERT_TRUE(butterfly->IsPlaced());
+    float x = 0.0f;
+    float y = 0.0f;
+    butterfly->GetOffset(&x, &y);
+    m_harness.Step();
+    float nextX = 0.0f;
+    float nextY = 0.0f;
+    butterfly->GetOffset(&nextX, &nextY);
+    EXPECT_TRUE(nextX != x || nextY != y);
     // Beyond the reach (10,000,000 squared pixels) none is drawn.
     list[static_cast<size_t>(second)].x = centreX + 3200;
     list[static_cast<size_t>(first)].x = centreX + 3163;
@@ -616,6 +702,14 @@ TEST_F(WalkiesStateTest, CallingThePetBackFromALostItemPaysTheRewardAndTheItemSt
     EXPECT_FALSE(state->GetPath()->HasAttraction());
     EXPECT_FALSE(state->GetAttractions()[static_cast<size_t>(lost)].active);
     EXPECT_TRUE(m_harness.LogContains("FoundLost: " + std::to_string(lostValue))) << m_harness.Log();
+    // Its OK on plain ground closes the box, and from then on boxes close
+    // again as the avatar walks on.
+    InfoBox* box = state->GetInfoBox();
+    ASSERT_TRUE(m_harness.RunUntil([&] { return box->GetCurrentHeight() == 5; }, 60));
+    box->Send("OkClicked");
+    EXPECT_FALSE(state->keepInfoBox);
+    EXPECT_EQ(box->GetTargetHeight(), InfoBox::kHidden);
+    EXPECT_TRUE(m_harness.PendingState().empty());
 
     // Out and back in on the same day: still found, and the notice says so.
     state = Reenter("WalkiesState1");
@@ -628,6 +722,48 @@ TEST_F(WalkiesStateTest, CallingThePetBackFromALostItemPaysTheRewardAndTheItemSt
     const int again = FindEntry(*state, kAttractionLostItem, 0);
     Pull(*state, again);
     EXPECT_FALSE(state->GetPath()->HasAttraction());
+}
+
+// A lost item pays 10 plus a draw below 15 on the first walk, and the draw
+// reaches 5 further on each walk after it.
+TEST_F(WalkiesStateTest, ALostItemPaysMoreOnLaterWalks)
+{
+    const struct
+    {
+        const char* name;
+        int walk;
+        int range;
+    } cases[] = {{"WalkiesState1", 0, 15}, {"WalkiesState4", 3, 30}};
+    ASSERT_NE(Start(), nullptr) << m_harness.Log();
+    GameData* career = GameData::Instance();
+    int highest = 0;
+    for (const auto& c : cases)
+    {
+        for (unsigned int seed = 1; seed <= 3; ++seed)
+        {
+            SCOPED_TRACE(testing::Message() << c.name << " seed " << seed);
+            SwitchTo("MainMenuState");
+            career->SetWalkiesInfo(c.walk, 0, 2, -1, -1, -1);
+            WalkiesState* state = SwitchTo(c.name);
+            ASSERT_NE(state, nullptr);
+            ASSERT_EQ(state->GetFinds().lostRoll, 0);
+            Pull(*state, FindEntry(*state, kAttractionLostItem, 0));
+            ASSERT_TRUE(state->GetPath()->HasAttraction());
+            const int money = career->GetMoney();
+            // The reward is the first draw of the call.
+            RandomSeed(seed);
+            const int draw = RandomValue();
+            RandomSeed(seed);
+            PassCommand(*state);
+            const int reward = career->GetMoney() - money;
+            EXPECT_EQ(reward, 10 + draw % c.range);
+            EXPECT_TRUE(Shows(state->GetInfoBox()->GetBodyText(),
+                              NDSTextManager::Instance()->FormatText("Out_Found_3", reward)));
+            highest = std::max(highest, reward);
+        }
+    }
+    // The later walks did pay beyond what the first one can.
+    EXPECT_GT(highest, 24);
 }
 
 TEST_F(WalkiesStateTest, ABonusToyGoesIntoTheInventoryByKindAndSpecies)
@@ -659,8 +795,11 @@ TEST_F(WalkiesStateTest, ABonusToyGoesIntoTheInventoryByKindAndSpecies)
         const int count = career->GetItemCount(c.item);
         Pull(*state, FindEntry(*state, kAttractionBonus, state->GetFinds().bonusRoll));
         ASSERT_TRUE(state->GetPath()->HasAttraction());
+        const int confidence = PetBehaviour::Instance()->GetProperty(kPropertyConfidence)->GetValue();
         PassCommand(*state);
         EXPECT_EQ(career->GetItemCount(c.item), count + 1);
+        // Finding it makes the pet surer of itself.
+        EXPECT_GT(PetBehaviour::Instance()->GetProperty(kPropertyConfidence)->GetValue(), confidence);
         EXPECT_TRUE(Shows(state->GetInfoBox()->GetTitleText(), Text("Out_Bonus_Box")));
         EXPECT_TRUE(Shows(state->GetInfoBox()->GetBodyText(), Text(c.body)));
         EXPECT_EQ(state->GetInfoBox()->GetTargetHeight(), 3);
@@ -705,9 +844,11 @@ TEST_F(WalkiesStateTest, MapPiecesCountUpAndTheFourthOpensTheNextWalk)
         Pull(*state, FindEntry(*state, kAttractionMapPiece, 1));
         ASSERT_TRUE(state->GetPath()->HasAttraction());
         const int height = state->GetInfoBox()->GetTargetHeight();
+        const int confidence = PetBehaviour::Instance()->GetProperty(kPropertyConfidence)->GetValue();
         PassCommand(*state);
         const int pieces = c.piecesBefore + 1;
         EXPECT_EQ(career->GetMapPieces(c.walk), pieces);
+        EXPECT_GT(PetBehaviour::Instance()->GetProperty(kPropertyConfidence)->GetValue(), confidence);
         if (c.box == nullptr)
         {
             EXPECT_EQ(state->GetInfoBox()->GetTargetHeight(), height);
@@ -739,6 +880,26 @@ TEST_F(WalkiesStateTest, MapPiecesCountUpAndTheFourthOpensTheNextWalk)
     }
 }
 
+// A map with a single piece point still offers the next piece there.
+TEST_F(WalkiesStateTest, AMapWithOnePiecePointOffersItAgainAfterAFind)
+{
+    ASSERT_NE(Start(), nullptr) << m_harness.Log();
+    SwitchTo("MainMenuState");
+    GameData* career = GameData::Instance();
+    career->SetMapPieces(0, 1);
+    career->SetWalkiesInfo(0, -1, -1, -1, -1, 0);
+    WalkiesState* state = SwitchTo("WalkiesState1");
+    ASSERT_NE(state, nullptr);
+    ASSERT_TRUE(LoadSceneText(*state, R"(<Scene><Maps><Piece x="900" y="700"/></Maps></Scene>)"));
+    ASSERT_EQ(state->GetMapCount(), 1);
+    ASSERT_EQ(state->GetFinds().mapRoll, 0);
+    Pull(*state, 0);
+    ASSERT_EQ(state->GetPath()->GetAttraction(), 0);
+    PassCommand(*state);
+    EXPECT_EQ(career->GetMapPieces(0), 2);
+    EXPECT_EQ(state->GetFinds().mapRoll, 0);
+}
+
 TEST_F(WalkiesStateTest, ACallWithNothingPullingThePetCollectsNothing)
 {
     WalkiesState* state = Start();
@@ -767,6 +928,28 @@ TEST_F(WalkiesStateTest, ACallWithNothingPullingThePetCollectsNothing)
     EXPECT_EQ(state->GetInfoBox()->GetTargetHeight(), InfoBox::kHidden);
 }
 
+// A call the pet refuses leaves the find where it is: still pulling, still
+// today's, nothing paid.
+TEST_F(WalkiesStateTest, ARefusedCallCollectsNothingAndTheFindKeepsPulling)
+{
+    WalkiesState* state = Start();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    const int lost = FindEntry(*state, kAttractionLostItem, state->GetFinds().lostRoll);
+    ASSERT_GE(lost, 0);
+    Pull(*state, lost);
+    ASSERT_EQ(state->GetPath()->GetAttraction(), lost);
+    const int money = GameData::Instance()->GetMoney();
+    const WalkiesInfo finds = state->GetFinds();
+    NDSHud* hud = state->GetCommandHud();
+    hud->Dispatch(hud->GetMessageId("CommandFailed"), NDSHud::kFetch);
+    EXPECT_EQ(GameData::Instance()->GetMoney(), money);
+    EXPECT_EQ(state->GetFinds().lostRoll, finds.lostRoll);
+    EXPECT_EQ(state->GetFinds().lostValue, finds.lostValue);
+    EXPECT_EQ(state->GetPath()->GetAttraction(), lost);
+    EXPECT_TRUE(state->GetAttractions()[static_cast<size_t>(lost)].active);
+    EXPECT_FALSE(state->keepInfoBox);
+}
+
 TEST_F(WalkiesStateTest, CellNamesFollowTheWalk)
 {
     const struct
@@ -780,6 +963,8 @@ TEST_F(WalkiesStateTest, CellNamesFollowTheWalk)
         {2, 4, "MainMenuState"},    {1, 5, "Out_Arena2"},          {0, 6, "Out_Infopost"},
         {3, 7, "Out_Infopost"},     {2, 8, "Out_Signpost_Shop3"},  {0, 9, "ShopState1"},
         {3, 9, "ShopState4"},       {1, 10, "Unhandled"},          {1, -1, "Unhandled"},
+        // Beyond the last walk and the last code of the table.
+        {3, 10, "Unhandled"},       {4, 3, "Unhandled"},           {-1, 3, "Unhandled"},
     };
     for (const auto& c : cases)
         EXPECT_STREQ(WalkiesState::CellNameForWalk(c.walk, c.code), c.name) << c.walk << " " << c.code;
@@ -820,11 +1005,23 @@ TEST_F(WalkiesStateTest, CellsShowTheirDescriptions)
         EXPECT_TRUE(state->GetNextState().empty());
         EXPECT_TRUE(m_harness.PendingState().empty());
     }
-    // The info post picks one of sixteen hints.
-    bool known = false;
-    for (int n = 1; n <= 16; ++n)
-        known = known || Shows(state->GetInfoBox()->GetBodyText(), Text(("Out_General" + std::to_string(n)).c_str()));
-    EXPECT_TRUE(known) << state->GetInfoBox()->GetBodyText().GetText();
+    // The info post picks one of its sixteen hints each time, and over many
+    // visits every one of them turns up.
+    RandomSeed(7);
+    std::vector<bool> seen(17, false);
+    for (int visit = 0; visit < 300; ++visit)
+    {
+        state->HandleCell(WalkiesState::kCellInfo);
+        int hint = 0;
+        for (int n = 1; n <= 16; ++n)
+        {
+            if (Shows(state->GetInfoBox()->GetBodyText(), Text(("Out_General" + std::to_string(n)).c_str())))
+                hint = n;
+        }
+        ASSERT_NE(hint, 0) << state->GetInfoBox()->GetBodyText().GetText();
+        seen[static_cast<size_t>(hint)] = true;
+    }
+    EXPECT_EQ(std::count(seen.begin() + 1, seen.end(), true), 16);
 
     // The lost-item notice names today's lost item.
     state->HandleCell(WalkiesState::kCellLostNotice);
@@ -832,8 +1029,20 @@ TEST_F(WalkiesStateTest, CellsShowTheirDescriptions)
     EXPECT_TRUE(Shows(state->GetInfoBox()->GetBodyText(), Text(key.c_str())));
     EXPECT_EQ(state->GetInfoBox()->GetTargetHeight(), 4);
 
-    // Codes outside the cells do nothing.
-    state->GetInfoBox()->Hide();
+    // Stepped on, every cell names itself in a hint.
+    InfoBox* box = state->GetInfoBox();
+    for (int code = WalkiesState::kCellLostNotice; code <= WalkiesState::kCellShop; ++code)
+    {
+        box->Hide();
+        ASSERT_TRUE(m_harness.RunUntil([&] { return box->GetCurrentHeight() == InfoBox::kHidden; }, 60));
+        state->ShowCellInfo(code);
+        EXPECT_EQ(box->GetTargetHeight(), WalkiesState::kHintPosition) << code;
+        EXPECT_TRUE(Shows(box->GetTitleText(), Text(state->CellName(code)))) << code;
+    }
+
+    // Codes outside the cells do nothing, not even with the box out of the way.
+    box->Hide();
+    ASSERT_TRUE(m_harness.RunUntil([&] { return box->GetCurrentHeight() == InfoBox::kHidden; }, 60));
     for (const int code : {0, 1, 10, 255})
     {
         state->HandleCell(code);
@@ -871,6 +1080,29 @@ TEST_F(WalkiesStateTest, ASignpostHintOpensItsDescriptionAndWalkingOffHidesIt)
     PutAvatarAt(*state, {kAvatarStartX, kAvatarStartY});
     EXPECT_TRUE(m_harness.RunUntil([&] { return box->GetCurrentHeight() == InfoBox::kHidden; }, 60));
     EXPECT_TRUE(m_harness.PendingState().empty());
+}
+
+// OK on any other box while the avatar stands on a cell brings that cell's
+// hint back, the shop's entrance as much as a signpost.
+TEST_F(WalkiesStateTest, OkOnAnotherBoxOverACellBringsBackItsHint)
+{
+    WalkiesState* state = Start();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    InfoBox* box = state->GetInfoBox();
+    for (const int code : {WalkiesState::kCellShopSign, WalkiesState::kCellShop})
+    {
+        SCOPED_TRACE(code);
+        const MapPixel cell = FindCell(*state, code);
+        ASSERT_GE(cell.x, 0);
+        PutAvatarAt(*state, cell);
+        ASSERT_TRUE(m_harness.RunUntil([&] { return box->GetCurrentHeight() == 1; }, 60));
+        state->HandleCell(WalkiesState::kCellArenaSign);
+        ASSERT_TRUE(m_harness.RunUntil([&] { return box->GetCurrentHeight() == 3; }, 60));
+        state->ActivateCell();
+        EXPECT_EQ(box->GetTargetHeight(), WalkiesState::kHintPosition);
+        EXPECT_TRUE(Shows(box->GetTitleText(), Text(state->CellName(code))));
+        EXPECT_TRUE(m_harness.PendingState().empty());
+    }
 }
 
 // A hint's OK opens the cell under the avatar even when a first-visit box
@@ -989,25 +1221,46 @@ TEST_F(WalkiesStateTest, TheArenaRefusesOnClosedDaysAndASecondTryTheSameDay)
 // entrance does on every later visit.
 TEST_F(WalkiesStateTest, TheFirstArenaVisitExplainsFirstThenItsOkEntersThisWalksArena)
 {
+    const struct
+    {
+        int breed;
+        const char* walk;
+        int walkIndex;
+        const char* arena;
+        const char* box;
+        int location;
+    } cases[] = {
+        {kFirstCatBreed, "WalkiesState3", 2, "LeapArenaState", "FirstLeapArenaBox", kLocationLeapArena},
+        {0, "WalkiesState2", 1, "AgilityArenaState", "FirstAgilityArenaBox", kLocationAgilityArena},
+    };
     ASSERT_NE(Start(), nullptr) << m_harness.Log();
-    GameData* career = GameData::Instance();
-    career->SetBreedAndCharacter(kFirstCatBreed, 0);
-    career->ClearVisited();
-    career->Lock(kLocationLeap);
-    career->SetDay(7 + kSaturday);
-    career->SetArenaLevel(6);
-    WalkiesState* state = Reenter("WalkiesState3");
-    ASSERT_NE(state, nullptr);
-    state->HandleCell(WalkiesState::kCellArena);
-    EXPECT_TRUE(m_harness.PendingState().empty());
-    EXPECT_EQ(state->GetNextState(), "LeapArenaState");
-    EXPECT_TRUE(Shows(state->GetInfoBox()->GetTitleText(), Text("FirstLeapArenaBox")));
-    EXPECT_FALSE(career->IsLocked(kLocationLeap));
-    EXPECT_EQ(career->GetLastArenaDay(), career->GetDay());
-    state->GetInfoBox()->Send("OkClicked");
-    EXPECT_EQ(m_harness.PendingState(), "LeapArenaState");
-    EXPECT_EQ(GameLoop::Instance()->GetPendingStateArg(GameLoop::kMainScreen), 2);
-    EXPECT_TRUE(career->IsVisited(kLocationLeapArena));
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.arena);
+        GameData* career = GameData::Instance();
+        career->SetBreedAndCharacter(c.breed, 0);
+        career->ClearVisited();
+        career->Lock(kLocationLeap);
+        career->Lock(kLocationAgility);
+        career->SetDay(7 + kSaturday);
+        career->SetArenaLevel(6);
+        WalkiesState* state = Reenter(c.walk);
+        ASSERT_NE(state, nullptr);
+        state->HandleCell(WalkiesState::kCellArena);
+        EXPECT_TRUE(m_harness.PendingState().empty());
+        EXPECT_EQ(state->GetNextState(), c.arena);
+        EXPECT_TRUE(Shows(state->GetInfoBox()->GetTitleText(), Text(c.box)));
+        // The first sight of either arena opens both games.
+        EXPECT_FALSE(career->IsLocked(kLocationLeap));
+        EXPECT_FALSE(career->IsLocked(kLocationAgility));
+        EXPECT_EQ(career->GetLastArenaDay(), career->GetDay());
+        state->GetInfoBox()->Send("OkClicked");
+        EXPECT_EQ(m_harness.PendingState(), c.arena);
+        EXPECT_EQ(GameLoop::Instance()->GetPendingStateArg(GameLoop::kMainScreen), c.walkIndex);
+        EXPECT_TRUE(career->IsVisited(c.location));
+        // The switch was not carried out: the arena is another screen.
+        GameLoop::Instance()->SetPendingState("", GameLoop::kRequestScreen, 0);
+    }
 }
 
 TEST_F(WalkiesStateTest, TheShopEntranceLeadsToTheWalksShopAndOpensTugOfWarFromWalkTwoOn)
@@ -1029,10 +1282,18 @@ TEST_F(WalkiesStateTest, TheShopEntranceLeadsToTheWalksShopAndOpensTugOfWarFromW
         career->SetVisited(GameData::GetLocationId(c.shop));
         WalkiesState* state = SwitchTo(c.walk);
         ASSERT_NE(state, nullptr);
+        state->avatarX = 720;
+        state->petX = 730;
         state->HandleCell(WalkiesState::kCellShop);
         EXPECT_EQ(m_harness.PendingState(), c.shop);
         EXPECT_EQ(GameLoop::Instance()->GetPendingStateArg(GameLoop::kMainScreen), 0);
         EXPECT_EQ(career->IsLocked(kLocationTugOfWar), !c.tugOpens);
+        // Back from the shop, the walk goes on at its entrance.
+        int avatar[2] = {};
+        int pet[2] = {};
+        career->GetWalkiesStart(avatar, pet);
+        EXPECT_EQ(avatar[0], 720);
+        EXPECT_EQ(pet[0], 730);
         GameLoop::Instance()->SetPendingState("", GameLoop::kRequestScreen, 0);
     }
     // The first time, the shop explains itself before its OK goes in.
