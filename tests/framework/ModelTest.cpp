@@ -1,6 +1,7 @@
 #include "ModelScene.h"
 
 #include "core/MathUtil.h"
+#include "core/Matrix3.h"
 #include "framework/Animation.h"
 #include "framework/Model.h"
 #include "framework/Prop.h"
@@ -48,6 +49,9 @@ protected:
         EXPECT_TRUE(model.GetBoneMatrix(matrix, bone));
         return ToVector(matrix.pos);
     }
+
+    // Where the model's root frame stands in the world now.
+    static const RwMatrix& World(const Model& model) { return *RwFrameGetLTM(model.GetFrame()); }
 };
 
 TEST_F(ModelTest, RenderChoosesPrimaryBlendAndAddedAnimationsByWeight)
@@ -78,6 +82,8 @@ TEST_F(ModelTest, RenderChoosesPrimaryBlendAndAddedAnimationsByWeight)
         {0.3f, 0.3f, 0.2f, 0.0f, {2.4f, 0, 0}}, // a tie keeps the earlier one first
         {0.2f, 0.7f, 0.0f, 0.0f, {2.4f, 0, 0}}, // a later, heavier one takes the lead
         {0.1f, 0.2f, 0.7f, 0.0f, {4.4f, 0, 0}}, // the runner-up is blended, the third is not
+        {0.6f, 0.2f, 0.2f, 0.0f, {1.8f, 0, 0}}, // a tie for the runner-up keeps the earlier one
+        {0.5f, 0.0f, 0.0f, 0.0f, {1.0f, 0, 0}}, // a part weight with nothing to blend shows alone
         {1.0f, 0.0f, 0.0f, 1.0f, {1.0f, 1.0f, 0}}, // added on top
         {0.0f, 0.0f, 0.0f, 1.0f, {1.0f, 1.0f, 0}}, // added alone: nothing new is set
     };
@@ -285,6 +291,7 @@ TEST_F(ModelTest, TransformsArePushedToTheClumpInDegrees)
     RwMatrix matrix;
     EXPECT_FALSE(model.GetBoneMatrix(matrix, 0));
     EXPECT_EQ(model.GetFrame(), nullptr);
+    EXPECT_EQ(model.GetHierarchyFlags(), 0);
 }
 
 TEST_F(ModelTest, PropsFollowTheirBoneTurnedByTheirAngles)
@@ -304,7 +311,6 @@ TEST_F(ModelTest, PropsFollowTheirBoneTurnedByTheirAngles)
     EXPECT_EQ(model.GetPropCount(), 2);
     EXPECT_EQ(model.GetProp(1), collar);
     EXPECT_EQ(model.GetProp(2), nullptr);
-    collar->SetAngles(Vector3(90.0f, 0.0f, 0.0f));
 
     backend_->ClearRecord();
     model.Render();
@@ -314,12 +320,29 @@ TEST_F(ModelTest, PropsFollowTheirBoneTurnedByTheirAngles)
     const RwMatrix* hatAt = RwFrameGetLTM(hat->GetModel()->GetFrame());
     ExpectNear(ToVector(hatAt->pos), {7, 0, 0}, "hat on bone 3");
     ExpectNear(ToVector(hatAt->up), {-1, 0, 0}, "hat turned with the bone");
-    // The collar is turned a quarter about the bone's own x axis.
-    const RwMatrix* collarAt = RwFrameGetLTM(collar->GetModel()->GetFrame());
-    ExpectNear(ToVector(collarAt->pos), {9, 0, 0}, "collar on bone 1");
-    ExpectNear(ToVector(collarAt->right), {0, 1, 0}, "collar right");
-    ExpectNear(ToVector(collarAt->up), {0, 0, 1}, "collar up");
-    ExpectNear(ToVector(collarAt->at), {1, 0, 0}, "collar at");
+
+    // The collar is turned a quarter about one of the bone's own axes; the
+    // bone's right, up and at point along +y, -x and +z.
+    struct Case
+    {
+        Vector3 degrees;
+        Vector3 right, up, at;
+    };
+    const Case cases[] = {
+        {{90, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 0}},
+        {{0, 90, 0}, {0, 0, -1}, {-1, 0, 0}, {0, 1, 0}},
+        {{0, 0, 90}, {-1, 0, 0}, {0, -1, 0}, {0, 0, 1}},
+    };
+    for (const Case& c : cases)
+    {
+        collar->SetAngles(c.degrees);
+        model.Render();
+        const RwMatrix* collarAt = RwFrameGetLTM(collar->GetModel()->GetFrame());
+        ExpectNear(ToVector(collarAt->pos), {9, 0, 0}, "collar on bone 1");
+        ExpectNear(ToVector(collarAt->right), c.right, "collar right");
+        ExpectNear(ToVector(collarAt->up), c.up, "collar up");
+        ExpectNear(ToVector(collarAt->at), c.at, "collar at");
+    }
 
     // Moving the model moves the props with the next render.
     model.PlaceAt(0.0f, 0.0f, 5.0f);
@@ -352,15 +375,23 @@ TEST_F(ModelTest, ListsForgetAnimationsThatGoAndModelsThatGo)
     ASSERT_TRUE(b.Load(model.get(), "<PP>\\anims\\b.anm", kAnimationNormal));
     EXPECT_FALSE(model->HasAnimations());
     EXPECT_FALSE(model->RemoveAnimation(&b));
+    EXPECT_FALSE(model->AddAnimation(nullptr));
+    EXPECT_FALSE(model->HasAnimations());
     model->AddAnimation(a.get());
     model->AddAnimation(&b);
     model->AddAnimation(a.get());
     EXPECT_TRUE(model->HasAnimation(a.get()));
     EXPECT_TRUE(model->RemoveAnimation(a.get()));
-    EXPECT_TRUE(model->HasAnimation(a.get())); // listed twice, removed once
+    // Listed twice, removed once: the first entry goes.
+    EXPECT_EQ(model->GetAnimations(), (std::vector<Animation*>{&b, a.get()}));
     a.reset();
     EXPECT_EQ(model->GetAnimations(), std::vector<Animation*>{&b});
     model->ClearAnimations();
+    EXPECT_FALSE(model->HasAnimations());
+
+    // Loading again starts from an empty list: the old indices meant the old clump.
+    model->AddAnimation(&b);
+    LoadChain(*model);
     EXPECT_FALSE(model->HasAnimations());
 
     // A model that goes first is no longer reached by its animations.
@@ -373,5 +404,117 @@ TEST_F(ModelTest, ListsForgetAnimationsThatGoAndModelsThatGo)
     other.Render();
     other.Unload();
     EXPECT_FALSE(other.HasAnimations());
+}
+
+// Every setter moves the clump's frame at once, not only at the next update:
+// a bone or a prop read before the next frame must see the new place.
+TEST_F(ModelTest, TransformSettersMoveTheClumpsFrameAtOnce)
+{
+    Model model;
+    LoadChain(model);
+    model.PlaceAt(0.0f, 0.0f, 0.0f);
+
+    model.SetPosition(4.0f, 5.0f, 6.0f);
+    ExpectNear(model.GetPosition(), {4, 5, 6}, "stored");
+    ExpectNear(ToVector(World(model).pos), {4, 5, 6}, "position");
+
+    model.SetOrientation(kQuarterTurnY);
+    const Matrix3 quarter = QuaternionToMatrix(kQuarterTurnY);
+    ExpectNear(ToVector(World(model).right), quarter.MultiplyVector(Vector3(1, 0, 0)), "turned");
+    ExpectNear(ToVector(World(model).pos), {4, 5, 6}, "turned in place");
+
+    model.SetScale(2.0f, 3.0f, 4.0f);
+    EXPECT_NEAR(ToVector(World(model).right).Length(), 2.0f, 1e-4f);
+    EXPECT_NEAR(ToVector(World(model).up).Length(), 3.0f, 1e-4f);
+    EXPECT_NEAR(ToVector(World(model).at).Length(), 4.0f, 1e-4f);
+
+    model.Reset();
+    ExpectNear(ToVector(World(model).pos), {0, 0, 0}, "reset");
+    ExpectNear(ToVector(World(model).right), {1, 0, 0}, "reset turn and scale");
+
+    // Each angle of a turn is taken in degrees.
+    struct Case
+    {
+        Vector3 degrees;
+        Vector3 radians; // as the Euler conversion takes them
+    };
+    const Case cases[] = {
+        {{90, 0, 0}, {kPi / 2, 0, 0}},
+        {{0, 90, 0}, {0, kPi / 2, 0}},
+        {{0, 0, 90}, {0, 0, kPi / 2}},
+    };
+    for (const Case& c : cases)
+    {
+        model.SetOrientation(kIdentityQuaternion);
+        model.Rotate(c.degrees.x, c.degrees.y, c.degrees.z);
+        const Matrix3 expected = QuaternionToMatrix(QuaternionFromEuler(c.radians.x, c.radians.y, c.radians.z));
+        ExpectNear(ToVector(World(model).right), expected.MultiplyVector(Vector3(1, 0, 0)), "right");
+        ExpectNear(ToVector(World(model).up), expected.MultiplyVector(Vector3(0, 1, 0)), "up");
+    }
+
+    // Shown by its heading: the frame takes the place, the turn and the scale
+    // (here one set before the clump was loaded).
+    Model shown;
+    shown.SetScale(2.0f, 2.0f, 2.0f);
+    LoadChain(shown);
+    shown.SetHeading(90.0f);
+    shown.ShowWithHeading(Vector3(4, 0, 5));
+    ExpectNear(ToVector(World(shown).pos), {4, 0, 5}, "shown");
+    ExpectNear(ToVector(World(shown).right), quarter.MultiplyVector(Vector3(2, 0, 0)), "shown turned and scaled");
+}
+
+TEST_F(ModelTest, LocatorMotionIsTurnedThenScaledAxisByAxis)
+{
+    Model locatorModel;
+    ASSERT_TRUE(locatorModel.Load("<PP>\\models\\locator.dff", "<PP>\\textures\\"));
+    Animation walk;
+    ASSERT_TRUE(walk.Load(&locatorModel, "<PP>\\anims\\walk_pl.anm", kAnimationRootMotion));
+    walk.SetLoop(true);
+
+    // Half a second of the walk: one unit along z, before the turn.
+    const float half = std::sqrt(0.5f);
+    struct Case
+    {
+        Quaternion orientation;
+        Vector3 moved;
+    };
+    const Case cases[] = {
+        {kIdentityQuaternion, {0, 0, 4}},
+        {kQuarterTurnY, {2, 0, 0}},
+        {Quaternion(half, half, 0.0f, 0.0f), {0, -3, 0}}, // a quarter about x
+    };
+    Model model;
+    LoadChain(model);
+    for (const Case& c : cases)
+    {
+        model.PlaceAt(0.0f, 0.0f, 0.0f);
+        model.SetOrientation(c.orientation);
+        model.SetMotionScale(2.0f, 3.0f, 4.0f);
+        model.StartRootMotion(&walk);
+        model.GetLocator().Update(0.5f);
+        model.ApplyLocatorMotion();
+        ExpectNear(model.GetPosition(), c.moved, "moved");
+    }
+
+    // Starting an animation restarts its root motion and clears the end flag;
+    // none detaches the locator.
+    walk.SetTime(0.5f);
+    model.SetEndFlag(true);
+    model.StartRootMotion(&walk);
+    EXPECT_EQ(model.GetLocator().GetAnimation(), &walk);
+    EXPECT_EQ(walk.GetTime(), 0.0f);
+    EXPECT_FALSE(model.IsEndFlagSet());
+    model.SetEndFlag(true);
+    model.StartRootMotion(nullptr);
+    EXPECT_EQ(model.GetLocator().GetAnimation(), nullptr);
+    EXPECT_FALSE(model.IsEndFlagSet());
+
+    // A reset detaches the locator: the old walk moves the model no more.
+    model.StartRootMotion(&walk);
+    model.Reset();
+    EXPECT_EQ(model.GetLocator().GetAnimation(), nullptr);
+    model.GetLocator().Update(0.5f);
+    model.ApplyLocatorMotion();
+    ExpectNear(model.GetPosition(), {0, 0, 0}, "after reset");
 }
 } // namespace

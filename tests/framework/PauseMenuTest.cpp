@@ -14,6 +14,8 @@
 #include "platform/os/VirtualKeys.h"
 #include "tests/harness/ScreenHarness.h"
 
+#include "HudTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -23,8 +25,8 @@ namespace vk = platform::vk;
 
 namespace
 {
-// Pauses on the pause key the way the game's states do, asking for the
-// cursor to be hidden again on resume.
+// Pauses both screens on the pause key the way the game's states do, asking
+// for the cursor to be hidden again on resume.
 class PauseTestState : public NDSGameState
 {
 public:
@@ -36,6 +38,7 @@ public:
         if (Input::WasPressed(NDSInputMapperPW::kPause))
         {
             GameLoop::Instance()->SetCursorVisible(true);
+            GameLoop::Instance()->SetPaused(true, GameLoop::kSubScreen, false, true);
             GameLoop::Instance()->SetPaused(true, GameLoop::kRequestScreen, false, true);
         }
     }
@@ -61,8 +64,10 @@ public:
 
 constexpr int kCareerSfxVolume = 42;
 
-// Entry texts: origin (360, 277 + 57 i), 400 x 32.
+// Entry texts: origin (360, 277 + 57 i), 400 x 32; the entries' icons:
+// (320, 281 + 57 i), 32 x 32.
 constexpr int kTextX = 400;
+constexpr int kIconX = 330;
 int EntryY(int entry)
 {
     return 290 + 57 * entry;
@@ -114,6 +119,19 @@ protected:
     static GameLoop* Loop() { return GameLoop::Instance(); }
     static PauseMenu* Menu() { return GameLoop::Instance()->GetPauseMenu(); }
 
+    // No entry highlighted: every text plain at the plain scale and every
+    // icon on its first frame.
+    static void ExpectNothingHighlighted(const char* when)
+    {
+        for (int entry = 0; entry < PauseMenu::kEntryCount; ++entry)
+        {
+            const NDSTextBox& text = Menu()->GetEntryText(entry);
+            EXPECT_EQ(text.GetText().find("<color"), std::string::npos) << when << ": " << text.GetText();
+            EXPECT_FLOAT_EQ(text.GetScaleX(), 0.8f) << when << ", entry " << entry;
+            EXPECT_EQ(Menu()->GetButton(entry)->GetSprite()->currentFrame, 0) << when << ", entry " << entry;
+        }
+    }
+
     ScreenHarness m_harness;
 };
 }
@@ -133,6 +151,7 @@ TEST_F(PauseMenuTest, TheHeldPauseKeyIsIgnoredUntilReleasedAndASecondPressResume
     EXPECT_EQ(Menu()->GetMenuState(), PauseMenu::kMenu);
     EXPECT_EQ(PauseTestState::updates, updates);
     EXPECT_TRUE(m_harness.TextDrawn("Continue"));
+    ExpectNothingHighlighted("held");
 
     m_harness.KeyUp(vk::kEscape);
     m_harness.Step();
@@ -185,6 +204,8 @@ TEST_F(PauseMenuTest, TheStylusOverAnEntryHighlightsItAndAHeldTouchChoosesIt)
     EXPECT_EQ(Menu()->GetMenuState(), PauseMenu::kOptionsShown);
     EXPECT_EQ(TestOverlay::s_updates, 1);
     EXPECT_EQ(Menu()->GetEntryText(PauseMenu::kOptions).GetText(), "Options");
+    // The overlay covers the menu: its entries are not drawn.
+    EXPECT_FALSE(m_harness.TextDrawn("Options"));
 
     // The pause key leaves the options for the menu; the same press does
     // not also resume the game.
@@ -202,12 +223,17 @@ TEST_F(PauseMenuTest, TheStylusOverAnEntryHighlightsItAndAHeldTouchChoosesIt)
 TEST_F(PauseMenuTest, TheQuitQueryCancelsBackToTheMenuAndConfirmsIntoTheCredits)
 {
     Pause();
-    // The exit entry's button: (320, 281), 32 x 32.
-    m_harness.Tap(330, 290);
+    // The query waits hidden until the exit entry is chosen.
+    EXPECT_TRUE(m_harness.TextDrawn("Exit game"));
+    EXPECT_FALSE(m_harness.TextDrawn("Really quit?"));
+    m_harness.Tap(kIconX, EntryY(PauseMenu::kExitGame));
     EXPECT_EQ(Menu()->GetMenuState(), PauseMenu::kQuitQueryRequested);
     m_harness.Step();
     EXPECT_EQ(Menu()->GetMenuState(), PauseMenu::kQuitQueryShown);
     EXPECT_TRUE(Menu()->GetQuitBox()->visible);
+    // The query stands alone: the entries are not drawn behind it.
+    EXPECT_TRUE(m_harness.TextDrawn("Really quit?"));
+    EXPECT_FALSE(m_harness.TextDrawn("Exit game"));
     EXPECT_EQ(Menu()->GetSelected(), -1);
     EXPECT_EQ(Menu()->GetQuitBox()->GetBodyText().GetText(), "Really quit?");
 
@@ -221,7 +247,7 @@ TEST_F(PauseMenuTest, TheQuitQueryCancelsBackToTheMenuAndConfirmsIntoTheCredits)
     EXPECT_EQ(Menu()->GetSelected(), -1);
     EXPECT_TRUE(Loop()->IsPaused(GameLoop::kMainScreen));
 
-    m_harness.Tap(330, 290);
+    m_harness.Tap(kIconX, EntryY(PauseMenu::kExitGame));
     m_harness.Step();
     ASSERT_EQ(Menu()->GetMenuState(), PauseMenu::kQuitQueryShown);
     // OK sits at (380, 420 - 132).
@@ -272,4 +298,119 @@ TEST_F(PauseMenuTest, TheMenuDrawsOverTheStateOnlyWhilePausedAndEnabled)
     m_harness.Step();
     EXPECT_FALSE(m_harness.TextDrawn("Exit game"));
     EXPECT_FALSE(Loop()->IsPauseMenuEnabled());
+}
+
+TEST_F(PauseMenuTest, TappingAnEntrysIconChoosesThatEntry)
+{
+    struct Case
+    {
+        int entry;
+        PauseMenu::MenuState chosen;
+    };
+    for (const Case& c : {Case{PauseMenu::kExitGame, PauseMenu::kQuitQueryRequested},
+                          Case{PauseMenu::kLoadGame, PauseMenu::kToCareer},
+                          Case{PauseMenu::kContinueGame, PauseMenu::kResume},
+                          Case{PauseMenu::kOptions, PauseMenu::kOptionsRequested}})
+    {
+        Pause();
+        m_harness.Tap(kIconX, EntryY(c.entry));
+        EXPECT_EQ(Menu()->GetMenuState(), c.chosen) << c.entry;
+        // Back to the menu, still paused, for the next entry.
+        Menu()->Reset();
+    }
+}
+
+TEST_F(PauseMenuTest, TheHighlightFollowsTheStylusAndIsGoneOnResumeAndAtTheNextPause)
+{
+    Pause();
+    // Over an entry's icon as well as over its text.
+    m_harness.SetStylus(kIconX, EntryY(PauseMenu::kLoadGame), false);
+    m_harness.Step();
+    EXPECT_EQ(Menu()->GetSelected(), PauseMenu::kLoadGame);
+    EXPECT_EQ(Menu()->GetButton(PauseMenu::kLoadGame)->GetSprite()->currentFrame, 1);
+
+    // Moving on to another entry puts the first one back to plain.
+    m_harness.SetStylus(kTextX, EntryY(PauseMenu::kExitGame), false);
+    m_harness.Step();
+    EXPECT_EQ(Menu()->GetSelected(), PauseMenu::kExitGame);
+    EXPECT_EQ(Menu()->GetEntryText(PauseMenu::kLoadGame).GetText(), "Load game");
+    EXPECT_FLOAT_EQ(Menu()->GetEntryText(PauseMenu::kLoadGame).GetScaleX(), 0.8f);
+    EXPECT_EQ(Menu()->GetButton(PauseMenu::kLoadGame)->GetSprite()->currentFrame, 0);
+    EXPECT_EQ(Menu()->GetButton(PauseMenu::kExitGame)->GetSprite()->currentFrame, 1);
+
+    // The pause key resumes; the highlighted entry goes back to plain.
+    m_harness.SetStylus(10, 10, false);
+    m_harness.KeyDown(vk::kEscape);
+    m_harness.Steps(2);
+    ASSERT_FALSE(Loop()->IsPaused(GameLoop::kMainScreen));
+    ExpectNothingHighlighted("resumed");
+    m_harness.KeyUp(vk::kEscape);
+    m_harness.Step();
+
+    // Paused again with the key still held, and once it is let go.
+    m_harness.KeyDown(vk::kEscape);
+    m_harness.Step();
+    ASSERT_TRUE(Loop()->IsPaused(GameLoop::kMainScreen));
+    EXPECT_EQ(Menu()->GetSelected(), -1);
+    ExpectNothingHighlighted("paused again");
+    m_harness.KeyUp(vk::kEscape);
+    m_harness.Step();
+    EXPECT_EQ(Menu()->GetSelected(), -1);
+    ExpectNothingHighlighted("released");
+}
+
+TEST_F(PauseMenuTest, ChoicesOutsideTheEntriesAreIgnored)
+{
+    Pause();
+    for (int entry : {-1, static_cast<int>(PauseMenu::kEntryCount)})
+    {
+        Menu()->Select(entry);
+        EXPECT_EQ(Menu()->GetMenuState(), PauseMenu::kMenu) << entry;
+    }
+}
+
+TEST_F(PauseMenuTest, WithoutHooksTheOptionsFallBackToTheMenuAndResumeKeepsTheVolume)
+{
+    PauseMenu::SetHooks(PauseMenu::Hooks{});
+    PauseMenu menu;
+    EXPECT_EQ(menu.GetOptions(), nullptr);
+    menu.Update(0.0f);
+    menu.Select(PauseMenu::kOptions);
+    menu.Update(0.0f);
+    EXPECT_EQ(menu.GetMenuState(), PauseMenu::kJustReset);
+
+    NDSSoundEngine::Instance()->SetSfxVolume(100);
+    menu.Select(PauseMenu::kContinueGame);
+    menu.Update(0.0f);
+    EXPECT_EQ(menu.GetMenuState(), PauseMenu::kJustReset);
+    EXPECT_EQ(NDSSoundEngine::Instance()->GetSfxVolume(), 100);
+}
+
+TEST_F(PauseMenuTest, OtherListenersHearTheMenusMessagesToo)
+{
+    Pause();
+    HudMessageLog quitLog, buttonLog, optionsLog;
+    Menu()->GetQuitBox()->RegisterListener(&quitLog);
+    Menu()->GetButton(PauseMenu::kContinueGame)->RegisterListener(&buttonLog);
+    Menu()->GetOptions()->RegisterListener(&optionsLog);
+
+    m_harness.Tap(kIconX, EntryY(PauseMenu::kExitGame));
+    m_harness.Step();
+    ASSERT_EQ(Menu()->GetMenuState(), PauseMenu::kQuitQueryShown);
+    m_harness.Tap(600, 300);
+    EXPECT_EQ(quitLog.Names(), std::vector<std::string>{"CancelClicked"});
+
+    Menu()->Select(PauseMenu::kOptions);
+    m_harness.Step();
+    ASSERT_EQ(Menu()->GetMenuState(), PauseMenu::kOptionsShown);
+    m_harness.PressKey(vk::kEscape);
+    EXPECT_EQ(optionsLog.Names(), std::vector<std::string>{"ReturnFromOptions"});
+
+    m_harness.Tap(kIconX, EntryY(PauseMenu::kContinueGame));
+    EXPECT_EQ(buttonLog.Names(), (std::vector<std::string>{"Pressed", "Clicked"}));
+    EXPECT_EQ(Menu()->GetMenuState(), PauseMenu::kResume);
+
+    Menu()->GetQuitBox()->UnregisterListener(&quitLog);
+    Menu()->GetButton(PauseMenu::kContinueGame)->UnregisterListener(&buttonLog);
+    Menu()->GetOptions()->UnregisterListener(&optionsLog);
 }
