@@ -58,8 +58,9 @@ public:
         if (Input::WasPressed(NDSInputMapperPW::kPause))
             Send("ReturnFromOptions", 0);
     }
-    void Render() override {}
+    void Render() override { ++s_renders; }
     static inline int s_updates = 0;
+    static inline int s_renders = 0;
 };
 
 constexpr int kCareerSfxVolume = 42;
@@ -80,6 +81,7 @@ protected:
     {
         PauseTestState::updates = 0;
         TestOverlay::s_updates = 0;
+        TestOverlay::s_renders = 0;
         PauseMenu::SetHooks(PauseMenu::Hooks{[]() -> std::unique_ptr<OptionsOverlay> {
                                                   return std::make_unique<TestOverlay>();
                                               },
@@ -204,8 +206,9 @@ TEST_F(PauseMenuTest, TheStylusOverAnEntryHighlightsItAndAHeldTouchChoosesIt)
     EXPECT_EQ(Menu()->GetMenuState(), PauseMenu::kOptionsShown);
     EXPECT_EQ(TestOverlay::s_updates, 1);
     EXPECT_EQ(Menu()->GetEntryText(PauseMenu::kOptions).GetText(), "Options");
-    // The overlay covers the menu: its entries are not drawn.
+    // The overlay covers the menu: its entries are not drawn, it is.
     EXPECT_FALSE(m_harness.TextDrawn("Options"));
+    EXPECT_EQ(TestOverlay::s_renders, 1);
 
     // The pause key leaves the options for the menu; the same press does
     // not also resume the game.
@@ -231,9 +234,10 @@ TEST_F(PauseMenuTest, TheQuitQueryCancelsBackToTheMenuAndConfirmsIntoTheCredits)
     m_harness.Step();
     EXPECT_EQ(Menu()->GetMenuState(), PauseMenu::kQuitQueryShown);
     EXPECT_TRUE(Menu()->GetQuitBox()->visible);
-    // The query stands alone: the entries are not drawn behind it.
+    // The query stands alone: neither the entries nor the options are drawn.
     EXPECT_TRUE(m_harness.TextDrawn("Really quit?"));
     EXPECT_FALSE(m_harness.TextDrawn("Exit game"));
+    EXPECT_EQ(TestOverlay::s_renders, 0);
     EXPECT_EQ(Menu()->GetSelected(), -1);
     EXPECT_EQ(Menu()->GetQuitBox()->GetBodyText().GetText(), "Really quit?");
 
