@@ -497,7 +497,8 @@ TEST_F(WalkiesStateTest, ThePetRunsItsPathAndEverySecondTrainsItsWalking)
     }
     EXPECT_TRUE(moved);
     // Its animation plays at the pace the path sets, and its map pixel is
-    // where its model stands.
+    // where its model stands. After the frame the camera shows the view, so
+    // the model projects to its map pixel less the view's scroll.
     for (int step = 0; step < 5; ++step)
     {
         const int animation = Pet::Instance()->GetCurrentAnimation();
@@ -511,7 +512,9 @@ TEST_F(WalkiesStateTest, ThePetRunsItsPathAndEverySecondTrainsItsWalking)
         const Vector3& feet = Pet::Instance()->GetPosition();
         int pixel[2] = {};
         IsoState::WorldToScreen(pixel, feet.x, feet.y, feet.z);
-        EXPECT_EQ(std::make_pair(state->petX, state->petY), std::make_pair(pixel[0], pixel[1])) << step;
+        EXPECT_EQ(std::make_pair(state->petX, state->petY),
+                  std::make_pair(pixel[0] + state->GetViewX(), pixel[1] + state->GetViewY()))
+            << step;
     }
     EXPECT_GT(pet->GetProperty(kPropertyAbility, kAbilityWalk)->GetValue(), walking);
     EXPECT_LT(pet->GetProperty(kPropertyEnergy)->GetValue(), energy);
