@@ -1,34 +1,50 @@
 #include "levelgame/GamePW.h"
 
 #include "app/input/ForceFeedback.h"
+#include "app/input/Input.h"
 #include "app/input/InputController.h"
 #include "core/FileSystem.h"
 #include "core/MainProgram.h"
+#include "core/MemTrack.h"
 #include "core/MessageServer.h"
 #include "core/PackWriter.h"
+#include "core/Quaternion.h"
 #include "core/String.h"
 #include "core/TimeInfo.h"
 #include "devtools/ObjectSettingsDialog.h"
 #include "devtools/PositionEditor.h"
+#include "devtools/RemoteEditor.h"
+#include "framework/NDSInputMapperPW.h"
 #include "graphics/Camera.h"
 #include "graphics/CameraControl.h"
 #include "graphics/Cast.h"
+#include "graphics/DebugDisplay.h"
 #include "graphics/Fog.h"
+#include "graphics/Font.h"
+#include "graphics/FreeCameraControl.h"
 #include "graphics/FullscreenEffects.h"
 #include "graphics/FullscreenEffectsParams.h"
+#include "graphics/Hud.h"
+#include "graphics/Light.h"
 #include "graphics/MotionBlur.h"
 #include "graphics/RwGraphics.h"
+#include "graphics/TextDisplay.h"
 #include "graphics/TextureManager.h"
 #include "graphics/World.h"
+#include "graphics/WorldPVS.h"
 #include "levelgame/GameParameters.h"
+#include "levelgame/GameSettings.h"
+#include "levelgame/menu/Menu.h"
 #include "levelgame/menu/MenuClump.h"
 #include "levelgame/menu/PWMenu.h"
 #include "platform/os/MessageBox.h"
 #include "platform/os/VirtualKeys.h"
+#include "platform/rw/RpLight.h"
 #include "platform/rw/RpWorld.h"
 #include "platform/rw/RwCamera.h"
 #include "platform/rw/RwRaster.h"
 #include "platform/rw/RwTexture.h"
+#include "scene/BillboardElement.h"
 #include "scene/GameElement.h"
 #include "tests/core/TempFolder.h"
 #include "tests/harness/ScreenHarness.h"
@@ -36,6 +52,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -68,6 +85,33 @@ std::string Shortcut(const char* name)
             return value;
     }
     return "<none>";
+}
+
+// The objects browser's top-level folders, in order.
+std::vector<std::string> BrowserFolders(CObjectSettingsDialog& browser)
+{
+    std::vector<std::string> names;
+    ObjectsBrowserTreeCtrl& tree = browser.Tree();
+    for (int item : tree.GetChildren(ObjectsBrowserTreeCtrl::kRoot))
+        names.push_back(tree.GetItemText(item));
+    return names;
+}
+
+// Whether any item of the browser's tree stands for the object.
+bool BrowserLists(CObjectSettingsDialog& browser, const Object* object)
+{
+    ObjectsBrowserTreeCtrl& tree = browser.Tree();
+    std::vector<int> open = tree.GetChildren(ObjectsBrowserTreeCtrl::kRoot);
+    while (!open.empty())
+    {
+        const int item = open.back();
+        open.pop_back();
+        if (tree.GetItemObject(item) == object)
+            return true;
+        const std::vector<int>& children = tree.GetChildren(item);
+        open.insert(open.end(), children.begin(), children.end());
+    }
+    return false;
 }
 
 constexpr int kF11Key = platform::vk::kF1 + 10;
@@ -155,6 +199,11 @@ TEST_F(GamePWLevelTest, InitLoadsTheSampleLevelIntoItsCastsInOrder)
     {
         EXPECT_NE(LevelSettings::FindCast(expected.cast), nullptr) << expected.cast;
         EXPECT_EQ(MemberNames(expected.cast), expected.members) << expected.cast;
+        // The level's own objects are saved as plain blocks: only what the
+        // files or the editor create is dynamic.
+        Cast* cast = LevelSettings::FindCast(expected.cast);
+        for (int i = 0; cast != nullptr && i < cast->GetMemberCount(); ++i)
+            EXPECT_FALSE(cast->GetMember(i)->GetFlag()) << cast->GetMember(i)->GetName();
     }
     EXPECT_EQ(CastManager::Instance()->GetCastCount(), static_cast<int>(std::size(casts)));
 
@@ -293,6 +342,31 @@ TEST_F(GamePWLevelTest, EachUpdateSetsTheMotionBlurFromItsNormalFactorAndTheRend
     EXPECT_LT(to->y, from->y);
 }
 
+// What the debug display was given is drawn for one frame; the next update
+// starts it empty, so a marker does not linger where its object has gone.
+TEST_F(GamePWLevelTest, TheDebugDisplaysLinesAndTextsLastUntilTheNextUpdate)
+{
+    CurrentLevel()->Resume();
+    DebugDisplay* debug = DebugDisplay::Instance();
+    debug->SetCategory(nullptr);
+    const Vector3 from(1.0f, 2.0f, 3.0f);
+    debug->AddLine(from, Vector3(4.0f, 5.0f, 6.0f), 0xffffffffu);
+    debug->AddText(from, "probe", 0xffffffffu);
+    const auto queued = [debug, &from] {
+        const std::vector<RwIm3DVertex>& lines = debug->GetLineVertices();
+        const bool line = std::any_of(lines.begin(), lines.end(), [&from](const RwIm3DVertex& vertex) {
+            return vertex.objVertex.x == from.x && vertex.objVertex.y == from.y && vertex.objVertex.z == from.z;
+        });
+        const std::vector<DebugDisplay::Text>& texts = debug->GetTexts();
+        const bool text = std::any_of(texts.begin(), texts.end(),
+                                      [](const DebugDisplay::Text& entry) { return entry.text == "probe"; });
+        return std::make_pair(line, text);
+    };
+    ASSERT_EQ(queued(), std::make_pair(true, true));
+    Harness().Step();
+    EXPECT_EQ(queued(), std::make_pair(false, false));
+}
+
 TEST_F(GamePWLevelTest, F12TakesOneNumberedScreenshotAndF11KeepsTakingThemUntilPressedAgain)
 {
     auto exists = [](int n) {
@@ -349,6 +423,44 @@ TEST_F(GamePWLevelTest, CreatedElementsAreNumberedAndParticleSystemsDrawnWithThe
     EXPECT_EQ(level->GetGameElements().size(), 2u);
     ASSERT_FALSE(platform::RecordedMessageBoxes().empty());
     EXPECT_EQ(platform::RecordedMessageBoxes().back().text, "Factory: could not create\n\"NoSuchElement\"");
+}
+
+// Particle systems of either kind are listed with the level's particles, the
+// rest with its objects; the effects that blend are drawn after the opaque
+// world. A deletion takes each out of its own cast.
+TEST_F(GamePWLevelTest, EachKindOfCreatedElementIsListedInItsCastAndDrawnInItsPass)
+{
+    GamePW* level = CurrentLevel();
+    struct Case
+    {
+        const char* className;
+        const char* cast;
+        bool transparent;
+    };
+    const Case cases[] = {
+        {"GeParticleSystem", "levelparticles", true},
+        {"GeFastParticleSystem", "levelparticles", true},
+        {"Lensflares", "objects", true},
+        {"ClumpElement", "objects", false},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string name = std::string("Kind ") + c.className;
+        GameElement* element = level->CreateGameElement(c.className, name.c_str(), false);
+        ASSERT_NE(element, nullptr) << c.className;
+        for (const char* cast : {"objects", "levelparticles"})
+        {
+            const std::vector<std::string> members = MemberNames(cast);
+            const bool listed = std::find(members.begin(), members.end(), name) != members.end();
+            EXPECT_EQ(listed, std::string(cast) == c.cast) << c.className << " in " << cast;
+        }
+        EXPECT_EQ(Contains(level->GetWorld()->GetTransparentObjects(), element), c.transparent) << c.className;
+        EXPECT_EQ(Contains(level->GetWorld()->GetOpaqueObjects(), element), !c.transparent) << c.className;
+
+        level->SystemMessage("delete object", static_cast<Object*>(element), nullptr);
+        const std::vector<std::string> left = MemberNames(c.cast);
+        EXPECT_EQ(std::find(left.begin(), left.end(), name), left.end()) << c.className;
+    }
 }
 
 TEST_F(GamePWLevelTest, RenamingKeepsTheBranchRefusesDuplicatesAndLeavesOtherCastsAlone)
@@ -413,6 +525,96 @@ TEST_F(GamePWLevelTest, ARequestedDeletionHappensAtTheEndOfThatUpdateAndDeleteOb
     EXPECT_EQ(std::find(objects.begin(), objects.end(), "Now"), objects.end());
 }
 
+TEST_F(GamePWLevelTest, ADeletionTakesTheElementOutOfTheBrowserWhichThenListsTheLevelBeforeTheObjects)
+{
+    GamePW* level = CurrentLevel();
+    CObjectSettingsDialog& browser = *level->GetObjectsBrowser();
+    GameElement* kept = level->CreateGameElement("ClumpElement", "Kept", false);
+    level->CreateGameElement("GeParticleSystem", "Sparks", false);
+    GameElement* gone = level->CreateGameElement("ClumpElement", "Gone", false);
+    // The level's casts that the two orders place differently.
+    const auto placed = [&browser] {
+        std::vector<std::string> order;
+        for (const std::string& folder : BrowserFolders(browser))
+        {
+            if (folder == "Objects" || folder == "Level Particles" || folder == "Level")
+                order.push_back(folder);
+        }
+        return order;
+    };
+    EXPECT_EQ(placed(), (std::vector<std::string>{"Objects", "Level Particles", "Level"}));
+    EXPECT_TRUE(BrowserLists(browser, gone));
+
+    level->SystemMessage("delete object", static_cast<Object*>(gone), nullptr);
+    EXPECT_FALSE(BrowserLists(browser, gone));
+    EXPECT_TRUE(BrowserLists(browser, kept));
+    EXPECT_EQ(placed(), (std::vector<std::string>{"Level", "Objects", "Level Particles"}));
+}
+
+TEST_F(GamePWLevelTest, TheLevelsElementsRunWithEachUpdateAndStandStillWhilePaused)
+{
+    GamePW* level = CurrentLevel();
+    level->Resume();
+    auto* blinker = dynamic_cast<BillboardElement*>(level->CreateGameElement("BillboardElement", "Blinker", false));
+    ASSERT_NE(blinker, nullptr);
+    const float start = blinker->GetBlinkTimer();
+    Harness().Step(0.25f);
+    EXPECT_FLOAT_EQ(blinker->GetBlinkTimer(), start + 0.25f);
+
+    PWMenu::Instance()->SetMenu("none");
+    level->Pause();
+    Harness().Step(0.25f);
+    EXPECT_FLOAT_EQ(blinker->GetBlinkTimer(), start + 0.25f);
+    level->Resume();
+    level->SystemMessage("delete object", static_cast<Object*>(blinker), nullptr);
+}
+
+// The level's ambient and directional lights light its world and models,
+// and stay in the world through each update.
+TEST_F(GamePWLevelTest, TheLevelsTwoLightsStayInItsWorldThroughTheUpdates)
+{
+    GamePW* level = CurrentLevel();
+    level->Resume();
+    Harness().Step();
+    RpWorld* world = level->GetWorld()->GetRpWorld();
+    ASSERT_NE(world, nullptr);
+    for (const char* name : {"Ambient Light", "Directional Light"})
+    {
+        auto* light = dynamic_cast<Light*>(LevelSettings::FindCast("display")->FindMember(name, 0)->GetObject());
+        ASSERT_NE(light, nullptr) << name;
+        EXPECT_EQ(RpLightGetWorld(light->GetRpLight()), world) << name;
+    }
+}
+
+// A light has no shape of its own: the position editor shows a marker in its
+// place, which each update turns to where the light now points.
+TEST_F(GamePWLevelTest, TheEditorsMarkerOfASelectedLightFollowsTheLightEachUpdate)
+{
+    GamePW* level = CurrentLevel();
+    level->Resume();
+    auto* light =
+        dynamic_cast<Light*>(LevelSettings::FindCast("display")->FindMember("Directional Light", 0)->GetObject());
+    ASSERT_NE(light, nullptr);
+    const Quaternion rotation = light->GetRotation();
+    level->GetObjectsBrowser()->SelectObject(light);
+    Harness().Step();
+    PositionEditor* editor = level->GetPositionEditor();
+    ASSERT_EQ(editor->GetTarget(), light);
+    RenderObject* marker = editor->GetEditedObject();
+    ASSERT_NE(marker, nullptr);
+
+    const Quaternion quarterTurn(0.70710678f, 0.0f, 0.70710678f, 0.0f);
+    light->SetRotation(quarterTurn);
+    Harness().Step();
+    const Quaternion* shown = marker->GetRotation();
+    EXPECT_NEAR(shown->w, quarterTurn.w, 1e-5f);
+    EXPECT_NEAR(shown->y, quarterTurn.y, 1e-5f);
+
+    light->SetRotation(rotation);
+    level->GetObjectsBrowser()->Tree().SelectItem(0);
+    Harness().Step();
+}
+
 TEST_F(GamePWLevelTest, ThePositionEditorPicksAmongTheLevelsElements)
 {
     GamePW* level = CurrentLevel();
@@ -470,6 +672,194 @@ TEST_F(GamePWLevelTest, LostFocusOpensTheInGameMenuOnlyWhilePlaying)
     EXPECT_EQ(level->SystemMessage("Create Lightmaps", nullptr, nullptr), 0);
 }
 
+// The level's settings files are written by hand as often as by the editor:
+// a block finds its member whatever the case of either name.
+TEST_F(GamePWLevelTest, LoadSettingsReadsTheFilesAgainAndMatchesNamesWhateverTheirCase)
+{
+    GamePW* level = CurrentLevel();
+    const std::string file = "level01/settings/display/display.txt";
+    std::ifstream original(Harness().ProjectDisk(file));
+    const std::string kept((std::istreambuf_iterator<char>(original)), std::istreambuf_iterator<char>());
+    ASSERT_NE(kept.find("\"World Prelighting\""), std::string::npos);
+    Harness().WriteProjectFile(file, "OBJECT START\nclass type: \"class WorldPrelightingSettings\"\n"
+                                     "[WorldPrelightingSettings] \"WORLD prelighting\"\n{\n"
+                                     "    \"contrast\" 0.500000 0.250000 0.125000\n}\n");
+    WorldPrelightingSettings& prelighting = level->GetPrelighting();
+    const Vector3 contrast = prelighting.contrast;
+
+    EXPECT_EQ(level->SystemMessage("load settings", nullptr, nullptr), 0);
+    EXPECT_FLOAT_EQ(prelighting.contrast.x, 0.5f);
+    EXPECT_FLOAT_EQ(prelighting.contrast.y, 0.25f);
+    EXPECT_FLOAT_EQ(prelighting.contrast.z, 0.125f);
+    // The member keeps its own spelling.
+    const std::vector<std::string> display = MemberNames("display");
+    EXPECT_NE(std::find(display.begin(), display.end(), "World Prelighting"), display.end());
+
+    prelighting.contrast = contrast;
+    Harness().WriteProjectFile(file, kept);
+}
+
+TEST_F(GamePWLevelTest, PrintSubtotaledUsageWritesTheTrackedBlocksGroupedBySite)
+{
+    MemTrack* track = MemTrack::Instance();
+    constexpr std::uintptr_t kFirst = 0x7e57000;
+    constexpr std::uintptr_t kSecond = kFirst + 64;
+    ASSERT_TRUE(track->AddTrack(kFirst, 48, "crate.cpp", 7));
+    ASSERT_TRUE(track->AddTrack(kSecond, 48, "crate.cpp", 7));
+    const auto summaries = [] {
+        std::vector<std::string> texts;
+        for (const auto& entry : std::filesystem::directory_iterator(Harness().ProjectDisk("")))
+        {
+            if (entry.path().filename().string().rfind("memsummary", 0) != 0)
+                continue;
+            std::ifstream file(entry.path());
+            texts.emplace_back((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        }
+        return texts;
+    };
+    const size_t before = summaries().size();
+
+    CurrentLevel()->SystemMessage("Print Subtotaled Usage", nullptr, nullptr);
+    track->RemoveTrack(kFirst);
+    track->RemoveTrack(kSecond);
+
+    const std::vector<std::string> after = summaries();
+    ASSERT_EQ(after.size(), before + 1);
+    const bool grouped = std::any_of(after.begin(), after.end(), [](const std::string& text) {
+        return text.find("crate.cpp;7;" + std::to_string(kFirst) + ";48;2\n") != std::string::npos;
+    });
+    EXPECT_TRUE(grouped);
+}
+
+// "Resume" in the pause menu hands the frames back to the level and the
+// pad's rumble back to the game.
+TEST_F(GamePWLevelTest, ResumingFromThePauseMenuTurnsTheRumbleBackOn)
+{
+    GamePW* level = CurrentLevel();
+    level->Resume();
+    level->SystemMessage("lost focus", nullptr, nullptr);
+    ASSERT_TRUE(level->IsPaused());
+    EXPECT_FALSE(ForceFeedback::Instance()->IsActive());
+    const auto menuShown = [] {
+        const PWMenu* menu = PWMenu::Instance();
+        return menu->GetMenuName() == "ingame_menu" && menu->GetMenu() != nullptr &&
+               menu->GetMenu()->GetTransitionState() == kMenuShown;
+    };
+    ASSERT_TRUE(Harness().RunUntil(menuShown, 6, 0.5f));
+
+    Harness().PressKey(platform::vk::kReturn);
+    EXPECT_FALSE(level->IsPaused());
+    EXPECT_TRUE(ForceFeedback::Instance()->IsActive());
+    EXPECT_EQ(Harness().PendingState(), "");
+}
+
+// The developer's fly camera listens to the mouse from the start: a drag
+// with the left button turns it.
+TEST_F(GamePWLevelTest, TheFreeCameraTurnsWithALeftDragOfTheMouse)
+{
+    GamePW* level = CurrentLevel();
+    level->Resume();
+    auto* camera = dynamic_cast<FreeCameraControl*>(level->GetCameraControl());
+    ASSERT_NE(camera, nullptr);
+    const float angleX = camera->GetAngleX();
+    const float angleY = camera->GetAngleY();
+    const float angleZ = camera->GetAngleZ();
+    Harness().SetMouse(100, 100, 0);
+    Harness().Step();
+    Harness().SetMouse(100, 100, 1);
+    Harness().Step();
+    Harness().SetMouse(140, 100, 1);
+    Harness().Step();
+    Harness().SetMouse(140, 100, 0);
+    Harness().Step();
+    EXPECT_LT(camera->GetAngleY(), angleY);
+
+    camera->SetAngles(angleX, angleY, angleZ);
+    Harness().Step();
+}
+
+// The fonts' texture dictionary is built from the strips on the first start
+// and written for the next, which reads it instead; it holds the atlas the
+// fonts draw from. A strip that cannot be read is reported.
+TEST_F(GamePWLevelTest, AFontSetWritesItsDictionaryOnceAndReportsAStripItCannotRead)
+{
+    const char* name = "probefonts.dict";
+    const std::string written = std::string("<PP>\\misc\\") + name;
+    FileSystem::Instance()->Remove(written);
+    const std::vector<GamePW::FontFile> files = {{"debug.tga", {"probe"}}, {"nosuch.tga", {"probe missing"}}};
+    std::vector<std::unique_ptr<Font>> fonts;
+    RwTexDictionary* current = RwTexDictionaryGetCurrent();
+
+    GamePW::LoadFontSet(name, "logged", files, fonts);
+    ASSERT_EQ(fonts.size(), 2u);
+    EXPECT_EQ(TextDisplay::Instance()->FindFont("probe"), fonts[0].get());
+    EXPECT_EQ(TextDisplay::Instance()->FindFont("probe missing"), fonts[1].get());
+    // The first start has no dictionary to read, which is not worth a word.
+    EXPECT_FALSE(Harness().LogContains(std::string("Could not read <PP>\\Misc\\") + name));
+    EXPECT_TRUE(Harness().LogContains("the font <CP>\\misc\\fonts\\<TP>\\nosuch.tga could not be made\n"));
+    EXPECT_EQ(RwTexDictionaryGetCurrent(), current);
+    ASSERT_TRUE(FileSystem::Instance()->Exists(written));
+    RwTexDictionary* dictionary = TextureManager::Instance()->ReadDictionary(written.c_str(), true);
+    ASSERT_NE(dictionary, nullptr);
+    EXPECT_NE(RwTexDictionaryFindNamedTexture(dictionary, "japan"), nullptr);
+    TextureManager::Instance()->RemoveDictionary(dictionary);
+    RwTexDictionarySetCurrent(current);
+
+    const auto writes = [&written] {
+        const std::string log = Harness().Log();
+        const std::string line = "Texture Dictionary: Write to " + written + "\n";
+        int count = 0;
+        for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1))
+            ++count;
+        return count;
+    };
+    EXPECT_EQ(writes(), 1);
+    const int errors = Harness().Errors();
+    const int dictionaries = TextureManager::Instance()->GetDictionaryCount();
+    GamePW::LoadFontSet(name, "logged", {{"debug.tga", {"probe"}}}, fonts);
+    // The one read, and no new one built beside it.
+    EXPECT_EQ(TextureManager::Instance()->GetDictionaryCount(), dictionaries + 1);
+    EXPECT_EQ(writes(), 1);
+    EXPECT_EQ(Harness().Errors(), errors);
+    EXPECT_EQ(RwTexDictionaryGetCurrent(), current);
+    // The text display forgets the fonts before they go.
+    TextDisplay::Instance()->AddFont("probe", nullptr);
+    TextDisplay::Instance()->AddFont("probe missing", nullptr);
+}
+
+// A picture file becomes a texture of the current dictionary, named after
+// the file without its extension and holding the picture; one that is not
+// there gives none, and says so.
+TEST_F(GamePWLevelTest, APictureFileBecomesANamedTextureOfTheCurrentDictionary)
+{
+    const RwRGBA red{255, 0, 0, 255};
+    const RwRGBA blue{0, 0, 255, 255};
+    Harness().WriteProjectImage("probe/strip.tga", 4, 2, [&](int x, int) { return x < 2 ? red : blue; });
+    RwTexDictionary* current = RwTexDictionaryGetCurrent();
+    RwTexDictionary* dictionary = RwTexDictionaryCreate();
+    RwTexDictionarySetCurrent(dictionary);
+
+    RwTexture* texture = GamePW::LoadTextureFile("<PP>\\probe\\", "strip.tga");
+    ASSERT_NE(texture, nullptr);
+    EXPECT_STREQ(texture->name, "strip");
+    EXPECT_EQ(RwTexDictionaryFindNamedTexture(dictionary, "strip"), texture);
+    RwRaster* raster = RwTextureGetRaster(texture);
+    ASSERT_NE(raster, nullptr);
+    const RwUInt8* pixels = RwRasterLock(raster, 0, rwRASTERLOCKREAD);
+    ASSERT_NE(pixels, nullptr);
+    // Stored B, G, R, A: the first pixel red, the last of the row blue.
+    EXPECT_EQ(pixels[2], 255);
+    EXPECT_EQ(pixels[0], 0);
+    EXPECT_EQ(pixels[3 * 4], 255);
+    EXPECT_EQ(pixels[3 * 4 + 2], 0);
+    RwRasterUnlock(raster);
+
+    EXPECT_EQ(GamePW::LoadTextureFile("<PP>\\probe\\", "missing.tga"), nullptr);
+    EXPECT_TRUE(Harness().LogContains("could not load file: <PP>\\probe\\ missing.tga\n"));
+    RwTexDictionarySetCurrent(current);
+    RwTexDictionaryDestroy(dictionary);
+}
+
 TEST_F(GamePWLevelTest, ExitLeavesNoShortcutCastMapperOrPicker)
 {
     GamePW* level = CurrentLevel();
@@ -483,10 +873,52 @@ TEST_F(GamePWLevelTest, ExitLeavesNoShortcutCastMapperOrPicker)
     Harness().KeyUp(f1);
     Harness().Step();
 
+    // Left from its pause menu, with the pad's rumble off.
+    level->Resume();
+    level->SystemMessage("lost focus", nullptr, nullptr);
+    ASSERT_NE(PWMenu::Instance()->GetMenu(), nullptr);
+    ASSERT_FALSE(ForceFeedback::Instance()->IsActive());
+    ASSERT_NE(Hud::Instance()->GetLight(), nullptr);
+    TextureManager* textures = TextureManager::Instance();
+    ASSERT_GT(textures->GetDictionaryCount(), 0);
+    ASSERT_NE(TextDisplay::Instance()->FindFont("debug"), nullptr);
+    // One byte the level took and never gave back.
+    constexpr std::uintptr_t kLeak = 0x1eac0;
+    ASSERT_TRUE(MemTrack::Instance()->AddTrack(kLeak, 1, "crate.cpp", 9));
+    platform::ClearRecordedMessageBoxes();
     const int errors = Harness().Errors();
     ASSERT_TRUE(level->Exit());
+    MemTrack::Instance()->RemoveTrack(kLeak);
+    ASSERT_EQ(platform::RecordedMessageBoxes().size(), 1u);
+    EXPECT_EQ(platform::RecordedMessageBoxes()[0].text, "!!! Memory leaks in Game !!!\n1 bytes not freed\n");
     EXPECT_EQ(Harness().Errors(), errors);
     EXPECT_FALSE(level->IsLoaded());
+    // What outlives the level is handed back as the next state expects it:
+    // the rumble on, the pause menu and the HUD's camera and light gone, and
+    // the engine's objects no longer named after the level's casts.
+    EXPECT_TRUE(ForceFeedback::Instance()->IsActive());
+    EXPECT_FALSE(PWMenu::Instance()->IsInitialised());
+    EXPECT_EQ(PWMenu::Instance()->GetMenu(), nullptr);
+    EXPECT_EQ(Hud::Instance()->GetLight(), nullptr);
+    EXPECT_EQ(Hud::Instance()->GetCamera(), nullptr);
+    EXPECT_EQ(GameSettings::Instance()->GetName(), nullptr);
+    EXPECT_EQ(RemoteEditor::Instance()->GetName(), nullptr);
+    // The level's textures and fonts go with it, and no name of the text
+    // display still points at a font; its message ids go too.
+    EXPECT_EQ(textures->GetDictionaryCount(), 0);
+    EXPECT_EQ(TextDisplay::Instance()->FindFont("debug"), nullptr);
+    EXPECT_EQ(TextDisplay::Instance()->FindFont("hud"), nullptr);
+    EXPECT_FALSE(MessageServer::Instance()->IsCreated());
+    // The menu models' light system let go of the level's world.
+    EXPECT_FALSE(MenuClump::IsSystemRunning());
+    // Nothing the state still answers points at what went with the level.
+    EXPECT_EQ(level->GetWorld(), nullptr);
+    EXPECT_EQ(RwGraphics::Instance()->GetWorld(), nullptr);
+    EXPECT_EQ(level->GetFog(), nullptr);
+    EXPECT_EQ(level->GetSkydome(), nullptr);
+    EXPECT_EQ(level->GetCameraControl(), nullptr);
+    EXPECT_TRUE(level->GetGameElements().empty());
+    EXPECT_EQ(level->GetFontCount(), 0);
     EXPECT_EQ(Shortcut("<LP>"), "<none>");
     EXPECT_EQ(Shortcut("<CLP>"), "<none>");
     EXPECT_EQ(Shortcut("<ELP>"), "<none>");
@@ -498,6 +930,12 @@ TEST_F(GamePWLevelTest, ExitLeavesNoShortcutCastMapperOrPicker)
     Harness().Step();
     EXPECT_EQ(InputController::Instance()->GetValue(kObjectSettingsAction, -1), 0.0f);
     Harness().KeyUp(f1);
+    // The handheld screens' mapper, stood aside during the level, answers again.
+    Harness().SetStylus(512, 384, true);
+    Harness().Step();
+    EXPECT_EQ(Input::GetValue(NDSInputMapperPW::kTouching), 1.0f);
+    Harness().SetStylus(512, 384, false);
+    Harness().Step();
     // A frame after the end draws nothing and fails nothing.
     EXPECT_FALSE(level->Update(ScreenHarness::kStep));
     EXPECT_FALSE(level->Render());
@@ -527,8 +965,8 @@ protected:
     static void SetUpTestSuite()
     {
         ScreenHarness::Options options;
-        options.configLines = {"TextureSet pc", "level 3",          "editMode 1",
-                               "platform edit", "fastLoading 1",   "OnScreenMessages 1"};
+        options.configLines = {"TextureSet pc",    "level 3",          "editMode 1",        "platform edit",
+                               "fastLoading 1",    "selfRunningLog 1", "OnScreenMessages 1", "renderEverything 0"};
         s_harness = std::make_unique<ScreenHarness>(options);
         WriteFixture("data/edit/level07/settings/display/display.txt", FogBlock(0.25f));
         WriteFixture("data/pc/level07/settings/display/display.txt", FogBlock(0.75f));
@@ -714,6 +1152,34 @@ TEST_F(GamePWEditModeTest, SaveSettingsListsWhatWasWrittenOrWarnsThatNothingWas)
     EXPECT_EQ(level->GetSavedFiles(), "");
 }
 
+// This root has no level geometry: the level plays on in an empty world,
+// and says why.
+TEST_F(GamePWEditModeTest, ALevelWithoutItsWorldFileRunsInAnEmptyWorld)
+{
+    GamePW* level = CurrentLevel();
+    ASSERT_NE(level->GetWorld(), nullptr);
+    EXPECT_NE(level->GetWorld()->GetRpWorld(), nullptr);
+    EXPECT_TRUE(s_harness->LogContains("GamePW::LoadWorld: no level world in data\\pc\\level07"));
+}
+
+// "renderEverything" is a switch like any other: written as 0 it is off.
+TEST_F(GamePWEditModeTest, RenderEverythingSetToZeroKeepsTheVisibilityCulling)
+{
+    EXPECT_FALSE(WorldPVS::Instance()->GetRenderEverything());
+}
+
+// A self-running build notes where each level ended; staying keeps the level.
+TEST_F(GamePWEditModeTest, EndingTheLevelNotesItsNumberInTheSelfRunningLog)
+{
+    const std::string path = s_harness->Disk(MainProgram::SelfRunningLogName());
+    std::filesystem::remove(path);
+    CurrentLevel()->EndLevel(true);
+    std::ifstream log(path);
+    const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "End of Level 7;\n");
+    EXPECT_EQ(s_harness->PendingState(), "");
+}
+
 TEST(GamePWFoldersTest, TheEditorsPlatformFolderIsAPlainNameOrTheDefault)
 {
     struct Case
@@ -729,13 +1195,33 @@ TEST(GamePWFoldersTest, TheEditorsPlatformFolderIsAPlainNameOrTheDefault)
         EXPECT_EQ(GamePW::EditorPlatformFolder(c.configured), c.folder) << c.configured;
 }
 
+TEST(GamePWFoldersTest, TheLanguageFolderFollowsTheLanguageAndIsEnglishOutsideTheList)
+{
+    struct Case
+    {
+        int language;
+        const char* folder;
+    };
+    const Case cases[] = {
+        {-1, "english"}, {0, "english"}, {1, "german"}, {2, "french"}, {3, "spanish"}, {4, "italian"}, {5, "english"},
+    };
+    GameParameters* parameters = GameParameters::Instance();
+    const int language = parameters->language;
+    for (const Case& c : cases)
+    {
+        parameters->language = c.language;
+        EXPECT_STREQ(GamePW::LanguageFolderName(), c.folder) << c.language;
+    }
+    parameters->language = language;
+}
+
 TEST(GamePWFoldersTest, AnisotropyListSkipsCommentsAndShortLinesAndLowersTheRest)
 {
     TempFolder folder;
     FileSystem::DestroyInstance();
-    folder.Write("anisotropic.txt", "# road textures\r\nab\n\nGrass\nROAD_01\r\n#Sky\nx\n");
+    folder.Write("anisotropic.txt", "# road textures\r\nab\n\nGrass\nROAD_01\r\n#Sky\nx\nSky\n");
     EXPECT_EQ(GamePW::ReadAnisotropicList(folder.Engine("anisotropic.txt").c_str()),
-              (std::vector<std::string>{"grass", "road_01"}));
+              (std::vector<std::string>{"grass", "road_01", "sky"}));
     EXPECT_TRUE(GamePW::ReadAnisotropicList(folder.Engine("missing.txt").c_str()).empty());
     FileSystem::DestroyInstance();
 }
