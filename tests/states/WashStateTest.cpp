@@ -5,15 +5,21 @@
 #include "framework/NDSSoundEngine.h"
 #include "framework/SwitchManager.h"
 #include "framework/gui/Button.h"
+#include "framework/gui/NDSMessageBox.h"
+#include "framework/gui/NDSTextBox.h"
 #include "framework/gui/PcMenuBar.h"
 #include "framework/gui/Sprite.h"
 #include "framework/text/NDSTextManager.h"
+#include "states/base/ButtonHud.h"
 #include "states/base/InfoBox.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace washstatetest
 {
@@ -195,8 +201,17 @@ TEST_F(WashStateTest, TheBathStartsWithTheMenuTheSpotsAndTheStandingPet)
         EXPECT_GE(spot.frame, 0);
         EXPECT_LE(spot.frame, 2);
     }
+    // Dirt comes in its three looks, not one stamp repeated.
+    ASSERT_GT(state->DirtSpots().size(), 2u);
+    EXPECT_TRUE(std::any_of(state->DirtSpots().begin(), state->DirtSpots().end(),
+                            [&](const WashSpot& spot) { return spot.frame != state->DirtSpots()[0].frame; }));
     for (int sound : {WashState::kScrubSound, WashState::kTowelWithSound, WashState::kTowelAgainstSound})
         EXPECT_EQ(Volume(sound), 0) << sound;
+    // Each entry names its own shampoo.
+    for (int i = 0; i < WashState::kShampooCount; ++i)
+        EXPECT_EQ(state->GetShampooMenu()->GetEntryText(i), WashState::kShampooKeys[i]) << i;
+    EXPECT_FALSE(state->GetButtonHud()->treatBarShown);
+    EXPECT_TRUE(TextureLoadedFrom("WashBackground"));
     EXPECT_EQ(m_harness.Errors(), 0) << m_harness.Log();
 }
 
@@ -312,6 +327,20 @@ INSTANTIATE_TEST_SUITE_P(Shampoos, WashShampooTest,
                          testing::Values(OwnedCase{0, true}, OwnedCase{1, true}, OwnedCase{2, false},
                                          OwnedCase{4, true}, OwnedCase{5, false}));
 
+TEST_F(WashStateTest, TheShampooMenuIsWorkedWithTheStylus)
+{
+    WashState* state = Open([] { GameData::Instance()->SetItemCount("Glossy", 1); });
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    const Button* glossy = state->GetShampooMenu()->GetEntry(3);
+    const Sprite::Point at = ButtonCentre(glossy);
+    m_harness.SetStylus(at.x, at.y, false);
+    m_harness.Steps(20);
+    EXPECT_TRUE(m_harness.TextDrawn(NDSTextManager::Instance()->GetText("GlossyDescription")));
+    ClickButton(m_harness, glossy);
+    EXPECT_EQ(state->GetPhase(), kWashFoaming);
+    EXPECT_EQ(state->GetShampoo(), 3);
+}
+
 TEST_F(WashStateTest, HoveringAShampooDescribesIt)
 {
     WashState* state = Open();
@@ -355,6 +384,9 @@ TEST_P(WashScrubTest, TheSpongeMakesFoamAndTakesDirtAway)
     EXPECT_NEAR(state->DirtSpots()[0].amount, 3696.0f, 0.01f);
     Touch(kX + scrub.dx, kY + scrub.dy);
     EXPECT_EQ(Volume(WashState::kScrubSound), scrub.volume);
+    // The sponge follows the stylus.
+    EXPECT_EQ(state->GetToolCursor()->x, kX + scrub.dx);
+    EXPECT_EQ(state->GetToolCursor()->y, kY + scrub.dy);
     EXPECT_NEAR(state->FoamSpots()[0].amount, 800.0f, 0.01f);
     EXPECT_NEAR(state->DirtSpots()[0].amount, 3296.0f, 0.01f);
     EXPECT_EQ(state->FoamSpots()[1].amount, 0.0f);
@@ -372,6 +404,16 @@ TEST_F(WashStateTest, RubbingReachesFortyUnitsAndTheTwoCornerPoints)
 {
     std::vector<WashSpot> spots = {{100, 100, 0.0f, 0}, {139, 100, 0.0f, 0}, {146, 100, 0.0f, 0},
                                    {143, 103, 0.0f, 0}, {57, 97, 0.0f, 0},  {100, 100, 4000.0f, 0}};
+    // Reached from one of the three points alone, each a unit or so inside
+    // the reach: the spot itself (two), the point 5 units up and left of it
+    // (two).
+    const std::vector<WashSpot> justInside = {
+        {128, 72, 0.0f, 0}, {72, 128, 0.0f, 0}, {77, 133, 0.0f, 0}, {133, 77, 0.0f, 0}};
+    // Just out of reach: 40 units from the point 5 down and right of the
+    // spot, and straight below the stylus.
+    const std::vector<WashSpot> justOutside = {{55, 95, 0.0f, 0}, {100, 146, 0.0f, 0}};
+    spots.insert(spots.end(), justInside.begin(), justInside.end());
+    spots.insert(spots.end(), justOutside.begin(), justOutside.end());
     const int sum = WashState::Rub(spots, 100, 100, 400.0f, 1.0f / 30.0f);
     EXPECT_NEAR(spots[0].amount, 400.0f, 0.01f);
     EXPECT_NEAR(spots[1].amount, 400.0f, 0.01f);
@@ -381,7 +423,11 @@ TEST_F(WashStateTest, RubbingReachesFortyUnitsAndTheTwoCornerPoints)
     EXPECT_NEAR(spots[3].amount, 400.0f, 0.01f);
     EXPECT_NEAR(spots[4].amount, 400.0f, 0.01f);
     EXPECT_EQ(spots[5].amount, 4096.0f);
-    EXPECT_EQ(sum, 4 * 400 + 4096);
+    for (size_t i = 0; i < justInside.size(); ++i)
+        EXPECT_NEAR(spots[6 + i].amount, 400.0f, 0.01f) << justInside[i].x << ", " << justInside[i].y;
+    for (size_t i = 0; i < justOutside.size(); ++i)
+        EXPECT_EQ(spots[10 + i].amount, 0.0f) << justOutside[i].x << ", " << justOutside[i].y;
+    EXPECT_EQ(sum, 8 * 400 + 4096);
     // Down to zero, never below.
     EXPECT_EQ(WashState::Rub(spots, 100, 100, -100000.0f, 1.0f), 0);
 }
@@ -410,6 +456,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(ProgressCase{20000, 22767, 249600, 499200, 31383}, ProgressCase{20000, 22767, -5, 499200, 20000},
                     ProgressCase{20000, 22767, 600000, 499200, 42767}, ProgressCase{60000, 5535, 1, 0, 60000},
                     ProgressCase{0, 65535, 65535, 65535, 65535}, ProgressCase{65000, 70000, 1, 1, 65536},
+                    // Progress below nothing moves nothing; nor is it ever below empty.
+                    ProgressCase{100, 1000, -5, 10, 100}, ProgressCase{0, 65535, 0, 100, 0},
+                    ProgressCase{5, -100, 1, 1, 0},
                     // 64-bit product: 65535 x 524288 overflows 32 bits.
                     ProgressCase{0, 65535, 524287, 524288, 65534}));
 
@@ -465,14 +514,23 @@ TEST_F(WashStateTest, RinsingWashesFoamOffAndWetsTheFurOnlyWhileTouching)
     const int64_t span = 524288 - 12800;
     EXPECT_EQ(Hygiene(), start + gain * (span - 256000) / span);
 
+    // Exactly the foam that may be left is still too much.
+    Place(state->FoamSpots(), kFarX, kFarY, 100.0f);
+    Touch(kX, kY);
+    EXPECT_EQ(state->GetPhase(), kWashRinsing);
+
     // A long pause with no foam left ends nothing: only a touch counts.
     Place(state->FoamSpots(), kFarX, kFarY, 0.0f);
     m_harness.SetStylus(kX, kY, false);
     m_harness.Steps(60);
     EXPECT_EQ(state->GetPhase(), kWashRinsing);
     EXPECT_TRUE(Playing(WashState::kShowerSound));
+    AfterMinute();
+    const int confidence = PetBehaviour::Instance()->confidence.GetValue();
     Touch(kX, kY);
     EXPECT_EQ(state->GetPhase(), kWashDrying);
+    // A rinsed pet feels the better for it.
+    EXPECT_GT(PetBehaviour::Instance()->confidence.GetValue(), confidence);
     EXPECT_EQ(Hygiene(), start + gain);
     EXPECT_EQ(state->GetHygieneAtStageStart(), start + gain);
     EXPECT_EQ(state->GetToolCursor()->currentFrame, WashState::kTowelFrame);
@@ -531,6 +589,10 @@ TEST_P(WashStrokeTest, TheTowelDriesWithTheFurOnly)
     EXPECT_EQ(Volume(WashState::kTowelWithSound), 0);
     EXPECT_EQ(Volume(WashState::kTowelAgainstSound), 0);
     EXPECT_EQ(pet->bond.GetValue(), bondAway);
+    // Back on the wet fur, then lifted: the towel falls silent at once.
+    state->WetFurSpots()[0] = {kX, kY, 2000.0f, 0};
+    Touch(kX, kY);
+    EXPECT_EQ(std::max(Volume(WashState::kTowelWithSound), Volume(WashState::kTowelAgainstSound)), 127);
     Lift();
     EXPECT_EQ(Volume(WashState::kTowelWithSound), 0);
     EXPECT_EQ(Volume(WashState::kTowelAgainstSound), 0);
@@ -556,6 +618,8 @@ TEST_F(WashStateTest, TwentyOneStrokesAgainstTheFurMakeTheDogComplain)
     Touch(kX, y -= 4);
     EXPECT_EQ(state->GetAgainstTheFurCount(), 0);
     EXPECT_TRUE(Playing(WashState::kDogComplaintSound));
+    // The complaint follows the move the pet is making.
+    EXPECT_EQ(Pet::Instance()->GetQueuedAnimation(), WashState::kComplainAnimation);
     ASSERT_TRUE(m_harness.RunUntil(
         [&] { return Pet::Instance()->GetCurrentAnimation() == WashState::kComplainAnimation; }, 120));
     // The pet stands again once it has complained.
@@ -578,6 +642,29 @@ TEST_F(WashStateTest, ANewTouchIsNotAStrokeFromTheLastOne)
     Touch(kX, kY);
     Touch(kX + 4, kY + 4);
     EXPECT_EQ(state->GetAgainstTheFurCount(), 0);
+}
+
+// Drying brings the rest of the way up from where rinsing ended, as the wet
+// left above the dry limit (100 a spot) goes; the towel away from the fur
+// changes nothing of it.
+TEST_F(WashStateTest, DryingBringsTheRestOfTheWayAsTheFurDries)
+{
+    WashState* state = OpenDrying();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    AfterMinute();
+    const int start = state->GetHygieneAtStageStart();
+    const int64_t spots = static_cast<int64_t>(state->WetFurSpots().size());
+    const int64_t span = 65536 - spots * 100;
+    for (const float amount : {2048.0f, 1000.0f, 100.0f})
+    {
+        Place(state->WetFurSpots(), kFarX, kFarY, amount);
+        Touch(kX, kY);
+        const int64_t wet = spots * static_cast<int64_t>(amount);
+        EXPECT_EQ(Hygiene(), start + (65535 - start) * (span - wet) / span) << amount;
+        EXPECT_EQ(state->GetPhase(), kWashDrying) << amount;
+    }
+    EXPECT_GT(Hygiene(), start);
+    EXPECT_LT(Hygiene(), 65535);
 }
 
 TEST_F(WashStateTest, DryFurEndsTheBathWithTheProudPet)
@@ -617,6 +704,13 @@ TEST_F(WashStateTest, TheTimerRunsOnlyWhileThePetPoses)
     EXPECT_GT(state->GetDoneTimer(), 0.0f);
     // Sparkles grow by 300 a frame; the one about to overflow starts anew.
     EXPECT_NEAR(state->Sparkles()[0].amount, before[0].amount + 300.0f, 0.01f);
+    // The last one outgrows its full size two frames on and starts anew
+    // elsewhere.
+    const WashSpot last = state->Sparkles()[5];
+    ASSERT_GT(last.amount + 600.0f, 4096.0f);
+    m_harness.Steps(2);
+    EXPECT_EQ(state->Sparkles()[5].amount, 0.0f);
+    EXPECT_TRUE(state->Sparkles()[5].x != last.x || state->Sparkles()[5].y != last.y);
     for (const WashSpot& sparkle : state->Sparkles())
     {
         EXPECT_GE(sparkle.amount, 0.0f);
@@ -713,6 +807,34 @@ TEST_F(WashStateTest, TheWobbleAnglesTurnAndStayBelowAFullTurn)
     }
 }
 
+TEST_F(WashStateTest, ThePetBreathesToTheIndoorMusicWhileTheBathRuns)
+{
+    ASSERT_NE(OpenWashing(), nullptr) << m_harness.Log();
+    NDSSoundEngine::Instance()->PlayMusic(BaseState::kMusicOutdoor);
+    const float breathed = PetAnimationTime(WashState::kBreathingAnimation);
+    m_harness.Steps(3);
+    EXPECT_EQ(NDSSoundEngine::Instance()->GetCurrentMusic(), BaseState::kMusicIndoor);
+    const Animation* breathing = AnimationManager::Instance()->GetPetAnimation(WashState::kBreathingAnimation);
+    ASSERT_NE(breathing, nullptr);
+    EXPECT_EQ(breathing->GetWeight(), 1.0f);
+    EXPECT_GT(PetAnimationTime(WashState::kBreathingAnimation), breathed);
+}
+
+// The bath is no reason to miss the end of the day: its box opens over the
+// tub and the bath waits beneath it.
+TEST_F(WashStateTest, TheEndOfTheDayOpensItsBoxOverTheBath)
+{
+    WashState* state = OpenWashing();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    Place(state->FoamSpots(), kFarX, kFarY, 4096.0f);
+    GameData::Instance()->SetTime(18, 0);
+    Touch(kX, kY);
+    ASSERT_NE(state->GetMessageBox(), nullptr);
+    EXPECT_TRUE(state->GetMessageBox()->visible);
+    EXPECT_EQ(state->GetMessageBox()->GetTitleText().GetText(), NDSTextManager::Instance()->GetText("EndOfDayBox"));
+    EXPECT_EQ(state->GetPhase(), kWashFoaming);
+}
+
 // Scene files written for the test: the game's data folder with the bath's
 // scene replaced.
 class WashSceneTest : public testing::Test
@@ -724,11 +846,21 @@ protected:
 
     WashState* Start(const std::string& scene, int breed)
     {
+        return StartOn(
+            [&](const ScreenHarness& harness) {
+                // An empty scene: no file at all.
+                harness.RemoveProjectFile("Wash/Wash.xml");
+                if (!scene.empty())
+                    harness.WriteProjectFile("Wash/Wash.xml", scene);
+            },
+            breed);
+    }
+
+    // The bath on the game's data as prepare leaves it.
+    WashState* StartOn(const std::function<void(const ScreenHarness&)>& prepare, int breed)
+    {
         m_harness = std::make_unique<ScreenHarness>(HouseScreenOptions());
-        // An empty scene: no file at all.
-        m_harness->RemoveProjectFile("Wash/Wash.xml");
-        if (!scene.empty())
-            m_harness->WriteProjectFile("Wash/Wash.xml", scene);
+        prepare(*m_harness);
         if (!m_harness->Start("WashState"))
             return nullptr;
         MakeHealthyPet();
@@ -744,7 +876,8 @@ protected:
     std::unique_ptr<ScreenHarness> m_harness;
 };
 
-constexpr const char* kTwoBreedsScene = R"(<Wash>
+constexpr const char* kThreeBreedsScene = R"(<Wash>
+  <WorldMatrix><Matrix x="12" y="3" z="-40" angleX="0" angleY="90" angleZ="0"/></WorldMatrix>
   <Breeds>
     <First><Rectangles><A left="10" top="20" width="30" height="40"/></Rectangles></First>
     <Second>
@@ -755,15 +888,18 @@ constexpr const char* kTwoBreedsScene = R"(<Wash>
         <NoHeight left="1" top="2" width="3"/>
         <Empty left="1" top="2" width="0" height="5"/>
         <Outside left="300" top="10" width="10" height="10"/>
+        <Flat left="1" top="2" width="3" height="0"/>
+        <OverTheCorner left="-10" top="-5" width="20" height="10"/>
       </Rectangles>
     </Second>
+    <Third/>
   </Breeds>
 </Wash>
 )";
 
 TEST_F(WashSceneTest, TheBreedsEntryGivesTheRectanglesScaledToTheScreen)
 {
-    WashState* state = Start(kTwoBreedsScene, 0);
+    WashState* state = Start(kThreeBreedsScene, 0);
     ASSERT_NE(state, nullptr) << m_harness->Log();
     ASSERT_EQ(state->GetRectangles().size(), 1u);
     const NDSIntRect& r = state->GetRectangles()[0];
@@ -779,9 +915,9 @@ TEST_F(WashSceneTest, TheBreedsEntryGivesTheRectanglesScaledToTheScreen)
 // logged), one that runs off the edge is cut to the screen.
 TEST_F(WashSceneTest, BadRectanglesAreLeftOutAndLogged)
 {
-    WashState* state = Start(kTwoBreedsScene, 1);
+    WashState* state = Start(kThreeBreedsScene, 1);
     ASSERT_NE(state, nullptr) << m_harness->Log();
-    ASSERT_EQ(state->GetRectangles().size(), 2u);
+    ASSERT_EQ(state->GetRectangles().size(), 3u);
     EXPECT_EQ(state->GetRectangles()[0].x, 4);
     EXPECT_EQ(state->GetRectangles()[0].y, 8);
     EXPECT_EQ(state->GetRectangles()[0].w, 12);
@@ -790,27 +926,81 @@ TEST_F(WashSceneTest, BadRectanglesAreLeftOutAndLogged)
     EXPECT_EQ(state->GetRectangles()[1].y, 600);
     EXPECT_EQ(state->GetRectangles()[1].w, 624);
     EXPECT_EQ(state->GetRectangles()[1].h, 168);
-    EXPECT_TRUE(m_harness->LogContains("Bad"));
-    EXPECT_TRUE(m_harness->LogContains("NoHeight"));
-    EXPECT_TRUE(m_harness->LogContains("Empty"));
-    EXPECT_TRUE(m_harness->LogContains("Outside"));
+    // Cut at the top left corner of the screen.
+    EXPECT_EQ(state->GetRectangles()[2].x, 0);
+    EXPECT_EQ(state->GetRectangles()[2].y, 0);
+    EXPECT_EQ(state->GetRectangles()[2].w, 40);
+    EXPECT_EQ(state->GetRectangles()[2].h, 20);
+    for (const char* refused : {"Bad", "NoHeight", "Empty", "Outside", "Flat"})
+        EXPECT_TRUE(m_harness->LogContains(refused)) << refused;
+    EXPECT_FALSE(m_harness->LogContains("OverTheCorner"));
     for (const WashSpot& spot : state->DirtSpots())
         ASSERT_TRUE(Inside(state->GetRectangles(), spot)) << spot.x << ", " << spot.y;
 }
 
 // Without rectangles for the breed no spot could be placed: the bath logs
 // it and spreads the spots over the screen, and can still be played.
+struct MissingRectanglesCase
+{
+    int breed;
+    const char* logged;
+};
+
 TEST_F(WashSceneTest, ABreedWithoutRectanglesStillGetsABath)
 {
-    WashState* state = Start(kTwoBreedsScene, 5);
+    // An entry without rectangles, the first breed past the scene's
+    // entries, and one far past them.
+    for (const MissingRectanglesCase& c : {MissingRectanglesCase{2, "breed 2 of the scene has no \"Rectangles\""},
+                                           MissingRectanglesCase{3, "no entry for breed 3"},
+                                           MissingRectanglesCase{5, "no entry for breed 5"}})
+    {
+        const int breed = c.breed;
+        SCOPED_TRACE(breed);
+        WashState* state = Start(kThreeBreedsScene, breed);
+        ASSERT_NE(state, nullptr) << m_harness->Log();
+        ASSERT_EQ(state->GetRectangles().size(), 1u);
+        EXPECT_EQ(state->GetRectangles()[0].x, 0);
+        EXPECT_EQ(state->GetRectangles()[0].y, 0);
+        EXPECT_EQ(state->GetRectangles()[0].w, 1024);
+        EXPECT_EQ(state->GetRectangles()[0].h, 768);
+        const std::string number = std::to_string(breed);
+        EXPECT_TRUE(m_harness->LogContains(c.logged));
+        EXPECT_TRUE(m_harness->LogContains("no rectangles for breed " + number));
+        EXPECT_GT(m_harness->Errors(), 0);
+        EXPECT_EQ(state->FoamSpots().size(), 128u);
+    }
+}
+
+TEST_F(WashSceneTest, ThePetStandsInTheTubWhereTheSceneFilePutsIt)
+{
+    WashState* state = Start(kThreeBreedsScene, 0);
     ASSERT_NE(state, nullptr) << m_harness->Log();
-    ASSERT_EQ(state->GetRectangles().size(), 1u);
-    EXPECT_EQ(state->GetRectangles()[0].w, 1024);
-    EXPECT_EQ(state->GetRectangles()[0].h, 768);
-    EXPECT_TRUE(m_harness->LogContains("no entry for breed 5"));
-    EXPECT_TRUE(m_harness->LogContains("no rectangles for breed 5"));
-    EXPECT_GT(m_harness->Errors(), 0);
-    EXPECT_EQ(state->FoamSpots().size(), 128u);
+    const Vector3& position = Pet::Instance()->GetPosition();
+    EXPECT_FLOAT_EQ(position.x, 12.0f);
+    EXPECT_FLOAT_EQ(position.y, 3.0f);
+    EXPECT_FLOAT_EQ(position.z, -40.0f);
+    const Quaternion& turn = state->GetScene().worldRotation;
+    EXPECT_NE(turn, kIdentityQuaternion);
+    EXPECT_EQ(Pet::Instance()->GetOrientation(), turn);
+}
+
+// A bath sound that cannot be loaded is logged by its number; the bath
+// plays on without it.
+TEST_F(WashSceneTest, AMissingSoundIsLoggedAndTheBathPlaysOnWithoutIt)
+{
+    WashState* state =
+        StartOn([](const ScreenHarness& harness) { harness.RemoveProjectFile("sound/scrub.ogg"); }, 0);
+    ASSERT_NE(state, nullptr) << m_harness->Log();
+    EXPECT_TRUE(m_harness->LogContains("sound 13 cannot be played"));
+    EXPECT_FALSE(m_harness->LogContains("sound 12 cannot be played"));
+    GameData::Instance()->SetItemCount(WashState::kShampooKeys[0], 1);
+    state->GetShampooMenu()->Send("Selected", 0);
+    ASSERT_EQ(state->GetPhase(), kWashFoaming);
+    Place(state->FoamSpots(), kFarX, kFarY, 4096.0f);
+    m_harness->SetStylus(kX, kY, true);
+    m_harness->Step();
+    EXPECT_EQ(state->GetPhase(), kWashRinsing);
+    EXPECT_TRUE(Playing(WashState::kShowerSound));
 }
 
 TEST_F(WashSceneTest, AMissingSceneFileIsLoggedAndTheBathStillRuns)
