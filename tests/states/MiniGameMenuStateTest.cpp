@@ -308,13 +308,7 @@ TEST_F(MiniGameMenuStateTest, ThePetStandsWhereTheSceneFilePutsIt)
                                "angleY=\"90\" angleZ=\"0\"/></WorldMatrix></MiniGameMenu>");
     MiniGameMenuState* state = Start();
     ASSERT_NE(state, nullptr) << m_harness.Log();
-    const Vector3& position = Pet::Instance()->GetPosition();
-    EXPECT_FLOAT_EQ(position.x, 12.0f);
-    EXPECT_FLOAT_EQ(position.y, 3.0f);
-    EXPECT_FLOAT_EQ(position.z, -40.0f);
-    const Quaternion& turn = state->GetScene().worldRotation;
-    EXPECT_NE(turn, kIdentityQuaternion);
-    EXPECT_EQ(Pet::Instance()->GetOrientation(), turn);
+    ExpectPetPlacedByScene(*state, 12.0f, 3.0f, -40.0f);
 }
 
 TEST_F(MiniGameMenuStateTest, ThePetAndItsBreathingMoveOnEveryFrame)

@@ -167,3 +167,16 @@ inline bool TextureLoadedFrom(const std::string& pathPart)
         return texture->GetFilePath().find(pathPart) != std::string::npos;
     });
 }
+
+// The pet stands at the screen's scene position, turned by its scene (a
+// turn the test's scene gives, so never the identity).
+inline void ExpectPetPlacedByScene(const BaseState& state, float x, float y, float z)
+{
+    const Vector3& position = Pet::Instance()->GetPosition();
+    EXPECT_FLOAT_EQ(position.x, x);
+    EXPECT_FLOAT_EQ(position.y, y);
+    EXPECT_FLOAT_EQ(position.z, z);
+    const Quaternion& turn = state.GetScene().worldRotation;
+    EXPECT_NE(turn, kIdentityQuaternion);
+    EXPECT_EQ(Pet::Instance()->GetOrientation(), turn);
+}

@@ -975,13 +975,7 @@ TEST_F(WashSceneTest, ThePetStandsInTheTubWhereTheSceneFilePutsIt)
 {
     WashState* state = Start(kThreeBreedsScene, 0);
     ASSERT_NE(state, nullptr) << m_harness->Log();
-    const Vector3& position = Pet::Instance()->GetPosition();
-    EXPECT_FLOAT_EQ(position.x, 12.0f);
-    EXPECT_FLOAT_EQ(position.y, 3.0f);
-    EXPECT_FLOAT_EQ(position.z, -40.0f);
-    const Quaternion& turn = state->GetScene().worldRotation;
-    EXPECT_NE(turn, kIdentityQuaternion);
-    EXPECT_EQ(Pet::Instance()->GetOrientation(), turn);
+    ExpectPetPlacedByScene(*state, 12.0f, 3.0f, -40.0f);
 }
 
 // A bath sound that cannot be loaded is logged by its number; the bath
