@@ -90,6 +90,9 @@ protected:
         if (!m_harness.RunUntil([&] { return m_harness.PendingState().empty() && m_harness.CurrentState() == name; },
                                 20, kSwitchStep))
             return nullptr;
+        // Leaving the last screen passed its visit's time and rolled for an
+        // illness, which an ill pet's refusals would mix into every run.
+        PetBehaviour::Instance()->illness = kIllnessNone;
         return CurrentStateAs<LeapState>();
     }
 
