@@ -3,6 +3,7 @@
 #include "app/input/ForceFeedback.h"
 #include "app/input/Input.h"
 #include "app/input/InputController.h"
+#include "core/Debug.h"
 #include "core/FileSystem.h"
 #include "core/MainProgram.h"
 #include "core/MemTrack.h"
@@ -14,7 +15,9 @@
 #include "devtools/ObjectSettingsDialog.h"
 #include "devtools/PositionEditor.h"
 #include "devtools/RemoteEditor.h"
+#include "framework/LoadingScreen.h"
 #include "framework/NDSInputMapperPW.h"
+#include "graphics/AmbientLight.h"
 #include "graphics/Camera.h"
 #include "graphics/CameraControl.h"
 #include "graphics/Cast.h"
@@ -27,10 +30,13 @@
 #include "graphics/Hud.h"
 #include "graphics/Light.h"
 #include "graphics/MotionBlur.h"
+#include "graphics/RenderWareUtil.h"
 #include "graphics/RwGraphics.h"
 #include "graphics/TextDisplay.h"
+#include "graphics/TextManager.h"
 #include "graphics/TextureManager.h"
 #include "graphics/World.h"
+#include "graphics/WorldLineIntersection.h"
 #include "graphics/WorldPVS.h"
 #include "levelgame/GameParameters.h"
 #include "levelgame/GameSettings.h"
@@ -42,6 +48,7 @@
 #include "platform/rw/RpLight.h"
 #include "platform/rw/RpWorld.h"
 #include "platform/rw/RwCamera.h"
+#include "platform/rw/RwImage.h"
 #include "platform/rw/RwRaster.h"
 #include "platform/rw/RwTexture.h"
 #include "scene/BillboardElement.h"
@@ -53,12 +60,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -132,6 +141,44 @@ bool Contains(const std::vector<RenderObject*>& list, const RenderObject* object
     return std::find(list.begin(), list.end(), object) != list.end();
 }
 
+// The window's last picture, top row first.
+struct Picture
+{
+    int width = 0;
+    int height = 0;
+    std::vector<RwRGBA> pixels;
+};
+
+Picture GrabPicture()
+{
+    Picture picture;
+    Camera* camera = RwGraphics::Instance()->GetPrimaryCamera();
+    RwImage* image = camera != nullptr ? RenderWareUtil::GrabCameraImage(camera->GetRwCamera()) : nullptr;
+    if (image == nullptr)
+        return picture;
+    picture.width = RwImageGetWidth(image);
+    picture.height = RwImageGetHeight(image);
+    for (int y = 0; y < picture.height; ++y)
+    {
+        for (int x = 0; x < picture.width; ++x)
+        {
+            const RwUInt8* p = RwImageGetPixels(image) + y * RwImageGetStride(image) + x * 4;
+            picture.pixels.push_back(RwRGBA{p[0], p[1], p[2], p[3]});
+        }
+    }
+    RwImageDestroy(image);
+    return picture;
+}
+
+// Which pixels of two pictures of one size differ visibly.
+std::vector<bool> Changed(const Picture& a, const Picture& b)
+{
+    std::vector<bool> changed(a.pixels.size(), false);
+    for (size_t i = 0; i < a.pixels.size() && i < b.pixels.size(); ++i)
+        changed[i] = std::abs(Brightness(a.pixels[i]) - Brightness(b.pixels[i])) > 30;
+    return changed;
+}
+
 // The sample level of the game root, started once for the whole suite: a
 // start of the program costs seconds in the sanitizer build. The tests run in
 // the order written; the last one ends the level.
@@ -143,6 +190,8 @@ protected:
         ScreenHarness::Options options;
         options.root = ScreenHarness::Root::Game;
         s_harness = std::make_unique<ScreenHarness>(options);
+        // Texts another test read must not stand in for those the level reads.
+        TextManager::Instance()->Clear();
         s_started = s_harness->Start("GamePW");
     }
 
@@ -218,6 +267,15 @@ TEST_F(GamePWLevelTest, InitLoadsTheSampleLevelIntoItsCastsInOrder)
     // level's.
     EXPECT_TRUE(MenuClump::IsSystemRunning());
     EXPECT_EQ(MenuClump::GetLightWorld(), level->GetWorld());
+    // The objects browser lists the casts that have members from the start.
+    EXPECT_EQ(BrowserFolders(*level->GetObjectsBrowser()),
+              (std::vector<std::string>{"Global", "Hud", "Force Feedback", "Misc", "Display", "Level", "Platform"}));
+    // The in-game menu's pack stays open for the pause menu.
+    const auto& packs = FileSystem::Instance()->GetDataFiles();
+    EXPECT_TRUE(std::any_of(packs.begin(), packs.end(),
+                            [](const auto& pack) { return pack->path.find("ingame_menu.dat") != std::string::npos; }));
+    // The loading screen is over and has let go of its pictures.
+    EXPECT_FALSE(LoadingScreen::Instance()->IsShown());
 
     const std::string log = Harness().Log();
     EXPECT_NE(log.find("This is track 1\n"), std::string::npos);
@@ -232,6 +290,32 @@ TEST_F(GamePWLevelTest, InitLoadsTheSampleLevelIntoItsCastsInOrder)
         EXPECT_NE(at, std::string::npos) << checkpoint << " missing or out of order";
     }
     EXPECT_EQ(Harness().Errors(), 0);
+}
+
+// What the level's start sets up for the rest of the engine: the texts of
+// the player's language, the debug display's category switches, and its
+// world as the one that line tests search and the HUD's light lights.
+TEST_F(GamePWLevelTest, TheStartReadsTheTextsAndMakesTheLevelsWorldTheEnginesOwn)
+{
+    GamePW* level = CurrentLevel();
+    EXPECT_EQ(TextManager::Instance()->GetText(2), "Press Start");
+
+    DebugDisplay* debug = DebugDisplay::Instance();
+    debug->SetCategoryEnabled("probe category", true);
+    EXPECT_TRUE(debug->IsCategoryEnabled("probe category"));
+    EXPECT_TRUE(debug->SetCategory("probe category"));
+    debug->SetCategoryEnabled("probe category", false);
+    debug->SetCategory(nullptr);
+
+    RpWorld* world = level->GetWorld()->GetRpWorld();
+    ASSERT_NE(world, nullptr);
+    EXPECT_EQ(RwGraphics::Instance()->GetWorld(), world);
+    ASSERT_NE(Hud::Instance()->GetLight(), nullptr);
+    EXPECT_EQ(RpLightGetWorld(Hud::Instance()->GetLight()->GetRpLight()), world);
+    // A plumb line through the ground in front of the camera meets it.
+    const float hit = WorldLineIntersection(Vector3(0.0f, 50.0f, 0.0f), Vector3(0.0f, -50.0f, 0.0f));
+    EXPECT_GT(hit, 0.0f);
+    EXPECT_LT(hit, 1.0f);
 }
 
 // A bright pixel of the ground: the camera looks along the sample level from
@@ -263,6 +347,62 @@ TEST_F(GamePWLevelTest, TheFirstFramesFadeInFromBlackAndTheWorldWaitsForAnUpdate
     EXPECT_GE(withoutWorld.blue, withoutWorld.red) << Rgb(withoutWorld);
     EXPECT_LT(ground.blue + 30, ground.green) << Rgb(ground);
     EXPECT_FLOAT_EQ(level->GetLevelTime(), 1.0f);
+}
+
+// Over the level's first second a black quad fades the picture in, the
+// more of it hidden the earlier the frame; a clock that has not started yet
+// shows the level as it is.
+TEST_F(GamePWLevelTest, TheFadeInHidesThePartOfTheFirstSecondStillToCome)
+{
+    GamePW* level = CurrentLevel();
+    TimeInfo* time = TimeInfo::Instance();
+    const float kept = time->GetTotalTime();
+    // The world is drawn from the first update on.
+    Harness().Step();
+    const auto groundAt = [level, time](float seconds) {
+        // The last picture shows through the motion blur: it is the whole
+        // level each time.
+        time->SetTotalTime(5.0f);
+        for (int i = 0; i < 4; ++i)
+            level->Render();
+        time->SetTotalTime(seconds);
+        EXPECT_TRUE(level->Render());
+        return Brightness(Harness().Pixel(kGroundX, kGroundY));
+    };
+    const int whole = groundAt(5.0f);
+    ASSERT_GT(whole, 150);
+    struct Case
+    {
+        float seconds;
+        float shown;
+    };
+    for (const Case& c : {Case{-0.5f, 1.0f}, Case{0.0f, 0.0f}, Case{0.25f, 0.25f}, Case{0.5f, 0.5f},
+                          Case{0.75f, 0.75f}, Case{1.0f, 1.0f}})
+        EXPECT_NEAR(groundAt(c.seconds), whole * c.shown, 12.0f) << c.seconds;
+    time->SetTotalTime(kept);
+}
+
+// The debug HUD text is the developer's: without "OnScreenMessages" in the
+// configuration the player never sees it.
+TEST_F(GamePWLevelTest, TheHudTextStaysOffThePictureUnlessOnScreenMessagesAreOn)
+{
+    GamePW* level = CurrentLevel();
+    ASSERT_FALSE(level->AreOnScreenMessagesOn());
+    TimeInfo::Instance()->SetTotalTime(5.0f);
+    Debug* debug = Debug::Instance();
+    const auto draw = [level, debug](const char* text) {
+        debug->ClearHudText();
+        debug->AppendHudText(text);
+        for (int i = 0; i < 8; ++i)
+            level->Render();
+        debug->ClearHudText();
+        return GrabPicture();
+    };
+    const Picture plain = draw("");
+    const Picture withText = draw("WWWWWWWW\nWWWWWWWW\n");
+    ASSERT_FALSE(plain.pixels.empty());
+    const std::vector<bool> changed = Changed(plain, withText);
+    EXPECT_EQ(std::count(changed.begin(), changed.end(), true), 0);
 }
 
 // The level is drawn through the effects camera, which takes the clip planes
@@ -753,6 +893,31 @@ TEST_F(GamePWLevelTest, ResumingFromThePauseMenuTurnsTheRumbleBackOn)
     EXPECT_EQ(Harness().PendingState(), "");
 }
 
+// While paused the pause menu is drawn over the level in the HUD's place.
+TEST_F(GamePWLevelTest, ThePauseMenuIsDrawnOverTheLevelWhilePaused)
+{
+    GamePW* level = CurrentLevel();
+    level->Resume();
+    const auto draw = [level] {
+        TimeInfo::Instance()->SetTotalTime(5.0f);
+        for (int i = 0; i < 8; ++i)
+            level->Render();
+        return GrabPicture();
+    };
+    const Picture playing = draw();
+    level->SystemMessage("lost focus", nullptr, nullptr);
+    ASSERT_TRUE(level->IsPaused());
+    const auto menuShown = [] {
+        const PWMenu* menu = PWMenu::Instance();
+        return menu->GetMenu() != nullptr && menu->GetMenu()->GetTransitionState() == kMenuShown;
+    };
+    ASSERT_TRUE(Harness().RunUntil(menuShown, 6, 0.5f));
+    const Picture paused = draw();
+    const std::vector<bool> changed = Changed(playing, paused);
+    EXPECT_GT(std::count(changed.begin(), changed.end(), true), static_cast<long>(changed.size() / 20));
+    level->Resume();
+}
+
 // The developer's fly camera listens to the mouse from the start: a drag
 // with the left button turns it.
 TEST_F(GamePWLevelTest, TheFreeCameraTurnsWithALeftDragOfTheMouse)
@@ -976,23 +1141,62 @@ protected:
         WriteFixture("data/common/level07/settings/level/level.txt", ParticleBlock("FromLevelFile", 5));
         WriteFixture("data/common/level07/settings/level/levelai.txt", ParticleBlock("FromLevelAiFile", 6));
         WriteFixture("data/pc/level07/pc/anisotropic.txt", "# textures\nab\n\nGrass\n");
+        // The game's fonts, for the text the level writes on the picture.
+        std::error_code copied;
+        std::filesystem::create_directories(s_harness->Disk("data/common/misc"), copied);
+        std::filesystem::copy(std::filesystem::path(PW_GAME_ROOT) / "data/common/misc",
+                              s_harness->Disk("data/common/misc"), std::filesystem::copy_options::recursive, copied);
         // The level's particle systems come only from the level pack.
         const std::string text = ParticleBlock("Embers", 4);
         std::string error;
         s_packed = WritePackArchive({{"data\\pc\\level07\\settings\\objects\\levelparticles.txt",
                                       std::vector<unsigned char>(text.begin(), text.end())}},
                                     s_harness->Disk("data/pc/level07/level07.dat"), error);
+        // The global settings files of a packed build: each only in the
+        // settings pack, each making an element named after it.
+        std::vector<PackSource> settings;
+        for (const auto& [file, element] : kPackedSettings)
+        {
+            const std::string block = ParticleBlock(element, 8);
+            settings.push_back({file, std::vector<unsigned char>(block.begin(), block.end())});
+        }
+        const std::string platform = "OBJECT START\nclass type: \"class MotionBlur\"\n[MotionBlur] \"MotionBlur\"\n"
+                                     "{\n    \"normalFactor\" 0.400000\n}\n";
+        settings.push_back({"data\\pc\\settings\\platform.txt", {platform.begin(), platform.end()}});
+        s_packed = s_packed && Pack("data/pc/settings/settings.dat", settings);
+        for (const char* pack : {"data/pc/sfx/sfx.dat", "data/pc/hud/hud.dat", "data/pc/items/items.dat"})
+            s_packed = s_packed && Pack(pack, {{"data\\pc\\readme.txt", {'p', 'w'}}});
 
         GameParameters* parameters = GameParameters::Instance();
         parameters->useConfiguredLevel = false;
         parameters->currentLevel = 7;
         s_started = s_harness->Start("GamePW");
+        // Read while loading only; without the folder the saves below find
+        // only the settings folders the files above made.
+        std::filesystem::remove_all(s_harness->Disk("data/pc/settings"));
     }
+
+    static bool Pack(const std::string& relative, std::vector<PackSource> entries)
+    {
+        std::filesystem::create_directories(std::filesystem::path(s_harness->Disk(relative)).parent_path());
+        std::string error;
+        return WritePackArchive(std::move(entries), s_harness->Disk(relative), error);
+    }
+
+    // The settings pack's files and the element each makes.
+    static constexpr std::pair<const char*, const char*> kPackedSettings[] = {
+        {"data\\common\\settings\\global\\tracks.txt", "FromTracks"},
+        {"data\\common\\settings\\global\\hud.txt", "FromHud"},
+        {"data\\common\\settings\\global\\sfx.txt", "FromSfx"},
+        {"data\\common\\settings\\global\\aiglobal.txt", "FromAiGlobal"},
+        {"data\\pc\\settings\\global\\forceFeedback.txt", "FromForceFeedback"},
+    };
 
     static void TearDownTestSuite()
     {
         s_harness.reset();
         GameParameters::DestroyInstance();
+        MotionBlur::DestroyInstance();
     }
 
     static void WriteFixture(const std::string& relative, const std::string& content)
@@ -1045,8 +1249,9 @@ TEST_F(GamePWEditModeTest, TheMenusLevelAndTheEditorsFoldersAreUsed)
     // Dynamic blocks: created in their own cast and given their values in the
     // same pass; those in the common folder's level files and in objects.txt
     // land in the particles' cast, in the order the files are read.
-    EXPECT_EQ(MemberNames("levelparticles"), (std::vector<std::string>{"FromLevelFile", "FromLevelAiFile",
-                                                                         "FromEditorFolder", "Stray", "Embers"}));
+    EXPECT_EQ(MemberNames("levelparticles"),
+              (std::vector<std::string>{"FromLevelFile", "FromLevelAiFile", "FromHud", "FromSfx", "FromAiGlobal",
+                                        "FromForceFeedback", "FromEditorFolder", "Stray", "Embers"}));
     EXPECT_TRUE(MemberNames("levelsfx").empty());
     EXPECT_EQ(Element("FromCommonFolder"), nullptr);
     ASSERT_NE(Element("Embers"), nullptr);
@@ -1068,6 +1273,91 @@ TEST_F(GamePWEditModeTest, TheMenusLevelAndTheEditorsFoldersAreUsed)
     RwTexDictionarySetCurrent(current);
     EXPECT_TRUE(std::filesystem::exists(s_harness->Disk("data/pc/level07/items.dict")));
     EXPECT_NE(log.find("Texture Dictionary: Write to <LP>\\items.dict\n"), std::string::npos);
+}
+
+// A packed build keeps the global settings files in the settings pack: each
+// is read from there while the level loads (the tracks' file before the
+// level's casts exist), and every pack opened for the loading is let go once
+// the level is in.
+TEST_F(GamePWEditModeTest, TheGlobalSettingsComeFromTheSettingsPackAndTheLoadingPacksAreLetGo)
+{
+    for (const auto& [file, element] : kPackedSettings)
+        EXPECT_NE(Element(element), nullptr) << file;
+    // The platform's file sets the motion blur.
+    EXPECT_FLOAT_EQ(MotionBlur::Instance()->normalFactor, 0.4f);
+    for (const auto& pack : FileSystem::Instance()->GetDataFiles())
+    {
+        for (const char* loading : {"settings.dat", "sfx.dat", "hud.dat", "items.dat", "level07.dat"})
+            EXPECT_EQ(pack->path.find(loading), std::string::npos) << pack->path;
+    }
+}
+
+// With "OnScreenMessages" on, the debug HUD text is written from the top left
+// of the picture, each line one line height below the last; an empty line
+// keeps its place. The text display's style is left as it was found.
+TEST_F(GamePWEditModeTest, OnScreenMessagesWriteTheHudTextLineUnderLineFromTheTopLeft)
+{
+    GamePW* level = CurrentLevel();
+    ASSERT_TRUE(level->AreOnScreenMessagesOn());
+    TimeInfo::Instance()->SetTotalTime(5.0f);
+    Debug* debug = Debug::Instance();
+    TextDisplay* text = TextDisplay::Instance();
+    const int depth = text->GetStyleDepth();
+    const auto draw = [level, debug](const char* hudText) {
+        debug->ClearHudText();
+        debug->AppendHudText(hudText);
+        // Enough frames for the motion blur to forget the last text.
+        for (int i = 0; i < 8; ++i)
+            level->Render();
+        debug->ClearHudText();
+        return GrabPicture();
+    };
+    const Picture plain = draw("");
+    ASSERT_FALSE(plain.pixels.empty());
+    // The first changed row and column of each picture against the plain one.
+    struct Ink
+    {
+        int top = -1;
+        int left = -1;
+        int count = 0;
+    };
+    const auto inkOf = [&plain](const std::vector<bool>& changed) {
+        Ink ink;
+        for (int y = 0; y < plain.height; ++y)
+        {
+            for (int x = 0; x < plain.width; ++x)
+            {
+                if (!changed[static_cast<size_t>(y * plain.width + x)])
+                    continue;
+                ink.top = ink.top < 0 ? y : ink.top;
+                ink.left = ink.left < 0 ? x : std::min(ink.left, x);
+                ++ink.count;
+            }
+        }
+        return ink;
+    };
+    const std::vector<bool> first = Changed(plain, draw("WWWW"));
+    const std::vector<bool> second = Changed(plain, draw("\nWWWW"));
+    const std::vector<bool> third = Changed(plain, draw("\n\nWWWW"));
+    const Ink one = inkOf(first);
+    const Ink two = inkOf(second);
+    const Ink three = inkOf(third);
+    ASSERT_GT(one.count, 20);
+    EXPECT_LT(one.top, plain.height / 4);
+    EXPECT_LT(one.left, plain.width / 4);
+    EXPECT_GT(two.top, one.top + 4);
+    EXPECT_EQ(three.top - two.top, two.top - one.top);
+    EXPECT_EQ(one.left, three.left);
+    EXPECT_EQ(one.count, three.count);
+
+    // Two lines with an empty one between: the first and third, each where
+    // it stands alone, and nothing else.
+    const std::vector<bool> both = Changed(plain, draw("WWWW\n\nWWWW"));
+    int strays = 0;
+    for (size_t i = 0; i < both.size(); ++i)
+        strays += both[i] != (first[i] || third[i]) ? 1 : 0;
+    EXPECT_EQ(strays, 0);
+    EXPECT_EQ(text->GetStyleDepth(), depth);
 }
 
 TEST_F(GamePWEditModeTest, AnisotropyGoesToTheTexturesTheLevelListsWhateverTheirCase)
