@@ -1314,6 +1314,7 @@ TEST_F(GamePWEditModeTest, OnScreenMessagesWriteTheHudTextLineUnderLineFromTheTo
     };
     const Picture plain = draw("");
     ASSERT_FALSE(plain.pixels.empty());
+    const TextStyle style = text->GetStyle();
     // The first changed row and column of each picture against the plain one.
     struct Ink
     {
@@ -1358,6 +1359,9 @@ TEST_F(GamePWEditModeTest, OnScreenMessagesWriteTheHudTextLineUnderLineFromTheTo
         strays += both[i] != (first[i] || third[i]) ? 1 : 0;
     EXPECT_EQ(strays, 0);
     EXPECT_EQ(text->GetStyleDepth(), depth);
+    EXPECT_EQ(text->GetStyle().font, style.font);
+    EXPECT_FLOAT_EQ(text->GetStyle().scaleX, style.scaleX);
+    EXPECT_FLOAT_EQ(text->GetStyle().scaleY, style.scaleY);
 }
 
 TEST_F(GamePWEditModeTest, AnisotropyGoesToTheTexturesTheLevelListsWhateverTheirCase)
