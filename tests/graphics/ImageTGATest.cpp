@@ -6,6 +6,7 @@
 
 #include "tests/core/FullDevice.h"
 #include "tests/core/TempFolder.h"
+#include "tests/platform/rw/RwSceneTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -200,11 +201,30 @@ TEST_F(ImageTGATest, RunLengthPacketsRepeatAndCopy)
     EXPECT_EQ(At(image, 1, 0).red, 2);
     RwImageDestroy(image);
 
+    // The same cuts after earlier packets filled part of the row: each packet
+    // is cut at what is left of the picture, not at its whole size.
+    const std::vector<std::vector<int>> lateOver = {
+        {0x00, 0, 0, 1, 0xFF, 0, 0, 2},                            // a repeat of 128 for the last two
+        {0x80, 0, 0, 1, 0x03, 0, 0, 2, 0, 0, 3, 0, 0, 4, 0, 0, 5}, // four literals for the last two
+    };
+    for (const auto& packets : lateOver)
+    {
+        std::vector<unsigned char> file = Header(0, 0, 10, 0, 0, 3, 1, 24, 0x20);
+        file.insert(file.end(), packets.begin(), packets.end());
+        image = ImageReadTGA(Write("late.tga", file).c_str());
+        ASSERT_NE(image, nullptr) << packets.size();
+        EXPECT_EQ(At(image, 0, 0).red, 1);
+        EXPECT_EQ(At(image, 1, 0).red, 2);
+        EXPECT_EQ(At(image, 2, 0).red, packets[0] == 0 ? 2 : 3);
+        RwImageDestroy(image);
+    }
+
     // Packets whose pixels the file does not hold.
     const std::vector<std::vector<int>> cut = {
         {0x81, 9, 9},                         // a repeat without its whole pixel
         {0x01, 0, 0, 1, 0, 0},                // a literal run cut short
         {0x03, 0, 0, 1, 0, 0, 2, 0, 0, 3},    // literal pixels past the end, cut short
+        {0x02, 0, 0, 1, 0, 0, 2},             // the one literal pixel past the end missing
         {0x80, 1, 2, 3},                      // a packet missing for the second pixel
     };
     for (const auto& packets : cut)
@@ -236,7 +256,7 @@ TEST_F(ImageTGATest, ColourMappedImagesWithFewColoursBecomeFourBit)
     // first (descriptor 0), so the last stored row is the picture's top.
     std::vector<unsigned char> sixteen = Header(0, 1, 1, 16, 24, 4, 4, 8, 0);
     for (int i = 0; i < 16; ++i)
-        Append(sixteen, {i * 16, 0, 0});
+        Append(sixteen, {i * 16, 0, 9});
     for (int i = 0; i < 16; ++i)
         Append(sixteen, {i});
     image = ImageReadTGA(Write("sixteen.tga", sixteen).c_str());
@@ -246,7 +266,9 @@ TEST_F(ImageTGATest, ColourMappedImagesWithFewColoursBecomeFourBit)
         for (int x = 0; x < 4; ++x)
         {
             const int stored = (3 - y) * 4 + x;
-            EXPECT_EQ(image->palette[image->cpPixels[y * image->stride + x]].blue, stored * 16) << x << "," << y;
+            const RwRGBA c = image->palette[image->cpPixels[y * image->stride + x]];
+            EXPECT_EQ(c.blue, stored * 16) << x << "," << y;
+            EXPECT_EQ(c.red, 9) << x << "," << y;
         }
     RwImageDestroy(image);
 
@@ -262,7 +284,38 @@ TEST_F(ImageTGATest, ColourMappedImagesWithFewColoursBecomeFourBit)
     EXPECT_EQ(image->cpPixels[16], 16);
     EXPECT_EQ(image->palette[1].red, 7);
     EXPECT_EQ(image->palette[1].alpha, 8);
-    EXPECT_EQ(image->palette[2].red, 0) << "entries the file does not supply are black";
+    for (int entry : {2, 255})
+    {
+        const RwRGBA c = image->palette[entry];
+        EXPECT_TRUE(c.red == 0 && c.green == 0 && c.blue == 0 && c.alpha == 255)
+            << "entry " << entry << ": entries the file does not supply are black";
+    }
+    RwImageDestroy(image);
+}
+
+// A colour map may list more entries than an 8-bit index can reach: the whole
+// map is read past, so the indices start where they should, and only the
+// first 256 entries make the palette.
+TEST_F(ImageTGATest, AColourMapLongerThan256EntriesIsReadWholeAndCut)
+{
+    constexpr int kEntries = 300;
+    std::vector<unsigned char> file = Header(0, 1, 1, kEntries, 24, 18, 1, 8, 0x20);
+    for (int i = 0; i < kEntries; ++i)
+        Append(file, {i & 0xFF, i >> 8, 7}); // blue, green, red
+    for (int i = 0; i < 17; ++i)
+        Append(file, {i});
+    Append(file, {255});
+    RwImage* image = ImageReadTGA(Write("long.tga", file).c_str());
+    ASSERT_NE(image, nullptr);
+    ASSERT_EQ(image->depth, 8);
+    EXPECT_EQ(image->cpPixels[0], 0);
+    EXPECT_EQ(image->cpPixels[16], 16);
+    EXPECT_EQ(image->cpPixels[17], 255);
+    EXPECT_EQ(image->palette[255].blue, 255);
+    EXPECT_EQ(image->palette[255].green, 0) << "entry 255, not one past the palette";
+    EXPECT_EQ(image->palette[255].alpha, 255) << "24-bit entries are opaque";
+    EXPECT_EQ(image->palette[0].red, 7);
+    EXPECT_EQ(image->palette[16].red, 7);
     RwImageDestroy(image);
 }
 
@@ -295,6 +348,17 @@ TEST_F(ImageTGATest, UnsupportedAndDamagedFilesFailWithTheMessage)
     std::vector<unsigned char> wideIndices = Header(0, 1, 1, 2, 24, 1, 1, 16, 0);
     Append(wideIndices, {1, 2, 3, 4, 5, 6, 1, 0});
     cases.push_back({"16-bit colour indices", wideIndices, "bit depth=16 type=1"});
+    // A whole colour map, but only five of the sixteen index bytes.
+    std::vector<unsigned char> cutIndices = Header(0, 1, 1, 2, 24, 4, 4, 8, 0);
+    Append(cutIndices, {1, 2, 3, 4, 5, 6, 0, 1, 0, 1, 0});
+    cases.push_back({"colour indices cut short", cutIndices, "bit depth=8 type=1"});
+    // Sides within the limit, but a few bytes cannot hold their packets.
+    std::vector<unsigned char> shortRun = Header(0, 0, 10, 0, 0, 1024, 1024, 32, 0);
+    Append(shortRun, {0xFF, 1, 2, 3, 4});
+    cases.push_back({"run-length true colour far too short", shortRun, "bit depth=32 type=10"});
+    std::vector<unsigned char> shortMappedRun = Header(0, 1, 9, 2, 24, 1024, 1024, 8, 0);
+    Append(shortMappedRun, {1, 2, 3, 4, 5, 6, 0xFF, 1});
+    cases.push_back({"run-length indices far too short", shortMappedRun, "bit depth=8 type=9"});
     for (const Case& c : cases)
     {
         EXPECT_EQ(ImageReadTGA(Write("bad.tga", c.bytes).c_str()), nullptr) << c.what;
@@ -303,22 +367,68 @@ TEST_F(ImageTGATest, UnsupportedAndDamagedFilesFailWithTheMessage)
     EXPECT_EQ(ImageReadTGA(Path("absent.tga").c_str()), nullptr);
 }
 
-// A side beyond what an image may have is refused from the header: decoding a
-// run-length file first would fill a buffer of the whole claimed picture
-// (gigabytes for a file of some megabytes) only to be refused after.
+// A side beyond what an image may have, or none at all, is refused from the
+// header: decoding a run-length file first would fill a buffer of the whole
+// claimed picture (gigabytes for a file of some megabytes) only to be refused
+// after.
 TEST_F(ImageTGATest, ASideBeyondTheImageLimitIsRefusedBeforeItsPixelsAreRead)
 {
-    for (const int type : {2, 10})
+    const KitErrorLog kitErrors;
+    const int sides[][2] = {{kRwImageMaxSide + 1, 1}, {1, kRwImageMaxSide + 1}, {0, 1}, {1, 0}};
+    for (const auto& side : sides)
+        for (const int type : {2, 10})
+        {
+            SCOPED_TRACE(testing::Message() << side[0] << " x " << side[1] << ", type " << type);
+            const size_t pixels = static_cast<size_t>(side[0]) * side[1];
+            std::vector<unsigned char> file = Header(0, 0, type, 0, 0, side[0], side[1], 32, 0x20);
+            for (size_t packet = 0; packet <= pixels / 128; ++packet)
+                Append(file, {0xFF, 1, 2, 3, 4});
+            if (type == 2)
+                file.resize(file.size() + pixels * 4, 7);
+            const size_t logged = Log().size();
+            EXPECT_EQ(ImageReadTGA(Write("wide.tga", file).c_str()), nullptr);
+            EXPECT_NE(Log().find("bit depth=32 type=" + std::to_string(type), logged), std::string::npos) << Log();
+            EXPECT_EQ(kitErrors.Text().find("RwImageCreate: invalid image"), std::string::npos) << kitErrors.Text();
+        }
+}
+
+TEST_F(ImageTGATest, ASideOfExactlyTheImageLimitIsRead)
+{
+    const int sides[][2] = {{kRwImageMaxSide, 1}, {1, kRwImageMaxSide}};
+    for (const auto& side : sides)
     {
-        std::vector<unsigned char> file = Header(0, 0, type, 0, 0, kRwImageMaxSide + 1, 1, 32, 0x20);
-        for (int packet = 0; packet <= kRwImageMaxSide / 128; ++packet)
-            Append(file, {0xFF, 1, 2, 3, 4});
-        if (type == 2)
-            file.resize(file.size() + static_cast<size_t>(kRwImageMaxSide + 1) * 4, 7);
-        EXPECT_EQ(ImageReadTGA(Write("wide.tga", file).c_str()), nullptr) << type;
-        EXPECT_NE(Log().find("bit depth=32 type=" + std::to_string(type)), std::string::npos) << Log();
-        EXPECT_EQ(Log().find("RwImageCreate: invalid image"), std::string::npos) << type << "\n" << Log();
+        SCOPED_TRACE(testing::Message() << side[0] << " x " << side[1]);
+        std::vector<unsigned char> file = Header(0, 0, 2, 0, 0, side[0], side[1], 24, 0x20);
+        file.resize(file.size() + static_cast<size_t>(kRwImageMaxSide) * 3, 0);
+        file[file.size() - 1] = 200; // the last pixel's red
+        RwImage* image = ImageReadTGA(Write("limit.tga", file).c_str());
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->width, side[0]);
+        EXPECT_EQ(image->height, side[1]);
+        EXPECT_EQ(At(image, side[0] - 1, side[1] - 1).red, 200);
+        RwImageDestroy(image);
     }
+}
+
+// The reader closes its file whether the picture reads or not: a texture
+// load that kept its file would run the game out of handles.
+TEST_F(ImageTGATest, ReadingLeavesNoFileOpen)
+{
+    auto openFiles = [] { return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {}); };
+    std::vector<unsigned char> good = Header(0, 0, 2, 0, 0, 1, 1, 24, 0x20);
+    Append(good, {1, 2, 3});
+    const std::string goodPath = Write("good.tga", good);
+    const std::string badPath = Write("bad.tga", Header(0, 0, 2, 0, 0, 1, 1, 16, 0));
+    EXPECT_EQ(ImageReadTGA(badPath.c_str()), nullptr); // the log file is open from here on
+    const auto before = openFiles();
+    for (int i = 0; i < 3; ++i)
+    {
+        RwImage* image = ImageReadTGA(goodPath.c_str());
+        ASSERT_NE(image, nullptr);
+        RwImageDestroy(image);
+        EXPECT_EQ(ImageReadTGA(badPath.c_str()), nullptr);
+    }
+    EXPECT_EQ(openFiles(), before);
 }
 
 TEST_F(ImageTGATest, WrittenImagesReadBackWithTheSameRows)
@@ -393,24 +503,47 @@ TEST_F(ImageTGATest, WritersReportAPictureTheDiskDidNotTake)
     RwImageDestroy(image);
 }
 
+// Nothing to write: no image, or an image whose pixels were never allocated.
+TEST_F(ImageTGATest, WritersRefuseAMissingImageAndCreateNoFile)
+{
+    RwImage* empty = RwImageCreate(2, 2, 32);
+    ASSERT_NE(empty, nullptr);
+    for (auto write : {&ImageWriteTGA, &ImageWriteTGAWithAlpha})
+        for (RwImage* image : {static_cast<RwImage*>(nullptr), empty})
+        {
+            EXPECT_EQ(write(image, Path("none.tga").c_str()), nullptr) << (image == nullptr ? "no image" : "no pixels");
+            EXPECT_FALSE(std::filesystem::exists(Path("none.tga")));
+        }
+    EXPECT_EQ(WriteRasterAlphaTGA(nullptr, Path("none.tga").c_str()), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(Path("none.tga")));
+    RwImageDestroy(empty);
+}
+
 TEST_F(ImageTGATest, AlphaTgaOnlyFor8888Rasters)
 {
-    RwRaster* raster = RwRasterCreate(2, 1, 32, rwRASTERTYPETEXTURE | rwRASTERFORMAT8888);
+    // 2 x 2, top row alphas 77 and 200, bottom row 10 and 20.
+    RwRaster* raster = RwRasterCreate(2, 2, 32, rwRASTERTYPETEXTURE | rwRASTERFORMAT8888);
     RwUInt8* pixels = RwRasterLock(raster, 0, rwRASTERLOCKWRITE);
+    const int stride = RwRasterGetStride(raster);
     RwRasterEncodePixel(rwRASTERFORMAT8888, RwRGBA{1, 2, 3, 77}, pixels);
     RwRasterEncodePixel(rwRASTERFORMAT8888, RwRGBA{1, 2, 3, 200}, pixels + 4);
+    RwRasterEncodePixel(rwRASTERFORMAT8888, RwRGBA{1, 2, 3, 10}, pixels + stride);
+    RwRasterEncodePixel(rwRASTERFORMAT8888, RwRGBA{1, 2, 3, 20}, pixels + stride + 4);
     RwRasterUnlock(raster);
     ASSERT_EQ(WriteRasterAlphaTGA(raster, Path("alpha.tga").c_str()), raster);
     const std::vector<unsigned char> bytes = Read("alpha.tga");
-    ASSERT_EQ(bytes.size(), 18u + 768 + 2);
+    ASSERT_EQ(bytes.size(), 18u + 768 + 4);
     EXPECT_EQ(bytes[1], 1);
     EXPECT_EQ(bytes[2], 1);
     EXPECT_EQ(bytes[18 + 3 * 99], 99); // the grey ramp
-    EXPECT_EQ(bytes[18 + 768], 77);
-    EXPECT_EQ(bytes[18 + 769], 200);
+    const std::vector<unsigned char> indices(bytes.begin() + 18 + 768, bytes.end());
+    EXPECT_EQ(indices, (std::vector<unsigned char>{10, 20, 77, 200})) << "bottom row first";
+    EXPECT_NE(RwRasterLock(raster, 0, rwRASTERLOCKREAD), nullptr) << "the raster is left unlocked";
+    RwRasterUnlock(raster);
     RwImage* back = ImageReadTGA(Path("alpha.tga").c_str());
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(At(back, 1, 0).green, 200);
+    EXPECT_EQ(At(back, 0, 1).green, 10);
     RwImageDestroy(back);
     RwRasterDestroy(raster);
 
