@@ -327,6 +327,32 @@ INSTANTIATE_TEST_SUITE_P(Shampoos, WashShampooTest,
                          testing::Values(OwnedCase{0, true}, OwnedCase{1, true}, OwnedCase{2, false},
                                          OwnedCase{4, true}, OwnedCase{5, false}));
 
+// A menu message naming no shampoo (before the first or past the last)
+// neither starts the wash nor describes anything.
+TEST_F(WashStateTest, AMenuMessageForNoShampooIsIgnored)
+{
+    WashState* state = Open([] {
+        for (const char* key : WashState::kShampooKeys)
+            GameData::Instance()->SetItemCount(key, 1);
+    });
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    for (const int param : {-1, WashState::kShampooCount, WashState::kShampooCount + 1})
+    {
+        SCOPED_TRACE(param);
+        state->GetInfoBox()->okShown = true;
+        state->GetShampooMenu()->Send("Changed", param);
+        EXPECT_TRUE(state->GetInfoBox()->okShown);
+        state->GetShampooMenu()->Send("Selected", param);
+        EXPECT_EQ(state->GetPhase(), kWashChoosing);
+        EXPECT_EQ(state->GetShampooMenu()->GetState(), PcMenuBar::kOpen);
+        EXPECT_FALSE(Playing(WashState::kScrubSound));
+    }
+    // The menu still works.
+    state->GetShampooMenu()->Send("Selected", WashState::kShampooCount - 1);
+    EXPECT_EQ(state->GetPhase(), kWashFoaming);
+    EXPECT_EQ(state->GetShampoo(), WashState::kShampooCount - 1);
+}
+
 TEST_F(WashStateTest, TheShampooMenuIsWorkedWithTheStylus)
 {
     WashState* state = Open([] { GameData::Instance()->SetItemCount("Glossy", 1); });
