@@ -1,4 +1,5 @@
 #include "states/WashState.h"
+#include "tests/states/FrontEndHarness.h"
 #include "tests/states/StateTestSupport.h"
 
 #include "framework/GameLoop.h"
@@ -19,6 +20,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace washstatetest
@@ -885,7 +887,7 @@ protected:
     // The bath on the game's data as prepare leaves it.
     WashState* StartOn(const std::function<void(const ScreenHarness&)>& prepare, int breed)
     {
-        m_harness = std::make_unique<ScreenHarness>(HouseScreenOptions());
+        m_harness = std::make_unique<ScreenHarness>(m_options);
         prepare(*m_harness);
         if (!m_harness->Start("WashState"))
             return nullptr;
@@ -899,6 +901,7 @@ protected:
         return CurrentStateAs<WashState>();
     }
 
+    ScreenHarness::Options m_options = HouseScreenOptions();
     std::unique_ptr<ScreenHarness> m_harness;
 };
 
@@ -1032,5 +1035,290 @@ TEST_F(WashSceneTest, AMissingSceneFileIsLoggedAndTheBathStillRuns)
     EXPECT_EQ(state->GetRectangles()[0].w, 1024);
     m_harness->Steps(5);
     EXPECT_EQ(state->GetPhase(), kWashChoosing);
+}
+
+// The bath's pictures replaced by plain colours, so that what each stage
+// draws can be told apart on the screen: a grey background, a tub empty but
+// for one patch, and each tool, dirt and foam frame, the sparkle and each
+// breed's fur in a colour of its own.
+constexpr RwRGBA kGrey = {60, 60, 60, 255};
+constexpr RwRGBA kClear = {0, 0, 0, 0};
+constexpr RwRGBA kToolColours[4] = {{230, 40, 40, 255}, {40, 230, 40, 255}, {40, 40, 230, 255}, {230, 230, 40, 255}};
+constexpr RwRGBA kDirtColours[3] = {{200, 110, 20, 255}, {20, 200, 110, 255}, {110, 20, 200, 255}};
+constexpr RwRGBA kFoamColours[5] = {
+    {250, 250, 250, 255}, {250, 130, 0, 255}, {0, 250, 250, 255}, {250, 0, 250, 255}, {130, 250, 0, 255}};
+constexpr RwRGBA kSparkleColour = {250, 250, 0, 255};
+constexpr RwRGBA kTubColour = {90, 40, 140, 255};
+
+RwRGBA FurColour(int breed)
+{
+    return RwRGBA{static_cast<RwUInt8>(40 + 25 * breed), 150, static_cast<RwUInt8>(230 - 25 * breed), 255};
+}
+
+// The cursor sheet: the four tools along the top row, the three dirt looks
+// below, then the five foam frames three to a row, the sparkle beside them.
+RwRGBA CursorSheet(int x, int y)
+{
+    if (y < 64)
+        return kToolColours[x / 64];
+    if (y < 128)
+        return x < 192 ? kDirtColours[x / 64] : kClear;
+    if (x < 192)
+    {
+        const int frame = x / 64 + 3 * ((y - 128) / 64);
+        return frame < 5 ? kFoamColours[frame] : kClear;
+    }
+    return x < 224 && y < 160 ? kSparkleColour : kClear;
+}
+
+// top drawn over under at a 5-bit alpha.
+RwRGBA Over(const RwRGBA& top, const RwRGBA& under, int alpha)
+{
+    const auto mix = [&](int t, int u) { return static_cast<RwUInt8>(u + (t - u) * alpha / Sprite::kOpaque); };
+    return RwRGBA{mix(top.red, under.red), mix(top.green, under.green), mix(top.blue, under.blue), 255};
+}
+
+// Points of the screen clear of the pet, the menu and the HUD.
+constexpr Sprite::Point kDirtAt = {780, 250};
+constexpr Sprite::Point kFurAt = {910, 250};
+constexpr Sprite::Point kFoamAt = {780, 400};
+// Foam over dirt.
+constexpr Sprite::Point kBothAt = {910, 400};
+// Where the stylus rests, and the tool with it.
+constexpr Sprite::Point kToolAt = {850, 570};
+// The tub's painted patch, 256 units below the top of the screen.
+constexpr Sprite::Point kTubAt = {350, 606};
+// The pet's body in the tub.
+constexpr Sprite::Point kPetAt = {530, 345};
+
+class WashPictureTest : public WashSceneTest
+{
+protected:
+    WashPictureTest()
+    {
+        // A stylus unit is a pixel.
+        m_options.width = 1024;
+        m_options.height = 768;
+    }
+
+    WashState* Paint(int breed = 0)
+    {
+        return StartOn(
+            [](const ScreenHarness& harness) {
+                harness.WriteProjectImage("Wash/WashBackground.tga", 1024, 768, [](int, int) { return kGrey; });
+                harness.WriteProjectImage("Wash/Tub.tga", 1024, 512, [](int x, int y) {
+                    return x >= 300 && x < 400 && y >= 300 && y < 400 ? kTubColour : kClear;
+                });
+                harness.WriteProjectImage("Wash/Cursors.tga", 256, 256, CursorSheet);
+                harness.WriteProjectImage("Wash/hair.tga", 512, 64, [](int x, int) { return FurColour(x / 64); });
+            },
+            breed);
+    }
+
+    // The bath taken on to the phase the way the player takes it.
+    bool Reach(WashState* state, int phase, int shampoo = 0)
+    {
+        if (phase == kWashChoosing)
+            return state->GetPhase() == kWashChoosing;
+        GameData::Instance()->SetItemCount(WashState::kShampooKeys[shampoo], 1);
+        Rest();
+        state->GetShampooMenu()->Send("Selected", shampoo);
+        const std::pair<std::vector<WashSpot>*, float> stages[] = {
+            {&state->FoamSpots(), 4096.0f}, {&state->FoamSpots(), 0.0f}, {&state->WetFurSpots(), 0.0f}};
+        for (int i = 0; i < phase - kWashFoaming; ++i)
+        {
+            Place(*stages[i].first, kFarX, kFarY, stages[i].second);
+            m_harness->SetStylus(kToolAt.x, kToolAt.y, true);
+            m_harness->Step();
+            Rest();
+        }
+        return state->GetPhase() == phase;
+    }
+
+    // The stylus up where the tool rests, one frame drawn.
+    void Rest()
+    {
+        m_harness->SetStylus(kToolAt.x, kToolAt.y, false);
+        m_harness->Step();
+    }
+
+    // Only the spots a test draws are seen: the rest are there but empty.
+    static void Arrange(WashState* state, float amount, int foamFrame)
+    {
+        for (std::vector<WashSpot>* list :
+             {&state->DirtSpots(), &state->WetFurSpots(), &state->FoamSpots(), &state->Sparkles()})
+            Place(*list, kFarX, kFarY, 0.0f);
+        state->DirtSpots()[0] = {kDirtAt.x, kDirtAt.y, amount, 1};
+        state->DirtSpots()[1] = {kBothAt.x, kBothAt.y, amount, 2};
+        state->WetFurSpots()[0] = {kFurAt.x, kFurAt.y, amount, 0};
+        state->FoamSpots()[0] = {kFoamAt.x, kFoamAt.y, amount, foamFrame};
+        state->FoamSpots()[1] = {kBothAt.x, kBothAt.y, amount, foamFrame};
+    }
+
+    RwRGBA At(const Sprite::Point& point) const { return m_harness->Pixel(point.x, point.y); }
+};
+
+struct PictureCase
+{
+    int phase;
+    bool dirt;
+    bool fur;
+    bool foam;
+    // The tool's frame; -1 for no tool.
+    int tool;
+};
+
+class WashStagePictureTest : public WashPictureTest, public testing::WithParamInterface<PictureCase>
+{
+};
+
+// Each stage shows what is left to do and the tool it is done with: the
+// dirt until the foam is made, the foam until it is rinsed off, the wet fur
+// until it is dried; foam is see-through and lies over the dirt.
+TEST_P(WashStagePictureTest, EachStageDrawsItsSpotsAndTool)
+{
+    const PictureCase& c = GetParam();
+    WashState* state = Paint(3);
+    ASSERT_NE(state, nullptr) << m_harness->Log();
+    ASSERT_TRUE(Reach(state, c.phase)) << m_harness->Log();
+    Arrange(state, 4096.0f, 0);
+    Rest();
+    EXPECT_TRUE(PixelNear(At(kDirtAt), c.dirt ? kDirtColours[1] : kGrey));
+    EXPECT_TRUE(PixelNear(At(kFurAt), c.fur ? FurColour(3) : kGrey));
+    EXPECT_TRUE(PixelNear(At(kFoamAt), c.foam ? Over(kFoamColours[0], kGrey, 14) : kGrey));
+    const RwRGBA under = c.dirt ? kDirtColours[2] : kGrey;
+    EXPECT_TRUE(PixelNear(At(kBothAt), c.foam ? Over(kFoamColours[0], under, 14) : under));
+    // Up and left of the stylus, clear of the pointer that shows while no
+    // tool does.
+    const RwRGBA tool = c.tool >= 0 ? kToolColours[c.tool] : kGrey;
+    EXPECT_TRUE(PixelNear(m_harness->Pixel(kToolAt.x - 20, kToolAt.y - 20), tool));
+    // The pet, the tub, and the back button over them, in every stage; the
+    // shampoo menu only while a shampoo is chosen.
+    EXPECT_FALSE(PixelNear(At(kPetAt), kGrey, 20));
+    EXPECT_TRUE(PixelNear(At(kTubAt), kTubColour));
+    EXPECT_FALSE(PixelNear(At(ButtonCentre(state->GetInfoBox()->GetBackButton())), kGrey, 20));
+    EXPECT_EQ(PixelNear(At(ButtonCentre(state->GetShampooMenu()->GetEntry(0))), kGrey, 20), c.phase != kWashChoosing);
+    EXPECT_EQ(m_harness->Errors(), 0) << m_harness->Log();
+}
+
+INSTANTIATE_TEST_SUITE_P(Stages, WashStagePictureTest,
+                         testing::Values(PictureCase{kWashChoosing, true, false, false, -1},
+                                         PictureCase{kWashFoaming, true, true, true, WashState::kSpongeFrame},
+                                         PictureCase{kWashRinsing, false, true, true, WashState::kShowerFrame},
+                                         PictureCase{kWashDrying, false, true, false, WashState::kTowelFrame},
+                                         PictureCase{kWashDone, false, false, false, -1}));
+
+// A spot is drawn as opaque as there is of it: dirt and fur up to fully
+// opaque, foam up to its see-through most.
+TEST_F(WashPictureTest, ASpotFadesAsItGoes)
+{
+    WashState* state = Paint(5);
+    ASSERT_NE(state, nullptr) << m_harness->Log();
+    ASSERT_TRUE(Reach(state, kWashFoaming)) << m_harness->Log();
+    for (const float amount : {4096.0f, 2048.0f, 1024.0f})
+    {
+        SCOPED_TRACE(amount);
+        Arrange(state, amount, 4);
+        Rest();
+        const int alpha = static_cast<int>(31.0f * amount / 4096.0f);
+        EXPECT_TRUE(PixelNear(At(kDirtAt), Over(kDirtColours[1], kGrey, alpha)));
+        EXPECT_TRUE(PixelNear(At(kFurAt), Over(FurColour(5), kGrey, alpha)));
+        EXPECT_TRUE(PixelNear(At(kFoamAt), Over(kFoamColours[4], kGrey, static_cast<int>(14.0f * amount / 4096.0f))));
+    }
+    // Gone is gone, however many empty spots lie on one another (the rest
+    // of the lists are heaped far off).
+    Arrange(state, 0.0f, 4);
+    Rest();
+    for (const Sprite::Point& point : {kDirtAt, kFurAt, kFoamAt, kBothAt, Sprite::Point{kFarX, kFarY}})
+        EXPECT_TRUE(PixelNear(At(point), kGrey)) << point.x << ", " << point.y;
+}
+
+// Foam bubbles wobble a few units about their places and turn to and fro;
+// dirt and fur keep still.
+TEST_F(WashPictureTest, FoamWobblesAndTurnsWhileDirtAndFurKeepStill)
+{
+    WashState* state = Paint();
+    ASSERT_NE(state, nullptr) << m_harness->Log();
+    ASSERT_TRUE(Reach(state, kWashFoaming)) << m_harness->Log();
+    Arrange(state, 4096.0f, 0);
+    // The sprites keep where the last spot of each list was drawn.
+    const WashSpot foam = state->FoamSpots().back();
+    const WashSpot dirt = state->DirtSpots().back();
+    const WashSpot fur = state->WetFurSpots().back();
+    std::vector<int> dxs;
+    std::vector<int> dys;
+    std::vector<float> angles;
+    for (int i = 0; i < 12; ++i)
+    {
+        Rest();
+        const ImageSprite* sprite = state->GetFoamSprite();
+        dxs.push_back(sprite->x - foam.x);
+        dys.push_back(sprite->y - foam.y);
+        angles.push_back(sprite->angle);
+        EXPECT_LE(std::abs(dxs.back()), 4) << i;
+        EXPECT_LE(std::abs(dys.back()), 4) << i;
+        // Within -3072..1024 of the 65536 steps of a full turn: a swing of
+        // 2048 either way about -1024.
+        EXPECT_GE(sprite->angle, -3072.0f * 360.0f / 65536.0f - 0.01f) << i;
+        EXPECT_LE(sprite->angle, 1024.0f * 360.0f / 65536.0f + 0.01f) << i;
+        for (const auto& [drawn, spot] : {std::pair<const ImageSprite*, WashSpot>{state->GetDirtSprite(), dirt},
+                                          std::pair<const ImageSprite*, WashSpot>{state->GetFurSprite(), fur}})
+        {
+            EXPECT_EQ(drawn->x, spot.x) << i;
+            EXPECT_EQ(drawn->y, spot.y) << i;
+            EXPECT_EQ(drawn->angle, 0.0f) << i;
+        }
+    }
+    // Over a dozen frames each swings across most of its range.
+    const auto spread = [](const auto& values) {
+        const auto [low, high] = std::minmax_element(values.begin(), values.end());
+        return *high - *low;
+    };
+    EXPECT_GE(spread(dxs), 4);
+    EXPECT_GE(spread(dys), 4);
+    EXPECT_GE(spread(angles), 16.0f);
+}
+
+// While the pet poses, sparkles grow and turn, brightest at half their
+// full size and fading again as they grow on.
+TEST_F(WashPictureTest, SparklesGrowTurnAndFadeWhileThePetPoses)
+{
+    WashState* state = Paint();
+    ASSERT_NE(state, nullptr) << m_harness->Log();
+    SetBeautyItems(true);
+    ASSERT_TRUE(Reach(state, kWashDone)) << m_harness->Log();
+    ASSERT_TRUE(m_harness->RunUntil(
+        [&] { return Pet::Instance()->GetCurrentAnimation() == WashState::kProudPoseAnimation; }, 300));
+    Arrange(state, 0.0f, 0);
+    // Each grows by 300 in the frame: to 2048 (half size, opaque, turned 22
+    // degrees), 3072 (three quarters, half faded, turned 11), 3584 (seven
+    // eighths, faded to a quarter, turned 5) and 512 (an eighth, just as
+    // faint).
+    state->Sparkles()[0] = {kDirtAt.x, kDirtAt.y, 1748.0f, 0};
+    state->Sparkles()[1] = {kBothAt.x, kBothAt.y, 2772.0f, 0};
+    state->Sparkles()[2] = {kFurAt.x, kFurAt.y, 3284.0f, 0};
+    state->Sparkles()[3] = {kFoamAt.x, kFoamAt.y, 212.0f, 0};
+    Rest();
+    ASSERT_NEAR(state->Sparkles()[0].amount, 2048.0f, 0.01f);
+    const auto near = [&](const Sprite::Point& at, int dx, int dy, const RwRGBA& colour) {
+        return PixelNear(m_harness->Pixel(at.x + dx, at.y + dy), colour);
+    };
+    EXPECT_TRUE(near(kDirtAt, 0, 0, kSparkleColour));
+    EXPECT_TRUE(near(kBothAt, 0, 0, Over(kSparkleColour, kGrey, 15)));
+    EXPECT_TRUE(near(kFurAt, 0, 0, Over(kSparkleColour, kGrey, 7)));
+    EXPECT_TRUE(near(kFoamAt, 0, 0, Over(kSparkleColour, kGrey, 7)));
+    // The half-size one (16 units across) ends short of 12 units to each
+    // side, and its turn leaves the point 7 down and right of its middle
+    // bare.
+    for (const Sprite::Point& off : {Sprite::Point{12, 0}, Sprite::Point{0, 12}, Sprite::Point{-12, 0},
+                                     Sprite::Point{0, -12}, Sprite::Point{7, 7}})
+        EXPECT_TRUE(near(kDirtAt, off.x, off.y, kGrey)) << off.x << ", " << off.y;
+    EXPECT_TRUE(near(kDirtAt, 5, 0, kSparkleColour));
+    // The seven-eighths one (28 across) turned only a little: it still
+    // covers 11 down and right, not 16 below.
+    EXPECT_TRUE(near(kFurAt, 11, 11, Over(kSparkleColour, kGrey, 7)));
+    EXPECT_TRUE(near(kFurAt, 0, 16, kGrey));
+    // Nothing of the tools is drawn over the pose.
+    EXPECT_TRUE(near(kToolAt, -20, -20, kGrey));
 }
 }
