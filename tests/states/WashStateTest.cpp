@@ -434,9 +434,11 @@ TEST_F(WashStateTest, RubbingReachesFortyUnitsAndTheTwoCornerPoints)
                                    {143, 103, 0.0f, 0}, {57, 97, 0.0f, 0},  {100, 100, 4000.0f, 0}};
     // Reached from one of the three points alone, each a unit or so inside
     // the reach: the spot itself (two), the point 5 units up and left of it
-    // (two).
-    const std::vector<WashSpot> justInside = {
-        {128, 72, 0.0f, 0}, {72, 128, 0.0f, 0}, {77, 133, 0.0f, 0}, {133, 77, 0.0f, 0}};
+    // (two); and two on the diagonal through the stylus, reached only from
+    // the point on their side, not from a point 5 across one way and 5 down
+    // or up the other.
+    const std::vector<WashSpot> justInside = {{128, 72, 0.0f, 0},  {72, 128, 0.0f, 0}, {77, 133, 0.0f, 0},
+                                              {133, 77, 0.0f, 0},  {130, 130, 0.0f, 0}, {70, 70, 0.0f, 0}};
     // Just out of reach: 40 units from the point 5 down and right of the
     // spot, and straight below the stylus.
     const std::vector<WashSpot> justOutside = {{55, 95, 0.0f, 0}, {100, 146, 0.0f, 0}};
@@ -454,8 +456,8 @@ TEST_F(WashStateTest, RubbingReachesFortyUnitsAndTheTwoCornerPoints)
     for (size_t i = 0; i < justInside.size(); ++i)
         EXPECT_NEAR(spots[6 + i].amount, 400.0f, 0.01f) << justInside[i].x << ", " << justInside[i].y;
     for (size_t i = 0; i < justOutside.size(); ++i)
-        EXPECT_EQ(spots[10 + i].amount, 0.0f) << justOutside[i].x << ", " << justOutside[i].y;
-    EXPECT_EQ(sum, 8 * 400 + 4096);
+        EXPECT_EQ(spots[6 + justInside.size() + i].amount, 0.0f) << justOutside[i].x << ", " << justOutside[i].y;
+    EXPECT_EQ(sum, 10 * 400 + 4096);
     // Down to zero, never below.
     EXPECT_EQ(WashState::Rub(spots, 100, 100, -100000.0f, 1.0f), 0);
 }
