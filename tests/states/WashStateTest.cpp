@@ -1235,24 +1235,49 @@ TEST_F(WashPictureTest, ASpotFadesAsItGoes)
         EXPECT_TRUE(PixelNear(At(point), kGrey)) << point.x << ", " << point.y;
 }
 
-// Foam bubbles wobble a few units about their places and turn to and fro;
-// dirt and fur keep still.
-TEST_F(WashPictureTest, FoamWobblesAndTurnsWhileDirtAndFurKeepStill)
+struct WobbleCase
 {
+    int phase;
+    // The lists the stage draws.
+    bool dirt;
+    bool fur;
+    bool foam;
+};
+
+class WashWobbleTest : public WashPictureTest, public testing::WithParamInterface<WobbleCase>
+{
+};
+
+// Foam bubbles wobble a few units about their places and turn to and fro;
+// dirt and wet fur keep still, in every stage that draws them.
+TEST_P(WashWobbleTest, FoamWobblesAndTurnsWhileDirtAndFurKeepStill)
+{
+    const WobbleCase& c = GetParam();
     WashState* state = Paint();
     ASSERT_NE(state, nullptr) << m_harness->Log();
-    ASSERT_TRUE(Reach(state, kWashFoaming)) << m_harness->Log();
+    ASSERT_TRUE(Reach(state, c.phase)) << m_harness->Log();
     Arrange(state, 4096.0f, 0);
     // The sprites keep where the last spot of each list was drawn.
     const WashSpot foam = state->FoamSpots().back();
-    const WashSpot dirt = state->DirtSpots().back();
-    const WashSpot fur = state->WetFurSpots().back();
+    std::vector<std::pair<const ImageSprite*, WashSpot>> still;
+    if (c.dirt)
+        still.emplace_back(state->GetDirtSprite(), state->DirtSpots().back());
+    if (c.fur)
+        still.emplace_back(state->GetFurSprite(), state->WetFurSpots().back());
     std::vector<int> dxs;
     std::vector<int> dys;
     std::vector<float> angles;
     for (int i = 0; i < 12; ++i)
     {
         Rest();
+        for (const auto& [drawn, spot] : still)
+        {
+            EXPECT_EQ(drawn->x, spot.x) << i;
+            EXPECT_EQ(drawn->y, spot.y) << i;
+            EXPECT_EQ(drawn->angle, 0.0f) << i;
+        }
+        if (!c.foam)
+            continue;
         const ImageSprite* sprite = state->GetFoamSprite();
         dxs.push_back(sprite->x - foam.x);
         dys.push_back(sprite->y - foam.y);
@@ -1263,14 +1288,9 @@ TEST_F(WashPictureTest, FoamWobblesAndTurnsWhileDirtAndFurKeepStill)
         // 2048 either way about -1024.
         EXPECT_GE(sprite->angle, -3072.0f * 360.0f / 65536.0f - 0.01f) << i;
         EXPECT_LE(sprite->angle, 1024.0f * 360.0f / 65536.0f + 0.01f) << i;
-        for (const auto& [drawn, spot] : {std::pair<const ImageSprite*, WashSpot>{state->GetDirtSprite(), dirt},
-                                          std::pair<const ImageSprite*, WashSpot>{state->GetFurSprite(), fur}})
-        {
-            EXPECT_EQ(drawn->x, spot.x) << i;
-            EXPECT_EQ(drawn->y, spot.y) << i;
-            EXPECT_EQ(drawn->angle, 0.0f) << i;
-        }
     }
+    if (!c.foam)
+        return;
     // Over a dozen frames each swings across most of its range.
     const auto spread = [](const auto& values) {
         const auto [low, high] = std::minmax_element(values.begin(), values.end());
@@ -1280,6 +1300,12 @@ TEST_F(WashPictureTest, FoamWobblesAndTurnsWhileDirtAndFurKeepStill)
     EXPECT_GE(spread(dys), 4);
     EXPECT_GE(spread(angles), 16.0f);
 }
+
+INSTANTIATE_TEST_SUITE_P(Stages, WashWobbleTest,
+                         testing::Values(WobbleCase{kWashChoosing, true, false, false},
+                                         WobbleCase{kWashFoaming, true, true, true},
+                                         WobbleCase{kWashRinsing, false, true, true},
+                                         WobbleCase{kWashDrying, false, true, false}));
 
 // While the pet poses, sparkles grow and turn, brightest at half their
 // full size and fading again as they grow on.
