@@ -1210,6 +1210,23 @@ INSTANTIATE_TEST_SUITE_P(Stages, WashStagePictureTest,
                                          PictureCase{kWashDrying, false, true, false, WashState::kTowelFrame},
                                          PictureCase{kWashDone, false, false, false, -1}));
 
+// The tub stands in front of the pet's spots, so a spot low on the pet
+// hides behind its rim, while the tool in hand stays in front of the tub.
+TEST_F(WashPictureTest, TheTubHidesSpotsBehindItButNotTheTool)
+{
+    WashState* state = Paint();
+    ASSERT_NE(state, nullptr) << m_harness->Log();
+    ASSERT_TRUE(Reach(state, kWashFoaming)) << m_harness->Log();
+    Arrange(state, 4096.0f, 0);
+    // A dirt spot over the lower right of the tub's patch, the sponge over
+    // its upper left.
+    state->DirtSpots()[0] = {kTubAt.x + 20, kTubAt.y + 24, 4096.0f, 1};
+    m_harness->SetStylus(kTubAt.x - 20, kTubAt.y - 16, false);
+    m_harness->Step();
+    EXPECT_TRUE(PixelNear(m_harness->Pixel(kTubAt.x + 35, kTubAt.y + 39), kTubColour));
+    EXPECT_TRUE(PixelNear(m_harness->Pixel(kTubAt.x - 35, kTubAt.y - 31), kToolColours[WashState::kSpongeFrame]));
+}
+
 // A spot is drawn as opaque as there is of it: dirt and fur up to fully
 // opaque, foam up to its see-through most.
 TEST_F(WashPictureTest, ASpotFadesAsItGoes)
