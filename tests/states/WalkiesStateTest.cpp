@@ -1,4 +1,5 @@
 #include "states/WalkiesState.h"
+#include "tests/states/FrontEndHarness.h"
 #include "tests/states/StateTestSupport.h"
 
 #include "core/FileSystem.h"
@@ -20,6 +21,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -213,6 +216,8 @@ TEST_F(WalkiesStateTest, EachWalkOpensItsOwnMapWithTheAvatarAtTheStoredStart)
         EXPECT_EQ(Pet::Instance()->GetCurrentAnimation(), WalkiesPath::kAnimationRun);
         EXPECT_TRUE(m_harness.LogContains("InitialAvatar: 400 400"));
         EXPECT_TRUE(m_harness.LogContains("WalkiesInfo: " + std::to_string(c.walk)));
+        // Its own overlay sprites are there.
+        EXPECT_FALSE(state->GetOverlaySprites().empty());
     }
     // The finds are today's, taken down to points of this map's lists.
     WalkiesState* state = CurrentStateAs<WalkiesState>();
@@ -228,6 +233,20 @@ TEST_F(WalkiesStateTest, EachWalkOpensItsOwnMapWithTheAvatarAtTheStoredStart)
     EXPECT_EQ(state->GetFinds().mapRoll, -1);
     // Every file the walks read is there and sound.
     EXPECT_EQ(m_harness.Errors(), 0) << m_harness.Log();
+}
+
+// A "<map>" some reader left behind must not lead a walk into another
+// walk's folder: the walk reads its own map, tiles and grid.
+TEST_F(WalkiesStateTest, AMapShortcutLeftBehindDoesNotLeadTheWalkIntoAnotherFolder)
+{
+    ASSERT_NE(Start(), nullptr) << m_harness.Log();
+    SwitchTo("MainMenuState");
+    FileSystem::Instance()->AddShortcut(WalkiesState::kMapShortcut, "<PP>\\Walkies\\Map04");
+    WalkiesState* state = SwitchTo("WalkiesState1");
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    EXPECT_NE(FileSystem::Instance()->ResolvePath("<map>\\Map.xml").find("Map01"), std::string::npos);
+    EXPECT_EQ(state->GetMapWidth(), 32 * 64);
+    EXPECT_EQ(state->GetMapHeight(), 24 * 64);
 }
 
 TEST_F(WalkiesStateTest, AStoredStartOffTheWalkableGroundFallsBackToTheMapsOwnStart)
@@ -256,7 +275,26 @@ TEST_F(WalkiesStateTest, AStoredStartOffTheWalkableGroundFallsBackToTheMapsOwnSt
         EXPECT_NEAR(state->avatarY, kAvatarStartY, 2);
         EXPECT_TRUE(state->IsWalkable(state->avatarX, state->avatarY));
         EXPECT_TRUE(state->IsWalkable(state->petX, state->petY));
+        // The pet at the map's start for it, below the avatar (it may have
+        // taken a step since).
+        EXPECT_NEAR(state->petX, kAvatarStartX, 30);
+        EXPECT_NEAR(state->petY, kAvatarStartY + 120, 30);
     }
+
+    // A map whose own start for the avatar differs across and down.
+    std::ifstream file(m_harness.ProjectDisk("Walkies/Map01/Map.xml"));
+    std::stringstream text;
+    text << file.rdbuf();
+    std::string map = text.str();
+    const std::string start = R"(<StartScreenPosition x="200" y="200"/>)";
+    const size_t at = map.find(start);
+    ASSERT_NE(at, std::string::npos);
+    map.replace(at, start.size(), R"(<StartScreenPosition x="215" y="190"/>)");
+    m_harness.WriteProjectFile("Walkies/Map01/Map.xml", map);
+    GameData::Instance()->StoreWalkiesStart(10, 10, 10, 10);
+    WalkiesState* state = Reenter("WalkiesState1");
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(std::make_pair(state->avatarX, state->avatarY), std::make_pair(430, 380));
 }
 
 // The courtyard, the shop and the arena store where the walk goes on in map
@@ -630,6 +668,74 @@ TEST_F(WalkiesStateTest, FindsAreDrawnOnlyWhileTheyPullAndInFrontOnlyBelowTheAva
     EXPECT_EQ(item->frame, kAttractionLostItem - 1);
     ASSERT_NE(state->GetFindVoice(), nullptr);
     EXPECT_TRUE(state->GetFindVoice()->IsPlaying());
+}
+
+// Each item shows its own frame of the items picture, a 64-pixel square
+// centred on its point (lifted by the bob), over a half-dark shadow twice
+// the square's size.
+TEST_F(WalkiesStateTest, AnItemShowsItsOwnFrameCentredOnItsPointOverItsShadow)
+{
+    WalkiesState* state = Start();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    // The plain fields of the frames: the can grey, the lost item gold.
+    const RwRGBA canColour{192, 192, 200, 255};
+    const RwRGBA lostColour{208, 160, 64, 255};
+    const int can = FindEntry(*state, kAttractionCan, 0);
+    const int lost = FindEntry(*state, kAttractionLostItem, state->GetFinds().lostRoll);
+    ASSERT_GE(can, 0);
+    ASSERT_GE(lost, 0);
+    const auto expectSquare = [&](int index, const RwRGBA& colour) {
+        const WalkiesState::DrawnItem* item = Drawn(*state, index);
+        ASSERT_NE(item, nullptr);
+        for (const int dx : {-24, 24})
+        {
+            for (const int dy : {-24, 24})
+                EXPECT_TRUE(PixelNear(m_harness.Pixel(item->x + dx, item->y + dy), colour, 24)) << dx << "," << dy;
+        }
+        for (const int dx : {-44, 44})
+            EXPECT_FALSE(PixelNear(m_harness.Pixel(item->x + dx, item->y), colour, 40)) << dx;
+    };
+
+    // The can on open ground left of the avatar, in front of the models.
+    Calm(*state);
+    auto& point = state->GetAttractions()[static_cast<size_t>(can)];
+    point.x = state->GetViewX() + 200;
+    point.y = state->GetViewY() + 600;
+    m_harness.Step();
+    expectSquare(can, canColour);
+    // Its shadow, half dark, lies around its foot: on both sides of the
+    // square from 48 pixels above the foot down to the foot, and is gone 40
+    // pixels below it. The ground of the same row 100 pixels off is the
+    // measure.
+    const int footX = point.x - state->GetViewX();
+    const int footY = point.y - state->GetViewY() + WalkiesState::kItemFootOffset;
+    const auto brightness = [&](int x, int y) {
+        const RwRGBA pixel = m_harness.Pixel(x, y);
+        return pixel.red + pixel.green + pixel.blue;
+    };
+    const struct
+    {
+        int dy;
+        double least;
+        double most;
+    } rows[] = {{-48, 0.6, 0.9}, {0, 0.6, 0.85}, {40, 0.95, 1.05}};
+    for (const auto& row : rows)
+    {
+        const int y = footY + row.dy;
+        const double ground = (brightness(footX - 100, y) + brightness(footX + 100, y)) / 2.0;
+        ASSERT_GT(ground, 0.0);
+        for (const int dx : {-36, 36})
+        {
+            const double share = brightness(footX + dx, y) / ground;
+            EXPECT_GE(share, row.least) << dx << "," << row.dy;
+            EXPECT_LE(share, row.most) << dx << "," << row.dy;
+        }
+    }
+
+    // A lost item pulling the pet: gold.
+    Pull(*state, lost);
+    ASSERT_EQ(state->GetPath()->GetAttraction(), lost);
+    expectSquare(lost, lostColour);
 }
 
 TEST_F(WalkiesStateTest, TheButterflyFliesAroundTheButterflyPointNearestTheViewCentre)
