@@ -1,6 +1,8 @@
 #include "graphics/TextDisplay.h"
 
+#include "graphics/Camera.h"
 #include "graphics/Font.h"
+#include "graphics/RwGraphics.h"
 #include "platform/rw/RwImmediate.h"
 #include "platform/rw/RwRecordingBackend.h"
 
@@ -108,6 +110,7 @@ TEST_F(TextDisplayTest, TokenizingSplitsWordsSpacesTagsAndEscapes)
     const Case cases[] = {
         {"ab cd", {{K::Text, "ab"}, {K::Space, " "}, {K::Text, "cd"}}},
         {"a&lt;b&gt;", {{K::Text, "a<b>"}}},
+        {"a&gt;b&lt;c", {{K::Text, "a>b<c"}}},
         {"x&x3042;y", {{K::Text, "x"}, {K::Text, "&x3042;"}, {K::Text, "y"}}},
         {"<color 1 2 3>hi</color>", {{K::Tag, "color 1 2 3"}, {K::Text, "hi"}, {K::Tag, "/color"}}},
         {"ab<br>cd", {{K::Text, "ab"}, {K::Tag, "br"}, {K::Text, "cd"}}},
@@ -134,6 +137,12 @@ TEST_F(TextDisplayTest, TokenizingSplitsWordsSpacesTagsAndEscapes)
     ASSERT_EQ(runs.size(), 2u);
     EXPECT_EQ(runs[0].text.size(), TextDisplay::kMaxTokenLength);
     EXPECT_EQ(runs[1].text.size(), 5000 - TextDisplay::kMaxTokenLength);
+    // A tag keeps only its first bytes; the text after it is read as usual.
+    const std::vector<TextRun> tag = TextDisplay::Tokenize(("<" + std::string(5000, 't') + ">ab").c_str());
+    ASSERT_EQ(tag.size(), 2u);
+    EXPECT_EQ(tag[0].kind, TextRunKind::Tag);
+    EXPECT_EQ(tag[0].text, std::string(TextDisplay::kMaxTokenLength, 't'));
+    EXPECT_EQ(tag[1].text, "ab");
 }
 
 TEST_F(TextDisplayTest, StyleTagsGiveEachRunItsStyle)
@@ -164,6 +173,17 @@ TEST_F(TextDisplayTest, StyleTagsGiveEachRunItsStyle)
         EXPECT_EQ(m_text->GetStyleDepth(), 0);
         EXPECT_EQ(m_text->GetStyle().scaleX, 1.0f);
     }
+    // "/offset" too closes whatever was pushed last, here the colour.
+    {
+        LogCapture log;
+        runs = Layout("<offset 4 5><color 0 255 0>a</offset>b", Rect(0, 0, 300, 100));
+        ASSERT_EQ(runs.back().text, "b");
+        EXPECT_EQ(runs[2].style.topColour, green);
+        EXPECT_EQ(runs[2].offsetX, 4.0f);
+        EXPECT_EQ(runs.back().style.topColour, white);
+        EXPECT_EQ(runs.back().offsetX, 0.0f);
+        EXPECT_TRUE(log.Contains("Start/End tokens do not match up, 1 items left on the stack!"));
+    }
 
     struct Case
     {
@@ -178,6 +198,8 @@ TEST_F(TextDisplayTest, StyleTagsGiveEachRunItsStyle)
         float offsetY;
     };
     const Case cases[] = {
+        {"<color 51 102 153 204>w", Color(0.2f, 0.4f, 0.6f, 0.8f), Color(0.2f, 0.4f, 0.6f, 0.8f), false, 1, 1,
+         false, 0, 0},
         {"<color 255 0 0 128>w", Color(1.0f, 0.0f, 0.0f, 128 / 255.0f), Color(1.0f, 0.0f, 0.0f, 128 / 255.0f), false, 1,
          1, false, 0, 0},
         {"<gradient 255 0 0 0 255 0>w", red, green, true, 1, 1, false, 0, 0},
@@ -187,6 +209,8 @@ TEST_F(TextDisplayTest, StyleTagsGiveEachRunItsStyle)
         {"<gradient 255 0 0 51 0 255 0>w", Color(1.0f, 0.0f, 0.0f, 0.2f), green, true, 1, 1, false, 0, 0},
         {"<gradient 255 0 0 0 255 0><color 255 0 0>w", red, red, false, 1, 1, false, 0, 0},
         {"<scale 3>w", white, white, false, 3, 3, false, 0, 0},
+        // Blanks and tabs around and between the tokens are all separators.
+        {"< scale\t 2  3 >w", white, white, false, 2, 3, false, 0, 0},
         {"<scale 2 4><rscale 0.5>w", white, white, false, 1, 2, false, 0, 0},
         {"<scale 2><rscale 3 0.5>w", white, white, false, 6, 1, false, 0, 0},
         {"<i>w", white, white, false, 1, 1, true, 0, 0},
@@ -289,6 +313,8 @@ TEST_F(TextDisplayTest, LinesBreakGreedilyAndAlign)
         {"centre", "abc def", 30, kTextAlignCentre, {{"abc", 4, 0, 0}, {"def", 6, kLine, 1}}},
         // A word wider than the box starts a new line even on an empty one;
         // the empty line takes no room.
+        // A line exactly as wide as the box still fits.
+        {"exact fit", "abc def", 40, kTextAlignLeft, {{"abc", 0, 0, 0}, {"def", 22, 0, 0}}},
         {"too wide", "abcdefgh", 20, kTextAlignLeft, {{"abcdefgh", 0, 0, 1}}},
         {"br", "ab<br>cd", 300, kTextAlignLeft, {{"ab", 0, 0, 0}, {"cd", 0, kLine, 1}}},
         // A line holding only a tag is no higher than the tag: nothing.
@@ -302,6 +328,10 @@ TEST_F(TextDisplayTest, LinesBreakGreedilyAndAlign)
         {"halign closed", "<halign right>ab</halign><br>cd", 300, kTextAlignLeft, {{"ab", 288, 0, 0}, {"cd", 0, kLine, 1}}},
         {"extra close", "</halign></center>ab", 300, kTextAlignRight, {{"ab", 288, 0, 0}}},
         {"halign other", "<halign middle>ab", 300, kTextAlignLeft, {{"ab", 144, 0, 0}}},
+        // A line keeps the mode its first word found: later tags on it, or
+        // tags before it that a style tag separates, do not count.
+        {"halign mid-line", "ab<halign right>cd", 300, kTextAlignLeft, {{"ab", 0, 0, 0}, {"cd", 12, 0, 0}}},
+        {"halign past a style", "<halign right><i><halign left>ab", 300, kTextAlignLeft, {{"ab", 0, 0, 0}}},
     };
     for (const Case& c : cases)
     {
@@ -328,10 +358,36 @@ TEST_F(TextDisplayTest, SpacesAtALineBreakAreDropped)
     EXPECT_EQ(runs[3].line, 1);
     EXPECT_EQ(runs[3].rect.x, 5.0f);
     EXPECT_EQ(runs[3].rect.y, 7.0f + kLine);
+    // Dropped spaces take no room on either line when it is aligned.
+    m_text->SetDefaultHAlign(kTextAlignRight);
+    const std::vector<TextRun> right = Layout("abcd  ef", Rect(5, 7, 26, 100));
+    EXPECT_EQ(right[0].rect.x, 5.0f + 26 - 4 * kChar);
+    EXPECT_EQ(right[3].rect.x, 5.0f + 26 - 2 * kChar);
+    m_text->SetDefaultHAlign(kTextAlignLeft);
     // A leading space takes no line either.
     const std::vector<TextRun> leading = Layout(" ab", Rect(0, 0, 100, 100));
     EXPECT_EQ(leading[0].kind, TextRunKind::Hidden);
     EXPECT_EQ(leading[1].rect.x, 0.0f);
+}
+
+TEST_F(TextDisplayTest, ScreenLayoutUsesTheWholeScreenNotTheViewport)
+{
+    // Thirteen words of ten letters: twelve with their spaces fill 768 of
+    // the 800 wide screen, the thirteenth goes to the next line.
+    std::string markup;
+    for (int i = 0; i < 13; ++i)
+        markup += (i == 0 ? "" : " ") + std::string(10, static_cast<char>('a' + i));
+    std::vector<TextRun> runs;
+    m_text->LayoutInScreen(runs, markup.c_str());
+    const std::vector<Word> words = Words(runs);
+    ASSERT_EQ(words.size(), 13u);
+    EXPECT_EQ(words[0].x, 0.0f);
+    EXPECT_EQ(words[0].y, 0.0f);
+    EXPECT_EQ(words[11].x, 11 * (10 * kChar + kSpace));
+    EXPECT_EQ(words[11].line, 0);
+    EXPECT_EQ(words[12].x, 0.0f);
+    EXPECT_EQ(words[12].y, kLine);
+    EXPECT_TRUE(TextDraws().empty());
 }
 
 TEST_F(TextDisplayTest, WordsAlignVerticallyInTheirLine)
@@ -378,6 +434,37 @@ TEST_F(TextDisplayTest, MeasuringBoundsTheWordsOnly)
     }();
     EXPECT_EQ(centred.x, 10.0f + (30 - 2 * kChar) / 2);
     EXPECT_EQ(centred.width, 2 * kChar);
+
+    // The box reaches each side of the word that lies furthest out there,
+    // whichever word that is.
+    struct Case
+    {
+        const char* markup;
+        TextAlign hAlign;
+        TextAlign vAlign;
+        Rect bounds;
+    };
+    const Case cases[] = {
+        // "ab " is centred on the first line, "abcd" on the second starts
+        // further left and ends further right.
+        {"ab abcd", kTextAlignCentre, kTextAlignTop, Rect(13, 20, 4 * kChar, 2 * kLine)},
+        // The first word is the tallest.
+        {"<scale 2>A</scale> b", kTextAlignLeft, kTextAlignTop, Rect(10, 20, 3 * kChar + kSpace, 2 * kLine)},
+        // The last word is the highest.
+        {"a <scale 2>B", kTextAlignLeft, kTextAlignBottom, Rect(10, 20, 3 * kChar + kSpace, 2 * kLine)},
+    };
+    for (const Case& c : cases)
+    {
+        m_text->SetDefaultHAlign(c.hAlign);
+        m_text->SetDefaultVAlign(c.vAlign);
+        const Rect bounds = m_text->MeasureText(c.markup);
+        EXPECT_EQ(bounds.x, c.bounds.x) << c.markup;
+        EXPECT_EQ(bounds.y, c.bounds.y) << c.markup;
+        EXPECT_EQ(bounds.width, c.bounds.width) << c.markup;
+        EXPECT_EQ(bounds.height, c.bounds.height) << c.markup;
+    }
+    m_text->SetDefaultHAlign(kTextAlignLeft);
+    m_text->SetDefaultVAlign(kTextAlignTop);
     EXPECT_EQ(m_text->MeasureText("  <color 1 2 3></color>").width, 0.0f);
     const Rect none = m_text->MeasureText("");
     EXPECT_EQ(none.x + none.y + none.width + none.height, 0.0f);
@@ -398,6 +485,40 @@ TEST_F(TextDisplayTest, WidthsCountEscapesOnceAndTakeBothScales)
     EXPECT_EQ(m_text->GetLineHeight(), kLine * 1.5f);
     m_text->SetFont("japan");
     EXPECT_EQ(m_text->GetStyle().font, &m_japan);
+}
+
+TEST_F(TextDisplayTest, FixedDigitsMeasureAndDrawInCellsOfOneWidth)
+{
+    // "0" is 5 wide, "1" 2 and the rest 3. With fixed numbers "1" advances
+    // like "0" and its quad sits a third of the spare width into its cell.
+    const int widths[] = {5, 2, 3, 3, 3, 3, 3, 3, 3, 3};
+    Strip strip(100, 10);
+    int x = 0;
+    for (int width : widths)
+    {
+        strip.Ink(x, 1, width, 8);
+        x += width + 3;
+    }
+    ASSERT_TRUE(strip.Save(m_folder.Disk("digits/Textures/digits.tga")));
+    m_folder.Write("digits/digits.txt", "proportionalNumbers 0\nspacingX 1\n");
+    Font digits;
+    ASSERT_TRUE(digits.Create(m_folder.Engine("digits/Textures/digits.tga").c_str(), "0123456789"));
+    m_text->AddFont("digits", &digits);
+    m_text->SetFont("digits");
+    EXPECT_EQ(m_text->GetTextWidth("10"), 2 * (5 + 1.0f));
+
+    m_text->PrintAt("101", 0.0f, 0.0f);
+    const auto draws = TextDraws();
+    ASSERT_EQ(draws.size(), 1u);
+    const auto& quads = draws[0]->vertices2D;
+    ASSERT_EQ(quads.size(), 12u);
+    const float lefts[] = {10 + 1, 10 + 6, 10 + 12 + 1};
+    const float rights[] = {10 + 1 + 2, 10 + 6 + 5, 10 + 12 + 1 + 2};
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_FLOAT_EQ(quads[i * 4].x, lefts[i]) << i;
+        EXPECT_FLOAT_EQ(quads[i * 4 + 1].x, rights[i]) << i;
+    }
 }
 
 TEST_F(TextDisplayTest, EachCharacterIsATexturedQuad)
@@ -422,10 +543,14 @@ TEST_F(TextDisplayTest, EachCharacterIsATexturedQuad)
         EXPECT_EQ(draw.vertices2D[i].z, RwIm2DGetNearScreenZ());
         EXPECT_EQ(draw.vertices2D[i].rhw, 1.0f);
     }
-    EXPECT_FLOAT_EQ(draw.vertices2D[4].u, uv.x);
-    EXPECT_FLOAT_EQ(draw.vertices2D[4].v, uv.y);
-    EXPECT_FLOAT_EQ(draw.vertices2D[6].u, uv.x + uv.width);
-    EXPECT_FLOAT_EQ(draw.vertices2D[6].v, uv.y + uv.height);
+    // Each corner of "b" takes the same corner of its atlas cell.
+    const float us[] = {uv.x, uv.x + uv.width, uv.x + uv.width, uv.x};
+    const float vs[] = {uv.y, uv.y, uv.y + uv.height, uv.y + uv.height};
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_FLOAT_EQ(draw.vertices2D[4 + i].u, us[i]) << i;
+        EXPECT_FLOAT_EQ(draw.vertices2D[4 + i].v, vs[i]) << i;
+    }
     EXPECT_EQ(draw.states.TextureRaster(), m_default.GetRaster());
     EXPECT_EQ(draw.states.Get(rwRENDERSTATESRCBLEND), rwBLENDSRCALPHA);
     EXPECT_EQ(draw.states.Get(rwRENDERSTATEDESTBLEND), rwBLENDINVSRCALPHA);
@@ -438,6 +563,36 @@ TEST_F(TextDisplayTest, EachCharacterIsATexturedQuad)
     RwRaster* raster = reinterpret_cast<RwRaster*>(1);
     RwRenderStateGet(rwRENDERSTATETEXTURERASTER, &raster);
     EXPECT_EQ(raster, nullptr);
+}
+
+TEST_F(TextDisplayTest, VerticesTakeTheReciprocalOfTheCamerasNearPlane)
+{
+    Camera created;
+    ASSERT_TRUE(created.Create(64, 64, false, false, 0, 0));
+    created.SetClipPlanes(0.5f, 100.0f);
+    Camera notCreated;
+    struct Case
+    {
+        const char* what;
+        Camera* camera;
+        float rhw;
+    };
+    const Case cases[] = {
+        {"near plane 0.5", &created, 2.0f},
+        {"camera without a renderer camera", &notCreated, 1.0f},
+        {"no camera", nullptr, 1.0f},
+    };
+    for (const Case& c : cases)
+    {
+        RwGraphics::Instance()->SetCamera(c.camera, false);
+        m_backend->ClearRecord();
+        m_text->PrintAt("a", 0.0f, 0.0f);
+        RwGraphics::Instance()->SetCamera(nullptr, false);
+        const auto draws = TextDraws();
+        ASSERT_EQ(draws.size(), 1u) << c.what;
+        for (const RwIm2DVertex& vertex : draws[0]->vertices2D)
+            EXPECT_FLOAT_EQ(vertex.rhw, c.rhw) << c.what;
+    }
 }
 
 TEST_F(TextDisplayTest, ItalicsScalesDegreesAndMissingGlyphs)
@@ -462,6 +617,20 @@ TEST_F(TextDisplayTest, ItalicsScalesDegreesAndMissingGlyphs)
     EXPECT_FLOAT_EQ(second[7].y, 20 + 27.0f);
     EXPECT_EQ(draws[2]->states.TextureRaster(), m_japan.GetRaster());
     EXPECT_FLOAT_EQ(draws[2]->vertices2D[1].x - draws[2]->vertices2D[0].x, 14.0f);
+}
+
+TEST_F(TextDisplayTest, OffsetsMoveTheDrawnWordButNotTheLayout)
+{
+    m_text->PrintAt("ab <offset 3 -2>cd</offset> ef", 0.0f, 0.0f);
+    const auto draws = TextDraws();
+    ASSERT_EQ(draws.size(), 3u);
+    const float xs[] = {10, 10 + 2 * kChar + kSpace + 3, 10 + 4 * kChar + 2 * kSpace};
+    const float ys[] = {20, 20 - 2, 20};
+    for (size_t i = 0; i < 3; ++i)
+    {
+        EXPECT_FLOAT_EQ(draws[i]->vertices2D[0].x, xs[i]) << i;
+        EXPECT_FLOAT_EQ(draws[i]->vertices2D[0].y, ys[i]) << i;
+    }
 }
 
 TEST_F(TextDisplayTest, BatchingDrawsStringsOfOneAtlasTogether)
@@ -514,6 +683,19 @@ TEST_F(TextDisplayTest, LongBatchesStayWithinSixteenBitIndices)
     EXPECT_EQ(quads, 20003u);
     // The long word's pen runs on across the pieces.
     EXPECT_FLOAT_EQ(lastX, 19999 * kChar);
+
+    // Four full words leave room for four more quads: a word of eight goes
+    // to the next draw.
+    m_backend->ClearRecord();
+    m_text->SetBatchMode(true);
+    for (int i = 0; i < 4; ++i)
+        m_text->PrintAt(std::string(TextDisplay::kMaxTokenLength, 'a').c_str(), 0, 0);
+    m_text->PrintAt("abcdefgh", 0, 0);
+    m_text->SetBatchMode(false);
+    const auto draws = TextDraws();
+    ASSERT_EQ(draws.size(), 2u);
+    EXPECT_EQ(draws[0]->vertices2D.size(), 4 * 4 * TextDisplay::kMaxTokenLength);
+    EXPECT_EQ(draws[1]->vertices2D.size(), 32u);
 }
 
 TEST_F(TextDisplayTest, QuadsPerWordWithoutOffsets)
@@ -557,6 +739,7 @@ TEST_F(TextDisplayTest, ResetAndExitRestoreTheStartingState)
     m_text->Print("abc");
     EXPECT_TRUE(TextDraws().empty());
     EXPECT_EQ(m_text->GetTextWidth("abc"), 0.0f);
+    EXPECT_EQ(m_text->GetLineHeight(), 0.0f);
     m_text->AddFont("second", &m_wide);
     EXPECT_EQ(m_text->GetStyle().font, &m_wide);
 }
