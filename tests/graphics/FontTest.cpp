@@ -347,6 +347,10 @@ TEST_F(FontTest, DecodingTurnsEscapesIntoOneCode)
         {"&xffff;", {0xFFFF}},
         {"a&b", {'a', '&', 'b'}},
         {"&x12", {'&', 'x', '1', '2'}},
+        // Fewer digits, none, or a character that is no digit ending them.
+        {"&x41;b", {0x41, 'b'}},
+        {"&x;b;", {0, 'b', ';'}},
+        {"&x4g1;", {4}},
         {"\xE4", {0xE4}},
     };
     for (const Case& c : cases)
