@@ -452,3 +452,246 @@ TEST_F(DialogSerializerTest, CombosFileNamesAndTheOtherKinds)
     EXPECT_FLOAT_EQ(tint.a, 0.9f);
     files->RemoveShortcut("<CP>");
 }
+
+TEST_F(DialogSerializerTest, EveryKindCanBeHiddenAndIsGivenBackUnchanged)
+{
+    // The values a hidden parameter starts with, and what the object holds
+    // when the dialog is applied.
+    struct Values
+    {
+        float f = 0.25f;
+        int i = 3;
+        bool b = true;
+        std::string s = "rex";
+        Vector3 v{1.0f, 2.0f, 3.0f};
+        Color c{0.1f, 0.2f, 0.3f, 0.4f};
+        Quaternion q = QuaternionFromAxisAngle(0.5f, Vector3(0, 1, 0));
+    };
+    Values spoiled;
+    spoiled.f = 9.0f;
+    spoiled.i = 9;
+    spoiled.b = false;
+    spoiled.s = "spoiled";
+    spoiled.v = Vector3(9.0f, 9.0f, 9.0f);
+    spoiled.c = Color(0.9f, 0.9f, 0.9f, 0.9f);
+    spoiled.q = Quaternion();
+
+    Described popupChild;
+    popupChild.describe = [](Serializer&, const char*) {};
+    using Describe = std::function<void(Serializer&, const char*, Values&)>;
+    using Same = std::function<bool(const Values&, const Values&)>;
+    struct Case
+    {
+        const char* kind;
+        Describe value;
+        Same same;
+    };
+    const Case cases[] = {
+        {"float", [](Serializer& s, const char* k, Values& x) { s.Float(k, &x.f); },
+         [](const Values& a, const Values& b) { return a.f == b.f; }},
+        {"int", [](Serializer& s, const char* k, Values& x) { s.Int(k, &x.i); },
+         [](const Values& a, const Values& b) { return a.i == b.i; }},
+        {"bool", [](Serializer& s, const char* k, Values& x) { s.Bool(k, &x.b); },
+         [](const Values& a, const Values& b) { return a.b == b.b; }},
+        {"string", [](Serializer& s, const char* k, Values& x) { s.String(k, &x.s); },
+         [](const Values& a, const Values& b) { return a.s == b.s; }},
+        {"vector", [](Serializer& s, const char* k, Values& x) { s.Vector(k, &x.v); },
+         [](const Values& a, const Values& b) { return a.v == b.v; }},
+        {"colour", [](Serializer& s, const char* k, Values& x) { s.Color(k, &x.c); },
+         [](const Values& a, const Values& b) { return a.c == b.c; }},
+        {"quaternion", [](Serializer& s, const char* k, Values& x) { s.Quaternion(k, &x.q); },
+         [](const Values& a, const Values& b) { return a.q == b.q; }},
+        {"popup object",
+         [&popupChild](Serializer& s, const char* k, Values&) {
+             s.Hint("popup", nullptr);
+             s.SerializeObject(k, &popupChild);
+         },
+         [](const Values&, const Values&) { return true; }},
+    };
+    // The "hide" stands first in the hint list, or after a hint for the whole section.
+    for (const bool sectionHintFirst : {false, true})
+    {
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.kind) + (sectionHintFirst ? " after a section hint" : ""));
+            SetUp();
+            Values hidden;
+            Values shown;
+            Described object;
+            object.describe = [&](Serializer& s, const char*) {
+                if (sectionHintFirst)
+                    s.Hint("section notitle", nullptr);
+                s.Hint("hide", nullptr);
+                c.value(s, "hidden", hidden);
+                c.value(s, "shown", shown);
+            };
+            Write(object);
+            EXPECT_EQ(Shown(), std::vector<std::string>{"shown"});
+            hidden = spoiled;
+            Apply(object);
+            EXPECT_TRUE(c.same(hidden, Values()));
+        }
+    }
+}
+
+TEST_F(DialogSerializerTest, ASecondApplyReadsEverySectionFromTheStart)
+{
+    int first = 1;
+    int second = 2;
+    Described object;
+    object.describe = [&](Serializer& s, const char*) {
+        s.BeginSection("One", "");
+        s.Int("a", &first);
+        s.EndSection();
+        s.BeginSection("Two", "");
+        s.Int("a", &second);
+        s.EndSection();
+    };
+    Write(object);
+    Apply(object);
+    FieldOf(1)->SetText("10");
+    FieldOf(3)->SetText("20");
+    Apply(object);
+    EXPECT_EQ(first, 10);
+    EXPECT_EQ(second, 20);
+}
+
+// Keys read in another order than written are found by name, in a plain
+// object and in a section after another one.
+TEST_F(DialogSerializerTest, KeysReadOutOfOrderAreFoundInTheirOwnSection)
+{
+    struct Case
+    {
+        const char* layout;
+        bool sections;
+    };
+    for (const Case& c : {Case{"plain", false}, Case{"second section", true}})
+    {
+        SCOPED_TRACE(c.layout);
+        SetUp();
+        int early = 1, x = 2, y = 3, z = 4, missing = 5;
+        bool reversed = false;
+        Described object;
+        object.describe = [&](Serializer& s, const char*) {
+            if (c.sections)
+            {
+                s.BeginSection("One", "");
+                s.Int("x", &early);
+                s.EndSection();
+                s.BeginSection("Two", "");
+            }
+            if (!reversed)
+            {
+                s.Int("x", &x);
+                s.Int("y", &y);
+                s.Int("z", &z);
+            }
+            else
+            {
+                s.Int("z", &z);
+                s.Int("y", &y);
+                s.Int("x", &x);
+                s.Int("missing", &missing);
+            }
+            if (c.sections)
+                s.EndSection();
+        };
+        Write(object);
+        const size_t first = c.sections ? 3 : 0;
+        FieldOf(first)->SetText("20");
+        FieldOf(first + 1)->SetText("30");
+        FieldOf(first + 2)->SetText("40");
+        reversed = true;
+        Apply(object);
+        EXPECT_EQ(x, 20);
+        EXPECT_EQ(y, 30);
+        EXPECT_EQ(z, 40);
+        EXPECT_EQ(missing, 5);
+        EXPECT_EQ(early, 1);
+    }
+}
+
+// Lists write one key many times; a nested object without its own section
+// may use the same key as its owner.
+TEST_F(DialogSerializerTest, RepeatedKeysTakeTheirOwnEntriesInOrder)
+{
+    int items[3] = {1, 2, 3};
+    int childItem = 4;
+    Described child;
+    child.describe = [&](Serializer& s, const char*) { s.Int("item", &childItem); };
+    Described object;
+    object.describe = [&](Serializer& s, const char*) {
+        s.Int("item", &items[0]);
+        s.Int("item", &items[1]);
+        s.SerializeObject("child", &child);
+        s.Int("item", &items[2]);
+    };
+    Write(object);
+    for (size_t i = 0; i < 4; ++i)
+        FieldOf(i)->SetText(std::to_string(10 * (i + 1)));
+    Apply(object);
+    EXPECT_EQ(items[0], 10);
+    EXPECT_EQ(items[1], 20);
+    EXPECT_EQ(childItem, 30);
+    EXPECT_EQ(items[2], 40);
+}
+
+TEST_F(DialogSerializerTest, APopupObjectIsLeftToItsOwnDialog)
+{
+    int popupValue = 1;
+    int own = 2;
+    Described child;
+    child.describe = [&](Serializer& s, const char*) { s.Int("value", &popupValue); };
+    Described object;
+    object.describe = [&](Serializer& s, const char*) {
+        s.Hint("popup", nullptr);
+        s.SerializeObject("child", &child);
+        s.Int("value", &own);
+    };
+    Write(object);
+    FieldOf(1)->SetText("5");
+    popupValue = 99;
+    Apply(object);
+    EXPECT_EQ(popupValue, 99);
+    EXPECT_EQ(own, 5);
+}
+
+// An object that stops reading a parameter (a switch turned off in the
+// dialog) leaves entries unread; the sections must still line up.
+TEST_F(DialogSerializerTest, ValuesTheObjectNoLongerReadsAreSteppedOver)
+{
+    bool enabled = true;
+    float lampPower = 1.0f;
+    float bulbPower = 2.0f;
+    float flicker = 3.0f;
+    float after = 4.0f;
+    Described object;
+    object.describe = [&](Serializer& s, const char*) {
+        s.BeginSection("Lamp", "");
+        s.Bool("enabled", &enabled);
+        if (enabled)
+            s.Float("power", &lampPower);
+        s.BeginSection("Bulb", "");
+        s.Float("power", &bulbPower);
+        if (enabled)
+            s.Float("flicker", &flicker);
+        s.EndSection();
+        s.Float("after", &after);
+        s.EndSection();
+    };
+    Write(object);
+    ASSERT_EQ(Shown(), (std::vector<std::string>{"title Lamp", "enabled", "power", "title Bulb", "power", "flicker", "after"}));
+    auto* box = dynamic_cast<platform::gui::CheckBox*>(m_dialog->Widgets()[1]->Controls()[0]);
+    ASSERT_NE(box, nullptr);
+    box->SetChecked(false);
+    FieldOf(2)->SetText("30");
+    FieldOf(4)->SetText("7");
+    FieldOf(5)->SetText("8");
+    FieldOf(6)->SetText("5");
+    Apply(object);
+    EXPECT_FALSE(enabled);
+    EXPECT_FLOAT_EQ(lampPower, 1.0f);
+    EXPECT_FLOAT_EQ(bulbPower, 7.0f);
+    EXPECT_FLOAT_EQ(flicker, 3.0f);
+    EXPECT_FLOAT_EQ(after, 5.0f);
+}
