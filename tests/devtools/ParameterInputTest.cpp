@@ -263,3 +263,112 @@ TEST_F(ParameterInputTest, QuaternionAnglesDecideTheValue)
     m_dialog->Apply();
     EXPECT_TRUE(SameRotation(q, Quaternion()));
 }
+
+// A field prints with the format it was given when that format prints
+// exactly one number of the field's kind; any other format, which would read
+// arguments that are not there, gives way to the plain one.
+TEST_F(ParameterInputTest, FormatsPrintOneNumberOrFallBackToThePlainOne)
+{
+    struct Case
+    {
+        const char* format;
+        std::string floatText;  // 1.75 in a float field
+        std::string intText;    // 123456 in an int field
+    };
+    const std::string longPrefix(47, 'a');
+    const std::string longFormat = longPrefix + "%f";
+    const std::string longIntFormat = longPrefix + "%d";
+    const std::string tooLong = std::string(50, 'a') + "%f";
+    const Case cases[] = {
+        {"%f", "1.75", "123456"},
+        {"%.1f", "1.8", "123456"},
+        {"speed %.1f", "speed 1.8", "123456"},
+        {"%+.1f", "+1.8", "123456"},
+        {"%.1f%%", "1.8%", "123456"},
+        {"%%%.1f", "%1.8", "123456"},
+        {"%e", "1.75e+00", "123456"},
+        {"%d", "1.75", "123456"},
+        {"%8d", "1.75", "  123456"},
+        {"%x", "1.75", "1e240"},
+        {"#%d%%", "1.75", "#123456%"},
+        {"%s", "1.75", "123456"},
+        {"%f %f", "1.75", "123456"},
+        {"%d %d", "1.75", "123456"},
+        {"%ld", "1.75", "123456"},
+        {"%", "1.75", "123456"},
+        {"%5", "1.75", "123456"},
+        {"%%", "1.75", "123456"},
+        {"", "1.75", "123456"},
+        {nullptr, "1.75", "123456"},
+        // The printed text is cut at 51 characters; a longer format is cut
+        // there too, which here leaves a lone "%".
+        {longFormat.c_str(), longPrefix + "1.75", "123456"},
+        {longIntFormat.c_str(), "1.75", longPrefix + "1234"},
+        {tooLong.c_str(), "1.75", "123456"},
+    };
+    constexpr size_t kCases = std::size(cases);
+    float floats[kCases];
+    int ints[kCases];
+    for (size_t k = 0; k < kCases; ++k)
+    {
+        floats[k] = 1.75f;
+        ints[k] = 123456;
+        m_dialog->AddFloat("f", &floats[k], cases[k].format);
+        m_dialog->AddInt("i", &ints[k], cases[k].format);
+    }
+    // Each field is the second of its widget's two controls.
+    for (size_t k = 0; k < kCases; ++k)
+    {
+        SCOPED_TRACE(cases[k].format != nullptr ? cases[k].format : "null");
+        const int id = 20000 + 4 * static_cast<int>(k);
+        EXPECT_EQ(Edit(id + 1).Text(), cases[k].floatText);
+        EXPECT_EQ(Edit(id + 3).Text(), cases[k].intText);
+    }
+}
+
+TEST_F(ParameterInputTest, VectorComponentsShowAndComeBackEachInItsOwnField)
+{
+    Vector3 v(1.0f, 2.5f, -3.0f);
+    m_dialog->AddVector("pos", &v);
+    EXPECT_EQ(Edit(20001).Text(), "1");
+    EXPECT_EQ(Edit(20002).Text(), "2.5");
+    EXPECT_EQ(Edit(20003).Text(), "-3");
+
+    Edit(20001).SetText("4");
+    Edit(20002).SetText("5");
+    Edit(20003).SetText("6");
+    m_dialog->Apply();
+    EXPECT_FLOAT_EQ(v.x, 4.0f);
+    EXPECT_FLOAT_EQ(v.y, 5.0f);
+    EXPECT_FLOAT_EQ(v.z, 6.0f);
+}
+
+TEST_F(ParameterInputTest, QuaternionFieldsHoldTheTurnsAboutYThenXThenZ)
+{
+    const auto turn = [](float y, float x, float z) {
+        constexpr float kRadiansPerDegree = 3.1415925f / 180.0f;
+        Matrix3 rotation;
+        rotation.FromEulerAnglesYXZ(y * kRadiansPerDegree, x * kRadiansPerDegree, z * kRadiansPerDegree);
+        return QuaternionFromMatrix(rotation);
+    };
+    Quaternion q = turn(30.0f, 20.0f, 10.0f);
+    m_dialog->AddQuaternion("turn", &q);
+    const auto& controls = m_dialog->Widgets()[0]->Controls();
+    const auto expectShown = [&controls](const float (&degrees)[3]) {
+        for (size_t i = 0; i < 3; ++i)
+        {
+            float shown = 0.0f;
+            ASSERT_TRUE(ParameterText::ReadFloat(controls[1 + i]->Text(), shown)) << i;
+            EXPECT_NEAR(shown, degrees[i], 1e-3f) << i;
+        }
+    };
+    expectShown({30.0f, 20.0f, 10.0f});
+
+    // The angle fields take no comma for a point: "10,5" is 10.
+    controls[1]->SetText("40");
+    controls[2]->SetText("-15");
+    controls[3]->SetText("10,5");
+    m_dialog->Apply();
+    EXPECT_TRUE(SameRotation(q, turn(40.0f, -15.0f, 10.0f)));
+    expectShown({40.0f, -15.0f, 10.0f});
+}
