@@ -1,5 +1,6 @@
 #include "tests/devtools/DialogTestSupport.h"
 
+#include "core/Matrix3.h"
 #include "core/Object.h"
 #include "devtools/OrientationControl.h"
 
@@ -295,4 +296,33 @@ TEST_F(InputDialogTest, DraggingThePreviewAppliesWhatItShows)
     float shown = 0.0f;
     ASSERT_TRUE(ParameterText::ReadFloat(Edit(20001).Text(), shown));
     EXPECT_NEAR(std::fabs(shown), 0.2f * 57.29578f, 1e-2f);
+}
+
+// A drag across and down turns about both screen axes: the angle about X
+// lands in the second field, so the apply that follows keeps it.
+TEST_F(InputDialogTest, ADiagonalDragKeepsTheTurnAboutXInItsOwnField)
+{
+    Quaternion turn;
+    m_dialog->AddQuaternion("turn", &turn);
+    Frames();
+    const Control& preview = *m_dialog->Widgets()[0]->Controls()[5];
+    const Rect r = preview.ScreenRect();
+    m_gui->MouseMove(static_cast<float>(r.left + 40), static_cast<float>(r.top + 40));
+    Frames();
+    m_gui->MouseButtonEvent(MouseButton::Left, true);
+    Frames();
+    m_gui->MouseMove(static_cast<float>(r.left + 50), static_cast<float>(r.top + 50));
+    Frames();
+    m_gui->MouseButtonEvent(MouseButton::Left, false);
+    Frames();
+    float angles[3] = {0.0f, 0.0f, 0.0f};
+    QuaternionToMatrix(turn).ToEulerAnglesYXZ(angles[0], angles[1], angles[2]);
+    // Ten pixels down turn it about 0.2 radians about the across axis.
+    EXPECT_NEAR(std::fabs(angles[1]), 0.2f, 0.02f);
+    for (int i = 0; i < 3; ++i)
+    {
+        float shown = 0.0f;
+        ASSERT_TRUE(ParameterText::ReadFloat(Edit(20001 + i).Text(), shown)) << i;
+        EXPECT_NEAR(shown, angles[i] * 57.29578f, 1e-2f) << i;
+    }
 }
