@@ -19,6 +19,22 @@ protected:
     Rect RectOf(int id) { return m_dialog->FindControl(id)->GetRect(); }
     // The top of the row of buttons.
     int ButtonsTop() { return RectOf(CInputDialog::kOkId).top; }
+
+    // Drags the first widget's quaternion preview from 40 pixels into it by
+    // (dx, dy), a frame between each step as a user's hand would give.
+    void DragPreview(int dx, int dy)
+    {
+        const Control& preview = *m_dialog->Widgets()[0]->Controls()[5];
+        const Rect r = preview.ScreenRect();
+        m_gui->MouseMove(static_cast<float>(r.left + 40), static_cast<float>(r.top + 40));
+        Frames();
+        m_gui->MouseButtonEvent(MouseButton::Left, true);
+        Frames();
+        m_gui->MouseMove(static_cast<float>(r.left + 40 + dx), static_cast<float>(r.top + 40 + dy));
+        Frames();
+        m_gui->MouseButtonEvent(MouseButton::Left, false);
+        Frames();
+    }
 };
 
 struct OpenRequest : InputDialogOwner
@@ -278,16 +294,7 @@ TEST_F(InputDialogTest, DraggingThePreviewAppliesWhatItShows)
     m_dialog->AddQuaternion("turn", &turn);
     m_dialog->SetApplyCallback(&CountApply, &applied);
     Frames();
-    const Control& preview = *m_dialog->Widgets()[0]->Controls()[5];
-    const Rect r = preview.ScreenRect();
-    m_gui->MouseMove(static_cast<float>(r.left + 40), static_cast<float>(r.top + 40));
-    Frames();
-    m_gui->MouseButtonEvent(MouseButton::Left, true);
-    Frames();
-    m_gui->MouseMove(static_cast<float>(r.left + 50), static_cast<float>(r.top + 40));
-    Frames();
-    m_gui->MouseButtonEvent(MouseButton::Left, false);
-    Frames();
+    DragPreview(10, 0);
     EXPECT_GE(applied, 1);
     // Ten pixels across turn it 0.2 radians about the vertical.
     const Quaternion expected = QuaternionFromAxisAngle(0.2f, Vector3(0, 1, 0));
@@ -305,16 +312,7 @@ TEST_F(InputDialogTest, ADiagonalDragKeepsTheTurnAboutXInItsOwnField)
     Quaternion turn;
     m_dialog->AddQuaternion("turn", &turn);
     Frames();
-    const Control& preview = *m_dialog->Widgets()[0]->Controls()[5];
-    const Rect r = preview.ScreenRect();
-    m_gui->MouseMove(static_cast<float>(r.left + 40), static_cast<float>(r.top + 40));
-    Frames();
-    m_gui->MouseButtonEvent(MouseButton::Left, true);
-    Frames();
-    m_gui->MouseMove(static_cast<float>(r.left + 50), static_cast<float>(r.top + 50));
-    Frames();
-    m_gui->MouseButtonEvent(MouseButton::Left, false);
-    Frames();
+    DragPreview(10, 10);
     float angles[3] = {0.0f, 0.0f, 0.0f};
     QuaternionToMatrix(turn).ToEulerAnglesYXZ(angles[0], angles[1], angles[2]);
     // Ten pixels down turn it about 0.2 radians about the across axis.
