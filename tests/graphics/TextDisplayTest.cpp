@@ -640,6 +640,11 @@ TEST_F(TextDisplayTest, BatchingDrawsStringsOfOneAtlasTogether)
     m_text->PrintAt("cd", 0, 20);
     EXPECT_TRUE(TextDraws().empty());
     EXPECT_EQ(m_text->GetBufferedVertexCount(), 16u);
+    // Switching it on again keeps the batch.
+    m_text->SetBatchMode(true);
+    EXPECT_TRUE(TextDraws().empty());
+    EXPECT_EQ(m_text->GetBufferedVertexCount(), 16u);
+    EXPECT_EQ(m_text->GetBatchRaster(), m_default.GetRaster());
     // Another atlas flushes what the first one buffered.
     m_text->PrintAt("<font wide>e</font>", 0, 40);
     ASSERT_EQ(TextDraws().size(), 1u);
@@ -716,20 +721,56 @@ TEST_F(TextDisplayTest, QuadsPerWordWithoutOffsets)
 TEST_F(TextDisplayTest, ResetAndExitRestoreTheStartingState)
 {
     m_text->SetFont("wide");
-    m_text->SetDisplayScale(2, 2);
+    m_text->SetDisplayScale(2, 3);
     m_text->SetDefaultHAlign(kTextAlignRight);
+    m_text->SetDefaultVAlign(kTextAlignBottom);
     m_text->PushStyle();
-    TextStyle italic = m_text->GetStyle();
-    italic.italic = true;
-    m_text->SetStyle(italic);
+    TextStyle changed = m_text->GetStyle();
+    changed.topColour = Color(1.0f, 0.0f, 0.0f, 0.5f);
+    changed.bottomColour = Color(0.0f, 0.0f, 1.0f, 0.25f);
+    changed.gradient = true;
+    changed.scaleX = 2.0f;
+    changed.scaleY = 4.0f;
+    changed.italic = true;
+    m_text->SetStyle(changed);
+    m_text->SetBatchMode(true);
+    m_text->PrintAt("ab", 0, 0);
+    m_text->Flush();
+    ASSERT_EQ(m_text->GetBatchRaster(), m_wide.GetRaster());
     EXPECT_TRUE(m_text->Init());
-    EXPECT_EQ(m_text->GetStyle().font, &m_default);
-    EXPECT_TRUE(m_text->GetStyle().italic); // italic survives a reset
+    const TextStyle& style = m_text->GetStyle();
+    EXPECT_EQ(style.font, &m_default);
+    for (const Color& colour : {style.topColour, style.bottomColour})
+    {
+        EXPECT_EQ(colour.r, 1.0f);
+        EXPECT_EQ(colour.g, 1.0f);
+        EXPECT_EQ(colour.b, 1.0f);
+        EXPECT_EQ(colour.a, 1.0f);
+    }
+    EXPECT_FALSE(style.gradient);
+    EXPECT_EQ(style.scaleX, 1.0f);
+    EXPECT_EQ(style.scaleY, 1.0f);
+    EXPECT_TRUE(style.italic); // italic survives a reset
     EXPECT_EQ(m_text->GetStyleDepth(), 0);
     EXPECT_EQ(m_text->GetDisplayScaleX(), 1.0f);
+    EXPECT_EQ(m_text->GetDisplayScaleY(), 1.0f);
     EXPECT_EQ(m_text->GetDefaultHAlign(), kTextAlignLeft);
     EXPECT_EQ(m_text->GetDefaultVAlign(), kTextAlignTop);
+    EXPECT_EQ(m_text->GetBatchRaster(), nullptr);
+
+    // Exit mid-batch drops the buffered quads, the stacked styles and the
+    // batch raster.
+    m_backend->ClearRecord();
+    m_text->PrintAt("ab", 0, 0);
+    m_text->PushStyle();
+    ASSERT_EQ(m_text->GetBufferedVertexCount(), 8u);
+    ASSERT_EQ(m_text->GetBatchRaster(), m_default.GetRaster());
     m_text->Exit();
+    EXPECT_EQ(m_text->GetBufferedVertexCount(), 0u);
+    EXPECT_EQ(m_text->GetStyleDepth(), 0);
+    EXPECT_EQ(m_text->GetBatchRaster(), nullptr);
+    m_text->SetBatchMode(false);
+    EXPECT_TRUE(TextDraws().empty());
     EXPECT_EQ(m_text->GetStyle().font, nullptr);
     EXPECT_EQ(m_text->FindFont("default"), nullptr);
     LogCapture log;
@@ -742,4 +783,22 @@ TEST_F(TextDisplayTest, ResetAndExitRestoreTheStartingState)
     EXPECT_EQ(m_text->GetLineHeight(), 0.0f);
     m_text->AddFont("second", &m_wide);
     EXPECT_EQ(m_text->GetStyle().font, &m_wide);
+}
+
+TEST_F(TextDisplayTest, FontsAreFoundByName)
+{
+    struct Case
+    {
+        const char* name;
+        const Font* font;
+    };
+    const Case cases[] = {
+        {"default", &m_default}, {"japan", &m_japan}, {"wide", &m_wide}, {"missing", nullptr}, {nullptr, nullptr},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(m_text->FindFont(c.name), c.font) << (c.name != nullptr ? c.name : "(null)");
+    // A null name is the empty name.
+    m_text->AddFont(nullptr, &m_japan);
+    EXPECT_EQ(m_text->FindFont(""), &m_japan);
+    EXPECT_EQ(m_text->FindFont(nullptr), &m_japan);
 }
