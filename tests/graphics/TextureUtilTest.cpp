@@ -447,6 +447,16 @@ TEST(TextureUtilTest, DictionaryUtilities)
     EXPECT_TRUE(log.Contains("RwTexDictionaryUtil::PrintContent\n"));
     EXPECT_TRUE(log.Contains("    1: \"beta                          \" \"                              \"   2 x   2 x  32"));
 
+    // No destination, or the source itself: the textures stay where they are.
+    for (RwTexDictionary* destination : {static_cast<RwTexDictionary*>(nullptr), from})
+    {
+        RwTexDictionaryUtil::MoveTextures(destination, from);
+        std::vector<RwTexture*> kept;
+        RwTexDictionaryUtil::GetTextures(from, kept);
+        EXPECT_EQ(kept, (std::vector<RwTexture*>{a, b}));
+        EXPECT_EQ(RwTextureGetDictionary(a), from);
+    }
+
     RwTexDictionaryUtil::MoveTextures(to, from);
     std::vector<RwTexture*> list;
     RwTexDictionaryUtil::GetTextures(from, list);
