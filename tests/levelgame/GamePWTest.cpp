@@ -431,6 +431,53 @@ TEST_F(GamePWLevelTest, TheLevelIsDrawnOutToTheSettingsFarPlaneWithTheSkyAboveTh
     EXPECT_NE(Brightness(far), Brightness(sky));
 }
 
+// A later change of the window camera's clip planes reaches the camera the
+// level is drawn through at the next frame, whichever plane moved.
+TEST_F(GamePWLevelTest, TheSceneCameraFollowsAChangeOfEitherClipPlaneAtTheNextFrame)
+{
+    GamePW* level = CurrentLevel();
+    Camera* primary = RwGraphics::Instance()->GetPrimaryCamera();
+    EffectsCamera* scene = level->GetEffectsCamera();
+    ASSERT_NE(primary, nullptr);
+    ASSERT_NE(scene, nullptr);
+    const float keptNear = RwCameraGetNearClipPlane(primary->GetRwCamera());
+    const float keptFar = RwCameraGetFarClipPlane(primary->GetRwCamera());
+    struct Case
+    {
+        const char* moved;
+        float nearPlane;
+        float farPlane;
+    };
+    // Each step starts from the planes the one before left.
+    const Case steps[] = {
+        {"near only", 0.25f, keptFar},
+        {"far only", 0.25f, 300.0f},
+        {"both", 0.5f, 200.0f},
+        {"back to the level's", keptNear, keptFar},
+    };
+    for (const Case& c : steps)
+    {
+        primary->SetClipPlanes(c.nearPlane, c.farPlane);
+        level->Render();
+        EXPECT_FLOAT_EQ(RwCameraGetNearClipPlane(scene->GetRwCamera()), c.nearPlane) << c.moved;
+        EXPECT_FLOAT_EQ(RwCameraGetFarClipPlane(scene->GetRwCamera()), c.farPlane) << c.moved;
+    }
+
+    // And the picture shows it: a far plane two units out cuts the sky off.
+    TimeInfo::Instance()->SetTotalTime(5.0f);
+    const auto overhead = [level] {
+        for (int i = 0; i < 8; ++i)
+            level->Render();
+        return Harness().Pixel(512, 40);
+    };
+    const RwRGBA sky = overhead();
+    primary->SetClipPlanes(keptNear, 2.0f);
+    const RwRGBA cut = overhead();
+    primary->SetClipPlanes(keptNear, keptFar);
+    EXPECT_GT(std::abs(Brightness(sky) - Brightness(cut)), 60) << Rgb(sky) << " / " << Rgb(cut);
+    EXPECT_EQ(Brightness(overhead()), Brightness(sky));
+}
+
 TEST_F(GamePWLevelTest, EachUpdateSetsTheMotionBlurFromItsNormalFactorAndTheRenderHandsItToTheIris)
 {
     GamePW* level = CurrentLevel();
@@ -915,6 +962,16 @@ TEST_F(GamePWLevelTest, ThePauseMenuIsDrawnOverTheLevelWhilePaused)
     const Picture paused = draw();
     const std::vector<bool> changed = Changed(playing, paused);
     EXPECT_GT(std::count(changed.begin(), changed.end(), true), static_cast<long>(changed.size() / 20));
+    // The menu's items narrow the text area to their boxes; what is written
+    // after the menu (the debug menu, the on-screen messages) has the whole
+    // window again.
+    const Rect area = TextDisplay::Instance()->GetViewport();
+    Camera* window = RwGraphics::Instance()->GetCamera();
+    ASSERT_NE(window, nullptr);
+    EXPECT_FLOAT_EQ(area.x, 0.0f);
+    EXPECT_FLOAT_EQ(area.y, 0.0f);
+    EXPECT_FLOAT_EQ(area.width, window->GetWidth());
+    EXPECT_FLOAT_EQ(area.height, window->GetHeight());
     level->Resume();
 }
 
