@@ -650,6 +650,32 @@ TEST_F(GamePWLevelTest, EachKindOfCreatedElementIsListedInItsCastAndDrawnInItsPa
     }
 }
 
+// A new element is selected, and the position editor's marker is drawn over
+// the level where it stands, ten units in front of the camera; deleting the
+// element takes the marker out of the picture.
+TEST_F(GamePWLevelTest, ANewElementsEditorMarkerShowsInThePictureUntilTheElementIsDeleted)
+{
+    GamePW* level = CurrentLevel();
+    TimeInfo::Instance()->SetTotalTime(5.0f);
+    const auto draw = [] {
+        for (int i = 0; i < 12; ++i)
+            Harness().Step();
+        return GrabPicture();
+    };
+    const Picture before = draw();
+    GameElement* sparks = level->CreateGameElement("GeParticleSystem", "Shown Sparks", false);
+    ASSERT_NE(sparks, nullptr);
+    const Picture shown = draw();
+    level->SystemMessage("delete object", static_cast<Object*>(sparks), nullptr);
+    const Picture after = draw();
+    ASSERT_FALSE(before.pixels.empty());
+    const std::vector<bool> added = Changed(before, shown);
+    const std::vector<bool> left = Changed(before, after);
+    // A marker, not a stray pixel.
+    EXPECT_GT(std::count(added.begin(), added.end(), true), 40);
+    EXPECT_EQ(std::count(left.begin(), left.end(), true), 0);
+}
+
 TEST_F(GamePWLevelTest, RenamingKeepsTheBranchRefusesDuplicatesAndLeavesOtherCastsAlone)
 {
     GamePW* level = CurrentLevel();
