@@ -179,6 +179,19 @@ std::vector<bool> Changed(const Picture& a, const Picture& b)
     return changed;
 }
 
+// The level's picture with the debug HUD text set to text for its frames,
+// enough of them for the motion blur to forget the text drawn before.
+Picture PictureWithHudText(GamePW* level, const char* text)
+{
+    Debug* debug = Debug::Instance();
+    debug->ClearHudText();
+    debug->AppendHudText(text);
+    for (int i = 0; i < 8; ++i)
+        level->Render();
+    debug->ClearHudText();
+    return GrabPicture();
+}
+
 // The sample level of the game root, started once for the whole suite: a
 // start of the program costs seconds in the sanitizer build. The tests run in
 // the order written; the last one ends the level.
@@ -389,15 +402,7 @@ TEST_F(GamePWLevelTest, TheHudTextStaysOffThePictureUnlessOnScreenMessagesAreOn)
     GamePW* level = CurrentLevel();
     ASSERT_FALSE(level->AreOnScreenMessagesOn());
     TimeInfo::Instance()->SetTotalTime(5.0f);
-    Debug* debug = Debug::Instance();
-    const auto draw = [level, debug](const char* text) {
-        debug->ClearHudText();
-        debug->AppendHudText(text);
-        for (int i = 0; i < 8; ++i)
-            level->Render();
-        debug->ClearHudText();
-        return GrabPicture();
-    };
+    const auto draw = [level](const char* text) { return PictureWithHudText(level, text); };
     const Picture plain = draw("");
     const Picture withText = draw("WWWWWWWW\nWWWWWWWW\n");
     ASSERT_FALSE(plain.pixels.empty());
@@ -1383,18 +1388,9 @@ TEST_F(GamePWEditModeTest, OnScreenMessagesWriteTheHudTextLineUnderLineFromTheTo
     GamePW* level = CurrentLevel();
     ASSERT_TRUE(level->AreOnScreenMessagesOn());
     TimeInfo::Instance()->SetTotalTime(5.0f);
-    Debug* debug = Debug::Instance();
     TextDisplay* text = TextDisplay::Instance();
     const int depth = text->GetStyleDepth();
-    const auto draw = [level, debug](const char* hudText) {
-        debug->ClearHudText();
-        debug->AppendHudText(hudText);
-        // Enough frames for the motion blur to forget the last text.
-        for (int i = 0; i < 8; ++i)
-            level->Render();
-        debug->ClearHudText();
-        return GrabPicture();
-    };
+    const auto draw = [level](const char* hudText) { return PictureWithHudText(level, hudText); };
     const Picture plain = draw("");
     ASSERT_FALSE(plain.pixels.empty());
     const TextStyle style = text->GetStyle();
