@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 namespace
 {
@@ -111,8 +112,15 @@ TEST_F(FontTest, ScanFindsGlyphCellsByTheirAlpha)
         // Two empty columns inside a glyph keep it whole; three split it.
         {"gap of two", 16, 8, {{2, 3, 2, 3}, {6, 3, 1, 3}}, {{2, 3, 5, 4}}},
         {"gap of three", 16, 8, {{2, 3, 2, 3}, {7, 3, 1, 3}}, {{2, 3, 2, 4}, {7, 3, 1, 4}}},
+        // The count of empty columns starts again at each inked one, also
+        // right after a glyph's first column.
+        {"gaps of one and two", 16, 8, {{1, 3, 1, 3}, {3, 3, 1, 3}, {6, 3, 1, 3}}, {{1, 3, 6, 4}}},
+        {"narrow then gap of two", 12, 8, {{2, 3, 1, 3}, {5, 3, 1, 3}}, {{2, 3, 4, 4}}},
         // A glyph touching the right edge ends there.
         {"right edge", 10, 8, {{1, 2, 2, 2}, {8, 2, 2, 2}}, {{1, 2, 2, 3}, {8, 2, 2, 3}}},
+        // Ink in the first column and the first row belongs to a glyph; the
+        // last column's glyph takes nothing from beyond the strip.
+        {"both edges", 10, 8, {{0, 0, 2, 2}, {8, 2, 2, 2}}, {{0, 0, 2, 3}, {8, 0, 2, 5}}},
         // Ink on the last row: the cell stays inside the strip.
         {"last row", 8, 8, {{1, 5, 2, 3}}, {{1, 5, 2, 3}}},
         // Every glyph grows up to the highest top; faint alpha is ink too.
@@ -120,12 +128,13 @@ TEST_F(FontTest, ScanFindsGlyphCellsByTheirAlpha)
          {{1, 1, 2, 6}, {6, 1, 3, 3}, {12, 1, 1, 7}}},
         {"nothing", 8, 4, {}, {}},
     };
+    // One font scans every strip: each scan replaces what the last one found.
+    Font font;
     for (const Case& c : cases)
     {
         Strip strip(c.width, c.height);
         for (const auto& ink : c.ink)
             strip.Ink(ink[0], ink[1], ink[2], ink[3], ink == c.ink.back() ? 1 : 255);
-        Font font;
         ASSERT_TRUE(font.ScanGlyphs(strip.Image())) << c.what;
         ASSERT_EQ(font.GetGlyphs().size(), c.cells.size()) << c.what;
         float tallest = 0;
@@ -138,6 +147,31 @@ TEST_F(FontTest, ScanFindsGlyphCellsByTheirAlpha)
         }
         EXPECT_EQ(font.GetHeight(), tallest) << c.what;
     }
+}
+
+TEST_F(FontTest, ScanRefusesImagesWithoutThirtyTwoBitPixels)
+{
+    Strip strip(12, 6);
+    strip.Ink(1, 1, 2, 4).Ink(7, 1, 3, 4);
+    Font font;
+    ASSERT_TRUE(font.ScanGlyphs(strip.Image()));
+    ASSERT_EQ(font.GetGlyphs().size(), 2u);
+
+    // The same inked pixels labelled with another depth, and an image whose
+    // pixels were never allocated: refused, and nothing of the last scan stays.
+    RwImage otherDepth = strip.Image();
+    otherDepth.depth = 8;
+    RwImage* unallocated = RwImageCreate(12, 6, 32);
+    const std::pair<const char*, const RwImage*> refused[] = {{"other depth", &otherDepth},
+                                                              {"no pixels", unallocated}};
+    for (const auto& [what, image] : refused)
+    {
+        EXPECT_FALSE(font.ScanGlyphs(*image)) << what;
+        EXPECT_TRUE(font.GetGlyphs().empty()) << what;
+        EXPECT_EQ(font.GetHeight(), 0.0f) << what;
+        ASSERT_TRUE(font.ScanGlyphs(strip.Image()));
+    }
+    RwImageDestroy(unallocated);
 }
 
 TEST_F(FontTest, FirstCreationBuildsAndSavesSecondReadsTheSavedTable)
@@ -197,6 +231,80 @@ TEST_F(FontTest, FirstCreationBuildsAndSavesSecondReadsTheSavedTable)
     EXPECT_FALSE(m_log.Contains("could not find"));
 }
 
+TEST_F(FontTest, TheSavedTableFindsAnAtlasNamedWithoutItsExtension)
+{
+    // A texture dictionary may name the atlas "f" for the strip "f.tga".
+    Strip strip(20, 8);
+    strip.Ink(1, 1, 3, 5).Ink(9, 2, 2, 4);
+    ASSERT_TRUE(strip.Save(m_folder.Disk("Fonts/Textures/f.tga")));
+    m_folder.Write("Fonts/f.txt", "spacingY 3\n"
+                                  "proportionalNumbers 0\n"
+                                  "onlyUpperCase 1\n");
+    const std::string path = Engine("Fonts/Textures/f.tga");
+    Font built;
+    ASSERT_TRUE(built.Create(path.c_str(), "AB"));
+    RwTextureSetName(built.GetTexture(), "f");
+    std::filesystem::remove(m_folder.Disk("Fonts/Textures/f.tga"));
+
+    Font font;
+    ASSERT_TRUE(font.Create(path.c_str(), "AB"));
+    EXPECT_EQ(font.GetRaster(), built.GetRaster());
+    ASSERT_EQ(font.GetGlyphs().size(), 2u);
+    EXPECT_EQ(font.GetCharWidth('B', false), 2.0f);
+    EXPECT_EQ(m_log.Errors(), 0) << m_log.Text();
+    // The table brings back what the information text set, and the rows.
+    EXPECT_EQ(font.GetSpacingY(), 3.0f);
+    EXPECT_FALSE(font.HasProportionalNumbers());
+    EXPECT_TRUE(font.IsOnlyUpperCase());
+    EXPECT_EQ(font.GetGlyphs()[1].topRow, 1);
+    EXPECT_EQ(font.GetHeight(), 6.0f);
+    // Without digits there is no fixed digit width.
+    EXPECT_EQ(built.GetFixedDigitWidth(), 0.0f);
+    EXPECT_EQ(font.GetFixedDigitWidth(), 0.0f);
+}
+
+TEST_F(FontTest, GlyphsBeyondTheCharsetHaveNoCode)
+{
+    Strip strip(20, 6);
+    strip.Ink(1, 1, 2, 4).Ink(6, 1, 3, 4).Ink(12, 1, 1, 4);
+    ASSERT_TRUE(strip.Save(m_folder.Disk("Fonts/Textures/extra.tga")));
+    Font font;
+    ASSERT_TRUE(font.Create(Engine("Fonts/Textures/extra.tga").c_str(), "PQ"));
+    EXPECT_TRUE(m_log.Contains("3 characters found but 2 characters in definition"));
+    ASSERT_EQ(font.GetGlyphs().size(), 3u);
+    EXPECT_EQ(font.GetGlyphs()[0].code, 'P');
+    EXPECT_EQ(font.GetGlyphs()[1].code, 'Q');
+    EXPECT_EQ(font.GetGlyphs()[2].code, 0);
+}
+
+TEST_F(FontTest, TablesThatCannotBeStoredAreNotReportedAsWritten)
+{
+    Strip strip(8, 6);
+    strip.Ink(1, 1, 2, 4);
+    ASSERT_TRUE(strip.Save(m_folder.Disk("Fonts/Textures/longest.tga")));
+    ASSERT_TRUE(strip.Save(m_folder.Disk("Fonts/Textures/toolong.tga")));
+    // The stored charset keeps its terminating zero inside the limit.
+    const std::string longest(Font::kMaxCharsetBytes - 1, 'A');
+    Font fits;
+    ASSERT_TRUE(fits.Create(Engine("Fonts/Textures/longest.tga").c_str(), longest.c_str()));
+    EXPECT_TRUE(m_folder.Exists("Fonts/longest.fnt"));
+    EXPECT_TRUE(fits.WriteData(Engine("copy.fnt").c_str()));
+    Font reread;
+    ASSERT_TRUE(reread.ReadData(Engine("copy.fnt").c_str()));
+    EXPECT_EQ(reread.GetCharset(), longest);
+
+    const std::string tooLong(Font::kMaxCharsetBytes, 'A');
+    Font refused;
+    ASSERT_TRUE(refused.Create(Engine("Fonts/Textures/toolong.tga").c_str(), tooLong.c_str()));
+    EXPECT_TRUE(m_log.Contains("charset of 10000 bytes is too long to store"));
+    EXPECT_FALSE(m_folder.Exists("Fonts/toolong.fnt"));
+    EXPECT_FALSE(refused.WriteData(Engine("other.fnt").c_str()));
+    EXPECT_FALSE(m_folder.Exists("other.fnt"));
+
+    // A folder that is not there cannot take the table.
+    EXPECT_FALSE(fits.WriteData(Engine("absent/table.fnt").c_str()));
+}
+
 TEST_F(FontTest, InformationTextTunesTheBuild)
 {
     // The charset from the information text replaces the caller's; "&x3042;"
@@ -223,6 +331,7 @@ TEST_F(FontTest, InformationTextTunesTheBuild)
     EXPECT_EQ(font.GetSpacingY(), 4.0f);
     EXPECT_FALSE(font.HasProportionalNumbers());
     EXPECT_TRUE(font.IsOnlyLowerCase());
+    EXPECT_FALSE(font.IsOnlyUpperCase());
     EXPECT_TRUE(m_log.Contains("Illegal Kerning Information: <lonely>"));
     EXPECT_EQ(font.GetKerning("ab"), -1.25f);
     EXPECT_EQ(font.GetKerning("ba"), 0.5f);
@@ -247,6 +356,30 @@ TEST_F(FontTest, InformationTextTunesTheBuild)
     EXPECT_TRUE(reread.IsOnlyLowerCase());
     EXPECT_EQ(reread.GetKerning("ab"), 0.0f);
     EXPECT_EQ(reread.GetSpacingX(), 1.5f);
+}
+
+TEST_F(FontTest, EachInformationTextReplacesTheLastKerningTable)
+{
+    m_folder.Write("Fonts/first.txt", "onlyUpperCase 1\n"
+                                      "SECTION kerning\n"
+                                      "ab 2\n"
+                                      "ENDSECTION\n");
+    m_folder.Write("Fonts/second.txt", "SECTION kerning\n"
+                                       "cd -1\n"
+                                       "ENDSECTION\n");
+    Font font;
+    ASSERT_TRUE(font.LoadInfo(Engine("Fonts/first.txt").c_str()));
+    EXPECT_TRUE(font.IsOnlyUpperCase());
+    EXPECT_EQ(font.GetKerning("ab"), 2.0f);
+    ASSERT_TRUE(font.LoadInfo(Engine("Fonts/second.txt").c_str()));
+    EXPECT_EQ(font.GetKerning("ab"), 0.0f);
+    EXPECT_EQ(font.GetKerning("cd"), -1.0f);
+    // Keys a text leaves out keep their values.
+    EXPECT_TRUE(font.IsOnlyUpperCase());
+
+    EXPECT_FALSE(font.LoadInfo(Engine("Fonts/absent.txt").c_str()));
+    EXPECT_TRUE(m_log.Contains("No font info file for font <" + Engine("Fonts/absent.txt") + ">"));
+    EXPECT_EQ(font.GetKerning("cd"), -1.0f);
 }
 
 TEST_F(FontTest, FixedDigitsTakeTheWidestOfZeroAndNine)
@@ -279,6 +412,18 @@ TEST_F(FontTest, FixedDigitsTakeTheWidestOfZeroAndNine)
     EXPECT_EQ(proportional.GetFixedDigitWidth(), 6.0f);
     EXPECT_EQ(proportional.GetCharWidth('8', false), 6.0f);
     EXPECT_EQ(proportional.GetCharWidth('1', false), 1.0f);
+
+    // A "9" wider than the "0" sets the width.
+    Strip nines(12, 6);
+    nines.Ink(0, 1, 2, 4).Ink(5, 1, 5, 4);
+    ASSERT_TRUE(nines.Save(m_folder.Disk("Fonts/Textures/nines.tga")));
+    m_folder.Write("Fonts/nines.txt", "proportionalNumbers 0\n");
+    Font nine;
+    ASSERT_TRUE(nine.Create(Engine("Fonts/Textures/nines.tga").c_str(), "09"));
+    EXPECT_EQ(nine.GetFixedDigitWidth(), 5.0f);
+    Font nineAgain;
+    ASSERT_TRUE(nineAgain.ReadData(Engine("Fonts/nines.fnt").c_str()));
+    EXPECT_EQ(nineAgain.GetFixedDigitWidth(), 5.0f);
 }
 
 TEST_F(FontTest, FewerGlyphsThanCharactersAreLoggedAndTheRestMeasureNothing)
@@ -514,4 +659,28 @@ TEST_F(FontTest, ADamagedSavedTableIsRebuiltFromTheStrip)
     Font reread;
     EXPECT_TRUE(reread.ReadData(Engine("Fonts/fix.fnt").c_str()));
     EXPECT_EQ(reread.GetGlyphs().size(), 2u);
+}
+
+TEST_F(FontTest, ADamagedSavedTableWithAStripThatNoLongerBuildsLeavesNoAtlas)
+{
+    Strip strip(20, 8);
+    strip.Ink(1, 1, 3, 5);
+    ASSERT_TRUE(strip.Save(m_folder.Disk("Fonts/Textures/gone.tga")));
+    const std::string path = Engine("Fonts/Textures/gone.tga");
+    {
+        Font first;
+        ASSERT_TRUE(first.Create(path.c_str(), "A"));
+        RwTextureAddRef(first.GetTexture());
+    }
+    m_folder.Write("Fonts/gone.fnt", std::string("\x00\x00\x01\x00\x05", 5));
+    Strip empty(20, 8);
+    ASSERT_TRUE(empty.Save(m_folder.Disk("Fonts/Textures/gone.tga")));
+    // The old atlas was destroyed for the rebuild, which then failed: the
+    // font must not keep pointing at it.
+    Font font;
+    EXPECT_FALSE(font.Create(path.c_str(), "A"));
+    EXPECT_TRUE(m_log.Contains("no glyphs found"));
+    EXPECT_EQ(font.GetRaster(), nullptr);
+    EXPECT_EQ(font.GetTexture(), nullptr);
+    EXPECT_EQ(RwTexDictionaryFindNamedTexture(m_dictionary, "gone.tga"), nullptr);
 }
