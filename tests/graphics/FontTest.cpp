@@ -479,6 +479,25 @@ TEST_F(FontTest, AtlasGrowsForGlyphsWiderOrTallerThanItsFirstGuess)
     EXPECT_EQ(RwRasterGetHeight(font.GetRaster()), font.GetAtlasHeight());
 }
 
+TEST_F(FontTest, AtlasRowsKeepAOnePixelGutterAroundEveryGlyph)
+{
+    // Cells 6, 9, 6 and 6 wide and 5 tall: rows of 6, an atlas 16 wide. The
+    // 9-wide glyph would end on the atlas's edge after the first, so it starts
+    // the next row; each new row starts at the left edge.
+    Strip strip(40, 5);
+    strip.Ink(0, 0, 6, 4).Ink(9, 0, 9, 4).Ink(21, 0, 6, 4).Ink(30, 0, 6, 4);
+    Font font;
+    ASSERT_TRUE(font.ScanGlyphs(strip.Image()));
+    ASSERT_TRUE(font.BuildAtlas(strip.Image(), "rows"));
+    EXPECT_EQ(font.GetAtlasWidth(), 16);
+    EXPECT_EQ(font.GetAtlasHeight(), 32);
+    ASSERT_EQ(font.GetGlyphs().size(), 4u);
+    ExpectRect(font.GetGlyphs()[0].rect, 0, 0, 6, 5, "first row");
+    ExpectRect(font.GetGlyphs()[1].rect, 0, 6, 9, 5, "second row");
+    ExpectRect(font.GetGlyphs()[2].rect, 0, 12, 6, 5, "third row");
+    ExpectRect(font.GetGlyphs()[3].rect, 7, 12, 6, 5, "third row, second");
+}
+
 TEST_F(FontTest, DecodingTurnsEscapesIntoOneCode)
 {
     struct Case
