@@ -496,6 +496,16 @@ TEST_F(FontTest, AtlasRowsKeepAOnePixelGutterAroundEveryGlyph)
     ExpectRect(font.GetGlyphs()[1].rect, 0, 6, 9, 5, "second row");
     ExpectRect(font.GetGlyphs()[2].rect, 0, 12, 6, 5, "third row");
     ExpectRect(font.GetGlyphs()[3].rect, 7, 12, 6, 5, "third row, second");
+    // Every row of ink came along, the first one too, and the row below it
+    // stays clear.
+    for (const FontGlyph& glyph : font.GetGlyphs())
+    {
+        const int x = static_cast<int>(glyph.rect.x);
+        const int y = static_cast<int>(glyph.rect.y);
+        EXPECT_EQ(AtlasAlpha(font.GetRaster(), x, y), 255) << x << "," << y;
+        EXPECT_EQ(AtlasAlpha(font.GetRaster(), x, y + 3), 255) << x << "," << y;
+        EXPECT_EQ(AtlasAlpha(font.GetRaster(), x, y + 4), 0) << x << "," << y;
+    }
 }
 
 TEST_F(FontTest, DecodingTurnsEscapesIntoOneCode)
