@@ -387,13 +387,7 @@ TEST_F(FontTest, FixedDigitsTakeTheWidestOfZeroAndNine)
     // Digits 0..9 are 3, 1, 1, 1, 1, 1, 1, 1, 6, 2 wide: "8" is the widest,
     // but with fixed numbers only "0" and "9" count.
     Strip strip(80, 6);
-    const int widths[] = {3, 1, 1, 1, 1, 1, 1, 1, 6, 2};
-    int x = 0;
-    for (int width : widths)
-    {
-        strip.Ink(x, 1, width, 4);
-        x += width + 3;
-    }
+    strip.InkGlyphs({3, 1, 1, 1, 1, 1, 1, 1, 6, 2}, 1, 4);
     ASSERT_TRUE(strip.Save(m_folder.Disk("Fonts/Textures/digits.tga")));
     m_folder.Write("Fonts/digits.txt", "proportionalNumbers 0\n");
     Font fixed;

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -36,6 +37,19 @@ public:
                 pixel[0] = pixel[1] = pixel[2] = 255;
                 pixel[3] = alpha;
             }
+        return *this;
+    }
+
+    // Inks one glyph a width, left to right from x 0, rows y to y + height,
+    // with a gap of three empty columns after each.
+    Strip& InkGlyphs(std::initializer_list<int> widths, int y, int height)
+    {
+        int x = 0;
+        for (int width : widths)
+        {
+            Ink(x, y, width, height);
+            x += width + 3;
+        }
         return *this;
     }
 

@@ -491,14 +491,8 @@ TEST_F(TextDisplayTest, FixedDigitsMeasureAndDrawInCellsOfOneWidth)
 {
     // "0" is 5 wide, "1" 2 and the rest 3. With fixed numbers "1" advances
     // like "0" and its quad sits a third of the spare width into its cell.
-    const int widths[] = {5, 2, 3, 3, 3, 3, 3, 3, 3, 3};
     Strip strip(100, 10);
-    int x = 0;
-    for (int width : widths)
-    {
-        strip.Ink(x, 1, width, 8);
-        x += width + 3;
-    }
+    strip.InkGlyphs({5, 2, 3, 3, 3, 3, 3, 3, 3, 3}, 1, 8);
     ASSERT_TRUE(strip.Save(m_folder.Disk("digits/Textures/digits.tga")));
     m_folder.Write("digits/digits.txt", "proportionalNumbers 0\nspacingX 1\n");
     Font digits;
