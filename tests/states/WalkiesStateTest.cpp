@@ -10,6 +10,7 @@
 #include "framework/gui/Button.h"
 #include "framework/gui/NDSMessageBox.h"
 #include "framework/gui/NDSTextBox.h"
+#include "framework/gui/Sprite.h"
 #include "framework/text/NDSTextManager.h"
 #include "pet/Butterfly.h"
 #include "platform/os/VirtualKeys.h"
@@ -22,6 +23,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <numeric>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -165,6 +167,30 @@ protected:
                 return &item;
         }
         return nullptr;
+    }
+
+    // The brightness of every fourth pixel across and down a box of the screen.
+    std::vector<int> Brightness(int left, int top, int right, int bottom) const
+    {
+        std::vector<int> brightness;
+        for (int y = top; y <= bottom; y += 4)
+        {
+            for (int x = left; x <= right; x += 4)
+            {
+                const RwRGBA pixel = m_harness.Pixel(x, y);
+                brightness.push_back(pixel.red + pixel.green + pixel.blue);
+            }
+        }
+        return brightness;
+    }
+
+    // How many samples of two pictures of the same box differ plainly.
+    static int Changed(const std::vector<int>& one, const std::vector<int>& other)
+    {
+        int changed = 0;
+        for (size_t i = 0; i < one.size() && i < other.size(); ++i)
+            changed += std::abs(one[i] - other[i]) > 60 ? 1 : 0;
+        return changed;
     }
 
     static void PassCommand(WalkiesState& state)
@@ -581,6 +607,12 @@ TEST_F(WalkiesStateTest, TheEndOfTheDayOpensItsBoxOnAWalk)
     m_harness.Step();
     EXPECT_TRUE(state->GetMessageBox()->visible);
     EXPECT_EQ(state->GetMessageBox()->GetTitleText().GetText(), Text("EndOfDayBox"));
+    // Drawn over the walk, its Ok goes on to save the day.
+    m_harness.Step();
+    EXPECT_TRUE(m_harness.TextDrawn(Text("EndOfDayBox")));
+    m_harness.PressKey(platform::vk::kReturn);
+    EXPECT_EQ(m_harness.PendingState(), "SaveState");
+    EXPECT_FALSE(GameLoop::Instance()->IsPaused(GameLoop::kMainScreen));
 }
 
 TEST_F(WalkiesStateTest, ACanPullsWithItsSoundAndTheComeCommandAndIsAlwaysDrawn)
@@ -595,6 +627,12 @@ TEST_F(WalkiesStateTest, ACanPullsWithItsSoundAndTheComeCommandAndIsAlwaysDrawn)
     EXPECT_FALSE(state->GetCommandHud()->IsHidden());
     ASSERT_NE(state->GetCanVoice(), nullptr);
     EXPECT_TRUE(state->GetCanVoice()->IsPlaying());
+    // The gauge shows the command once it has come in.
+    ASSERT_TRUE(m_harness.RunUntil([&] { return state->GetCommandHud()->IsVisible(); }, 90));
+    m_harness.Step();
+    const std::string come = NDSHud::GetCommandText(NDSHud::kCome);
+    ASSERT_FALSE(come.empty());
+    EXPECT_TRUE(m_harness.TextDrawn(come)) << come;
     // Stopped, it plays again while the can still pulls.
     state->GetCanVoice()->Stop();
     m_harness.Step();
@@ -774,6 +812,77 @@ TEST_F(WalkiesStateTest, TheButterflyFliesAroundTheButterflyPointNearestTheViewC
     // Butterflies are drawn by the butterfly, never as items.
     EXPECT_EQ(Drawn(*state, first), nullptr);
     EXPECT_EQ(Drawn(*state, second), nullptr);
+}
+
+// The reach is measured from the middle of the view, both ways: a point
+// inside it flies its butterfly around the point's place on the screen.
+TEST_F(WalkiesStateTest, TheButterflyReachIsMeasuredFromTheViewCentreAndItFliesAroundItsPoint)
+{
+    WalkiesState* state = Start();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    Calm(*state);
+    PutAvatarAt(*state, {1000, 800});
+    state->ScrollView(1.0f);
+    // Frames without time: the pet stands still and the view comes to rest.
+    m_harness.Steps(30);
+    m_harness.Steps(60, 0.0f);
+    ASSERT_GT(state->GetViewX(), 0);
+    ASSERT_GT(state->GetViewY(), 0);
+    const int point = FindEntry(*state, kAttractionButterfly, 0);
+    ASSERT_GE(point, 0);
+    auto& place = state->GetAttractions()[static_cast<size_t>(point)];
+    const struct
+    {
+        int dx, dy;
+        bool drawn;
+    } cases[] = {
+        // 3000 squared and 1000 squared make the reach exactly: out.
+        {3000, 999, true},
+        {3000, 1000, false},
+        {-999, -3000, true},
+        {-1000, -3000, false},
+        {-3000, 999, true},
+        {999, -3000, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.dx << "," << c.dy);
+        const int viewX = state->GetViewX();
+        const int viewY = state->GetViewY();
+        place.x = viewX + 512 + c.dx;
+        place.y = viewY + 384 + c.dy;
+        m_harness.Step(0.0f);
+        ASSERT_EQ(std::make_pair(state->GetViewX(), state->GetViewY()), std::make_pair(viewX, viewY));
+        EXPECT_EQ(state->GetDrawnButterflyPoint(), c.drawn ? point : -1);
+        if (!c.drawn)
+            continue;
+        // The loop's offset is taken around the point on the screen.
+        Butterfly* butterfly = state->GetButterfly();
+        float x = 0.0f;
+        float y = 0.0f;
+        float offsetX = 0.0f;
+        float offsetY = 0.0f;
+        butterfly->GetPosition(&x, &y);
+        butterfly->GetOffset(&offsetX, &offsetY);
+        EXPECT_FLOAT_EQ(x - offsetX, static_cast<float>(place.x - viewX));
+        EXPECT_FLOAT_EQ(y - offsetY, static_cast<float>(place.y - viewY));
+    }
+
+    // Near the middle of the view its picture shows where it flies, and is
+    // gone once the point is out of reach.
+    place.x = state->GetViewX() + 512 + 100;
+    place.y = state->GetViewY() + 384 + 50;
+    m_harness.Steps(2, 0.0f);
+    ASSERT_EQ(state->GetDrawnButterflyPoint(), point);
+    const ImageSprite* sprite = state->GetButterfly()->GetSprite();
+    const int spriteX = sprite->x;
+    const int spriteY = sprite->y;
+    const auto picture = [&] { return Brightness(spriteX - 40, spriteY - 40, spriteX + 40, spriteY + 40); };
+    const std::vector<int> flying = picture();
+    place.x = -100000;
+    m_harness.Step(0.0f);
+    ASSERT_EQ(state->GetDrawnButterflyPoint(), -1);
+    EXPECT_GE(Changed(flying, picture()), 10);
 }
 
 // A successful call while a find pulls the pet collects it.
@@ -1469,5 +1578,147 @@ TEST_F(WalkiesStateTest, NothingSwitchesOrCollectsWhileASwitchIsPending)
     state->HandleCell(WalkiesState::kCellArenaSign);
     EXPECT_EQ(m_harness.PendingState(), "MainMenuState");
     EXPECT_EQ(state->GetInfoBox()->GetTargetHeight(), InfoBox::kHidden);
+}
+
+// The avatar and the pet each stand on a half-dark shadow, twice an item's
+// size, around their feet. Each is measured against the same picture drawn
+// with the shadow clear: darker around the feet, the same ground beside,
+// above and below.
+TEST_F(WalkiesStateTest, TheAvatarAndThePetEachStandOnTheirOwnShadow)
+{
+    WalkiesState* state = Start();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    Calm(*state);
+    // Away from the start, so the view has scrolled off the map's corner.
+    PutAvatarAt(*state, {1000, 800});
+    state->ScrollView(1.0f);
+    m_harness.Steps(30);
+    ASSERT_GT(state->GetViewX(), 0);
+    ASSERT_GT(state->GetViewY(), 0);
+    ASSERT_GT(std::abs(state->avatarX - state->petX) + std::abs(state->avatarY - state->petY), 400);
+
+    const auto brightness = [&](int left, int top, int right, int bottom) {
+        const std::vector<int> samples = Brightness(left, top, right, bottom);
+        return static_cast<double>(std::accumulate(samples.begin(), samples.end(), 0LL));
+    };
+    const struct
+    {
+        const char* who;
+        int left, top, right, bottom;
+        double least, most;
+    } boxes[] = {
+        {"around the feet", -56, -56, 56, 24, 0.6, 0.85},
+        {"left", -120, -56, -80, 24, 0.98, 1.02},
+        {"right", 80, -56, 120, 24, 0.98, 1.02},
+        {"above", -56, -112, 56, -96, 0.98, 1.02},
+        {"below", -56, 56, 56, 72, 0.98, 1.02},
+    };
+    const std::pair<int, int> feet[] = {{state->avatarX, state->avatarY}, {state->petX, state->petY}};
+    for (const auto& [mapX, mapY] : feet)
+    {
+        const int x = mapX - state->GetViewX();
+        const int y = mapY - state->GetViewY();
+        for (const auto& box : boxes)
+        {
+            SCOPED_TRACE(testing::Message() << mapX << "," << mapY << " " << box.who);
+            // The same frame again, nothing moving: without, then with shadows.
+            state->GetShadowSprite()->alpha = 0;
+            m_harness.Step(0.0f);
+            const double clear = brightness(x + box.left, y + box.top, x + box.right, y + box.bottom);
+            state->GetShadowSprite()->alpha = WalkiesState::kShadowAlpha;
+            m_harness.Step(0.0f);
+            const double shaded = brightness(x + box.left, y + box.top, x + box.right, y + box.bottom);
+            ASSERT_GT(clear, 0.0);
+            EXPECT_GE(shaded / clear, box.least);
+            EXPECT_LE(shaded / clear, box.most);
+        }
+    }
+}
+
+// Both models are drawn where they stand: the picture about each one's feet
+// differs from the same frame drawn with that model shrunk to nothing.
+// Each frame also hands both models' depths on the screen to the scenery
+// drawn over them.
+TEST_F(WalkiesStateTest, TheAvatarAndThePetAreDrawnWhereTheyStandAndTheirDepthsAreTaken)
+{
+    WalkiesState* state = Start();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    Calm(*state);
+    PutAvatarAt(*state, {1000, 800});
+    state->ScrollView(1.0f);
+    m_harness.Steps(30);
+    // Frames without time: nothing moves between the two pictures compared.
+    m_harness.Steps(30, 0.0f);
+    ASSERT_GT(std::abs(state->avatarX - state->petX) + std::abs(state->avatarY - state->petY), 400);
+    state->GetShadowSprite()->alpha = 0;
+
+    const struct
+    {
+        Model* model;
+        int mapX, mapY;
+        int* depth;
+    } models[] = {
+        {Avatar::Instance(), state->avatarX, state->avatarY, &state->avatarDepth},
+        {Pet::Instance(), state->petX, state->petY, &state->petDepth},
+    };
+    for (const auto& who : models)
+    {
+        SCOPED_TRACE(testing::Message() << who.mapX << "," << who.mapY);
+        const int x = who.mapX - state->GetViewX();
+        const int y = who.mapY - state->GetViewY();
+        const auto picture = [&] { return Brightness(x - 32, y - 120, x + 32, y + 16); };
+        *who.depth = -1;
+        m_harness.Step(0.0f);
+        const std::vector<int> drawn = picture();
+        int depth[3] = {};
+        const Vector3& position = who.model->GetPosition();
+        NDSCameraManager::Instance()->WorldToScreenDepth(position.x, position.y, position.z, depth);
+        EXPECT_EQ(*who.depth, depth[2]);
+        EXPECT_GT(*who.depth, 0);
+
+        const Vector3 scale = who.model->GetScale();
+        who.model->SetScale(0.0f, 0.0f, 0.0f);
+        m_harness.Step(0.0f);
+        const std::vector<int> without = picture();
+        who.model->SetScale(scale.x, scale.y, scale.z);
+        EXPECT_GE(Changed(drawn, without), 10);
+    }
+}
+
+// Scenery the avatar stands behind is drawn again over it: behind a tree's
+// foot, less of the avatar shows than on open ground.
+TEST_F(WalkiesStateTest, ATreeTheAvatarStandsBehindIsDrawnOverIt)
+{
+    WalkiesState* state = Start();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    Calm(*state);
+    const auto& scenery = state->GetOverlaySprites();
+    const auto tree =
+        std::find_if(scenery.begin(), scenery.end(), [](const SpriteListEntry& entry) { return entry.ypos > 300; });
+    ASSERT_NE(tree, scenery.end());
+    state->GetShadowSprite()->alpha = 0;
+    // How many sampled pixels about the feet the avatar's model changes.
+    const auto shown = [&](MapPixel at) {
+        PutAvatarAt(*state, at);
+        state->ScrollView(1.0f);
+        m_harness.Steps(30, 0.0f);
+        EXPECT_EQ(std::make_pair(state->avatarX, state->avatarY), std::make_pair(at.x, at.y));
+        const int x = at.x - state->GetViewX();
+        const int y = at.y - state->GetViewY();
+        const auto picture = [&] { return Brightness(x - 32, y - 120, x + 32, y + 16); };
+        m_harness.Step(0.0f);
+        const std::vector<int> drawn = picture();
+        Avatar* avatar = Avatar::Instance();
+        const Vector3 scale = avatar->GetScale();
+        avatar->SetScale(0.0f, 0.0f, 0.0f);
+        m_harness.Step(0.0f);
+        const std::vector<int> without = picture();
+        avatar->SetScale(scale.x, scale.y, scale.z);
+        return Changed(drawn, without);
+    };
+    const int open = shown({1000, 800});
+    const int behind = shown({tree->xpos + tree->width / 2, tree->ypos + tree->height - 10});
+    EXPECT_GE(open, 10);
+    EXPECT_LT(behind * 4, open * 3);
 }
 }
