@@ -144,6 +144,21 @@ protected:
         m_harness.RunUntil([&] { return state.GetCommandHud()->IsHidden(); }, 90);
     }
 
+    // The first walk started, with nothing to attract the pet, and the avatar
+    // put away from the start so that the view has scrolled off the map's
+    // corner; 30 frames let the pet follow and the view catch up.
+    WalkiesState* StartAwayFromTheCorner()
+    {
+        WalkiesState* state = Start();
+        if (state == nullptr)
+            return nullptr;
+        Calm(*state);
+        PutAvatarAt(*state, {1000, 800});
+        state->ScrollView(1.0f);
+        m_harness.Steps(30);
+        return state;
+    }
+
     // One attraction under the pet's nose and every other far away: that one
     // pulls the pet in the next frame.
     void Pull(WalkiesState& state, int index)
@@ -818,13 +833,9 @@ TEST_F(WalkiesStateTest, TheButterflyFliesAroundTheButterflyPointNearestTheViewC
 // inside it flies its butterfly around the point's place on the screen.
 TEST_F(WalkiesStateTest, TheButterflyReachIsMeasuredFromTheViewCentreAndItFliesAroundItsPoint)
 {
-    WalkiesState* state = Start();
+    WalkiesState* state = StartAwayFromTheCorner();
     ASSERT_NE(state, nullptr) << m_harness.Log();
-    Calm(*state);
-    PutAvatarAt(*state, {1000, 800});
-    state->ScrollView(1.0f);
     // Frames without time: the pet stands still and the view comes to rest.
-    m_harness.Steps(30);
     m_harness.Steps(60, 0.0f);
     ASSERT_GT(state->GetViewX(), 0);
     ASSERT_GT(state->GetViewY(), 0);
@@ -1586,13 +1597,8 @@ TEST_F(WalkiesStateTest, NothingSwitchesOrCollectsWhileASwitchIsPending)
 // above and below.
 TEST_F(WalkiesStateTest, TheAvatarAndThePetEachStandOnTheirOwnShadow)
 {
-    WalkiesState* state = Start();
+    WalkiesState* state = StartAwayFromTheCorner();
     ASSERT_NE(state, nullptr) << m_harness.Log();
-    Calm(*state);
-    // Away from the start, so the view has scrolled off the map's corner.
-    PutAvatarAt(*state, {1000, 800});
-    state->ScrollView(1.0f);
-    m_harness.Steps(30);
     ASSERT_GT(state->GetViewX(), 0);
     ASSERT_GT(state->GetViewY(), 0);
     ASSERT_GT(std::abs(state->avatarX - state->petX) + std::abs(state->avatarY - state->petY), 400);
@@ -1641,12 +1647,8 @@ TEST_F(WalkiesStateTest, TheAvatarAndThePetEachStandOnTheirOwnShadow)
 // drawn over them.
 TEST_F(WalkiesStateTest, TheAvatarAndThePetAreDrawnWhereTheyStandAndTheirDepthsAreTaken)
 {
-    WalkiesState* state = Start();
+    WalkiesState* state = StartAwayFromTheCorner();
     ASSERT_NE(state, nullptr) << m_harness.Log();
-    Calm(*state);
-    PutAvatarAt(*state, {1000, 800});
-    state->ScrollView(1.0f);
-    m_harness.Steps(30);
     // Frames without time: nothing moves between the two pictures compared.
     m_harness.Steps(30, 0.0f);
     ASSERT_GT(std::abs(state->avatarX - state->petX) + std::abs(state->avatarY - state->petY), 400);
