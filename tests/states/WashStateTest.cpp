@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -1203,12 +1204,16 @@ TEST_P(WashStagePictureTest, EachStageDrawsItsSpotsAndTool)
     EXPECT_EQ(m_harness->Errors(), 0) << m_harness->Log();
 }
 
-INSTANTIATE_TEST_SUITE_P(Stages, WashStagePictureTest,
-                         testing::Values(PictureCase{kWashChoosing, true, false, false, -1},
-                                         PictureCase{kWashFoaming, true, true, true, WashState::kSpongeFrame},
-                                         PictureCase{kWashRinsing, false, true, true, WashState::kShowerFrame},
-                                         PictureCase{kWashDrying, false, true, false, WashState::kTowelFrame},
-                                         PictureCase{kWashDone, false, false, false, -1}));
+// What each stage draws; the last, done, draws no spots at all.
+constexpr PictureCase kStagePictures[] = {
+    {kWashChoosing, true, false, false, -1},
+    {kWashFoaming, true, true, true, WashState::kSpongeFrame},
+    {kWashRinsing, false, true, true, WashState::kShowerFrame},
+    {kWashDrying, false, true, false, WashState::kTowelFrame},
+    {kWashDone, false, false, false, -1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Stages, WashStagePictureTest, testing::ValuesIn(kStagePictures));
 
 // The tub stands in front of the pet's spots, so a spot low on the pet
 // hides behind its rim, while the tool in hand stays in front of the tub.
@@ -1252,16 +1257,7 @@ TEST_F(WashPictureTest, ASpotFadesAsItGoes)
         EXPECT_TRUE(PixelNear(At(point), kGrey)) << point.x << ", " << point.y;
 }
 
-struct WobbleCase
-{
-    int phase;
-    // The lists the stage draws.
-    bool dirt;
-    bool fur;
-    bool foam;
-};
-
-class WashWobbleTest : public WashPictureTest, public testing::WithParamInterface<WobbleCase>
+class WashWobbleTest : public WashPictureTest, public testing::WithParamInterface<PictureCase>
 {
 };
 
@@ -1269,7 +1265,7 @@ class WashWobbleTest : public WashPictureTest, public testing::WithParamInterfac
 // dirt and wet fur keep still, in every stage that draws them.
 TEST_P(WashWobbleTest, FoamWobblesAndTurnsWhileDirtAndFurKeepStill)
 {
-    const WobbleCase& c = GetParam();
+    const PictureCase& c = GetParam();
     WashState* state = Paint();
     ASSERT_NE(state, nullptr) << m_harness->Log();
     ASSERT_TRUE(Reach(state, c.phase)) << m_harness->Log();
@@ -1318,11 +1314,9 @@ TEST_P(WashWobbleTest, FoamWobblesAndTurnsWhileDirtAndFurKeepStill)
     EXPECT_GE(spread(angles), 16.0f);
 }
 
+// Every stage that draws spots.
 INSTANTIATE_TEST_SUITE_P(Stages, WashWobbleTest,
-                         testing::Values(WobbleCase{kWashChoosing, true, false, false},
-                                         WobbleCase{kWashFoaming, true, true, true},
-                                         WobbleCase{kWashRinsing, false, true, true},
-                                         WobbleCase{kWashDrying, false, true, false}));
+                         testing::ValuesIn(std::begin(kStagePictures), std::end(kStagePictures) - 1));
 
 // While the pet poses, sparkles grow and turn, brightest at half their
 // full size and fading again as they grow on.
