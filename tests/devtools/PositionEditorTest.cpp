@@ -229,6 +229,8 @@ TEST_F(PositionEditorTest, StartsInMoveModeOnWorldAxesAndKeepsItsParametersInSet
     EXPECT_NE(text.find("Position Editor"), std::string::npos) << text;
     for (const char* key : {"\"Move Speed\"", "\"Rotate Speed\"", "\"moveXAxis\"", "\"moveYAxis\"", "\"moveZAxis\""})
         EXPECT_NE(text.find(key), std::string::npos) << key << " in " << text;
+    // Closed, so settings written after it do not land inside it.
+    EXPECT_EQ(std::count(text.begin(), text.end(), '{'), std::count(text.begin(), text.end(), '}')) << text;
 
     PositionEditor reread;
     EXPECT_FLOAT_EQ(reread.moveSpeed, 6.0f);
@@ -323,6 +325,12 @@ TEST_F(PositionEditorTest, TargetIsEditedDirectlyOrThroughTheFirstProxyThatTakes
     m_editor->SetTarget(&beacon);
     ASSERT_NE(dynamic_cast<BeaconProxy*>(m_editor->GetEditedObject()), nullptr);
     EXPECT_EQ(*m_editor->GetEditedObject()->GetPosition(), Vector3(1, 2, 3));
+
+    // Moving on from an object placed directly to one with nothing to
+    // place, the editor lets go of the first rather than moving it on.
+    m_editor->SetTarget(&marker);
+    m_editor->SetTarget(&plain);
+    EXPECT_EQ(m_editor->GetEditedObject(), nullptr);
 }
 
 TEST_F(PositionEditorTest, ArrowUnderTheMousePrefersXOverYAndYOverZ)
@@ -353,9 +361,12 @@ TEST_F(PositionEditorTest, ArrowUnderTheMousePrefersXOverYAndYOverZ)
         {{6, 0, 8}, 0.05f, 0.5f, PositionEditor::kHandleX},
         {{6, 0, 8}, 0.13f, 0.51f, PositionEditor::kHandleX},  // all three at the base
         {{6, 0, 8}, 0.125f, 0.72f, PositionEditor::kNoHandle}, // 0.0325 past the tip of Y
+        {{6, 0, 8}, 0.125f, 0.70f, PositionEditor::kHandleY},  // 0.0125 past it: the reach rounds the tip
         // Behind the camera nothing can be grabbed, not even where dividing
-        // by the negative depth would mirror the arrows to.
+        // by the negative depth would mirror the arrows to, nor at the
+        // screen's corner.
         {{0, 6, -8}, 0.6f, 0.875f, PositionEditor::kNoHandle},
+        {{0, 6, -8}, 0.01f, 0.01f, PositionEditor::kNoHandle},
     };
     for (const Case& c : cases)
     {
@@ -394,6 +405,49 @@ TEST_F(PositionEditorTest, RingUnderTheMousePrefersXOverYAndYOverZ)
     };
     for (const Case& c : cases)
         EXPECT_EQ(m_editor->FindHandle(c.x, c.y), c.handle) << "(" << c.x << ", " << c.y << ")";
+}
+
+TEST_F(PositionEditorTest, NoHandleIsFoundWithoutAnObjectOrOutsideTheThree)
+{
+    // The Z arrow from (6, 0, 8) runs right to (0.2273, 0.5).
+    EXPECT_EQ(m_editor->FindHandle(0.2f, 0.5f), PositionEditor::kNoHandle) << "nothing edited";
+    ListeningMarker marker;
+    marker.SetPosition({6, 0, 8});
+    m_editor->SetTarget(&marker);
+    ASSERT_EQ(m_editor->FindHandle(0.2f, 0.5f), PositionEditor::kHandleZ);
+    for (bool worldAxes : {true, false})
+    {
+        for (int handle : {PositionEditor::kNoHandle, PositionEditor::kHandleCount})
+        {
+            EXPECT_FALSE(m_editor->IsOverHandle(handle, 0.2f, 0.5f)) << handle;
+            EXPECT_EQ(m_editor->HandleAxis(handle), Vector3()) << handle;
+        }
+        Step({{kCtrlKey, Letter('Q')}, 0, 0, 0, 0, 0});
+        Step({{kCtrlKey}, 0, 0, 0, 0, 0});
+        ASSERT_EQ(m_editor->UsesWorldAxes(), !worldAxes);
+    }
+}
+
+TEST_F(PositionEditorTest, WithoutACameraNothingIsGrabbedOrPicked)
+{
+    ListeningMarker marker;
+    marker.SetPosition({6, 0, 8});
+    m_editor->SetTarget(&marker);
+    int asked = 0;
+    PositionEditor::SetRayPicker([&](const Vector3&, const Vector3&, int) {
+        ++asked;
+        return nullptr;
+    });
+    RwGraphics::Instance()->SetCamera(nullptr, false);
+    // Pixel (40, 100) is on the Z arrow when the camera is there.
+    Step({{kCtrlKey}, 40, 100, 0, 0, kLeftMouse | kRightMouse});
+    EXPECT_EQ(m_editor->GetSelectedHandle(), PositionEditor::kNoHandle);
+    EXPECT_TRUE(m_editor->IsDragging());
+    EXPECT_EQ(m_editor->FindHandle(0.2f, 0.5f), PositionEditor::kNoHandle);
+    EXPECT_EQ(asked, 0);
+    Vector3 origin;
+    Vector3 direction;
+    EXPECT_FALSE(PositionEditor::PixelRay(40.0f, 100.0f, origin, direction));
 }
 
 TEST_F(PositionEditorTest, LeftButtonGrabsTheHandleForTheDragAndReleasingLetsGo)
@@ -438,6 +492,7 @@ TEST_F(PositionEditorTest, DraggingAnArrowMovesAlongItsAxisByTheMouseMovementAlo
         {"X across the arrow", {0, 6, 8}, 80, 25, 0, 10, {0, 6, 8}},
         {"X at a slant", {0, 6, 8}, 80, 25, -6, 8, {3.6f, 6, 8}},
         {"X without movement", {0, 6, 8}, 80, 25, 0, 0, {0, 6, 8}},
+        {"X by a single pixel", {0, 6, 8}, 80, 25, -1, 0, {0.6f, 6, 8}},
         {"Y down the screen", {6, 0, 8}, 25, 120, 0, 10, {6, -6, 8}},
         {"Z to the right", {6, 0, 8}, 40, 100, 10, 0, {6, 0, 14}},
         {"free, right", {6, 0, 8}, 180, 180, 10, 0, {0, 0, 8}},
@@ -492,6 +547,26 @@ TEST_F(PositionEditorTest, ArrowDragMeasuresAlongTheArrowInPixelsOnAWideView)
     }
 }
 
+TEST_F(PositionEditorTest, AParallelViewGrabsAndDragsTheArrowsWhereItShowsThem)
+{
+    // A parallel view 5 units either side: the X arrow, 3 long from
+    // (0, 0, 10), runs left from the centre to 0.2 of the width, with no
+    // shrinking by depth (in perspective it would end at 0.47).
+    RwCameraSetProjection(m_camera.GetRwCamera(), rwPARALLEL);
+    m_camera.SetViewWindow(5.0f, 5.0f);
+    ListeningMarker marker;
+    marker.SetPosition({0, 0, 10});
+    m_editor->SetTarget(&marker);
+    EXPECT_EQ(m_editor->FindHandle(0.25f, 0.5f), PositionEditor::kHandleX);
+    EXPECT_EQ(m_editor->FindHandle(0.5f, 0.75f), PositionEditor::kHandleY);
+    EXPECT_EQ(m_editor->FindHandle(0.15f, 0.5f), PositionEditor::kNoHandle) << "past the tip";
+
+    // 10 pixels along the arrow move the object 6 units, as in perspective.
+    Drag(50, 100, -10, 0);
+    ASSERT_EQ(m_editor->GetSelectedHandle(), PositionEditor::kHandleX);
+    ExpectVectorNear(*marker.GetPosition(), {6, 0, 10}, 1e-3f, "dragged along X");
+}
+
 TEST_F(PositionEditorTest, AxesSwitchedOffKeepTheirWorldCoordinate)
 {
     // A camera turned about all three axes: a free move changes all three
@@ -538,6 +613,12 @@ TEST_F(PositionEditorTest, ObjectAxesTurnTheArrowsWithTheObject)
     marker.SetRotation(QuaternionFromAxisAngle(kHalfPi, {0, 0, 1}));
     m_editor->SetTarget(&marker);
     EXPECT_EQ(m_editor->FindHandle(0.5f, 0.42f), PositionEditor::kNoHandle) << "no world arrow points up the screen";
+    // On the world's axes the turned object moves along the world's X.
+    ExpectVectorNear(m_editor->HandleAxis(PositionEditor::kHandleX), {1, 0, 0}, 1e-5f, "world X axis");
+    Drag(84, 100, -10, 0);
+    ExpectVectorNear(*marker.GetPosition(), {6, 0, 10}, 1e-3f, "dragged left along the world's X");
+    Step({{kCtrlKey}, 0, 0, 0, 0, 0});
+    marker.SetPosition({0, 0, 10});
     Step({{kCtrlKey, Letter('Q')}, 0, 0, 0, 0, 0});
     ASSERT_FALSE(m_editor->UsesWorldAxes());
     EXPECT_EQ(m_editor->FindHandle(0.5f, 0.42f), PositionEditor::kHandleX);
@@ -664,17 +745,26 @@ TEST_F(PositionEditorTest, FreeTurningFollowsTheScreenAxesOfATurnedCamera)
 TEST_F(PositionEditorTest, TurningLeavesAUnitRotationEvenFromADriftedOne)
 {
     // A rotation that has drifted from unit length would scale the object;
-    // each turn brings it back.
+    // each turn brings it back. One of no length at all (a zeroed setting)
+    // turns as no turn would, rather than becoming no number.
     ListeningMarker marker;
     m_editor->SetTarget(&marker);
     EnterRotateMode();
+    const auto turned = [&](const Quaternion& start, int x) {
+        marker.SetPosition({0, 0, 10});
+        marker.SetRotation(start);
+        Drag(x, 100, 4, 2);
+        const Quaternion result = *marker.GetRotation();
+        Step({{kCtrlKey}, 0, 0, 0, 0, 0});
+        return result;
+    };
     for (int x : {90, 190})
     {
-        marker.SetPosition({0, 0, 10});
-        marker.SetRotation(Quaternion(1.02f, 0.0f, 0.0f, 0.0f));
-        Drag(x, 100, 4, 2);
-        EXPECT_NEAR(Length(*marker.GetRotation()), 1.0f, 1e-5f) << (x == 90 ? "ring" : "free");
-        Step({{kCtrlKey}, 0, 0, 0, 0, 0});
+        const std::string how = x == 90 ? "ring" : "free";
+        for (const Quaternion& drifted : {Quaternion(1.02f, 0.0f, 0.0f, 0.0f), Quaternion(0.51f, 0.51f, 0.51f, 0.51f)})
+            EXPECT_NEAR(Length(turned(drifted, x)), 1.0f, 1e-5f) << how;
+        ExpectRotationNear(turned(Quaternion(0.0f, 0.0f, 0.0f, 0.0f), x), turned(kIdentityQuaternion, x),
+                           how + " from zero");
     }
 }
 
