@@ -110,11 +110,27 @@ TEST(OrientationControl, IdentityShowsXRightYDownAndZAtTheCentre)
     EXPECT_EQ((std::vector<int>{tiltedAxes[0].x1, tiltedAxes[0].y1}), (std::vector<int>{68, 24}));
     EXPECT_EQ((std::vector<int>{tilted.texts[0].x, tilted.texts[0].y}), (std::vector<int>{66, 18}));
 
+    // Turned by 0.5 rad about Y, Z comes out towards the right, X goes
+    // into the screen (its end nearer the centre) and Y stays: the ends are
+    // the centre plus 32 x (0.8776, 0), 32 x (0.4794, 0) and (0, 32).
+    OrientationControl aboutY(1, Rect{0, 0, 80, 80});
+    aboutY.SetOrientation(QuaternionFromAxisAngle(0.5f, Vector3(0, 1, 0)));
+    RecordingPainter sideways;
+    aboutY.DrawItem(sideways, 80, 80);
+    const auto sidewaysAxes = sideways.Axes();
+    ASSERT_EQ(sidewaysAxes.size(), 3u);
+    EXPECT_EQ((std::vector<int>{sidewaysAxes[0].x1, sidewaysAxes[0].y1}), (std::vector<int>{68, 40})) << "X";
+    EXPECT_EQ((std::vector<int>{sidewaysAxes[1].x1, sidewaysAxes[1].y1}), (std::vector<int>{40, 72})) << "Y";
+    EXPECT_EQ((std::vector<int>{sidewaysAxes[2].x1, sidewaysAxes[2].y1}), (std::vector<int>{55, 40})) << "Z";
+
     // The background keeps the size of the first paint.
     RecordingPainter again;
     control.DrawItem(again, 40, 40);
     EXPECT_EQ(control.BufferWidth(), 80);
     EXPECT_EQ(again.rows.size(), 80u);
+    EXPECT_EQ(control.BackgroundBlue(40), 96);
+    EXPECT_EQ(control.BackgroundBlue(-1), 0) << "no row above the control";
+    EXPECT_EQ(control.BackgroundBlue(80), 0) << "no row below it";
 }
 
 // An orientation that is no number (an angle field applied as "nan", a
@@ -177,6 +193,43 @@ TEST(OrientationControl, DraggingTurnsAboutTheScreenAxes)
     EXPECT_NEAR(turnedZ.x, 1.0f, 1e-4f);
 }
 
+TEST(OrientationControl, DraggingTurnsAboutTheScreenAxesFromAnyOrientation)
+{
+    // Whatever the orientation already is, a drag turns it further about
+    // the screen's vertical or horizontal as seen, not about its own axes.
+    const Quaternion starts[] = {
+        QuaternionFromAxisAngle(0.7f, Vector3(1, 0, 0)),
+        QuaternionFromAxisAngle(-1.1f, Vector3(0, 0, 1)),
+        QuaternionMultiply(QuaternionFromAxisAngle(0.9f, Vector3(0, 1, 0)),
+                           QuaternionFromAxisAngle(0.5f, Vector3(1, 0, 0))),
+    };
+    struct Drag
+    {
+        int dx, dy;
+        Vector3 axis;
+        float angle;
+    };
+    const Drag drags[] = {{10, 0, Vector3(0, 1, 0), 0.2f}, {0, 10, Vector3(1, 0, 0), -0.2f}};
+    for (const Quaternion& start : starts)
+    {
+        for (const Drag& d : drags)
+        {
+            OrientationControl control(1, Rect{0, 0, 80, 80});
+            control.SetOrientation(start);
+            control.OnMouseMove(false, 40, 40);
+            control.OnMouseMove(true, 40 + d.dx, 40 + d.dy);
+            const Quaternion expected = QuaternionMultiply(QuaternionFromAxisAngle(d.angle, d.axis), start);
+            const Quaternion& got = control.GetOrientation();
+            const std::string what = "start " + std::to_string(&start - starts) + ", drag " + std::to_string(d.dx) +
+                                     "," + std::to_string(d.dy);
+            EXPECT_NEAR(got.w, expected.w, 1e-5f) << what;
+            EXPECT_NEAR(got.x, expected.x, 1e-5f) << what;
+            EXPECT_NEAR(got.y, expected.y, 1e-5f) << what;
+            EXPECT_NEAR(got.z, expected.z, 1e-5f) << what;
+        }
+    }
+}
+
 TEST(OrientationControl, ADragTellsTheDialogAndFillsTheChosenFields)
 {
     FieldsDialog dialog;
@@ -201,6 +254,34 @@ TEST(OrientationControl, ADragTellsTheDialogAndFillsTheChosenFields)
     control->OnMouseMove(true, 30, 0);
     // Three drags of 10 pixels: 0.6 radians about Y.
     EXPECT_NEAR(std::atof(fieldY->Text().c_str()), 0.6 * 57.29578, 1e-3);
+}
+
+// Each field shows the angle about its own axis, in degrees, whatever the
+// ids (1 and up) of the fields.
+TEST(OrientationControl, FieldsShowTheAngleAboutEachAxis)
+{
+    struct Case
+    {
+        Vector3 axis;
+        int field;
+    };
+    const Case cases[] = {{Vector3(1, 0, 0), 0}, {Vector3(0, 1, 0), 1}, {Vector3(0, 0, 1), 2}};
+    for (const Case& c : cases)
+    {
+        FieldsDialog dialog;
+        EditField* fields[3] = {dialog.Add<EditField>(1, Rect{}, "x"), dialog.Add<EditField>(2, Rect{}, "y"),
+                                dialog.Add<EditField>(3, Rect{}, "z")};
+        auto* control = dialog.Add<OrientationControl>(4, Rect{0, 0, 80, 80});
+        control->SetEditIds(1, 2, 3);
+        control->SetOrientation(QuaternionFromAxisAngle(0.3f, c.axis));
+        // Pressed without moving: no turn, but the fields are filled.
+        control->OnMouseMove(true, 0, 0);
+        for (int i = 0; i < 3; ++i)
+        {
+            EXPECT_NEAR(std::atof(fields[i]->Text().c_str()), i == c.field ? 0.3 * 57.29578 : 0.0, 1e-3)
+                << "field " << i << " for a turn about axis " << c.field;
+        }
+    }
 }
 
 TEST(OrientationControl, DrawnOnScreenWithItsGradientAndAxes)
