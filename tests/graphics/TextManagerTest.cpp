@@ -1,10 +1,12 @@
 #include "core/Debug.h"
 #include "core/FileSystem.h"
+#include "core/PackWriter.h"
 #include "graphics/TextManager.h"
 #include "tests/core/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -79,14 +81,20 @@ TEST_F(TextManagerTest, FieldsIdsAndComments)
                      "#9;a comment with a number\r\n"
                      "text10;starts with letters\r\n"
                      "\r\n"
-                     "11;\x01 and caf\xE9\r"));
+                     "11;\x01 and caf\xE9\r"
+                     "0;zero\r\n"
+                     "007;leading zeros\r\n"
+                     "20;twenty\r\n"
+                     "-21474836470;below the int range\r\n"
+                     "99999999999;above the int range\r\n"));
     const struct
     {
         int id;
         const char* text;
     } cases[] = {
         {1, "plain"}, {2, "a;b"}, {3, "say \"hi\""}, {4, "x\"y"}, {5, ""},
-        {-6, "negative"}, {8, "plus"}, {11, "; and caf\xE9"},
+        {-6, "negative"}, {8, "plus"}, {11, "; and caf\xE9"}, {0, "zero"}, {7, "leading zeros"}, {20, "twenty"},
+        {INT32_MIN, "below the int range"}, {INT32_MAX, "above the int range"},
     };
     TextManager* texts = TextManager::Instance();
     for (const auto& c : cases)
@@ -96,14 +104,18 @@ TEST_F(TextManagerTest, FieldsIdsAndComments)
     }
     EXPECT_FALSE(texts->HasText(9, 0));
     EXPECT_FALSE(texts->HasText(10, 0));
+    // Lines that do not begin with a number add no text to any id.
+    EXPECT_EQ(texts->GetLineCount(0), 1);
     EXPECT_EQ(Debug::Instance()->GetErrorCount(), 0);
+    EXPECT_EQ(Debug::Instance()->GetWarningCount(), 0);
 }
 
 TEST_F(TextManagerTest, WideCharactersBecomeEscapes)
 {
-    ASSERT_TRUE(Load(Wide(u"7;\u3042\r\n8;\"caf\u00E9 \u4E2D\";x\r\n9;")));
+    ASSERT_TRUE(Load(Wide(u"7;\u3042\u00FF\u0100\r\n8;\"caf\u00E9 \u4E2D\";x\r\n9;")));
     TextManager* texts = TextManager::Instance();
-    EXPECT_EQ(texts->GetText(7, 0), "&x3042;");
+    // 255 is the last character kept as one byte.
+    EXPECT_EQ(texts->GetText(7, 0), "&x3042;\xFF&x0100;");
     EXPECT_EQ(texts->GetText(8, 0), "caf\xE9 &x4e2d;");
     EXPECT_EQ(texts->GetText(9, 0), "");
     EXPECT_NE(Log().find("Unicode file " + m_root.Engine("project/t.csv") + " detected\n"), std::string::npos);
@@ -169,6 +181,18 @@ TEST_F(TextManagerTest, LaterFileReplacesWholeIds)
     EXPECT_EQ(texts->GetText(5, 0), "replaced");
 }
 
+TEST_F(TextManagerTest, ATableInAPackIsRead)
+{
+    // A table may lie in a mounted pack archive with no copy on the disk.
+    m_root.Write("pack/Texts/t.csv", "1;packed\r\n");
+    std::string error;
+    ASSERT_TRUE(WritePackArchive(m_root.Disk("pack"), m_root.Disk("Texts.dat"), error)) << error;
+    ASSERT_TRUE(FileSystem::Instance()->AddDataFile(m_root.Engine("Texts.dat"), false));
+    TextManager* texts = TextManager::Instance();
+    ASSERT_TRUE(texts->LoadFile("Texts\\t.csv"));
+    EXPECT_EQ(texts->GetText(1, 0), "packed");
+}
+
 TEST_F(TextManagerTest, OverlongLinesAreCut)
 {
     ASSERT_TRUE(Load("1;" + std::string(12000, 'x') + "\r\n2;" + std::string(9990, 'y') + "\x82\x83;\r\n3;after"));
@@ -177,6 +201,8 @@ TEST_F(TextManagerTest, OverlongLinesAreCut)
     EXPECT_EQ(texts->GetText(2, 0), std::string(9990, 'y') + "\x82\x83");
     EXPECT_EQ(texts->GetText(3, 0), "after");
     EXPECT_NE(Log().find("***WARNING: TextManager::LoadFile: a line of"), std::string::npos);
+    // Only the cut line warns.
+    EXPECT_EQ(Debug::Instance()->GetWarningCount(), 1);
 
     // Escapes that no longer fit are dropped whole, never half written.
     std::u16string wide = u"4;";
@@ -184,6 +210,7 @@ TEST_F(TextManagerTest, OverlongLinesAreCut)
     wide += u"\u3042\u3043";
     ASSERT_TRUE(Load(Wide(wide)));
     EXPECT_EQ(texts->GetText(4, 0), std::string(9990, 'z') + "&x3042;");
+    EXPECT_EQ(Debug::Instance()->GetWarningCount(), 2);
 }
 
 TEST_F(TextManagerTest, LanguageNames)
