@@ -51,6 +51,20 @@ TEST_F(Immediate3DCacheTest, GrowingKeepsEarlierVertices)
     EXPECT_EQ(more, m_cache->GetVertices() + 60);
     for (int i = 0; i < 60; ++i)
         EXPECT_EQ(m_cache->GetVertices()[i].objVertex.x, static_cast<float>(i));
+
+    // Indices grow the same way, each block right after the one before.
+    RwImVertexIndex* firstIndices = m_cache->AllocIndices(100);
+    ASSERT_NE(firstIndices, nullptr);
+    for (int i = 0; i < 100; ++i)
+        firstIndices[i] = static_cast<RwImVertexIndex>(i);
+    RwImVertexIndex* moreIndices = m_cache->AllocIndices(300);
+    ASSERT_NE(moreIndices, nullptr);
+    EXPECT_EQ(m_cache->GetNumIndices(), 400);
+    EXPECT_EQ(moreIndices, m_cache->GetIndices() + 100);
+    for (int i = 0; i < 300; ++i)
+        moreIndices[i] = static_cast<RwImVertexIndex>(1000 + i);
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(m_cache->GetIndices()[i], i);
 }
 
 TEST_F(Immediate3DCacheTest, FlushDrawsOnePrimitiveAndEmpties)
@@ -83,6 +97,54 @@ TEST_F(Immediate3DCacheTest, FlushDrawsOnePrimitiveAndEmpties)
         EXPECT_EQ(m_cache->GetNumVertices(), 0);
         EXPECT_EQ(m_cache->GetNumIndices(), 0);
     }
+}
+
+TEST_F(Immediate3DCacheTest, ABatchOfOneVertexIsEmptiedToo)
+{
+    // Left behind, it would lead the next batch as a stray vertex.
+    m_cache->Begin(rwPRIMTYPEPOLYLINE, false);
+    m_cache->AllocVertices(1)[0].objVertex = RwV3d{9, 9, 9};
+    EXPECT_TRUE(m_cache->Flush());
+    EXPECT_EQ(m_cache->GetNumVertices(), 0);
+
+    m_backend->ClearRecord();
+    m_cache->Begin(rwPRIMTYPEPOLYLINE, false);
+    RwIm3DVertex* line = m_cache->AllocVertices(2);
+    const Vector3 points[2] = {{1, 0, 0}, {2, 0, 0}};
+    SetIm3DPositions(line, points, 2);
+    EXPECT_TRUE(m_cache->Flush());
+    ASSERT_EQ(m_backend->draws.size(), 1u);
+    ASSERT_EQ(m_backend->draws[0].vertices3D.size(), 2u);
+    EXPECT_EQ(m_backend->draws[0].vertices3D[0].objVertex.x, 1.0f);
+}
+
+TEST(Im3DVertexSetters, WriteEachOfTheFirstNVerticesAndNoMore)
+{
+    const RwIm3DVertex untouched{{-7, -7, -7}, {0, 0, 0}, 0x12345678u, 0.0f, 0.0f};
+    const Vector3 points[4] = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {10, 11, 12}};
+    const Color colours[4] = {Color(1.0f, 0.0f, 0.0f), Color(0.0f, 1.0f, 0.0f), Color(0.0f, 0.0f, 1.0f),
+                              Color(1.0f, 1.0f, 1.0f)};
+    const int n = 3;
+
+    RwIm3DVertex vertices[4] = {untouched, untouched, untouched, untouched};
+    SetIm3DPositions(vertices, points, n);
+    for (int i = 0; i < n; ++i)
+    {
+        EXPECT_EQ(vertices[i].objVertex.x, points[i].x) << i;
+        EXPECT_EQ(vertices[i].objVertex.y, points[i].y) << i;
+        EXPECT_EQ(vertices[i].objVertex.z, points[i].z) << i;
+    }
+    EXPECT_EQ(vertices[n].objVertex.x, -7.0f);
+
+    SetIm3DColours(vertices, colours, n);
+    for (int i = 0; i < n; ++i)
+        EXPECT_EQ(vertices[i].color, PackColour(colours[i])) << i;
+    EXPECT_EQ(vertices[n].color, 0x12345678u);
+
+    SetIm3DColour(vertices, Color(0.0f, 0.0f, 0.0f, 0.0f), n);
+    for (int i = 0; i < n; ++i)
+        EXPECT_EQ(vertices[i].color, 0u) << i;
+    EXPECT_EQ(vertices[n].color, 0x12345678u);
 }
 
 TEST(PackColour, TruncatesEachChannelIntoAARRGGBB)
