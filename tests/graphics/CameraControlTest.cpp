@@ -162,6 +162,130 @@ TEST_F(FreeCameraTest, FlyModeFollowsTheFirstHeldButton)
     }
 }
 
+// The frame Apply sets and the axes the mouse moves along must agree at any
+// pose, rolled included: the right button flies along the view, the middle
+// slides along the picture's own right and up.
+TEST_F(FreeCameraTest, MovesFollowTheAxesTheFrameShows)
+{
+    RwFrameHolder holder;
+    Frame frame(holder.frame);
+    const RwMatrix* m = RwFrameGetMatrix(holder.frame);
+    struct Pose
+    {
+        float x, y, z;
+    };
+    for (const Pose& pose : {Pose{0.0f, 0.0f, 1.5707963f}, Pose{0.3f, -0.7f, 0.4f}, Pose{-1.1f, 2.0f, -0.6f}})
+    {
+        SCOPED_TRACE(testing::Message() << pose.x << " " << pose.y << " " << pose.z);
+        FreeCameraControl camera;
+        const Vector3 start(1.0f, -2.0f, 3.0f);
+        camera.SetPosition(start);
+        camera.SetAngles(pose.x, pose.y, pose.z);
+        // The frame still holds the previous pose: Apply sets it afresh.
+        camera.Apply(frame);
+        ExpectVector({m->pos.x, m->pos.y, m->pos.z}, start, "pos");
+        const Vector3 right(m->right.x, m->right.y, m->right.z);
+        const Vector3 up(m->up.x, m->up.y, m->up.z);
+        const Vector3 at(m->at.x, m->at.y, m->at.z);
+
+        mouse_.Set(0, 3, 2);
+        camera.OnInput(0.1f);
+        ExpectVector(*camera.GetPosition(), start - at * 30.0f, "right button");
+
+        camera.SetPosition(start);
+        mouse_.Set(2, 1, 16);
+        camera.OnInput(0.1f);
+        ExpectVector(*camera.GetPosition(), start - up * 10.0f - right * 20.0f, "middle button");
+    }
+    // A quarter roll turns the picture's right to the world's up.
+    FreeCameraControl rolled;
+    rolled.SetAngles(0.0f, 0.0f, 1.5707963f);
+    rolled.Apply(frame);
+    ExpectVector({m->right.x, m->right.y, m->right.z}, {0, 1, 0}, "rolled right");
+    ExpectVector({m->at.x, m->at.y, m->at.z}, {0, 0, 1}, "rolled at");
+}
+
+// Close to the target the way to it is still a unit direction, and a camera
+// right on the target stays there rather than turning into no number.
+TEST_F(FreeCameraTest, OrbitingCloseToTheTargetKeepsItsDirection)
+{
+    Clump target;
+    target.SetPosition(Vector3(0, 0, 5));
+    FreeCameraControl::SetOrbitTarget(&target);
+    struct Case
+    {
+        const char* what;
+        Vector3 start;
+        float dx, dy;
+        int buttons;
+        Vector3 expected;
+    };
+    const Case cases[] = {
+        {"half a unit out, pulled back", {0, 0, 5.5f}, 0, 1, 1, {0, 0, 15.5f}},
+        {"a tenth out, sideways", {0.1f, 0, 5}, 0, 2, 1, {20.1f, 0, 5}},
+        {"on the target, left", {0, 0, 5}, 0, 1, 1, {0, 0, 5}},
+        {"on the target, right", {0, 0, 5}, 10, 4, 2, {0, 0, 5}},
+    };
+    for (const Case& c : cases)
+    {
+        FreeCameraControl camera;
+        camera.SetPosition(c.start);
+        mouse_.Set(c.dx, c.dy, c.buttons);
+        camera.OnInput(0.1f);
+        ExpectVector(*camera.GetPosition(), c.expected, c.what);
+    }
+}
+
+namespace
+{
+// Counts the frames it is called in.
+class CountingListener : public InputListener
+{
+public:
+    bool OnInput(float) override
+    {
+        ++calls;
+        return true;
+    }
+    int calls = 0;
+};
+}
+
+// The free camera handles the mouse and passes the frame on, orbiting or not.
+TEST_F(FreeCameraTest, ListenersAfterTheCameraStillHearTheFrame)
+{
+    FreeCameraControl camera;
+    camera.Activate();
+    CountingListener after;
+    InputController::Instance()->RegisterInputListener(&after);
+    Clump target;
+    FreeCameraControl::SetOrbitTarget(&target);
+    mouse_.Set(0, 1, 1);
+    InputController::Instance()->Update(0.1f);
+    FreeCameraControl::SetOrbitTarget(nullptr);
+    InputController::Instance()->Update(0.1f);
+    EXPECT_EQ(after.calls, 2);
+    InputController::Instance()->UnregisterInputListener(&after);
+    camera.Deactivate();
+}
+
+TEST_F(FreeCameraTest, ActivatingTwiceListensOnceAndAfterAPauseAgain)
+{
+    FreeCameraControl camera;
+    EXPECT_TRUE(camera.Activate());
+    EXPECT_TRUE(camera.Activate());
+    mouse_.Set(0, 1, 1);
+    InputController::Instance()->Update(0.1f);
+    EXPECT_NEAR(camera.GetAngleX(), 0.05f, 1e-6f);
+    EXPECT_TRUE(camera.Deactivate());
+    InputController::Instance()->Update(0.1f);
+    EXPECT_NEAR(camera.GetAngleX(), 0.05f, 1e-6f);
+    // Switched back on, it listens again.
+    EXPECT_TRUE(camera.Activate());
+    InputController::Instance()->Update(0.1f);
+    EXPECT_NEAR(camera.GetAngleX(), 0.1f, 1e-6f);
+}
+
 TEST_F(FreeCameraTest, ActivatedCamerasListenEveryFrameAndOrbitATarget)
 {
     FreeCameraControl camera;
