@@ -89,6 +89,15 @@ TEST(SplineTest, ControlPointsAreHeldToTheRange)
     EXPECT_EQ(spline.GetControlPoint(2), Vector3(5, 5, 5));
     spline.SetControlPoint(9, {1, 1, 1}); // outside: ignored
     EXPECT_EQ(spline.GetControlPoint(3), kSquare[3]);
+
+    // A single point is a curve too.
+    Spline single;
+    ASSERT_TRUE(single.Build({{2, 3, 4}}, false));
+    EXPECT_EQ(single.GetControlPoint(0), Vector3(2, 3, 4));
+    EXPECT_EQ(single.GetControlPoint(5), Vector3(2, 3, 4));
+    // Once destroyed there are no points to give.
+    spline.Destroy();
+    EXPECT_EQ(spline.GetControlPoint(1), Vector3());
 }
 
 TEST(SplineTest, BuildMeasuresTheCurveAndRefusesNoPoints)
@@ -110,8 +119,16 @@ TEST(SplineTest, BuildMeasuresTheCurveAndRefusesNoPoints)
     EXPECT_FALSE(loop.Build({}, true));
     EXPECT_EQ(loop.GetRpSpline(), nullptr);
     EXPECT_EQ(loop.GetNumControlPoints(), 0);
+    EXPECT_EQ(loop.GetLength(), 0.0f);
     ExpectNear(loop.GetPosition(0.5f), Vector3());
     EXPECT_EQ(log.Errors(), 1);
+
+    // More points than a spline can hold: refused, leaving none.
+    ASSERT_TRUE(loop.Build(kSquare, true));
+    const std::vector<Vector3> tooMany((1 << 20) + 1, Vector3(1, 2, 3));
+    EXPECT_FALSE(loop.Build(tooMany, false));
+    EXPECT_EQ(loop.GetRpSpline(), nullptr);
+    EXPECT_EQ(loop.GetLength(), 0.0f);
 }
 
 TEST(SplineTest, SavedSplineLoadsBackWithItsControlPolygonLength)
@@ -216,10 +233,34 @@ TEST(SplineTest, ResamplingSpacesPointsEvenly)
     for (int i = 0; i + 1 < ring->GetNumControlPoints(); ++i)
         EXPECT_NEAR((ring->GetControlPoint(i + 1) - ring->GetControlPoint(i)).Length(), spacing, 0.02f * spacing);
 
+    // A path shorter than a unit is resampled like any other, and its last
+    // short stretch still reaches the end: 0, 0.25, 0.5 and the end at 0.6.
+    Spline shortPath;
+    shortPath.SetNiceEnds(true);
+    ASSERT_TRUE(shortPath.Build({{0, 0, 0}, {0.3f, 0, 0}, {0.6f, 0, 0}}, false));
+    std::unique_ptr<Spline> fine = Spline::Resample(shortPath, 0.25f, false);
+    ASSERT_NE(fine, nullptr);
+    ASSERT_EQ(fine->GetNumControlPoints(), 4);
+    EXPECT_NEAR(fine->GetControlPoint(2).x, 0.5f, 0.01f);
+    EXPECT_NEAR(fine->GetControlPoint(3).x, 0.6f, 1e-4f);
+
     LogCapture log;
     EXPECT_EQ(Spline::Resample(loop, 0.0f, true), nullptr);
     EXPECT_EQ(Spline::Resample(Spline(), 1.0f, true), nullptr);
-    EXPECT_EQ(log.Errors(), 2);
+    // A curve of no length has nothing to space out.
+    Spline point;
+    ASSERT_TRUE(point.Build({{0, 0, 0}, {0, 0, 0}}, false));
+    EXPECT_EQ(Spline::Resample(point, 1.0f, false), nullptr);
+    EXPECT_EQ(log.Errors(), 3);
+}
+
+TEST(SplineTest, WithoutACurvePositionAndTangentAreZero)
+{
+    Spline spline;
+    Vector3 position{1, 1, 1}, tangent{1, 1, 1};
+    spline.GetPositionAndTangent(0.5f, position, tangent);
+    EXPECT_EQ(position, Vector3());
+    EXPECT_EQ(tangent, Vector3());
 }
 
 TEST(PolylinePathTest, PositionsRunStraightBetweenPoints)
