@@ -79,6 +79,9 @@ TEST_F(CameraTest, ConstructionOnlyStoresTheDefaults)
     EXPECT_EQ(camera.GetWidth(), 0.0f);
     EXPECT_FALSE(camera.HasZRaster());
     EXPECT_TRUE(camera.Destroy());
+    // Nothing to clear: said so.
+    EXPECT_FALSE(camera.Clear(Color(1.0f, 1.0f, 1.0f, 1.0f), rwCAMERACLEARIMAGE));
+    EXPECT_TRUE(m_backend->draws.empty());
     // Nothing open: EndUpdate succeeds without asking the renderer.
     EXPECT_TRUE(camera.EndUpdate());
     EXPECT_EQ(m_backend->endUpdates, 0);
@@ -120,6 +123,7 @@ TEST_F(CameraTest, CreatePicksTheRasterFormatFromTheFrameDepth)
         EXPECT_FALSE(camera.HasZRaster());
         EXPECT_NE(camera.GetFrame(), nullptr);
         EXPECT_EQ(log.Contains("Camera::Create wrong frameDepth: 8"), c.logsError) << c.frameDepth;
+        EXPECT_EQ(log.Errors(), c.logsError ? 1 : 0) << c.frameDepth;
     }
 }
 
@@ -163,6 +167,9 @@ TEST_F(CameraTest, DestroyReleasesRastersAndFrame)
     EXPECT_EQ(m_backend->destroyed[0], frameRaster);
     EXPECT_EQ(m_backend->destroyed[1], zRaster);
     EXPECT_TRUE(camera.Destroy());
+    // A destroyed camera has no update to begin.
+    EXPECT_FALSE(camera.IsInUpdate());
+    EXPECT_FALSE(camera.BeginUpdate());
 }
 
 TEST_F(CameraTest, ViewWindowKeepsThePictureUndistorted)
@@ -225,6 +232,15 @@ TEST_F(CameraTest, UpdatesNestOnceAndClearSendsBytes)
     EXPECT_EQ(clear.colour.green, 127);
     EXPECT_EQ(clear.colour.blue, 63);
     EXPECT_EQ(clear.colour.alpha, 255);
+
+    // Channels outside 0..1 are held to the byte range, not wrapped.
+    EXPECT_TRUE(camera.Clear(Color(1.5f, -0.5f, 3.0f, 1.01f), rwCAMERACLEARIMAGE));
+    ASSERT_EQ(m_backend->draws.size(), 2u);
+    const auto& held = m_backend->draws[1].colour;
+    EXPECT_EQ(held.red, 255);
+    EXPECT_EQ(held.green, 0);
+    EXPECT_EQ(held.blue, 255);
+    EXPECT_EQ(held.alpha, 255);
 }
 
 TEST_F(CameraTest, SetRasterSizeResizesBothRastersAndKeepsTheViewWindow)
