@@ -38,6 +38,10 @@ void Spline::Destroy()
     if (m_spline != nullptr)
         RpSplineDestroy(m_spline);
     m_spline = nullptr;
+    // The count and length describe the held spline; once it is gone a
+    // caller looping over the points must find none.
+    m_numControlPoints = 0;
+    m_length = 0.0f;
 }
 
 void Spline::Adopt(RpSpline* spline)

@@ -98,6 +98,8 @@ TEST(SplineTest, ControlPointsAreHeldToTheRange)
     // Once destroyed there are no points to give.
     spline.Destroy();
     EXPECT_EQ(spline.GetControlPoint(1), Vector3());
+    EXPECT_EQ(spline.GetNumControlPoints(), 0);
+    EXPECT_EQ(spline.GetLength(), 0.0f);
 }
 
 TEST(SplineTest, BuildMeasuresTheCurveAndRefusesNoPoints)
