@@ -10,10 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -266,9 +269,12 @@ TEST_F(RainTest, ThePageIsReadWithItsCountsBoundedAndRestartsTheRain)
         const char* page;
         int particles;
         int drops;
-        const char* logged;
+        const char* logged; // nullptr: a count in range, no error
     };
     const Case cases[] = {
+        {"    \"Num particles\" 0\n", 0, 3, nullptr},
+        {"    \"Num drops\" 1000\n    \"Num particles\" 1\n", 1, Rain::kMaxDrops, nullptr},
+        {"    \"Num drops\" 3\n    \"Num particles\" 100000\n", Rain::kMaxParticles, 3, nullptr},
         {"    \"Num particles\" -5\n", 0, 3, "\"Num particles\" -5 is outside 0..100000"},
         {"    \"Num particles\" 2000000000\n", Rain::kMaxParticles, 3, "\"Num particles\" 2000000000"},
         {"    \"Num drops\" -1\n    \"Num particles\" 1\n", 1, 0, "\"Num drops\" -1 is outside 0..1000"},
@@ -276,14 +282,30 @@ TEST_F(RainTest, ThePageIsReadWithItsCountsBoundedAndRestartsTheRain)
     };
     for (const Case& c : cases)
     {
+        const int errors = log.Errors();
         LoadPage(rain, c.page);
         EXPECT_EQ(rain.GetParameters().numParticles, c.particles) << c.page;
         EXPECT_EQ(rain.GetStreaks().size(), static_cast<size_t>(c.particles)) << c.page;
         EXPECT_EQ(rain.GetDrops().size(), static_cast<size_t>(c.drops)) << c.page;
-        EXPECT_TRUE(log.Contains(c.logged)) << c.logged;
+        EXPECT_EQ(log.Errors(), errors + (c.logged != nullptr ? 1 : 0)) << c.page;
+        if (c.logged != nullptr)
+        {
+            EXPECT_TRUE(log.Contains(c.logged)) << c.logged;
+        }
     }
     LoadPage(rain, "    \"Num Sheets\" -2\n");
     EXPECT_EQ(rain.GetParameters().numSheets, 0);
+
+    // Counts set on the parameters themselves are held to their range by the restart too.
+    Rain::Parameters& p = rain.GetParameters();
+    p.numParticles = -7;
+    p.numDrops = Rain::kMaxDrops + 1;
+    p.numSheets = 9;
+    rain.Reset();
+    EXPECT_TRUE(rain.GetStreaks().empty());
+    EXPECT_EQ(rain.GetDrops().size(), static_cast<size_t>(Rain::kMaxDrops));
+    EXPECT_EQ(p.numSheets, Rain::kMaxSheets);
+    EXPECT_TRUE(log.Contains("\"Num particles\" -7 is outside"));
 
     // Written and read back, every value survives.
     Rain written;
@@ -294,6 +316,8 @@ TEST_F(RainTest, ThePageIsReadWithItsCountsBoundedAndRestartsTheRain)
     written.GetParameters().numDrops = 7;
     const std::string page = SavePage(written);
     EXPECT_NE(page.find("[Rain] \"rain\""), std::string::npos) << page;
+    EXPECT_EQ(std::count(page.begin(), page.end(), '{'), std::count(page.begin(), page.end(), '}'))
+        << "the section is closed: " << page;
     Rain read;
     folder_.Write("rain.txt", page);
     File* in = FileSystem::Instance()->OpenReadText(folder_.Disk("rain.txt"));
@@ -308,6 +332,249 @@ TEST_F(RainTest, ThePageIsReadWithItsCountsBoundedAndRestartsTheRain)
     EXPECT_EQ(read.GetParameters().fogColor.b, 0.75f);
     EXPECT_EQ(read.GetDrops().size(), 7u);
     EXPECT_EQ(SavePage(read), page);
+}
+
+TEST_F(RainTest, EveryKeyOfAHandWrittenPageIsRead)
+{
+    Rain rain;
+    LoadPage(rain, "    \"Num particles\" 6\n"
+                   "    \"Particle Direction\" 0.5 -3 0.25\n"
+                   "    \"Particle Speed\" 4.5\n"
+                   "    \"Particle Length\" 7.5\n"
+                   "    \"rain area x\" 12\n"
+                   "    \"rain area z\" 14\n"
+                   "    \"start height\" 20\n"
+                   "    \"start height random\" 3\n"
+                   "    \"minimum height\" -8\n"
+                   "    \"particle start color\" 0.1 0.2 0.3 0.4\n"
+                   "    \"particle end color\" 0.5 0.6 0.7 0.8\n"
+                   "    \"display rain sphere\" 0\n"
+                   "    \"Fog frequency\" 6\n"
+                   "    \"Fog time speed\" 1.5\n"
+                   "    \"Fog position speed\" 0.75\n"
+                   "    \"Fog color\" 0.9 0.8 0.7 0.6\n"
+                   "    \"Num drops\" 9\n"
+                   "    \"Drops scale\" 1.5\n"
+                   "    \"Num Sheets\" 2\n"
+                   "    \"Sheet Alpha\" 0.25\n"
+                   "    \"Sheet Move Scale\" 5\n");
+    const Rain::Parameters& p = rain.GetParameters();
+    EXPECT_EQ(p.numParticles, 6);
+    EXPECT_EQ(p.particleDirection.x, 0.5f);
+    EXPECT_EQ(p.particleDirection.y, -3.0f);
+    EXPECT_EQ(p.particleDirection.z, 0.25f);
+    EXPECT_EQ(p.particleSpeed, 4.5f);
+    EXPECT_EQ(p.particleLength, 7.5f);
+    EXPECT_EQ(p.rainAreaX, 12.0f);
+    EXPECT_EQ(p.rainAreaZ, 14.0f);
+    EXPECT_EQ(p.startHeight, 20.0f);
+    EXPECT_EQ(p.startHeightRandom, 3.0f);
+    EXPECT_EQ(p.minimumHeight, -8.0f);
+    EXPECT_EQ(p.startColor.r, 0.1f);
+    EXPECT_EQ(p.startColor.a, 0.4f);
+    EXPECT_EQ(p.endColor.g, 0.6f);
+    EXPECT_EQ(p.endColor.a, 0.8f);
+    EXPECT_FALSE(p.displayRainSphere);
+    EXPECT_EQ(p.fogFrequency, 6.0f);
+    EXPECT_EQ(p.fogTimeSpeed, 1.5f);
+    EXPECT_EQ(p.fogPositionSpeed, 0.75f);
+    EXPECT_EQ(p.fogColor.r, 0.9f);
+    EXPECT_EQ(p.fogColor.a, 0.6f);
+    EXPECT_EQ(p.numDrops, 9);
+    EXPECT_EQ(p.dropsScale, 1.5f);
+    EXPECT_EQ(p.numSheets, 2);
+    EXPECT_EQ(p.sheetAlpha, 0.25f);
+    EXPECT_EQ(p.sheetMoveScale, 5.0f);
+
+    // The rain starts again from what was read: streaks in the new box.
+    ASSERT_EQ(rain.GetStreaks().size(), 6u);
+    for (const Vector3& streak : rain.GetStreaks())
+    {
+        EXPECT_LE(std::abs(streak.x), 12.0f);
+        EXPECT_LE(std::abs(streak.z), 14.0f);
+        EXPECT_GE(streak.y, 20.0f);
+        EXPECT_LE(streak.y, 23.0f);
+    }
+    EXPECT_EQ(rain.GetDrops().size(), 9u);
+}
+
+TEST_F(RainTest, DropsSpawnOnTheScreenWithTheirLifeSizeAndPictureDrawnInTurn)
+{
+    Rain rain;
+    Rain::Parameters& p = rain.GetParameters();
+    p.numParticles = 0;
+    p.numDrops = 40;
+    p.dropsScale = 2.0f;
+    RandomSeed(21);
+    rain.Reset();
+
+    // The same draws again, in the order a drop takes them.
+    RandomSeed(21);
+    std::set<std::pair<float, float>> pictures;
+    for (size_t i = 0; i < rain.GetDrops().size(); ++i)
+    {
+        const Rain::Drop& drop = rain.GetDrops()[i];
+        EXPECT_EQ(drop.x, static_cast<float>(RandomInt(800))) << i;
+        EXPECT_EQ(drop.y, static_cast<float>(RandomInt(800))) << i;
+        const float life = RandomFloat01() * 4.0f + 0.5f;
+        EXPECT_FLOAT_EQ(drop.life, life) << i;
+        EXPECT_FLOAT_EQ(drop.initialLife, i > 15 ? life * 3.0f : life) << i;
+        const int width = RandomInt(10) + 35;
+        const int height = width + RandomInt(8) - 4;
+        EXPECT_EQ(drop.width, static_cast<float>(width) * 2.0f) << i;
+        EXPECT_EQ(drop.height, static_cast<float>(height) * 2.0f) << i;
+        // Each offset is 0.5 for 17 of 32 draws; both at once fall back to the first picture.
+        const bool u = RandomInt(32) <= 16;
+        const bool v = RandomInt(32) <= 16;
+        EXPECT_EQ(drop.u, u && !v ? 0.5f : 0.0f) << i;
+        EXPECT_EQ(drop.v, v && !u ? 0.5f : 0.0f) << i;
+        pictures.insert({drop.u, drop.v});
+    }
+    EXPECT_EQ(pictures.size(), 3u) << "the three pictures of the grid in use";
+
+    // Drops show from an intensity of 0.8 up.
+    for (const auto& [intensity, visible] : {std::pair{0.8f, true}, {0.79f, false}})
+    {
+        rain.SetIntensity(intensity);
+        rain.Reset();
+        for (const Rain::Drop& drop : rain.GetDrops())
+            EXPECT_EQ(drop.width > 0.0f, visible) << intensity;
+    }
+}
+
+TEST_F(RainTest, SheetsTakeTheirCourseFromTheDrawsAndStartAgainFromNoOffset)
+{
+    Rain rain;
+    Rain::Parameters& p = rain.GetParameters();
+    p.numParticles = 0;
+    p.numDrops = 0;
+    rain.Reset();
+    rain.Update(0.5f);
+    ASSERT_FLOAT_EQ(rain.GetRainClock(), 1.0f);
+    for (int k = 0; k < Rain::kMaxSheets; ++k)
+        ASSERT_FALSE(rain.GetSheet(k).u == 0.0f && rain.GetSheet(k).v == 0.0f) << k;
+
+    RandomSeed(5);
+    rain.Reset();
+    RandomSeed(5);
+    for (int k = 0; k < Rain::kMaxSheets; ++k)
+    {
+        const Rain::Sheet& sheet = rain.GetSheet(k);
+        EXPECT_EQ(sheet.u, 0.0f) << k;
+        EXPECT_EQ(sheet.v, 0.0f) << k;
+        EXPECT_FLOAT_EQ(sheet.speedU, (RandomFloat01() * 0.3f - 0.15f) * 2.0f * static_cast<float>(k)) << k;
+        EXPECT_FLOAT_EQ(sheet.speedV, -(RandomFloat01() * 0.2f + 0.2f)) << k;
+        EXPECT_FLOAT_EQ(sheet.accelerationU, RandomFloat01() * 0.3f - 0.15f) << k;
+        EXPECT_FLOAT_EQ(sheet.accelerationV, RandomFloat01() * 0.3f - 0.15f) << k;
+        EXPECT_FLOAT_EQ(sheet.expiry, 1.0f + RandomFloat01() * 4.0f) << k << " from the rain clock";
+    }
+
+    // Only the first "Num Sheets" move.
+    p.numSheets = 1;
+    const Rain::Sheet still = rain.GetSheet(1);
+    rain.Update(0.25f);
+    EXPECT_NE(rain.GetSheet(0).v, 0.0f);
+    EXPECT_EQ(rain.GetSheet(1).v, still.v);
+    EXPECT_EQ(rain.GetSheet(1).speedV, still.speedV);
+}
+
+// The floor is measured from the rain's position, and a streak that reaches
+// it exactly is not yet below it.
+TEST_F(RainTest, StreaksStartAgainOnlyBelowTheFloorAboveThePosition)
+{
+    struct Case
+    {
+        float positionY;
+        float minimumHeight;
+        bool startsAgain;
+    };
+    const Case cases[] = {{100.0f, -5.0f, false}, {100.0f, 6.0f, true}, {0.0f, 5.0f, false}, {-40.0f, 5.5f, true}};
+    for (const Case& c : cases)
+    {
+        Rain rain;
+        Rain::Parameters& p = rain.GetParameters();
+        p.numParticles = 1;
+        p.startHeightRandom = 0.0f;
+        p.particleSpeed = 5.0f;
+        p.minimumHeight = c.minimumHeight;
+        rain.SetPosition({0.0f, c.positionY, 0.0f});
+        rain.Reset();
+        ASSERT_EQ(rain.GetStreaks()[0].y, c.positionY + 10.0f);
+        TimeInfo::Instance()->SetFrameCount(2);
+        rain.Update(0.1f);
+        EXPECT_EQ(rain.GetStreaks()[0].y, c.positionY + (c.startsAgain ? 10.0f : 5.0f))
+            << c.positionY << " " << c.minimumHeight;
+    }
+}
+
+TEST_F(RainTest, SheetOffsetsCarriedPastATurnComeBackByOne)
+{
+    Rain rain;
+    Rain::Parameters& p = rain.GetParameters();
+    p.numParticles = 0;
+    p.numDrops = 0;
+    p.fogTimeSpeed = 0.0f; // no sheet changes course on the way
+    RandomSeed(5);
+    rain.Reset();
+
+    // Down one and a half turns: half a turn from 0.
+    const Rain::Sheet first = rain.GetSheet(0);
+    p.sheetMoveScale = 1.5f / -first.speedV;
+    rain.Update(1.0f);
+    EXPECT_NEAR(rain.GetSheet(0).v, -0.5f, 1e-5f);
+    EXPECT_EQ(rain.GetSheet(0).u, 0.0f);
+    EXPECT_FLOAT_EQ(rain.GetSheet(0).speedV, first.speedV + first.accelerationV);
+    EXPECT_FLOAT_EQ(rain.GetSheet(0).speedU, first.accelerationU);
+
+    // Sideways the other way round.
+    rain.Reset();
+    const int k = rain.GetSheet(1).speedU > 0.0f ? 1 : 2;
+    const Rain::Sheet sideways = rain.GetSheet(k);
+    ASSERT_GT(sideways.speedU, 0.0f);
+    p.sheetMoveScale = 1.5f / sideways.speedU;
+    rain.Update(1.0f);
+    EXPECT_NEAR(rain.GetSheet(k).u, 0.5f, 1e-5f);
+}
+
+// A drop near the end of its life fades and stretches in the front layer:
+// with a sixth of its life left, f = 3 x 1/6 = 0.5.
+TEST_F(RainTest, ADropFadesAndStretchesAsItsLifeRunsOut)
+{
+    Rain rain;
+    Rain::Parameters& p = rain.GetParameters();
+    p.numParticles = 0;
+    p.numDrops = 1;
+    p.numSheets = 0;
+    rain.Reset();
+    const Rain::Drop drop = rain.GetDrops()[0];
+    ASSERT_GT(drop.width, 0.0f);
+    const float sx = 64.0f * 0.00125f;
+    const float sy = 48.0f * 0.00125f;
+
+    struct Case
+    {
+        float spent; // of the drop's life
+        float f;
+    };
+    for (const Case& c : {Case{0.0f, 1.0f}, Case{5.0f / 6.0f, 0.5f}})
+    {
+        backend_->ClearRecord();
+        rain.Update(drop.life * c.spent);
+        camera_.BeginUpdate();
+        rain.Render();
+        camera_.EndUpdate();
+        const std::vector<Draw> flat = Draws(Kind::Im2D);
+        // The front layer's two triangles come first; the wobble of the layer
+        // behind can shrink it away on so small a screen.
+        ASSERT_GE(flat.size(), 2u);
+        const std::vector<RwIm2DVertex>& front = flat[0].vertices2D;
+        ASSERT_EQ(front.size(), 4u);
+        EXPECT_EQ(front[0].emissiveColor, PackColour(Color(0.7f, 0.7f, 0.7f, 0.55f * c.f))) << c.f;
+        EXPECT_NEAR(front[0].x, sx * drop.x, 1e-4f);
+        EXPECT_NEAR(front[0].y, sy * drop.y, 1e-4f);
+        EXPECT_NEAR(front[2].x - front[0].x, sx * (drop.width - 22.0f * (1.0f - c.f)), 1e-3f) << c.f;
+        EXPECT_NEAR(front[2].y - front[0].y, sy * (drop.height + 200.0f * (1.0f - c.f)), 1e-3f) << c.f;
+    }
 }
 
 TEST_F(RainTest, RenderDrawsStreakBatchesTheSphereSheetsAndDrops)
