@@ -26,6 +26,7 @@
 #include <limits>
 #include <memory>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace
@@ -302,6 +303,7 @@ TEST(TextureTintingTest, ChannelsAreReadAsBytesOver256AndStoredTimes255)
         {{101, 51, 201, 128}, 1.2f, false, {120, 60, 240, 128}},
         // w = 32 / 256 - 1/64 = 0.109375; factor 0.109375 x 0.8 + 0.890625.
         {{128, 64, 0, 32}, 0.8f, true, {124, 62, 0, 32}},
+        {{128, 64, 200, 32}, 0.8f, true, {124, 62, 194, 32}},
         // A factor past any float (a page's 1e39 reads so): a black channel
         // times it is no number and stays black; the weight of alpha 4 is 0,
         // and 0 times it is no number too.
@@ -324,4 +326,83 @@ TEST(TextureTintingTest, ChannelsAreReadAsBytesOver256AndStoredTimes255)
         EXPECT_EQ(got.alpha, c.expected.alpha) << c.factor;
         RwTextureDestroy(texture);
     }
+}
+
+// A texture whose pixels or palette cannot be reached (none at all, or held
+// locked elsewhere) is reported as not tinted and left as it was.
+TEST(TextureTintingTest, PixelsThatCannotBeReachedAreReportedAsNotTinted)
+{
+    const auto alphaOne = [](const Color&) { return RwUInt8{1}; };
+    EXPECT_FALSE(ScaleTextureColours(nullptr, 0.5f, 0.5f, 0.5f, false));
+    EXPECT_FALSE(ApplyTexturePixelFunction(nullptr, alphaOne));
+
+    for (const auto& [format, depth] :
+         {std::pair{rwRASTERFORMAT8888, 32}, {rwRASTERFORMATPAL8 | rwRASTERFORMAT8888, 8}})
+    {
+        SCOPED_TRACE(depth);
+        const bool palettised = depth == 8;
+        RwRaster* raster = RwRasterCreate(1, 1, depth, rwRASTERTYPETEXTURE | format);
+        ASSERT_NE(raster, nullptr);
+        RwTexture* texture = RwTextureCreate(raster);
+        RwUInt8* held = palettised ? RwRasterLockPalette(raster, rwRASTERLOCKREADWRITE)
+                                   : RwRasterLock(raster, 0, rwRASTERLOCKREADWRITE);
+        ASSERT_NE(held, nullptr);
+        const RwUInt8 texel[4] = {200, 100, 50, 128};
+        std::memcpy(held, texel, 4);
+        EXPECT_FALSE(ScaleTextureColours(texture, 0.5f, 0.5f, 0.5f, false));
+        EXPECT_FALSE(ApplyTexturePixelFunction(texture, alphaOne));
+        EXPECT_EQ(std::vector<RwUInt8>(held, held + 4), std::vector<RwUInt8>(texel, texel + 4));
+        if (palettised)
+            RwRasterUnlockPalette(raster);
+        else
+            RwRasterUnlock(raster);
+
+        // Once let go the same texture is tinted.
+        EXPECT_TRUE(ApplyTexturePixelFunction(texture, alphaOne));
+        RwTextureDestroy(texture);
+    }
+}
+
+TEST(TextureTintingTest, EveryTexelOfEveryRowIsTintedOnce)
+{
+    RwRaster* raster = RwRasterCreate(3, 2, 32, rwRASTERTYPETEXTURE | rwRASTERFORMAT8888);
+    RwUInt8* pixels = RwRasterLock(raster, 0, rwRASTERLOCKWRITE);
+    for (int i = 0; i < 6; ++i)
+        RwRasterEncodePixel(RwRasterGetFormat(raster), RwRGBA{200, 100, 40, 255}, pixels + i * 4);
+    RwRasterUnlock(raster);
+    RwTexture* texture = RwTextureCreate(raster);
+    ASSERT_TRUE(ScaleTextureColours(texture, 0.5f, 0.5f, 0.5f, false));
+    for (int i = 0; i < 6; ++i)
+    {
+        // 200 / 256 x 0.5 x 255 and so on, truncated.
+        const RwRGBA got = Texel(texture, i);
+        EXPECT_EQ(got.red, 99) << i;
+        EXPECT_EQ(got.green, 49) << i;
+        EXPECT_EQ(got.blue, 19) << i;
+    }
+    RwTextureDestroy(texture);
+}
+
+TEST(TextureTintingTest, ThePixelFunctionSeesEveryChannelOver256AndSetsOnlyAlpha)
+{
+    RwRaster* raster = RwRasterCreate(1, 1, 32, rwRASTERTYPETEXTURE | rwRASTERFORMAT8888);
+    RwUInt8* pixels = RwRasterLock(raster, 0, rwRASTERLOCKWRITE);
+    RwRasterEncodePixel(RwRasterGetFormat(raster), RwRGBA{64, 128, 192, 32}, pixels);
+    RwRasterUnlock(raster);
+    RwTexture* texture = RwTextureCreate(raster);
+    Color seen;
+    ASSERT_TRUE(ApplyTexturePixelFunction(texture, [&seen](const Color& c) {
+        seen = c;
+        return RwUInt8{7};
+    }));
+    EXPECT_EQ(seen.r, 0.25f);
+    EXPECT_EQ(seen.g, 0.5f);
+    EXPECT_EQ(seen.b, 0.75f);
+    EXPECT_EQ(seen.a, 0.125f);
+    const RwRGBA got = Texel(texture, 0);
+    EXPECT_EQ(got.red, 64);
+    EXPECT_EQ(got.green, 128);
+    EXPECT_EQ(got.blue, 192);
+    EXPECT_EQ(got.alpha, 7);
+    RwTextureDestroy(texture);
 }
