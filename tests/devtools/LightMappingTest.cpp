@@ -1,6 +1,8 @@
 #include "devtools/LightMapping.h"
 
 #include "core/FileSystem.h"
+#include "devtools/InputDialog.h"
+#include "devtools/InputDialogSerializer.h"
 #include "devtools/ProgressDialog.h"
 #include "graphics/AmbientLight.h"
 #include "graphics/PointLight.h"
@@ -22,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -169,6 +172,43 @@ TEST_F(LightMappingTest, StartsWithItsParametersAndWritesThemOnTheLightMapperPag
     for (const char* key : {"\"Texture Size\" 256", "\"Density\" 1000", "\"Supersample\" 1", "\"Display Mode\" 0"})
         EXPECT_NE(text.find(key), std::string::npos) << key << " in " << text;
     EXPECT_NE(text.find("Light Mapper"), std::string::npos);
+    // The section is closed: what a file holds after it is not read as part
+    // of it.
+    EXPECT_EQ(std::count(text.begin(), text.end(), '{'), 1);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '}'), 1);
+}
+
+// On the developer's page the display mode is picked from its three names,
+// and the pick is what the tool reads back.
+TEST_F(LightMappingTest, ThePageOffersTheDisplayModesByName)
+{
+    CInputDialog page;
+    ASSERT_TRUE(page.Create());
+    InputDialogSerializer serializer(&page);
+    serializer.SetWriting(true);
+    m_tool.Serialize(serializer, "tool");
+    platform::gui::ComboBox* combo = nullptr;
+    for (const auto& widget : page.Widgets())
+    {
+        for (platform::gui::Control* control : widget->Controls())
+        {
+            if (auto* found = dynamic_cast<platform::gui::ComboBox*>(control))
+                combo = found;
+        }
+    }
+    ASSERT_NE(combo, nullptr);
+    ASSERT_EQ(combo->GetCount(), 3);
+    EXPECT_EQ(combo->GetItem(0), "Texture&Lightmaps");
+    EXPECT_EQ(combo->GetItem(1), "Texture");
+    EXPECT_EQ(combo->GetItem(2), "Lightmaps");
+    EXPECT_EQ(combo->GetCurSel(), LightMapping::kTexturesAndLightmaps);
+
+    combo->SetCurSel(2);
+    page.Apply();
+    serializer.SetWriting(false);
+    serializer.Rewind();
+    m_tool.Serialize(serializer, "tool");
+    EXPECT_EQ(m_tool.GetDisplayMode(), LightMapping::kLightmaps);
 }
 
 TEST_F(LightMappingTest, DisplayModesPickRenderStylesAndReadingThePageAppliesThemAtOnce)
@@ -290,6 +330,62 @@ TEST_F(LightMappingTest, ALightMapTheDiskCannotTakeIsReportedAndTheSavedOneStays
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(LightMapFile(0) + ".tmp")));
 }
 
+// The size fields hold 16 bits each: a light map wider or taller than 255
+// pixels keeps both bytes of its size and reads back whole, up to 65535 a side.
+TEST_F(LightMappingTest, WriteTgaKeepsBothBytesOfEachSize)
+{
+    struct Size
+    {
+        int width, height;
+    };
+    const std::string path = "<PP>\\lightmaps\\wide.tga";
+    for (const Size& c : {Size{300, 2}, Size{2, 260}, Size{0xFFFF, 1}, Size{1, 0xFFFF}})
+    {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        const std::vector<unsigned char> image = Counting(static_cast<size_t>(c.width * c.height * 4), 7);
+        ASSERT_TRUE(WriteTGA(path.c_str(), image.data(), c.width, c.height));
+        const std::vector<unsigned char> bytes = FileBytes(m_folder.Disk("project/lightmaps/wide.tga"));
+        ASSERT_EQ(bytes.size(), 18 + image.size());
+        EXPECT_EQ(bytes[12] | bytes[13] << 8, c.width);
+        EXPECT_EQ(bytes[14] | bytes[15] << 8, c.height);
+        EXPECT_EQ(bytes[16], 32);
+        // Into a raster a row taller: the image fills the rows from the
+        // bottom, and the top row keeps what it had.
+        const size_t rowBytes = static_cast<size_t>(c.width * 4);
+        std::vector<unsigned char> raster(image.size() + rowBytes, 0xEE);
+        EXPECT_TRUE(LoadTGA(path.c_str(), raster.data(), c.width, c.height + 1));
+        EXPECT_TRUE(std::equal(image.begin(), image.end(), raster.begin() + static_cast<std::ptrdiff_t>(rowBytes)));
+        EXPECT_TRUE(std::all_of(raster.begin(), raster.begin() + static_cast<std::ptrdiff_t>(rowBytes),
+                                [](unsigned char b) { return b == 0xEE; }));
+    }
+}
+
+// Sizes the file cannot hold, and a place where no file can be made, are
+// reported as failures and leave nothing behind.
+TEST_F(LightMappingTest, WriteTgaRefusesWhatItCannotWrite)
+{
+    struct Size
+    {
+        int width, height;
+    };
+    // Enough pixels for any row asked for, so a size let through reads no
+    // further than the buffer.
+    const std::vector<unsigned char> pixels(0x10000 * 4, 1);
+    const std::string refused = m_folder.Disk("project/lightmaps/refused.tga");
+    for (const Size& c : {Size{0, 2}, Size{2, 0}, Size{-3, 2}, Size{2, -1}, Size{0x10000, 1}, Size{1, 0x10000}})
+    {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        const int errors = m_log->Errors();
+        EXPECT_FALSE(WriteTGA("<PP>\\lightmaps\\refused.tga", pixels.data(), c.width, c.height));
+        EXPECT_EQ(m_log->Errors(), errors + 1);
+        EXPECT_FALSE(std::filesystem::exists(refused));
+    }
+
+    EXPECT_FALSE(WriteTGA("<PP>\\missing\\lm_0.tga", pixels.data(), 2, 2));
+    EXPECT_TRUE(m_log->Contains("WriteTGA: could not open file <PP>\\missing\\lm_0.tga\n"));
+    EXPECT_FALSE(std::filesystem::exists(m_folder.Disk("project/missing")));
+}
+
 TEST_F(LightMappingTest, LoadTgaFillsOnlyWhatTheRasterHolds)
 {
     struct Case
@@ -336,6 +432,44 @@ TEST_F(LightMappingTest, LoadTgaFillsOnlyWhatTheRasterHolds)
         << std::string("\0\0\2\0\0\0\0\0\0\0\0\0\2\0\2\0\x18\0", 18) << std::string(12, 'x');
     EXPECT_FALSE(LoadTGA("<PP>\\lightmaps\\rgb.tga", raster.data(), 2, 2));
     EXPECT_EQ(raster, std::vector<unsigned char>(16, 0xEE));
+}
+
+// Files from other tools may carry an image id between the header and the
+// pixels; a file that is missing or ends early is reported as a failure.
+TEST_F(LightMappingTest, LoadTgaSkipsAnImageIdAndFailsOnMissingOrShortFiles)
+{
+    const auto write = [&](const char* name, const std::string& bytes) {
+        std::ofstream(m_folder.Disk(std::string("project/lightmaps/") + name), std::ios::binary) << bytes;
+    };
+    const std::string pixels = "ABCDEFGH"; // one row of two pixels
+    // Image id of one byte, 2 x 1 pixels, 32 bits.
+    write("id.tga", std::string("\1\0\2\0\0\0\0\0\0\0\0\0\2\0\1\0\x20\x08", 18) + "z" + pixels);
+    std::vector<unsigned char> raster(8, 0xEE);
+    EXPECT_TRUE(LoadTGA("<PP>\\lightmaps\\id.tga", raster.data(), 2, 1));
+    EXPECT_EQ(std::string(raster.begin(), raster.end()), pixels);
+    // An id longer than a row of pixels.
+    write("longid.tga", std::string("\x09\0\2\0\0\0\0\0\0\0\0\0\1\0\1\0\x20\x08", 18) + "123456789" + "WXYZ");
+    std::vector<unsigned char> single(4, 0xEE);
+    EXPECT_TRUE(LoadTGA("<PP>\\lightmaps\\longid.tga", single.data(), 1, 1));
+    EXPECT_EQ(std::string(single.begin(), single.end()), "WXYZ");
+
+    // 2 x 2 pixels announced, one row there: the row read stays, and the
+    // load fails.
+    write("short.tga", std::string("\0\0\2\0\0\0\0\0\0\0\0\0\2\0\2\0\x20\x08", 18) + pixels);
+    std::vector<unsigned char> two(16, 0xEE);
+    EXPECT_FALSE(LoadTGA("<PP>\\lightmaps\\short.tga", two.data(), 2, 2));
+    EXPECT_TRUE(m_log->Contains("LoadTGA: <PP>\\lightmaps\\short.tga ends early\n"));
+    EXPECT_EQ(std::string(two.begin() + 8, two.end()), pixels);
+    EXPECT_EQ(std::vector<unsigned char>(two.begin(), two.begin() + 8), std::vector<unsigned char>(8, 0xEE));
+
+    // An image id longer than the file.
+    write("shortid.tga", std::string("\x09\0\2\0\0\0\0\0\0\0\0\0\1\0\1\0\x20\x08", 18) + "xy");
+    std::vector<unsigned char> one(4, 0xEE);
+    EXPECT_FALSE(LoadTGA("<PP>\\lightmaps\\shortid.tga", one.data(), 1, 1));
+    EXPECT_EQ(one, std::vector<unsigned char>(4, 0xEE));
+
+    EXPECT_FALSE(LoadTGA("<PP>\\lightmaps\\absent.tga", one.data(), 1, 1));
+    EXPECT_EQ(one, std::vector<unsigned char>(4, 0xEE));
 }
 
 TEST_F(LightMappingTest, StaticLightsLightTheMapsAndOnlyDynamicOnesStayInTheWorld)
