@@ -118,6 +118,23 @@ public:
     }
 };
 
+// Two shelves, each a section with a field of the same name.
+class BrowserCupboard : public Object
+{
+public:
+    float top = 0.0f;
+    float bottom = 0.0f;
+    void Serialize(Serializer& serializer, const char* section) override
+    {
+        serializer.BeginSection("Top", section);
+        serializer.Float("height", &top);
+        serializer.EndSection();
+        serializer.BeginSection("Bottom", section);
+        serializer.Float("height", &bottom);
+        serializer.EndSection();
+    }
+};
+
 // Holds lamps that open in pages of their own; a "remove" number read back
 // deletes that lamp (counting from 1) and asks for a new page.
 class BrowserRack : public Object
@@ -721,6 +738,39 @@ TEST_F(ObjectsBrowserTest, PagesApplyToTheirObjectAndReplaceEarlierPagesInPlace)
     EXPECT_EQ(m_browser->Pages().back()->title, "lamp");
 }
 
+// Each apply reads the page from its start: every field goes back into its
+// own value, however often the page is applied, also where two sections use
+// one field name.
+TEST_F(ObjectsBrowserTest, APageAppliedAgainReadsEachFieldIntoItsOwnValue)
+{
+    BrowserCupboard cupboard;
+    m_browser->OpenObjectSettings(&cupboard, "cupboard");
+    CInputDialog& page = *m_browser->Pages().front()->dialog;
+    // A title and a field for each shelf.
+    ASSERT_EQ(page.Widgets().size(), 4u);
+    auto* top = dynamic_cast<EditField*>(page.Widgets()[1]->Controls()[1]);
+    auto* bottom = dynamic_cast<EditField*>(page.Widgets()[3]->Controls()[1]);
+    ASSERT_NE(top, nullptr);
+    ASSERT_NE(bottom, nullptr);
+    struct Case
+    {
+        const char* top;
+        const char* bottom;
+        float wantTop;
+        float wantBottom;
+    };
+    for (const Case& c : {Case{"2", "1", 2.0f, 1.0f}, Case{"3", "5", 3.0f, 5.0f}, Case{"4", "6", 4.0f, 6.0f}})
+    {
+        SCOPED_TRACE(std::string(c.top) + " " + c.bottom);
+        top->SetText(c.top);
+        bottom->SetText(c.bottom);
+        page.PostCommand(CInputDialog::kApplyId, platform::gui::kClicked);
+        EXPECT_FLOAT_EQ(cupboard.top, c.wantTop);
+        EXPECT_FLOAT_EQ(cupboard.bottom, c.wantBottom);
+    }
+    EXPECT_EQ(m_browser->Pages().front()->dialog.get(), &page);
+}
+
 TEST_F(ObjectsBrowserTest, APageWhoseParametersChangeIsRebuiltWhereItWas)
 {
     ShowOpen();
@@ -734,6 +784,11 @@ TEST_F(ObjectsBrowserTest, APageWhoseParametersChangeIsRebuiltWhereItWas)
     // dialog is still at work.
     ClickControl(*first->FindControl(CInputDialog::kApplyId));
     EXPECT_EQ(m_rows.rows, 3);
+    // Its own click is still being handled: it lives on, hidden, until the
+    // frame is over.
+    const auto& during = Dialog::All();
+    ASSERT_NE(std::find(during.begin(), during.end(), first), during.end());
+    EXPECT_FALSE(first->IsVisible());
     ASSERT_EQ(m_browser->Pages().size(), 1u);
     const CInputDialog& second = *m_browser->Pages().front()->dialog;
     EXPECT_NE(&second, first);
@@ -858,6 +913,9 @@ TEST_F(ObjectsBrowserTest, APageOpenedFromItsOwnButtonReplacesItWhenTheClickIsOv
     Frames();
     ASSERT_EQ(first->CommandTable().size(), 1u);
     ClickControl(*first->FindControl(first->CommandTable()[0].controlId));
+    const auto& during = Dialog::All();
+    ASSERT_NE(std::find(during.begin(), during.end(), first), during.end());
+    EXPECT_FALSE(first->IsVisible());
     ASSERT_EQ(m_browser->Pages().size(), 1u);
     const CInputDialog* second = m_browser->Pages().front()->dialog.get();
     EXPECT_NE(second, first);
