@@ -66,6 +66,7 @@ TEST_F(InputDialogTest, OneFloatMakesTheSmallestWindow)
     EXPECT_EQ(m_dialog->Height(), 137);
     EXPECT_EQ(ButtonsTop(), 45);
     EXPECT_EQ(RectOf(CInputDialog::kAutoUpdateId).left, 10);
+    EXPECT_EQ(RectOf(CInputDialog::kAutoUpdateId).top, 45);
     EXPECT_EQ(RectOf(CInputDialog::kOkId).left, 180);
     EXPECT_EQ(RectOf(CInputDialog::kApplyId).left, 100);
     // The buttons keep their size.
