@@ -163,6 +163,35 @@ public:
     }
 };
 
+// Holds shelves, each with its lamp on a page of its own; a "remove" number
+// read back deletes that shelf (counting from 1), its lamp with it, and asks
+// for a new page.
+class BrowserCabinet : public Object
+{
+public:
+    std::vector<std::unique_ptr<BrowserShelf>> shelves;
+    BrowserCabinet()
+    {
+        for (int i = 0; i < 2; ++i)
+            shelves.push_back(std::make_unique<BrowserShelf>());
+    }
+    void Serialize(Serializer& serializer, const char*) override
+    {
+        int remove = 0;
+        serializer.Int("remove", &remove);
+        if (serializer.IsReading() && remove >= 1 && remove <= static_cast<int>(shelves.size()))
+        {
+            shelves.erase(shelves.begin() + (remove - 1));
+            serializer.Hint("changed", nullptr);
+        }
+        for (size_t i = 0; i < shelves.size(); ++i)
+        {
+            serializer.Hint("popup", nullptr);
+            serializer.SerializeObject(("shelf" + std::to_string(i)).c_str(), shelves[i].get());
+        }
+    }
+};
+
 // A 20 x 20 bitmap of the mask colour with one red pixel at (3, 4) (or at
 // the place given), or a 40 x 40 one whose top-left quarter is blue.
 void WriteBrowserIcon(const std::string& path, bool large = false, int redX = 3, int redY = 4)
@@ -829,6 +858,30 @@ TEST_F(ObjectsBrowserTest, ARebuiltPageClosesThePagesOpenedFromItsButtons)
     EXPECT_EQ(m_browser->Pages().back()->object, &m_lamp);
     const auto& live = Dialog::All();
     EXPECT_EQ(std::find(live.begin(), live.end(), lampPage), live.end());
+}
+
+// Also the pages opened from those pages' buttons: a lamp goes with the
+// shelf that holds it.
+TEST_F(ObjectsBrowserTest, ARebuiltPageClosesThePagesOpenedFurtherDown)
+{
+    BrowserCabinet cabinet;
+    m_browser->OpenObjectSettings(&cabinet, "cabinet");
+    CInputDialog* cabinetPage = m_browser->Pages().front()->dialog.get();
+    ASSERT_EQ(cabinetPage->CommandTable().size(), 2u);
+    cabinetPage->PostCommand(cabinetPage->CommandTable()[0].controlId, platform::gui::kClicked);
+    ASSERT_EQ(m_browser->Pages().size(), 2u);
+    CInputDialog* shelfPage = m_browser->Pages().back()->dialog.get();
+    ASSERT_EQ(shelfPage->CommandTable().size(), 1u);
+    shelfPage->PostCommand(shelfPage->CommandTable()[0].controlId, platform::gui::kClicked);
+    ASSERT_EQ(m_browser->Pages().size(), 3u);
+    EXPECT_EQ(m_browser->Pages().back()->object, &cabinet.shelves[0]->lamp);
+
+    dynamic_cast<EditField*>(cabinetPage->Widgets()[0]->Controls()[1])->SetText("1");
+    cabinetPage->PostCommand(CInputDialog::kApplyId, platform::gui::kClicked);
+    ASSERT_EQ(cabinet.shelves.size(), 1u);
+    Frames();
+    ASSERT_EQ(m_browser->Pages().size(), 1u);
+    EXPECT_EQ(m_browser->Pages().front()->object, &cabinet);
 }
 
 // Settings read back into objects (the level's files, a pasted copy) may
