@@ -1,6 +1,7 @@
 #include "devtools/LightMapping.h"
 
 #include "core/FileSystem.h"
+#include "core/PackWriter.h"
 #include "devtools/InputDialog.h"
 #include "devtools/InputDialogSerializer.h"
 #include "devtools/ProgressDialog.h"
@@ -470,6 +471,24 @@ TEST_F(LightMappingTest, LoadTgaSkipsAnImageIdAndFailsOnMissingOrShortFiles)
 
     EXPECT_FALSE(LoadTGA("<PP>\\lightmaps\\absent.tga", one.data(), 1, 1));
     EXPECT_EQ(one, std::vector<unsigned char>(4, 0xEE));
+}
+
+// A release's light maps may lie in a mounted pack with no copy on the disk.
+TEST_F(LightMappingTest, LoadTgaReadsALightMapFromAPack)
+{
+    const std::string tga = std::string("\0\0\2\0\0\0\0\0\0\0\0\0\2\0\1\0\x20\x08", 18) + "ABCDEFGH";
+    const PackSource entry{"lightmaps/packed_0.tga", std::vector<unsigned char>(tga.begin(), tga.end())};
+    std::vector<unsigned char> archive;
+    std::string error;
+    ASSERT_TRUE(BuildPackArchive({entry}, archive, error)) << error;
+    std::ofstream(m_folder.Disk("maps.dat"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(archive.data()), static_cast<std::streamsize>(archive.size()));
+    ASSERT_FALSE(std::filesystem::exists("lightmaps/packed_0.tga"));
+    ASSERT_TRUE(FileSystem::Instance()->AddDataFile(m_folder.Disk("maps.dat"), false));
+
+    std::vector<unsigned char> raster(8, 0xEE);
+    EXPECT_TRUE(LoadTGA("lightmaps\\packed_0.tga", raster.data(), 2, 1));
+    EXPECT_EQ(std::string(raster.begin(), raster.end()), "ABCDEFGH");
 }
 
 TEST_F(LightMappingTest, StaticLightsLightTheMapsAndOnlyDynamicOnesStayInTheWorld)
