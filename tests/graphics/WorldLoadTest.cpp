@@ -3,6 +3,9 @@
 #include "graphics/TextureDescriptionList.h"
 #include "graphics/World.h"
 #include "platform/rw/RtSampleScene.h"
+#include "platform/rw/RwImage.h"
+#include "platform/rw/RwRaster.h"
+#include "platform/rw/RwRenderState.h"
 #include "platform/rw/RwStream.h"
 #include "platform/rw/RwTexture.h"
 #include "tests/core/LogCapture.h"
@@ -12,7 +15,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -86,8 +92,33 @@ TEST(WorldLoad, ReadsTheWorldFromAPackAndNamesItsMaterials)
     ASSERT_EQ(RpWorldGetNumMaterials(world.GetRpWorld()), 2);
     EXPECT_EQ(world.GetMaterialSettings(RpWorldGetMaterial(world.GetRpWorld(), 0))->name, "Material    1-grass");
     EXPECT_EQ(world.GetMaterialSettings(RpWorldGetMaterial(world.GetRpWorld(), 1))->name, "Material    2");
-    std::vector<RpWorldSector*> sectors;
+    // Sectors are appended to what the list already holds.
+    std::vector<RpWorldSector*> sectors(1, nullptr);
     EXPECT_EQ(world.GetWorldSectors(sectors), 2);
+    EXPECT_EQ(sectors, (std::vector<RpWorldSector*>{nullptr, world.GetRpWorld()->sectors[0],
+                                                    world.GetRpWorld()->sectors[1]}));
+}
+
+TEST(WorldLoad, TexturesOutsideTheDictionaryAreReadAlongTheTexturePath)
+{
+    LogCapture log;
+    WorldFiles files;
+    files.MountPack(files.bytes);
+    RwTexDictionarySetCurrent(nullptr);
+    RwImageRegisterImageFormat("bmp", RwImageReadBMP, RwImageWriteBMP);
+    files.folder.Write("art/readme.txt", "");
+    RwImage* image = RwImageCreate(2, 2, 32);
+    RwImageAllocatePixels(image);
+    std::fill(image->cpPixels, image->cpPixels + 16, RwUInt8{0x80});
+    ASSERT_NE(RwImageWrite(image, files.folder.Disk("art/grass.bmp").c_str()), nullptr);
+    RwImageDestroy(image);
+
+    World world;
+    EXPECT_TRUE(world.LoadWorld(files.LevelPath().c_str(), (files.folder.Disk("art") + "/").c_str()));
+    EXPECT_EQ(log.Warnings(), 0);
+    ASSERT_NE(world.GetRpWorld(), nullptr);
+    EXPECT_EQ(world.GetMaterialSettings(RpWorldGetMaterial(world.GetRpWorld(), 0))->name, "Material    1-grass");
+    RwImageSetPath("");
 }
 
 TEST(WorldLoad, AMissingTextureWarnsAndKeepsTheWorld)
@@ -146,6 +177,72 @@ TEST(WorldLoad, DamagedOrMissingFilesAreRefusedWithNoWorldLeft)
     EXPECT_FALSE(world.LoadWorld("<LP>\\Objects\\absent.bsp", ""));
     EXPECT_EQ(world.GetRpWorld(), nullptr);
     EXPECT_TRUE(log.Contains("RenderWare::LoadWorld: failed to load stream.\n"));
+    std::vector<RpWorldSector*> sectors;
+    EXPECT_EQ(world.GetWorldSectors(sectors), 0);
+    EXPECT_TRUE(sectors.empty());
+}
+
+// The load stands between the kit and the read callback in use (the
+// renderer's own): textures still come through it, and it is in use again
+// afterwards.
+TEST(WorldLoad, TexturesComeThroughTheReadCallbackInUse)
+{
+    LogCapture log;
+    WorldFiles files;
+    files.MountPack(files.bytes);
+    RwTexDictionarySetCurrent(nullptr);
+    static std::vector<std::string> asked;
+    asked.clear();
+    const RwTextureCallBackRead before = RwTextureGetReadCallBack();
+    const RwTextureCallBackRead ours = [](const RwChar* name, const RwChar*) {
+        asked.emplace_back(name);
+        RwTexture* texture = RwTextureCreate(RwRasterCreate(2, 2, 32, rwRASTERTYPETEXTURE | rwRASTERFORMAT8888));
+        RwTextureSetName(texture, name);
+        return texture;
+    };
+    RwTextureSetReadCallBack(ours);
+    World world;
+    const bool loaded = world.LoadWorld(files.LevelPath().c_str(), "nowhere\\");
+    const RwTextureCallBackRead after = RwTextureGetReadCallBack();
+    RwTextureSetReadCallBack(before);
+    EXPECT_TRUE(loaded);
+    EXPECT_EQ(after, ours);
+    EXPECT_EQ(asked, std::vector<std::string>{"grass"});
+    EXPECT_EQ(log.Warnings(), 0);
+    ASSERT_NE(world.GetRpWorld(), nullptr);
+    EXPECT_EQ(world.GetMaterialSettings(RpWorldGetMaterial(world.GetRpWorld(), 0))->name, "Material    1-grass");
+}
+
+namespace
+{
+int OpenFileCount()
+{
+    int count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+        ++count;
+    return count;
+}
+}
+
+// Every level load, whether it reads the world or refuses the file, closes
+// the file it opened.
+TEST(WorldLoad, AReadOrRefusedWorldLeavesNoFileOpen)
+{
+    WorldFiles files;
+    RwTexDictionarySetCurrent(files.textures);
+    // The world chunk's header whole, everything inside it damaged.
+    std::string scrambled = files.bytes;
+    std::fill(scrambled.begin() + 12, scrambled.end(), '\xff');
+    for (const std::string& content : {files.bytes, scrambled, std::string(64, 'x')})
+    {
+        LogCapture log;
+        files.folder.Write("level.bsp", content);
+        World world;
+        const int before = OpenFileCount();
+        EXPECT_EQ(world.LoadWorld(files.folder.Disk("level.bsp").c_str(), ""), content == files.bytes);
+        EXPECT_EQ(world.GetRpWorld() != nullptr, content == files.bytes);
+        EXPECT_EQ(OpenFileCount(), before);
+    }
 }
 
 TEST(TextureDescriptionList, ReadsRoadFlagsSkipsCommentsAndShortLinesAndTheLaterLineWins)
@@ -205,6 +302,10 @@ TEST(WorldLoad, TheMaterialSettingsPageListsTheMaterialsInOrderAndReadsBack)
     ASSERT_NE(first, std::string::npos) << page;
     ASSERT_NE(second, std::string::npos) << page;
     EXPECT_LT(first, second) << page;
+    // Each material is a section of its own, one level inside the world's.
+    EXPECT_EQ(page.rfind('\n', first), first - 5) << page;
+    EXPECT_EQ(page.rfind('\n', second), second - 5) << page;
+    EXPECT_EQ(page.substr(page.size() - 4), "\n}\n\n") << page;
 
     // The second material's settings changed on the page come back to it
     // alone.
@@ -217,4 +318,45 @@ TEST(WorldLoad, TheMaterialSettingsPageListsTheMaterialsInOrderAndReadsBack)
     EXPECT_EQ(world.GetMaterialSettings(RpWorldGetMaterial(rpWorld, 1))->cullMode, 3);
     EXPECT_NE(world.GetMaterialSettings(RpWorldGetMaterial(rpWorld, 0))->cullMode, 3);
     EXPECT_EQ(WriteSettings(world, "level"), edited);
+
+    // The alpha clip and a material's transparency come back from the page
+    // too; the first "is transparent" and "cull mode" are the first
+    // material's.
+    edited = WithValue(WithValue(edited, "alpha clip", "128"), "is transparent", "1");
+    ReadSettings(world, "level", edited);
+    EXPECT_EQ(world.GetAlphaClip(), 128);
+    EXPECT_TRUE(world.IsMaterialTransparent(RpWorldGetMaterial(rpWorld, 0)));
+    EXPECT_FALSE(world.IsMaterialTransparent(RpWorldGetMaterial(rpWorld, 1)));
+    EXPECT_EQ(WriteSettings(world, "level"), edited);
+
+    // Each material's cull mode becomes the renderer's culling; a material
+    // with no record culls back faces.
+    const auto culling = [&](const RpMaterial* material) {
+        RwRenderStateSet(rwRENDERSTATECULLMODE, reinterpret_cast<void*>(uintptr_t{rwCULLMODECULLNONE}));
+        world.ApplyMaterialCullMode(const_cast<RpMaterial*>(material));
+        RwInt32 cull = 0;
+        RwRenderStateGet(rwRENDERSTATECULLMODE, &cull);
+        return cull;
+    };
+    EXPECT_EQ(culling(RpWorldGetMaterial(rpWorld, 0)), rwCULLMODECULLBACK);
+    EXPECT_EQ(culling(RpWorldGetMaterial(rpWorld, 1)), rwCULLMODECULLNONE);
+    for (const auto& [mode, cull] : {std::pair{"1", rwCULLMODECULLBACK}, std::pair{"2", rwCULLMODECULLFRONT}})
+    {
+        ReadSettings(world, "level", WithValue(edited, "cull mode", mode));
+        EXPECT_EQ(culling(RpWorldGetMaterial(rpWorld, 0)), cull) << mode;
+    }
+    EXPECT_EQ(culling(nullptr), rwCULLMODECULLBACK);
+    RwRenderStatesReset();
+
+    // The settings go with the renderer world: a later world's materials
+    // must not take them over where memory is reused.
+    const RpMaterial* grass = RpWorldGetMaterial(rpWorld, 0);
+    world.DestroyRpWorld();
+    EXPECT_EQ(world.GetMaterialSettings(grass), nullptr);
+
+    // Without a renderer world the page holds the alpha clip alone.
+    World empty;
+    const std::string bare = WriteSettings(empty, "menu");
+    EXPECT_NE(bare.find("\"alpha clip\""), std::string::npos) << bare;
+    EXPECT_EQ(bare.find("[Material"), std::string::npos) << bare;
 }
