@@ -5,6 +5,7 @@
 #include "graphics/WorldSectorRenderer.h"
 #include "platform/rw/RtSampleScene.h"
 #include "platform/rw/RwRecordingBackend.h"
+#include "platform/rw/RwRenderState.h"
 #include "platform/rw/RwStream.h"
 #include "platform/rw/RwTexture.h"
 
@@ -168,6 +169,27 @@ TEST(WorldPVS, CullingDrawsSectorsThatShareABitWithTheCurrentMasks)
     scene.recorder->ClearRecord();
     pvs->RenderWorld(&scene.world);
     EXPECT_TRUE(scene.DrawnSectors().empty());
+
+    // Another mode changes nothing; culling by the masks comes back with its
+    // own mode, and the world is drawn with trilinear filtering.
+    pvs->SetSectorCallback(&scene.world, 2);
+    pvs->RenderWorld(&scene.world);
+    EXPECT_TRUE(scene.DrawnSectors().empty());
+    pvs->SetSectorCallback(&scene.world, WorldPVS::kCullByMasks);
+    RwRenderStateSet(rwRENDERSTATETEXTUREFILTER, reinterpret_cast<void*>(uintptr_t{rwFILTERNEAREST}));
+    pvs->RenderWorld(&scene.world);
+    EXPECT_EQ(scene.DrawnSectors(), std::vector<const RpWorldSector*>{scene.Sector(0)});
+    RwInt32 filter = 0;
+    RwRenderStateGet(rwRENDERSTATETEXTUREFILTER, &filter);
+    EXPECT_EQ(filter, rwFILTERLINEARMIPLINEAR);
+    RwRenderStatesReset();
+
+    // No World, or one without a renderer world, draws nothing.
+    scene.recorder->ClearRecord();
+    World bare;
+    pvs->RenderWorld(&bare);
+    pvs->RenderWorld(nullptr);
+    EXPECT_TRUE(scene.recorder->draws.empty());
 }
 
 TEST(WorldSectorRenderer, EachPassDrawsOnlyItsTransparencyClassBehindTheCulling)
@@ -220,4 +242,40 @@ TEST(WorldSectorRenderer, EachPassDrawsOnlyItsTransparencyClassBehindTheCulling)
     renderer.RenderTransparent();
     EXPECT_TRUE(scene.DrawnSectors().empty());
     renderer.Destroy();
+
+    // Setting up another world forgets this one's materials, whose memory a
+    // later world may reuse.
+    RpMaterial* grass = RpWorldGetMaterial(rpWorld, 0);
+    RwTextureUtil::SetTransparent(RpMaterialGetTexture(grass), true);
+    pvs->SetupWorld(&scene.world);
+    EXPECT_TRUE(WorldPVS::IsMaterialTransparent(grass));
+    World other;
+    ASSERT_TRUE(other.CreateWorld());
+    pvs->SetupWorld(&other);
+    EXPECT_FALSE(WorldPVS::IsMaterialTransparent(grass));
+}
+
+// Ring positions wrap at 1: a position is within reach of one just across
+// the wrap on either side; the reach itself counts as within.
+TEST(WorldPVS, RingDistancesWrapAtOneAndRenderEverythingReachesAll)
+{
+    WorldPVS* pvs = WorldPVS::Instance();
+    pvs->SetRenderEverything(false);
+    struct Case
+    {
+        float a, b, c;
+        bool in;
+    };
+    const Case cases[] = {
+        {0.5f, 0.25f, 0.75f, true},  {0.5f, 0.25f, 0.25f, true},  {0.5f, 0.1f, 0.75f, false},
+        {0.95f, 0.1f, 0.02f, true},  {0.02f, 0.1f, 0.95f, true},  {0.9f, 0.05f, 0.02f, false},
+        {0.3f, 0.0f, 0.3f, true},    {0.3f, 0.0f, 0.31f, false},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(pvs->IsInRing(c.a, c.b, c.c), c.in) << c.a << " " << c.b << " " << c.c;
+        pvs->SetRenderEverything(true);
+        EXPECT_TRUE(pvs->IsInRing(c.a, c.b, c.c));
+        pvs->SetRenderEverything(false);
+    }
 }
