@@ -192,3 +192,23 @@ TEST_F(WorldTextures, AGlowThatIsNoNumberIsTheLowestGlow)
         }
     }
 }
+
+// The effects' alpha multiplier scales how far a road texel's alpha blends
+// from the lowest glow towards its brightness glow: m = alpha x multiplier
+// x 2. For the texel (0.5, 0.25, 0, 0.25) the glow of the mean 0.25 is 60.22
+// (see above).
+TEST_F(WorldTextures, TheAlphaMultiplierScalesTheRoadBlend)
+{
+    struct Case
+    {
+        float multiplier;
+        int alpha;
+    };
+    // 0.5 x 4 + 0.5 x 60.22; 0.75 x 4 + 0.25 x 60.22; the lowest glow alone.
+    const Case cases[] = {{1.0f, 32}, {0.5f, 18}, {0.0f, 4}};
+    for (const Case& c : cases)
+    {
+        FullscreenEffectsParams::Instance()->alphaMultiplier = c.multiplier;
+        EXPECT_EQ(WorldTextureAlpha::Road(Color(0.5f, 0.25f, 0.0f, 0.25f)), c.alpha) << c.multiplier;
+    }
+}

@@ -1,11 +1,17 @@
+#include "graphics/Camera.h"
+#include "graphics/RwGraphics.h"
 #include "graphics/World.h"
+#include "graphics/WorldPVS.h"
 #include "graphics/WorldUtil.h"
 #include "platform/rw/RpWorld.h"
+#include "platform/rw/RwRecordingBackend.h"
 #include "tests/core/LogCapture.h"
 #include "tests/core/TempFolder.h"
+#include "tests/scene/SceneText.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 namespace
@@ -36,7 +42,10 @@ TEST(WorldUtil, PrelightScalingAddsBrightnessTimesFullScaleAndClamps)
     LogCapture log;
     World world;
     ASSERT_TRUE(world.LoadWorld(path.c_str(), ""));
+    // The sector is marked changed so that drawing takes up the new colours.
+    const RwUInt32 revision = world.GetRpWorld()->sectors[0]->revision;
     WorldUtil::Instance()->ModifyVertexColors(&world, {1, 2, 0.5f}, {0.1f, 0, -0.1f});
+    EXPECT_NE(world.GetRpWorld()->sectors[0]->revision, revision);
     const RwRGBA* scaled = RpWorldSectorGetPreLightColors(world.GetRpWorld()->sectors[0]);
     struct Expected
     {
@@ -57,12 +66,65 @@ TEST(WorldUtil, PrelightScalingAddsBrightnessTimesFullScaleAndClamps)
     EXPECT_EQ(scaled[0].red, 35);
     EXPECT_TRUE(log.Contains("WorldUtil::ModifyVertexColors: world is already instanced, no changes done\n"));
 
+    // No World, or one without a renderer world, is left alone.
+    World bare;
+    WorldUtil::Instance()->ModifyVertexColors(&bare, {1, 1, 1}, {0.5f, 0.5f, 0.5f});
+    WorldUtil::Instance()->ModifyVertexColors(nullptr, {1, 1, 1}, {0.5f, 0.5f, 0.5f});
+    EXPECT_EQ(bare.GetRpWorld(), nullptr);
+    EXPECT_EQ(log.Errors(), 0);
+
+    // A file that cannot be opened, or whose last bytes do not reach the
+    // disk, is a failure.
     RpWorld* unlit = PrelitTriangle({}, rpWORLDPOSITIONS);
     EXPECT_FALSE(WorldUtil::Instance()->WriteInstancedWorld(unlit, folder.Disk("missing/dir/x.inst").c_str()));
+    EXPECT_FALSE(WorldUtil::Instance()->WriteInstancedWorld(unlit, "/dev/full"));
     RpWorldDestroy(unlit);
     EXPECT_EQ(WorldUtil::Instance()->InstanceWorld(folder.Disk("absent.bsp").c_str()), nullptr);
     EXPECT_TRUE(log.Contains("WorldUtil::InstanceWorld failed to create stream"));
     RpWorld* read = WorldUtil::Instance()->InstanceWorld(path.c_str());
     EXPECT_NE(read, nullptr);
     RpWorldDestroy(read);
+}
+
+// With a camera the world is instanced inside the camera's update, which is
+// ended again; culling is back on once the world is written.
+TEST(WorldUtil, InstancingWithACameraMarksTheWorldAndEndsTheCameraUpdate)
+{
+    TempFolder folder;
+    RwSetBackend(std::make_unique<RwRecordingBackend>());
+    Camera camera;
+    ASSERT_TRUE(camera.Create(8, 8, false, false, 0, 0));
+    RwGraphics::Instance()->SetCamera(&camera, false);
+    RpWorld* rpWorld = PrelitTriangle({{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}}, rpWORLDPOSITIONS | rpWORLDPRELIT);
+    ASSERT_NE(rpWorld, nullptr);
+    ASSERT_FALSE(rpWorld->instanced);
+
+    EXPECT_TRUE(WorldUtil::Instance()->WriteInstancedWorld(rpWorld, folder.Disk("level.bsp.inst").c_str()));
+    EXPECT_TRUE(rpWorld->instanced);
+    EXPECT_EQ(RwBackendCurrentView(), nullptr);
+    EXPECT_FALSE(WorldPVS::Instance()->GetRenderEverything());
+    EXPECT_TRUE(folder.Exists("level.bsp.inst"));
+
+    RpWorldDestroy(rpWorld);
+    RwGraphics::Instance()->SetCamera(nullptr, false);
+    camera.Destroy();
+    RwSetBackend(nullptr);
+}
+
+TEST(WorldUtil, PrelightSettingsRoundTripThroughTheLevelPage)
+{
+    WorldPrelightingSettings written;
+    written.contrast = {1.5f, 0.75f, 2.0f};
+    written.brightness = {-0.25f, 0.125f, 0.5f};
+    const std::string page = WriteSettings(written, "prelighting");
+    WorldPrelightingSettings read;
+    ReadSettings(read, "prelighting", page);
+    EXPECT_EQ(read.contrast.x, 1.5f);
+    EXPECT_EQ(read.contrast.y, 0.75f);
+    EXPECT_EQ(read.contrast.z, 2.0f);
+    EXPECT_EQ(read.brightness.x, -0.25f);
+    EXPECT_EQ(read.brightness.y, 0.125f);
+    EXPECT_EQ(read.brightness.z, 0.5f);
+    EXPECT_NE(page.find("[WorldPrelightingSettings] \"prelighting\""), std::string::npos) << page;
+    EXPECT_EQ(page.substr(page.size() - 4), "\n}\n\n") << page;
 }
