@@ -73,8 +73,10 @@ TEST(WorldUtil, PrelightScalingAddsBrightnessTimesFullScaleAndClamps)
     EXPECT_EQ(bare.GetRpWorld(), nullptr);
     EXPECT_EQ(log.Errors(), 0);
 
-    // A file that cannot be opened, or whose last bytes do not reach the
-    // disk, is a failure.
+    // No world, a file that cannot be opened, or one whose last bytes do not
+    // reach the disk, is a failure.
+    EXPECT_FALSE(WorldUtil::Instance()->WriteInstancedWorld(nullptr, folder.Disk("none.inst").c_str()));
+    EXPECT_FALSE(folder.Exists("none.inst"));
     RpWorld* unlit = PrelitTriangle({}, rpWORLDPOSITIONS);
     EXPECT_FALSE(WorldUtil::Instance()->WriteInstancedWorld(unlit, folder.Disk("missing/dir/x.inst").c_str()));
     EXPECT_FALSE(WorldUtil::Instance()->WriteInstancedWorld(unlit, "/dev/full"));
