@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -130,7 +132,7 @@ TEST_F(TextureManagerTest, DictionaryTextureServesTgaRequestAndIsShared)
 
 TEST_F(TextureManagerTest, OnlyLowerCaseTgaLongerThanItsExtensionIsCut)
 {
-    WriteFixture("level.txd", {"tree"});
+    WriteFixture("level.txd", {"tree", "t"});
     ASSERT_NE(m_manager->ReadDictionary(Path("level.txd").c_str(), true), nullptr);
 
     struct Case
@@ -138,7 +140,7 @@ TEST_F(TextureManagerTest, OnlyLowerCaseTgaLongerThanItsExtensionIsCut)
         const char* file;
         bool found;
     };
-    const Case cases[] = {{"tree.tga", true}, {"TREE.TGA", false}, {".tga", false}, {"tree.TGA", false}};
+    const Case cases[] = {{"tree.tga", true}, {"t.tga", true}, {"TREE.TGA", false}, {".tga", false}, {"tree.TGA", false}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.file);
@@ -146,7 +148,7 @@ TEST_F(TextureManagerTest, OnlyLowerCaseTgaLongerThanItsExtensionIsCut)
         EXPECT_EQ(texture != nullptr, c.found);
     }
     // Failed loads leave nothing listed and say so.
-    EXPECT_EQ(m_manager->GetTextures().size(), 1u);
+    EXPECT_EQ(m_manager->GetTextures().size(), 2u);
     EXPECT_TRUE(m_log.Contains("Error creating texture: TREE.TGA \n"));
     EXPECT_TRUE(m_log.Contains("Create New Texture: .tga \n"));
 }
@@ -165,6 +167,8 @@ TEST_F(TextureManagerTest, SameFileWithTwoMasksGivesTwoTextures)
     EXPECT_NE(plain, first);
     EXPECT_EQ(first->GetMaskPath(), "maskA");
     EXPECT_EQ(m_manager->GetTexture("tree", "maskB", false), second);
+    // A mask named with ".tga" is the same mask.
+    EXPECT_EQ(m_manager->GetTexture("tree.tga", "maskB.tga", false), second);
     // A null mask matches any mask; an empty one only the texture without.
     EXPECT_EQ(m_manager->FindTexture("tree", nullptr), plain);
     EXPECT_EQ(m_manager->FindTexture("tree", "maskB"), second);
@@ -353,6 +357,8 @@ TEST_F(TextureManagerTest, SerializesTexturesAndReloadsOnRead)
     ASSERT_NE(m_manager->ReadDictionary(Path("level.txd").c_str(), false), nullptr);
     Texture* tree = m_manager->GetTexture("tree.tga", nullptr, false);
     ASSERT_NE(tree, nullptr);
+    RwTexture* treeRw = tree->GetRwTexture();
+    EXPECT_EQ(RwTextureGetRefCount(treeRw), 2);
 
     ScriptSerializer writer(true);
     m_manager->Serialize(writer, "textures");
@@ -375,6 +381,130 @@ TEST_F(TextureManagerTest, SerializesTexturesAndReloadsOnRead)
     EXPECT_EQ(tree->GetName(), "rock");
     ASSERT_NE(tree->GetRwTexture(), nullptr);
     EXPECT_STREQ(RwTextureGetName(tree->GetRwTexture()), "rock");
+    // The texture it held before is let go: only its dictionary keeps it.
+    EXPECT_EQ(RwTextureGetRefCount(treeRw), 1);
+    // So is it on a reload by hand.
+    RwTexture* rockRw = tree->GetRwTexture();
+    EXPECT_EQ(RwTextureGetRefCount(rockRw), 2);
+    ASSERT_TRUE(tree->Load("tree", nullptr));
+    EXPECT_EQ(RwTextureGetRefCount(rockRw), 1);
+    EXPECT_EQ(tree->GetName(), "tree");
+}
+
+// A mask's grey level becomes the texture's alpha, and a mipmap request
+// gives a raster with levels that is filtered between them.
+TEST_F(TextureManagerTest, ImageTextureTakesItsMaskAsAlphaAndMipmapsOnlyWhenAsked)
+{
+    m_folder.Write("art/keep", "");
+    RwImageRegisterImageFormat("bmp", RwImageReadBMP, RwImageWriteBMP);
+    auto writeImage = [&](const char* name, RwRGBA left, RwRGBA right) {
+        RwImage* image = RwImageCreate(2, 1, 32);
+        RwImageAllocatePixels(image);
+        RwUInt8* pixels = RwImageGetPixels(image);
+        const RwRGBA colours[2] = {left, right};
+        for (int x = 0; x < 2; ++x)
+        {
+            pixels[x * 4 + 0] = colours[x].red;
+            pixels[x * 4 + 1] = colours[x].green;
+            pixels[x * 4 + 2] = colours[x].blue;
+            pixels[x * 4 + 3] = colours[x].alpha;
+        }
+        RwImage* written = RwImageWrite(image, Path(name).c_str());
+        RwImageDestroy(image);
+        return written != nullptr;
+    };
+    ASSERT_TRUE(writeImage("art\\stone.bmp", {200, 40, 40, 255}, {40, 200, 40, 255})) << "fixture";
+    ASSERT_TRUE(writeImage("art\\holes.bmp", {255, 255, 255, 255}, {0, 0, 0, 255})) << "fixture";
+
+    RwTextureSetMipmapping(false);
+    RwTextureSetAutoMipmapping(false);
+    Texture* masked = m_manager->GetTexture(Path("art\\stone.bmp").c_str(), Path("art\\holes.bmp").c_str(), true);
+    ASSERT_NE(masked, nullptr);
+    EXPECT_EQ(masked->GetMaskPath(), Path("art\\holes.bmp"));
+    EXPECT_STREQ(RwTextureGetMaskName(masked->GetRwTexture()), "holes.bmp");
+    ASSERT_NE(masked->GetRaster(), nullptr);
+    RwImage* seen = RwImageCreate(2, 1, 32);
+    RwImageAllocatePixels(seen);
+    ASSERT_NE(RwImageSetFromRaster(seen, masked->GetRaster()), nullptr);
+    EXPECT_NEAR(RwImageGetPixelColour(seen, 0, 0).alpha, 255, 2);
+    EXPECT_NEAR(RwImageGetPixelColour(seen, 1, 0).alpha, 0, 2);
+    EXPECT_NEAR(RwImageGetPixelColour(seen, 0, 0).red, 200, 2);
+    RwImageDestroy(seen);
+    EXPECT_NE(RwRasterGetFormat(masked->GetRaster()) & rwRASTERFORMATMIPMAP, 0);
+    EXPECT_NE(RwRasterGetFormat(masked->GetRaster()) & rwRASTERFORMATAUTOMIPMAP, 0);
+    EXPECT_EQ(RwTextureGetFilterMode(masked->GetRwTexture()), rwFILTERLINEARMIPLINEAR);
+
+    // The same file without mask or mipmaps is a texture of its own.
+    Texture* plain = m_manager->GetTexture(Path("art\\stone.bmp").c_str(), nullptr, false);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_NE(plain, masked);
+    ASSERT_NE(plain->GetRaster(), nullptr);
+    EXPECT_EQ(RwRasterGetFormat(plain->GetRaster()) & rwRASTERFORMATMIPMAP, 0);
+}
+
+// A manager that goes with dictionaries still listed takes them along.
+TEST_F(TextureManagerTest, DestroyingTheManagerDestroysTheDictionariesItStillHolds)
+{
+    WriteFixture("level.txd", {"tree"});
+    RwTexDictionary* read = m_manager->ReadDictionary(Path("level.txd").c_str(), true);
+    ASSERT_NE(read, nullptr);
+    ASSERT_NE(m_manager->GetTexture("tree.tga", nullptr, false), nullptr);
+    RwTexDictionary* made = m_manager->NewDictionary();
+
+    TextureManager::DestroyInstance();
+    m_manager = TextureManager::Instance();
+    std::vector<RwTexDictionary*> all;
+    RwTexDictionaryUtil::GetAllDictionaries(all);
+    EXPECT_EQ(std::count(all.begin(), all.end(), read), 0);
+    EXPECT_EQ(std::count(all.begin(), all.end(), made), 0);
+}
+
+// Every dictionary read hands its file back, whether a dictionary was in it
+// or not; a level loads many.
+TEST_F(TextureManagerTest, ReadingADictionaryLeavesNoFileOpen)
+{
+    auto openFiles = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator{});
+    };
+    WriteFixture("level.txd", {"tree"});
+    m_folder.Write("other.bin", std::string("\x10\0\0\0\0\0\0\0\0\0\0\0", 12));
+    const auto before = openFiles();
+    ASSERT_NE(m_manager->ReadDictionary(Path("level.txd").c_str(), true), nullptr);
+    EXPECT_EQ(m_manager->ReadDictionary(Path("other.bin").c_str(), true), nullptr);
+    EXPECT_EQ(openFiles(), before);
+}
+
+// Temporary dictionaries go wherever they sit in the list, the first one
+// too; the others stay, with their textures.
+TEST_F(TextureManagerTest, RemovingTemporaryDictionariesKeepsTheOthers)
+{
+    WriteFixture("first.txd", {"tree"});
+    WriteFixture("last.txd", {"rock"});
+    RwTexDictionary* first = m_manager->ReadDictionary(Path("first.txd").c_str(), true);
+    ASSERT_NE(first, nullptr);
+    Texture* tree = m_manager->GetTexture("tree.tga", nullptr, false);
+    ASSERT_NE(tree, nullptr);
+    RwTexDictionary* kept = m_manager->NewDictionary();
+    const char* names[] = {"grass"};
+    RwTexDictionary* sample = RtSampleBuildTextures(names, 1);
+    RwTexDictionaryUtil::MoveTextures(kept, sample);
+    RwTexDictionaryDestroy(sample);
+    RwTexDictionarySetCurrent(kept);
+    Texture* grass = m_manager->GetTexture("grass.tga", nullptr, false);
+    ASSERT_NE(grass, nullptr);
+    RwTexDictionary* last = m_manager->ReadDictionary(Path("last.txd").c_str(), true);
+    ASSERT_NE(last, nullptr);
+
+    EXPECT_TRUE(m_manager->RemoveTemporaryDictionaries());
+    EXPECT_EQ(m_manager->GetDictionaryCount(), 1);
+    std::vector<RwTexDictionary*> all;
+    RwTexDictionaryUtil::GetAllDictionaries(all);
+    EXPECT_EQ(std::count(all.begin(), all.end(), first), 0);
+    EXPECT_EQ(std::count(all.begin(), all.end(), last), 0);
+    EXPECT_EQ(std::count(all.begin(), all.end(), kept), 1);
+    EXPECT_EQ(tree->GetRwTexture(), nullptr);
+    ASSERT_NE(grass->GetRwTexture(), nullptr);
+    EXPECT_EQ(RwTextureGetDictionary(grass->GetRwTexture()), kept);
 }
 
 } // namespace
