@@ -5,12 +5,14 @@
 #include "platform/rw/RwImage.h"
 #include "platform/rw/RwStream.h"
 
+#include "tests/core/FullDevice.h"
 #include "tests/core/LogCapture.h"
 #include "tests/core/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace
@@ -114,6 +116,9 @@ TEST_F(RenderWareFileSystemTest, StreamsByNameWriteAppendReadAndSeek)
     EXPECT_EQ(file->Size(), 6);
     ASSERT_TRUE(file->Seek(0, 2));
     EXPECT_EQ(file->Tell(), 6);
+    ASSERT_TRUE(file->Seek(1, 0)); // from the start: a mode like any other
+    EXPECT_EQ(file->Tell(), 1);
+    EXPECT_FALSE(m_log.Contains("Illegal Seek mode"));
     file->Seek(2, 7); // no such origin: logged, taken from the start
     EXPECT_EQ(file->Tell(), 2);
     EXPECT_TRUE(m_log.Contains("TarnwickFileSystem::SetPosition: Illegal Seek mode (7)"));
@@ -141,6 +146,13 @@ TEST_F(RenderWareFileSystemTest, PassThroughDeviceReadsTheDiskOnly)
     EXPECT_STREQ(text, "on disk");
     EXPECT_TRUE(RwFileExists("only.txt"));
     EXPECT_FALSE(RwFileExists("nothing.txt"));
+    // A name is looked for without its device.
+    EXPECT_TRUE(RwFileExists("TWK:only.txt"));
+    EXPECT_TRUE(RwFileExists(("RW:" + m_folder.Engine("both.txt")).c_str()));
+    EXPECT_FALSE(RwFileExists(("RW:" + m_folder.Engine("nothing.txt")).c_str()));
+    // No name is no file, not a crash.
+    EXPECT_FALSE(RwFileExists(nullptr));
+    EXPECT_FALSE(RwFileOpen(nullptr, "rb"));
 }
 
 TEST_F(RenderWareFileSystemTest, FileStreamsReadChunksAndCloseTheirFile)
@@ -169,6 +181,56 @@ TEST_F(RenderWareFileSystemTest, FileStreamsReadChunksAndCloseTheirFile)
     ASSERT_NE(RwStreamWriteChunkHeader(stream, 0x10, 0), nullptr);
     RwStreamClose(stream, nullptr);
     EXPECT_EQ(m_folder.Read("written.bin"), StreamHeader(0x10, 0));
+}
+
+// A read that reaches the end reports the bytes that were there, down to a
+// single one, and a read past the end reports none; a stream over a file
+// that was already read from counts only what is left.
+TEST_F(RenderWareFileSystemTest, ReadsReportOnlyTheBytesThatWereThere)
+{
+    m_folder.Write("five.bin", "hello");
+    const std::string path = m_folder.Engine("five.bin");
+    File* opened = FileSystem::Instance()->OpenRead(path);
+    ASSERT_NE(opened, nullptr);
+    RwStream* custom = RwStreamOpen(rwSTREAMCUSTOM, rwSTREAMREAD, MakeFileStream(opened));
+    RwStream* named = RwStreamOpen(rwSTREAMFILENAME, rwSTREAMREAD, path.c_str());
+    for (RwStream* stream : {custom, named})
+    {
+        ASSERT_NE(stream, nullptr);
+        char bytes[4] = {};
+        EXPECT_EQ(RwStreamRead(stream, bytes, 4), 4u);
+        EXPECT_EQ(RwStreamRead(stream, bytes, 4), 1u);
+        EXPECT_EQ(bytes[0], 'o');
+        EXPECT_EQ(RwStreamRead(stream, bytes, 4), 0u);
+        EXPECT_TRUE(RwStreamClose(stream, nullptr));
+    }
+
+    opened = FileSystem::Instance()->OpenRead(path);
+    char first[2] = {};
+    ASSERT_EQ(opened->read(first, 2), 2);
+    custom = RwStreamOpen(rwSTREAMCUSTOM, rwSTREAMREAD, MakeFileStream(opened));
+    ASSERT_NE(custom, nullptr);
+    EXPECT_EQ(RwStreamRemaining(custom), 3);
+    RwStreamClose(custom, nullptr);
+}
+
+// Writes by name report what the file took: all of a one-byte write, none of
+// a write the disk refused.
+TEST_F(RenderWareFileSystemTest, WritesReportWhatTheFileTook)
+{
+    m_folder.Write("out/placeholder", "");
+    std::unique_ptr<RwFile> file = RwFileOpen(m_folder.Engine("out\\one.bin").c_str(), "wb");
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->Write("x", 1), 1u);
+    EXPECT_TRUE(file->Close());
+    EXPECT_EQ(m_folder.Read("out/one.bin"), "x");
+
+    if (!PointAtFullDevice(m_folder.Disk("full.bin")))
+        GTEST_SKIP() << "no full device on this machine";
+    file = RwFileOpen(m_folder.Engine("full.bin").c_str(), "wb");
+    ASSERT_TRUE(file);
+    const std::string block(1 << 20, 'z');
+    EXPECT_EQ(file->Write(block.data(), block.size()), 0u);
 }
 
 TEST_F(RenderWareFileSystemTest, MemFilesOwnTheirBlock)
