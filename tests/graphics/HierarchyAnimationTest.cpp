@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -16,6 +18,39 @@ RpHAnimHierarchy* SmallTree()
 {
     const RwUInt32 flags[4] = {0, rpHANIMPUSHPARENTMATRIX, rpHANIMPOPPARENTMATRIX, rpHANIMPOPPARENTMATRIX};
     return RpHAnimHierarchyCreate(4, flags, nullptr, 0, 36);
+}
+
+// Two nodes, five keyframes with a value of their own in every field, in the
+// kit's order: both first keyframes, then by the time of the keyframe followed.
+RtAnimAnimation* TwoNodeWave()
+{
+    RtAnimAnimation* animation = RtAnimAnimationCreate(rpHANIMSTDKEYFRAMETYPEID, 5, 0, 0.5f);
+    const int previous[5] = {-1, -1, 0, 1, 2};
+    const float times[5] = {0.0f, 0.0f, 0.25f, 0.5f, 0.5f};
+    for (int i = 0; i < 5; ++i)
+    {
+        RpHAnimKeyFrame& frame = animation->frames[static_cast<size_t>(i)];
+        const float f = static_cast<float>(i);
+        frame.prevFrame = previous[i];
+        frame.time = times[i];
+        frame.q = {{0.1f + f, 0.2f + f, 0.3f + f}, 0.4f + f};
+        frame.t = {0.5f + f, 0.6f + f, 0.7f + f};
+    }
+    return animation;
+}
+
+void ExpectSameKeyframes(const RtAnimAnimation* actual, const RtAnimAnimation* expected)
+{
+    ASSERT_EQ(actual->frames.size(), expected->frames.size());
+    for (size_t i = 0; i < expected->frames.size(); ++i)
+    {
+        const RpHAnimKeyFrame& a = actual->frames[i];
+        const RpHAnimKeyFrame& e = expected->frames[i];
+        EXPECT_EQ(a.prevFrame, e.prevFrame) << i;
+        EXPECT_EQ(a.time, e.time) << i;
+        EXPECT_EQ(0, std::memcmp(&a.q, &e.q, sizeof(a.q))) << i;
+        EXPECT_EQ(0, std::memcmp(&a.t, &e.t, sizeof(a.t))) << i;
+    }
 }
 }
 
@@ -66,11 +101,12 @@ TEST(HierarchyAnimationTest, KeyframesRoundTripInTheSameOrder)
 
 TEST(HierarchyAnimationTest, NodesThatEndEarlyAndStrayRecordsStayInBounds)
 {
-    // Node 0 has three keyframes, node 1 only one; a record of node 5 is dropped.
-    std::vector<AnimKeyframeRecord> records(5);
-    const int nodes[5] = {0, 1, 0, 0, 5};
-    const float times[5] = {0, 0, 1, 2, 1};
-    for (int i = 0; i < 5; ++i)
+    // Node 0 has three keyframes, node 1 only one; records of nodes 5 and 2
+    // (one past the last) are dropped.
+    std::vector<AnimKeyframeRecord> records(6);
+    const int nodes[6] = {0, 1, 0, 0, 5, 2};
+    const float times[6] = {0, 0, 1, 2, 1, 3};
+    for (int i = 0; i < 6; ++i)
     {
         records[i].node = nodes[i];
         records[i].time = times[i];
@@ -81,7 +117,17 @@ TEST(HierarchyAnimationTest, NodesThatEndEarlyAndStrayRecordsStayInBounds)
     EXPECT_EQ(animation->frames[2].prevFrame, 0);
     EXPECT_EQ(animation->frames[3].prevFrame, 2);
     EXPECT_FLOAT_EQ(animation->frames[3].time, 2.0f);
+    EXPECT_FLOAT_EQ(animation->duration, 2.0f);
     RtAnimAnimationDestroy(animation);
+
+    // Without nodes every record is stray.
+    for (int count : {0, -1})
+    {
+        animation = KeyframesToAnimation(count, 0, records);
+        ASSERT_NE(animation, nullptr) << count;
+        EXPECT_TRUE(animation->frames.empty()) << count;
+        RtAnimAnimationDestroy(animation);
+    }
 }
 
 TEST(HierarchyAnimationTest, NodePositionsAndRotationsInWorldAndParentSpace)
@@ -110,4 +156,93 @@ TEST(HierarchyAnimationTest, NodePositionsAndRotationsInWorldAndParentSpace)
     EXPECT_LT(world.x, 1.0f); // the turn swung it towards -x
     RpClumpDestroy(body);
     RtAnimAnimationDestroy(walk);
+}
+
+TEST(HierarchyAnimationTest, EveryKeyframeFieldReachesItsRecordAndComesBack)
+{
+    RtAnimAnimation* wave = TwoNodeWave();
+    std::vector<AnimKeyframeRecord> records;
+    AnimationToKeyframes(wave, records);
+    ASSERT_EQ(records.size(), 5u);
+    const int nodes[5] = {0, 1, 0, 1, 0};
+    for (size_t i = 0; i < 5; ++i)
+    {
+        const RpHAnimKeyFrame& frame = wave->frames[i];
+        const AnimKeyframeRecord& record = records[i];
+        EXPECT_EQ(record.node, nodes[i]) << i;
+        EXPECT_EQ(record.time, frame.time) << i;
+        const float rotation[4] = {frame.q.imag.x, frame.q.imag.y, frame.q.imag.z, frame.q.real};
+        const float translation[3] = {frame.t.x, frame.t.y, frame.t.z};
+        EXPECT_EQ(0, std::memcmp(record.rotation, rotation, sizeof(rotation))) << i;
+        EXPECT_EQ(0, std::memcmp(record.translation, translation, sizeof(translation))) << i;
+    }
+
+    // The records in any order build the same animation.
+    for (bool reversed : {false, true})
+    {
+        SCOPED_TRACE(reversed);
+        std::vector<AnimKeyframeRecord> order = records;
+        if (reversed)
+            std::reverse(order.begin(), order.end());
+        RtAnimAnimation* rebuilt = KeyframesToAnimation(2, 0, order);
+        ASSERT_NE(rebuilt, nullptr);
+        EXPECT_FLOAT_EQ(rebuilt->duration, 0.5f);
+        ExpectSameKeyframes(rebuilt, wave);
+        RtAnimAnimationDestroy(rebuilt);
+    }
+    RtAnimAnimationDestroy(wave);
+}
+
+// A keyframe's node is found by following its links back to a first
+// keyframe, whichever node it is; a link that does not point back ends the
+// walk at node 0 rather than going round for ever.
+TEST(HierarchyAnimationTest, RecordNodesFollowTheLinksBack)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<int> previous;
+        std::vector<int> nodes;
+    } cases[] = {
+        {"second node first", {-1, -1, 1, 0, 2}, {0, 1, 1, 0, 1}},
+        {"self and forward links", {-1, -1, 2, 4, 1}, {0, 1, 0, 0, 1}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        RtAnimAnimation* animation =
+            RtAnimAnimationCreate(rpHANIMSTDKEYFRAMETYPEID, static_cast<RwInt32>(c.previous.size()), 0, 1.0f);
+        for (size_t i = 0; i < c.previous.size(); ++i)
+            animation->frames[i].prevFrame = c.previous[i];
+        std::vector<AnimKeyframeRecord> records;
+        AnimationToKeyframes(animation, records);
+        ASSERT_EQ(records.size(), c.nodes.size());
+        for (size_t i = 0; i < records.size(); ++i)
+            EXPECT_EQ(records[i].node, c.nodes[i]) << i;
+        RtAnimAnimationDestroy(animation);
+    }
+}
+
+TEST(HierarchyAnimationTest, ASingleNodeTakesAllItsKeyframesInTimeOrderFirstOnTies)
+{
+    std::vector<AnimKeyframeRecord> records(4);
+    const float times[4] = {0.5f, 0.0f, 0.25f, 0.25f};
+    for (size_t i = 0; i < 4; ++i)
+    {
+        records[i].time = times[i];
+        records[i].translation[0] = static_cast<float>(i);
+    }
+    RtAnimAnimation* animation = KeyframesToAnimation(1, 0, records);
+    ASSERT_NE(animation, nullptr);
+    ASSERT_EQ(animation->frames.size(), 4u);
+    const int previous[4] = {-1, 0, 1, 2};
+    const float ordered[4] = {0.0f, 0.25f, 0.25f, 0.5f};
+    const float record[4] = {1.0f, 2.0f, 3.0f, 0.0f};
+    for (size_t i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(animation->frames[i].prevFrame, previous[i]) << i;
+        EXPECT_EQ(animation->frames[i].time, ordered[i]) << i;
+        EXPECT_EQ(animation->frames[i].t.x, record[i]) << i;
+    }
+    RtAnimAnimationDestroy(animation);
 }
