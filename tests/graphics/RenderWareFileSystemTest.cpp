@@ -153,6 +153,12 @@ TEST_F(RenderWareFileSystemTest, PassThroughDeviceReadsTheDiskOnly)
     // No name is no file, not a crash.
     EXPECT_FALSE(RwFileExists(nullptr));
     EXPECT_FALSE(RwFileOpen(nullptr, "rb"));
+
+    // Once taken away, neither road reaches the packs.
+    RwUninstallFileSystem();
+    EXPECT_FALSE(RwFileSystemInstalled());
+    EXPECT_FALSE(RwFileOpen("only.txt", "rb"));
+    EXPECT_FALSE(RwFileExists("only.txt"));
 }
 
 TEST_F(RenderWareFileSystemTest, FileStreamsReadChunksAndCloseTheirFile)
