@@ -4,7 +4,10 @@
 #include "graphics/Clump.h"
 #include "graphics/TextureManager.h"
 #include "platform/rw/RpGeometry.h"
+#include "platform/rw/RwImage.h"
+#include "tests/scene/SceneText.h"
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -60,10 +63,12 @@ protected:
     }
 
     // The prop with two more atomics (clones of its cube), written beside the pack.
-    std::string WriteTrio(const RwV3d& rootOffset)
+    std::string WriteTrio(const RwV3d& rootOffset, float rootYawDegrees = 0.0f)
     {
         RpClump* trio = RtSampleBuildProp("wood");
         RwFrameTranslate(RpClumpGetFrame(trio), &rootOffset, rwCOMBINEREPLACE);
+        const RwV3d up{0, 1, 0};
+        RwFrameRotate(RpClumpGetFrame(trio), &up, rootYawDegrees, rwCOMBINEPRECONCAT);
         RpAtomic* first = trio->atomics.front();
         for (int i = 0; i < 2; ++i)
         {
@@ -193,14 +198,43 @@ TEST_F(ClumpTest, TheRootOffsetStaysUnderThePositionAndIsNotCloned)
                {clump.GetWorldPosition().x, clump.GetWorldPosition().y, clump.GetWorldPosition().z}, "world");
 
     clump.SetName("trio");
-    clump.SetPosition(Vector3(0, 0, 0));
+    clump.SetPosition(Vector3(0, 0, 4));
+    clump.SetRotation(kQuarterTurnY);
     std::unique_ptr<Clump> clone(clump.Clone());
     ASSERT_NE(clone->GetRpClump(), nullptr);
     EXPECT_NE(clone->GetRpClump(), clump.GetRpClump());
     EXPECT_STREQ(clone->GetName(), "trio");
+    EXPECT_EQ(*clone->GetPosition(), Vector3(0, 0, 4));
+    EXPECT_EQ(*clone->GetRotation(), kQuarterTurnY);
     clone->Update(0.0f);
-    ExpectNear(Pos(clone->GetFrameMatrix()), {0, 0, 0}, "clone");
-    EXPECT_NEAR(clone->GetFrameMatrix()->right.x, 2.0f, 1e-5f);
+    clump.Update(0.0f);
+    ExpectNear(Pos(clone->GetFrameMatrix()), {0, 0, 4}, "clone");
+    // Turned and scaled as its original, whose root offset is a plain lift.
+    ExpectNear(clone->GetFrameMatrix()->right, clump.GetFrameMatrix()->right, "clone turned");
+    ExpectNear(clone->GetFrameMatrix()->at, clump.GetFrameMatrix()->at, "clone turned");
+    EXPECT_NEAR(std::abs(clone->GetFrameMatrix()->right.z), 2.0f, 1e-5f);
+}
+
+// A model exported turned keeps that turn under the clump's own rotation; a
+// load starts the placement afresh.
+TEST_F(ClumpTest, TheExportedRootTurnStaysUnderTheRotation)
+{
+    const std::string trio = WriteTrio({0, 0, 0}, 90.0f);
+    ASSERT_FALSE(trio.empty());
+    Clump clump;
+    clump.SetPosition(Vector3(5, 5, 5));
+    clump.SetRotation(kQuarterTurnY);
+    ASSERT_TRUE(clump.LoadClump(trio.c_str(), "", 0));
+    EXPECT_EQ(*clump.GetPosition(), Vector3());
+    EXPECT_EQ(*clump.GetRotation(), kIdentityQuaternion);
+    clump.Update(0.0f);
+    ExpectNear(clump.GetFrameMatrix()->right, {0, 0, -1}, "the exported quarter turn");
+    ExpectNear(clump.GetFrameMatrix()->at, {1, 0, 0}, "the exported quarter turn");
+
+    clump.SetRotation(kQuarterTurnY);
+    clump.Update(0.0f);
+    ExpectNear(clump.GetFrameMatrix()->right, {-1, 0, 0}, "a half turn in all");
+    ExpectNear(clump.GetFrameMatrix()->at, {0, 0, -1}, "a half turn in all");
 }
 
 TEST_F(ClumpTest, HiddenAtomicsAndClonesInRecordedDraws)
@@ -296,6 +330,9 @@ TEST_F(ClumpTest, AnInstancingFileBesideTheModelIsPreferredUnlessIgnored)
     ASSERT_TRUE(instanced.LoadClump(folder_.Engine("A.dff").c_str(), "", 0));
     EXPECT_TRUE(instanced.IsInstanced());
     EXPECT_EQ(instanced.GetGeometryFile(), folder_.Engine("A.dff.inst"));
+    // Loading again past the instancing file reads the model itself.
+    ASSERT_TRUE(prop.LoadClump(folder_.Engine("A.dff").c_str(), "", kClumpLoadIgnoreInstanced));
+    EXPECT_FALSE(prop.IsInstanced());
     Clump original;
     ASSERT_TRUE(original.LoadClump(folder_.Engine("A.dff").c_str(), "", kClumpLoadIgnoreInstanced));
     EXPECT_FALSE(original.IsInstanced());
@@ -344,6 +381,40 @@ TEST_F(ClumpTest, MaterialAndAlternateTexturesSwapOnlyWhileDrawing)
     EXPECT_TRUE(log_.Contains("Clump::SetAlternateTexture, error creating texture wood.")) << log_.Text();
 }
 
+// A texture in no dictionary is read from the model's texture folder.
+TEST_F(ClumpTest, TexturesAreReadFromTheTextureFolder)
+{
+    RwImageRegisterImageFormat("bmp", RwImageReadBMP, RwImageWriteBMP);
+    folder_.Write("Bark/keep", "");
+    RwImage* image = RwImageCreate(2, 2, 32);
+    RwImageAllocatePixels(image);
+    std::memset(image->cpPixels, 0x80, 16);
+    ASSERT_NE(RwImageWrite(image, folder_.Disk("Bark/bark.bmp").c_str()), nullptr);
+    RwImageDestroy(image);
+    // The model is built with the texture in a dictionary of its own, gone before the load.
+    RwTexDictionary* building = RwTexDictionaryCreate();
+    RwTexDictionarySetCurrent(building);
+    RwTexture* named = RwTextureCreate(RwRasterCreate(2, 2, 32, rwRASTERTYPETEXTURE | rwRASTERFORMAT8888));
+    RwTextureSetName(named, "bark");
+    RwTexDictionaryAddTexture(building, named);
+    RpClump* tree = RtSampleBuildProp("bark");
+    const bool written = WriteKit("Tree.dff", [tree](RwStream* s) { return RpClumpStreamWrite(tree, s) != nullptr; });
+    RpClumpDestroy(tree);
+    RwTexDictionarySetCurrent(dictionary_);
+    RwTexDictionaryDestroy(building);
+    ASSERT_TRUE(written);
+    ASSERT_EQ(RwTexDictionaryFindNamedTexture(dictionary_, "bark"), nullptr);
+
+    Clump clump;
+    ASSERT_TRUE(clump.LoadClump(folder_.Engine("Tree.dff").c_str(), folder_.Engine("Bark").c_str(), 0));
+    RpGeometry* geometry = RpAtomicGetGeometry(clump.GetRpClump()->atomics[0]);
+    const RwTexture* bark = nullptr;
+    for (int i = 0; i < RpGeometryGetNumMaterials(geometry) && bark == nullptr; ++i)
+        bark = RpMaterialGetTexture(RpGeometryGetMaterial(geometry, i));
+    ASSERT_NE(bark, nullptr) << log_.Text();
+    EXPECT_STREQ(RwTextureGetName(bark), "bark");
+}
+
 TEST_F(ClumpTest, SettingsReloadTheModelOnlyWhenItsFilesChange)
 {
     Clump clump;
@@ -354,18 +425,65 @@ TEST_F(ClumpTest, SettingsReloadTheModelOnlyWhenItsFilesChange)
     EXPECT_EQ(clump.GetPosition()->x, 3.0f);
     EXPECT_EQ(clump.GetGeometryFile(), "Models\\Prop.dff");
 
+    // A mark on the loaded model shows it was kept, not read again.
+    std::vector<RpAtomic*> atomics;
+    ASSERT_EQ(clump.GetAtomics(atomics), 1);
+    RwFrame* marked = RpAtomicGetFrame(atomics[0]);
+    const RwV3d mark{0.0f, 7.0f, 0.0f};
+    RwFrameTranslate(marked, &mark, rwCOMBINEREPLACE);
     ClumpSettings same("Models\\Prop.dff", "");
     clump.Serialize(same, "prop");
     EXPECT_EQ(clump.GetRpClump(), loaded);
+    ASSERT_EQ(clump.GetAtomics(atomics), 1);
+    EXPECT_EQ(RpAtomicGetFrame(atomics[0])->modelling.pos.y, 7.0f);
 
     ClumpSettings other("Models\\Body.dff", "");
     clump.Serialize(other, "prop");
     ASSERT_NE(clump.GetRpClump(), nullptr);
-    std::vector<RpAtomic*> atomics;
     clump.GetAtomics(atomics);
     ASSERT_EQ(atomics.size(), 1u);
     EXPECT_NE(RpSkinGeometryGetSkin(RpAtomicGetGeometry(atomics[0])), nullptr);
     EXPECT_EQ(clump.GetPosition()->x, 3.0f);
+}
+
+TEST_F(ClumpTest, SettingsTextKeepsTheFilesAndThePlacement)
+{
+    Clump written;
+    ASSERT_TRUE(written.LoadClump("Models\\Prop.dff", "Textures\\Wood", 0));
+    written.SetPosition(Vector3(1.0f, 2.0f, 3.0f));
+    written.SetRotation(Quaternion(0.0f, 0.0f, 1.0f, 0.0f));
+    written.SetScale(Vector3(2.0f, 3.0f, 4.0f));
+    const std::string text = WriteSettings(written, "prop");
+    // The section closes after the placement, so whatever follows stays apart.
+    EXPECT_NE(text.find("\"Scale\" 2.000000 3.000000 4.000000\n}\n"), std::string::npos) << text;
+
+    Clump read;
+    ReadSettings(read, "prop", text);
+    ASSERT_NE(read.GetRpClump(), nullptr) << text;
+    EXPECT_FALSE(read.IsDummy());
+    EXPECT_EQ(read.GetGeometryFile(), "Models\\Prop.dff");
+    EXPECT_EQ(read.GetTextureFolder(), "Textures\\Wood");
+    EXPECT_EQ(*read.GetPosition(), Vector3(1.0f, 2.0f, 3.0f));
+    EXPECT_EQ(*read.GetRotation(), Quaternion(0.0f, 0.0f, 1.0f, 0.0f));
+    EXPECT_EQ(read.GetScale(), Vector3(2.0f, 3.0f, 4.0f));
+}
+
+// Things are sorted for drawing by where the model stands, its exported root
+// offset included; without a model the object's own position counts.
+TEST_F(ClumpTest, TheCameraDistanceIsTheModelFramesAndWithoutAModelThePositions)
+{
+    const std::string trio = WriteTrio({2, 4, 6});
+    ASSERT_FALSE(trio.empty());
+    Clump clump;
+    ASSERT_TRUE(clump.LoadClump(trio.c_str(), "", 0));
+    clump.SetPosition(Vector3(1.0f, 0.0f, 3.0f));
+    clump.Update(0.0f);
+    ExpectNear(Pos(clump.GetFrameMatrix()), {3, 4, 9}, "offset on every axis");
+    EXPECT_NEAR(clump.GetCameraDistance(), std::sqrt(3.0f * 3.0f + 4.0f * 4.0f + 9.0f * 9.0f), 1e-4f);
+
+    Clump empty;
+    empty.SetPosition(Vector3(0.0f, 0.0f, 7.0f));
+    EXPECT_NEAR(empty.GetCameraDistance(), 7.0f, 1e-4f);
 }
 
 TEST_F(ClumpTest, TheRegistryMakesEmptyClumpsAndDumpLogsTheFrame)
