@@ -4,6 +4,7 @@
 #include "graphics/AnimationControl.h"
 #include "graphics/BlendClump.h"
 
+#include <functional>
 #include <memory>
 
 // Poses are checked through the head bone, whose place follows from the hips
@@ -14,6 +15,25 @@ protected:
     static RwV3d Head(RpHAnimHierarchy* hierarchy)
     {
         return RpHAnimHierarchyGetMatrixArray(hierarchy)[rtSAMPLEBONEHEAD].pos;
+    }
+
+    // Every bone keyed at 0 and 1 second without offsets, the spine turning
+    // from 0 to degrees about z: an animation whose pose moves with its time.
+    static RtAnimAnimation* TurningSpine(float degrees)
+    {
+        const RwInt32 n = rtSAMPLEBONECOUNT;
+        RtAnimAnimation* animation = RtAnimAnimationCreate(rpHANIMSTDKEYFRAMETYPEID, n * 2, 0, 1.0f);
+        for (RwInt32 key = 0; key < 2; ++key)
+            for (RwInt32 node = 0; node < n; ++node)
+            {
+                RpHAnimKeyFrame& frame = animation->frames[static_cast<size_t>(key * n + node)];
+                frame.prevFrame = key == 0 ? -1 : node;
+                frame.time = static_cast<RwReal>(key);
+                frame.t = RwV3d{0, 0, 0};
+                frame.q = node == rtSAMPLEBONESPINE ? RtQuatRotation({0, 0, 1}, degrees * static_cast<float>(key))
+                                                    : RtQuat{{0, 0, 0}, 1};
+            }
+        return animation;
     }
 
     void LoadBody(AnimatedClump& clump)
@@ -115,6 +135,16 @@ TEST_F(AnimatedClumpTest, CrossFadesFromTheFrozenOldPoseToTheNewAnimation)
     EXPECT_FALSE(clump.IsCrossFading());
     ExpectNear(Head(clump.GetHierarchy()), HeadAt(0.1f, 30.0f), "after an overrun");
 
+    // The new animation runs on at the clump's time while it fades in.
+    clump.PlayAnimation(1, 0.0f);
+    clump.Update(0.0f);
+    clump.PlayAnimation(0, 1.0f);
+    clump.SetTime(0.25f);
+    clump.Update(0.5f);
+    EXPECT_TRUE(clump.IsCrossFading());
+    ExpectNear(Head(clump.GetHierarchy()), HeadAt(0.5f * WalkLift(0.25f), 0.5f * (kLeanDegrees + WalkSpine(0.25f))),
+               "half way from the lean to the walk at 0.25");
+
     // A new fade during a fade starts from the picture it interrupts.
     clump.PlayAnimation(1, 1.0f);
     clump.Update(0.5f);
@@ -149,6 +179,103 @@ TEST_F(AnimatedClumpTest, AnAddedAnimationTurnsOnTopAndSwitchesWithoutAFade)
     ExpectNear(Head(clump.GetHierarchy()), HeadAt(0.0f, kLeanDegrees), "lean alone");
 }
 
+TEST_F(AnimatedClumpTest, TheClumpTimeMovesTheAnimationUnderneathAndTheAddedTimeTheOneOnTop)
+{
+    RtAnimAnimation* turn = TurningSpine(20.0f);
+    {
+        AnimatedClump clump;
+        LoadBody(clump);
+        ASSERT_TRUE(clump.AddAnimation(turn));
+        clump.PlayAnimation(0, 0.0f);
+        clump.SetAddedAnimation(3);
+        struct Step
+        {
+            float time;
+            float addedTime;
+        };
+        const Step steps[] = {{0.0f, 0.0f}, {0.25f, 0.0f}, {0.25f, 0.5f}, {0.5f, 1.0f}, {0.75f, 0.25f}};
+        for (const Step& step : steps)
+        {
+            clump.SetTime(step.time);
+            clump.SetAddedTime(step.addedTime);
+            clump.Update(0.0f);
+            ExpectNear(Head(clump.GetHierarchy()),
+                       HeadAt(WalkLift(step.time), WalkSpine(step.time) + 20.0f * step.addedTime), "walk + turn");
+        }
+    }
+    RtAnimAnimationDestroy(turn);
+}
+
+TEST_F(AnimatedClumpTest, AnAddedAnimationEndsAFadeAndSwitchesAtOnceWhenTakenOff)
+{
+    AnimatedClump clump;
+    LoadBody(clump);
+    clump.PlayAnimation(0, 0.0f);
+    clump.SetTime(0.5f);
+    clump.Update(0.0f);
+    clump.PlayAnimation(1, 1.0f);
+    clump.Update(0.25f);
+    ASSERT_TRUE(clump.IsCrossFading());
+    clump.SetAddedAnimation(2);
+    clump.Update(0.0f);
+    EXPECT_FALSE(clump.IsCrossFading());
+    ExpectNear(Head(clump.GetHierarchy()), HeadAt(0.0f, kLeanDegrees + kNodDegrees), "lean + nod, no fade");
+
+    // Taken off, the lean the fade was heading for plays alone at once.
+    clump.SetAddedAnimation(-1);
+    clump.Update(0.0f);
+    EXPECT_FALSE(clump.IsCrossFading());
+    ExpectNear(Head(clump.GetHierarchy()), HeadAt(0.0f, kLeanDegrees), "the lean alone");
+}
+
+// The first animation in the list is an animation like any other: it can be
+// added on top, and the index past the last one is refused.
+TEST_F(AnimatedClumpTest, TheFirstAnimationCanBeAddedOnTopAndThePastTheEndIndexIsRefused)
+{
+    AnimatedClump clump;
+    ASSERT_TRUE(clump.LoadClump("Models\\Body.dff", "", kClumpLoadBindPose));
+    ASSERT_TRUE(clump.AddAnimation("Anims\\Nod.anm"));
+    ASSERT_TRUE(clump.AddAnimation("Anims\\Walk.anm"));
+    ASSERT_TRUE(clump.AddAnimation("Anims\\Lean.anm"));
+    clump.PlayAnimation(1, 0.0f);
+    clump.PlayAnimation(3, 0.0f);
+    EXPECT_EQ(clump.GetCurrentAnimation(), 1);
+
+    clump.SetTime(0.25f);
+    clump.SetAddedAnimation(0);
+    EXPECT_EQ(clump.GetAddedAnimation(), 0);
+    EXPECT_FLOAT_EQ(clump.GetAddedDuration(), 1.0f);
+    clump.Update(0.0f);
+    ExpectNear(Head(clump.GetHierarchy()), HeadAt(WalkLift(0.25f), WalkSpine(0.25f) + kNodDegrees), "walk + nod");
+
+    clump.PlayAnimation(2, 0.5f);
+    clump.Update(0.0f);
+    EXPECT_FALSE(clump.IsCrossFading());
+    ExpectNear(Head(clump.GetHierarchy()), HeadAt(0.0f, kLeanDegrees + kNodDegrees), "lean + nod at once");
+
+    clump.SetAddedAnimation(-1);
+    clump.Update(0.0f);
+    EXPECT_FALSE(clump.IsCrossFading());
+    ExpectNear(Head(clump.GetHierarchy()), HeadAt(0.0f, kLeanDegrees), "lean alone");
+}
+
+// Things hung on a bone (a collar, a hat) follow the bone's frame, so the
+// frames must take the pose too, under the clump's own placement.
+TEST_F(AnimatedClumpTest, TheBoneFramesFollowThePoseWhereTheClumpStands)
+{
+    AnimatedClump clump;
+    LoadBody(clump);
+    clump.PlayAnimation(0, 0.0f);
+    clump.SetPosition(Vector3(5.0f, 0.0f, 2.0f));
+    clump.SetTime(0.5f);
+    clump.Update(0.0f);
+    ExpectNear(clump.GetFrameMatrix()->pos, {5.0f, 0.0f, 2.0f}, "the clump's frame");
+    RwFrame* head = clump.GetHierarchy()->nodeInfo[rtSAMPLEBONEHEAD].pFrame;
+    ASSERT_NE(head, nullptr);
+    const RwV3d pose = HeadAt(0.1f, 30.0f);
+    ExpectNear(RwFrameGetLTM(head)->pos, {pose.x + 5.0f, pose.y, pose.z + 2.0f}, "the head bone's frame");
+}
+
 TEST_F(AnimatedClumpTest, BadAnimationsAndModelsWithoutASkeletonPlayNothing)
 {
     AnimatedClump clump;
@@ -174,6 +301,8 @@ TEST_F(AnimatedClumpTest, BadAnimationsAndModelsWithoutASkeletonPlayNothing)
     ASSERT_TRUE(prop.LoadClump("Models\\Prop.dff", "", kClumpLoadBindPose));
     EXPECT_EQ(prop.GetHierarchy(), nullptr);
     EXPECT_FALSE(prop.AddAnimation("Anims\\Walk.anm"));
+    EXPECT_FALSE(prop.AddAnimation(lean));
+    EXPECT_EQ(prop.GetCurrentAnimation(), -1);
     prop.PlayAnimation(0, 0.5f);
     prop.SetAddedAnimation(0);
     prop.SetAnimationControl(new AnimationControlForward(1.0f));
@@ -211,6 +340,14 @@ TEST_F(AnimatedClumpTest, AClonePlaysOnItsOwnSkeleton)
     std::vector<RpAtomic*> atomics;
     clone->GetAtomics(atomics);
     EXPECT_EQ(RpSkinAtomicGetHAnimHierarchy(atomics[0]), clone->GetHierarchy());
+    // The clone fades between its animations as its original does.
+    ASSERT_TRUE(clone->AddAnimation("Anims\\Lean.anm"));
+    clone->PlayAnimation(0, 0.0f);
+    clone->Update(0.0f);
+    clone->PlayAnimation(1, 0.5f);
+    EXPECT_TRUE(clone->IsCrossFading());
+    clone->Update(0.25f);
+    ExpectNear(Head(clone->GetHierarchy()), HeadAt(0.05f, 35.0f), "clone half way to the lean");
     // The model may go before the clump does.
     clump.Unload();
     EXPECT_EQ(clump.GetHierarchy(), nullptr);
@@ -258,8 +395,10 @@ TEST_F(BlendClumpTest, AddsADeltaAnimationAndPosesOnlyAfterASetter)
     LoadBlend(clump);
     clump.SetAnimation(1, 0.0f);
     clump.SetAddedAnimation(2, 0.5f);
-    // Rendering poses a dirty clump too.
+    // Rendering poses a dirty clump too, and draws it.
+    backend_->ClearRecord();
     clump.Render();
+    EXPECT_EQ(backend_->draws.size(), 1u);
     EXPECT_FALSE(clump.IsDirty());
     ExpectNear(Head(clump.GetHierarchy()), HeadAt(0.1f, kLeanDegrees + 30.0f), "lean + walk change");
 
@@ -281,6 +420,60 @@ TEST_F(BlendClumpTest, AddsADeltaAnimationAndPosesOnlyAfterASetter)
     EXPECT_EQ(clump.GetAnimationDuration(3), 0.0f);
 }
 
+// A blend at full weight is no blend, so an added animation still goes on top;
+// each setter alone poses the clump again at the next update.
+TEST_F(BlendClumpTest, EachSetterAlonePosesAgainAndAFullWeightBlendLeavesRoomForTheAddedOne)
+{
+    BlendClump clump;
+    LoadBlend(clump);
+    clump.SetAnimation(0, 0.25f);
+    clump.Update(0.0f);
+    ExpectNear(Head(clump.GetHierarchy()), HeadAt(0.05f, 15.0f), "walk at 0.25");
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> set;
+        float lift;
+        float spine;
+    };
+    const Step steps[] = {
+        {"half the lean", [&clump] { clump.SetBlendAnimation(1, 0.0f, 0.5f); }, 0.025f, 27.5f},
+        {"full weight: the walk alone", [&clump] { clump.SetBlendAnimation(1, 0.0f, 1.0f); }, 0.05f, 15.0f},
+        {"the walk change added", [&clump] { clump.SetAddedAnimation(2, 0.5f); }, 0.15f, 45.0f},
+        {"the added time moves", [&clump] { clump.SetAddedAnimation(2, 0.25f); }, 0.1f, 30.0f},
+        {"a blend outside the list", [&clump] { clump.SetBlendAnimation(7, 0.0f, 0.5f); }, 0.1f, 30.0f},
+    };
+    for (const Step& step : steps)
+    {
+        step.set();
+        EXPECT_TRUE(clump.IsDirty()) << step.what;
+        clump.Update(0.0f);
+        ExpectNear(Head(clump.GetHierarchy()), HeadAt(step.lift, step.spine), step.what);
+    }
+
+    // Things hung on a bone follow its frame, which takes the pose too.
+    RwFrame* head = clump.GetHierarchy()->nodeInfo[rtSAMPLEBONEHEAD].pFrame;
+    ASSERT_NE(head, nullptr);
+    ExpectNear(RwFrameGetLTM(head)->pos, HeadAt(0.1f, 30.0f), "the head bone's frame");
+}
+
+// A change animation is measured from its first pose, so one that ends
+// elsewhere than it starts adds only what it has turned since its start.
+TEST_F(BlendClumpTest, AChangeAnimationCountsFromItsFirstPose)
+{
+    RtAnimAnimation* turn = TurningSpine(20.0f);
+    ASSERT_TRUE(WriteKit("Turn.anm", [turn](RwStream* s) { return RtAnimAnimationStreamWrite(turn, s) != nullptr; }));
+    RtAnimAnimationDestroy(turn);
+    BlendClump clump;
+    LoadBlend(clump);
+    ASSERT_TRUE(clump.AddAnimation(folder_.Engine("Turn.anm").c_str(), true));
+    clump.SetAnimation(1, 0.0f);
+    clump.SetAddedAnimation(3, 0.5f);
+    clump.Update(0.0f);
+    ExpectNear(Head(clump.GetHierarchy()), HeadAt(0.0f, kLeanDegrees + 10.0f), "lean + half the turn");
+}
+
 TEST_F(BlendClumpTest, AModelWithoutASkeletonIsRefusedAndClonesArePlainClumps)
 {
     BlendClump prop;
@@ -293,6 +486,7 @@ TEST_F(BlendClumpTest, AModelWithoutASkeletonIsRefusedAndClonesArePlainClumps)
 
     BlendClump clump;
     LoadBlend(clump);
+    EXPECT_FALSE(clump.AddAnimation("Anims\\Missing.anm", false));
     std::unique_ptr<Clump> clone(clump.Clone());
     EXPECT_EQ(dynamic_cast<BlendClump*>(clone.get()), nullptr);
     EXPECT_NE(clone->GetRpClump(), nullptr);
