@@ -301,6 +301,35 @@ TEST_F(LightMappingTest, CreatedLightMapsSaveAndLoadBackTheSame)
     m_world.RemoveLight(&lamp);
 }
 
+// A sector with no triangles gets no light map: saving and loading pass it
+// by, and the next sector's light map is still number 0.
+TEST_F(LightMappingTest, ASectorWithoutTrianglesIsPassedByAndTheNextTakesNumberZero)
+{
+    Sector(0)->polygons.clear();
+    AmbientLight light;
+    ASSERT_TRUE(light.Init());
+    light.SetFlags(Light::kRendererFlags | Light::kStaticLighting);
+    m_world.AddLight(&light, true);
+    m_tool.CreateLightmaps(&m_world);
+    m_world.RemoveLight(&light);
+    ASSERT_EQ(RpLtMapWorldSectorGetLightMap(Sector(0)), nullptr);
+    const std::vector<unsigned char> lit = LightMapPixels(Sector(1));
+    ASSERT_FALSE(lit.empty());
+    ASSERT_EQ(MiddleRed(Sector(1), 0), kAmbientLit);
+
+    m_tool.SaveLightmaps(&m_world);
+    EXPECT_TRUE(std::filesystem::exists(LightMapFile(0)));
+    EXPECT_FALSE(std::filesystem::exists(LightMapFile(1)));
+
+    m_tool.LoadLightmaps(&m_world);
+    EXPECT_TRUE(m_log->Contains("loading texture null\n"));
+    EXPECT_TRUE(m_log->Contains("loading texture <<PP>\\lightmaps\\lm_0.tga>\n"));
+    EXPECT_FALSE(m_log->Contains("lm_1.tga"));
+    EXPECT_EQ(RpLtMapWorldSectorGetLightMap(Sector(0)), nullptr);
+    EXPECT_EQ(LightMapPixels(Sector(1)), lit);
+    EXPECT_EQ(m_log->Errors(), 0);
+}
+
 TEST_F(LightMappingTest, AMissingFileIsReportedAndLeavesTheLightMapAsCreated)
 {
     m_tool.LoadLightmaps(&m_world);
@@ -506,6 +535,8 @@ TEST_F(LightMappingTest, StaticLightsLightTheMapsAndOnlyDynamicOnesStayInTheWorl
         {"dynamic only", Light::kDynamicLighting, false, false, true},
         {"both", Light::kStaticLighting | Light::kDynamicLighting, true, true, true},
         {"neither", 0, true, false, false},
+        // Switched off, it lights nothing and stays off.
+        {"static, switched off", Light::kStaticLighting, false, false, false},
     };
     RpWorld* rpWorld = m_world.GetRpWorld();
     for (const Case& c : cases)
@@ -524,10 +555,8 @@ TEST_F(LightMappingTest, StaticLightsLightTheMapsAndOnlyDynamicOnesStayInTheWorl
             else
                 m_tool.LoadLightmaps(&m_world);
             EXPECT_EQ(light.GetRpLight()->world == rpWorld, c.staysInWorld);
-            if (c.staysInWorld)
-            {
-                EXPECT_TRUE(light.IsEnabled());
-            }
+            // Those left in the world are switched on; the others keep their state.
+            EXPECT_EQ(light.IsEnabled(), c.staysInWorld || c.startEnabled);
             if (creating)
             {
                 EXPECT_EQ(MiddleRed(Sector(0), 0), c.lightsMaps ? kAmbientLit : 0);
