@@ -8,6 +8,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
+#include <string>
 
 using namespace platform::gui;
 
@@ -324,4 +326,122 @@ TEST_F(InputDialogTest, ADiagonalDragKeepsTheTurnAboutXInItsOwnField)
         ASSERT_TRUE(ParameterText::ReadFloat(Edit(20001 + i).Text(), shown)) << i;
         EXPECT_NEAR(shown, angles[i] * 57.29578f, 1e-2f) << i;
     }
+}
+
+// Each kind of field takes its own height of the column: the layout goes on
+// that far below it.
+TEST_F(InputDialogTest, EachKindOfFieldTakesItsOwnRowHeight)
+{
+    float f = 0.0f;
+    int n = 0;
+    bool b = false;
+    std::string s;
+    std::string file;
+    Color opaque(1.0f, 0.0f, 0.0f);
+    Color translucent(1.0f, 0.0f, 0.0f, 0.5f);
+    Vector3 v;
+    Quaternion q;
+    Object child;
+    struct Case
+    {
+        const char* name;
+        std::function<void()> add;
+        int height;
+    };
+    const Case cases[] = {
+        {"int", [&] { m_dialog->AddInt("n", &n, "%d"); }, 20},
+        {"bool", [&] { m_dialog->AddBool("b", &b); }, 20},
+        {"string", [&] { m_dialog->AddString("s", &s); }, 24},
+        {"float slider", [&] { m_dialog->AddFloatSlider("f", &f, 0.0f, 1.0f); }, 30},
+        {"int slider", [&] { m_dialog->AddIntSlider("n", &n, 0, 10); }, 40},
+        {"combo box", [&] { m_dialog->AddComboBox("n", &n, {"a", "b"}); }, 30},
+        {"colour", [&] { m_dialog->AddColor("c", &opaque); }, 60},
+        {"colour with alpha", [&] { m_dialog->AddColor("c", &translucent); }, 80},
+        {"vector", [&] { m_dialog->AddVector("v", &v); }, 60},
+        {"quaternion", [&] { m_dialog->AddQuaternion("q", &q); }, 110},
+        {"file name", [&] { m_dialog->AddFilename("file", &file, "All|*.*||"); }, 54},
+        {"button", [&] { m_dialog->AddButton("o", "Open", 1, &child, "child", 2); }, 24},
+        {"object button", [&] { m_dialog->AddObjectButton("o", "Open", &child, "child"); }, 24},
+    };
+    int y = CInputDialog::kColumnTop;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        c.add();
+        y += c.height;
+        EXPECT_EQ(m_dialog->LayoutY(), y);
+        EXPECT_EQ(m_dialog->LayoutX(), 20);
+    }
+    // All in one column: the scrolled contents end below the lowest row.
+    EXPECT_EQ(m_dialog->ContentRect(), (Rect{0, 0, 280, y + 80}));
+}
+
+// Picked files are kept relative to the start-up folder, whatever the case of
+// its letters; a path shorter than the folder is kept whole.
+TEST_F(InputDialogTest, PickedPathsShorterThanTheStartupFolderAreKeptWhole)
+{
+    std::string file;
+    m_dialog->AddFilename("file", &file, "All|*.*||");
+    auto& widget = static_cast<ParameterInputFilename&>(*m_dialog->Widgets()[0]);
+    const std::string saved = CInputDialog::StartupFolder();
+    CInputDialog::SetStartupFolder("/home/dev/Game/");
+    struct Case
+    {
+        const char* picked;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"/home/dev/Game/a.dff", "a.dff"},
+        {"/HOME/DEV/GAME/sub/b.dff", "sub\\b.dff"},
+        {"/c.dff", "/c.dff"},
+        {"/home/dev/Gam", "/home/dev/Gam"},
+    };
+    for (const Case& c : cases)
+    {
+        m_dialog->FilePicked(widget, true, c.picked);
+        EXPECT_EQ(file, c.stored) << c.picked;
+    }
+    CInputDialog::SetStartupFolder(saved);
+}
+
+// Unless told otherwise the start-up folder is the working folder the program
+// started in, and every new page's picker opens there, not where another
+// page picked last.
+TEST_F(InputDialogTest, TheStartupFolderIsTheWorkingFolderAndNewPagesPickFromIt)
+{
+    const std::string here = std::filesystem::current_path().string() + "/";
+    EXPECT_EQ(CInputDialog::StartupFolder(), here);
+    std::string file;
+    m_dialog->AddFilename("file", &file, "All|*.*||");
+    auto& widget = static_cast<ParameterInputFilename&>(*m_dialog->Widgets()[0]);
+    m_dialog->FilePicked(widget, true, here + "data/pc/dog.dff");
+    EXPECT_EQ(file, "data\\pc\\dog.dff");
+    m_dialog->FilePicked(widget, true, "/opt/models/cat.dff");
+    EXPECT_EQ(file, "/opt/models/cat.dff");
+    ASSERT_EQ(CInputDialog::LastFolder(), "/opt/models/");
+
+    CInputDialog next;
+    ASSERT_TRUE(next.Create());
+    EXPECT_EQ(CInputDialog::LastFolder(), here);
+}
+
+// A page taller than its window, resized by hand, scrolls back to its top and
+// sets its bar for the new size.
+TEST_F(InputDialogTest, ResizingAScrollingPageScrollsBackAndRefitsTheBar)
+{
+    std::vector<float> values(26, 0.0f);
+    for (float& v : values)
+        m_dialog->AddFloat("f", &v, "%f");
+    ASSERT_EQ(m_dialog->Height(), 600);
+    Frames();
+    m_dialog->OnVScroll(CScrollDialog::kBottom, 0);
+    Frames();
+    const int before = m_dialog->VerticalMaximum();
+    ASSERT_EQ(m_dialog->VerticalPosition(), before);
+    ASSERT_GT(before, 0);
+    // 40 pixels shorter: ten more steps to scroll.
+    m_dialog->SetSize(m_dialog->Width(), m_dialog->Height() - 40);
+    Frames();
+    EXPECT_EQ(m_dialog->VerticalPosition(), 0);
+    EXPECT_EQ(m_dialog->VerticalMaximum(), before + 10);
 }
