@@ -120,10 +120,70 @@ TEST_F(BillboardTest, DrawsWithItsStatesAndPutsThemBack)
         EXPECT_EQ(draw.vertices3D[0].color, 0x7FFF7F00u);
         EXPECT_EQ(draw.vertices3D[0].u, 0.25f);
         EXPECT_EQ(draw.vertices3D[0].v, 0.5f);
+        EXPECT_EQ(draw.vertices3D[1].u, 0.75f);
+        EXPECT_EQ(draw.vertices3D[1].v, 0.5f);
         EXPECT_EQ(draw.vertices3D[2].u, 0.75f);
         EXPECT_EQ(draw.vertices3D[2].v, 1.0f);
+        EXPECT_EQ(draw.vertices3D[3].u, 0.25f);
+        EXPECT_EQ(draw.vertices3D[3].v, 1.0f);
         EXPECT_EQ(RwRenderStatesCurrent().values, before.values);
     }
+}
+
+// A billboard taken up again (particles reuse theirs) starts over: a white,
+// opaque square of half-width 1 at the origin facing the camera, showing the
+// whole texture, depth tested but not written, not mipmapped.
+TEST_F(BillboardTest, InitStartsOverFromEverythingAnEarlierUseChanged)
+{
+    const Quaternion tilted = QuaternionFromAxisAngle(0.7f, Vector3(1, 0, 0));
+    PlaceCamera(Vector3(), tilted);
+    const Matrix3 camera = *RwGraphics::Instance()->GetCameraRotation();
+    PlaceCamera(camera.GetColumn(2) * -10.0f, tilted);
+
+    Billboard billboard;
+    billboard.Init(&sheet_, rwBLENDONE, rwBLENDONE);
+    billboard.SetUpright(true);
+    billboard.SetMipmapped(true);
+    billboard.SetDepthWrite(true);
+    billboard.SetDepthTest(false);
+    billboard.SetTextureRect(0.1f, 0.2f, 0.3f, 0.4f);
+    billboard.SetPosition({5, 5, 5});
+    billboard.SetSize(3.0f);
+    billboard.SetAngle(1.0f);
+    billboard.SetColor(Color(0.0f, 0.0f, 0.0f, 0.0f));
+    EXPECT_TRUE(billboard.Init(&sheet_, rwBLENDSRCALPHA, rwBLENDINVSRCALPHA));
+    billboard.Render();
+    ASSERT_EQ(backend_->draws.size(), 1u);
+    const auto& draw = backend_->draws[0];
+    EXPECT_EQ(draw.states.Get(rwRENDERSTATESRCBLEND), rwBLENDSRCALPHA);
+    EXPECT_EQ(draw.states.Get(rwRENDERSTATEDESTBLEND), rwBLENDINVSRCALPHA);
+    EXPECT_EQ(draw.states.Get(rwRENDERSTATEZWRITEENABLE), 0);
+    EXPECT_EQ(draw.states.Get(rwRENDERSTATEZTESTENABLE), 1);
+    EXPECT_EQ(draw.states.Get(rwRENDERSTATETEXTUREFILTER), rwFILTERLINEAR);
+    ASSERT_EQ(draw.vertices3D.size(), 4u);
+    // Corners go right, up, left, down of the camera (not of the world: the
+    // camera is tilted), with the texture's corners in turn.
+    const Vector3 right = camera.GetColumn(0), up = camera.GetColumn(1);
+    const Vector3 offsets[] = {right, up, right * -1.0f, up * -1.0f};
+    const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (int i = 0; i < 4; ++i)
+    {
+        SCOPED_TRACE(i);
+        ExpectNear(At(draw.vertices3D[i]), offsets[i], "corner");
+        EXPECT_EQ(draw.vertices3D[i].u, uv[i][0]);
+        EXPECT_EQ(draw.vertices3D[i].v, uv[i][1]);
+        EXPECT_EQ(draw.vertices3D[i].color, 0xFFFFFFFFu);
+    }
+
+    // A changed blend and depth test reach the next draw.
+    backend_->ClearRecord();
+    billboard.SetBlend(rwBLENDONE, rwBLENDZERO);
+    billboard.SetDepthTest(false);
+    billboard.Render();
+    ASSERT_EQ(backend_->draws.size(), 1u);
+    EXPECT_EQ(backend_->draws[0].states.Get(rwRENDERSTATESRCBLEND), rwBLENDONE);
+    EXPECT_EQ(backend_->draws[0].states.Get(rwRENDERSTATEDESTBLEND), rwBLENDZERO);
+    EXPECT_EQ(backend_->draws[0].states.Get(rwRENDERSTATEZTESTENABLE), 0);
 }
 
 TEST_F(BillboardTest, DrawsNothingWithoutTextureOrOutsideTheView)

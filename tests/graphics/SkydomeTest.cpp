@@ -100,6 +100,8 @@ protected:
 
 TEST_F(SkydomeTest, TheSkyFollowsTheCameraLitOnlyByItsOwnLightOpaqueAndWithoutDepth)
 {
+    // A sun the world keeps linked, so that it would light the sky if left on.
+    sun_.SetFlags(Light::kDynamicLighting | Light::kRendererFlags);
     Skydome sky(&world_);
     ASSERT_NE(sky.GetClump()->GetRpClump(), nullptr);
     EXPECT_FALSE(sky.GetClump()->IsDummy());
@@ -129,8 +131,10 @@ TEST_F(SkydomeTest, TheSkyFollowsTheCameraLitOnlyByItsOwnLightOpaqueAndWithoutDe
         EXPECT_EQ(draw.states.Get(rwRENDERSTATEDESTBLEND), rwBLENDZERO);
         EXPECT_EQ(draw.states.Get(rwRENDERSTATEZTESTENABLE), 0);
         EXPECT_EQ(draw.states.Get(rwRENDERSTATEZWRITEENABLE), 0);
+        EXPECT_EQ(draw.states.Get(rwRENDERSTATESHADEMODE), rwSHADEMODEFLAT);
         EXPECT_TRUE(draw.lights.empty()) << "the sun is off while the sky draws";
         EXPECT_FLOAT_EQ(draw.ambient.red, 1.0f);
+        EXPECT_FLOAT_EQ(draw.ambient.green, 1.0f);
         EXPECT_FLOAT_EQ(draw.ambient.blue, 1.0f);
         EXPECT_FLOAT_EQ(draw.ltm.pos.y, 6.0f);
     }
@@ -207,6 +211,115 @@ TEST_F(SkydomeTest, ItsPageHoldsItsFog)
     FileSystem::Instance()->Close(in);
     EXPECT_TRUE(read.GetFog()->IsEnabled());
     EXPECT_EQ(read.GetFog()->GetDistance(), 321.0f);
+}
+
+// Every textured material of every sky atomic is tinted, the first as well.
+TEST_F(SkydomeTest, EveryTextureOfTheSkyIsTinted)
+{
+    FullscreenEffectsParams* params = FullscreenEffectsParams::Instance();
+    params->recolourTextures = true;
+    params->skydomeTextureDarkening = 0.5f;
+    RwRaster* raster = RwRasterCreate(1, 1, 32, rwRASTERTYPETEXTURE | rwRASTERFORMAT8888);
+    RwUInt8* pixels = RwRasterLock(raster, 0, rwRASTERLOCKWRITE);
+    RwRasterEncodePixel(RwRasterGetFormat(raster), kSkyTexel, pixels);
+    RwRasterUnlock(raster);
+    RwTexture* haze = RwTextureCreate(raster);
+    {
+        Skydome sky(&world_);
+        // The model's untextured materials (its first among them) get a second texture.
+        std::vector<RpAtomic*> atomics;
+        sky.GetClump()->GetAtomics(atomics);
+        ASSERT_FALSE(atomics.empty());
+        RpGeometry* geometry = RpAtomicGetGeometry(atomics[0]);
+        ASSERT_GE(RpGeometryGetNumMaterials(geometry), 2);
+        ASSERT_EQ(RpMaterialGetTexture(RpGeometryGetMaterial(geometry, 0)), nullptr);
+        for (RwInt32 i = 0; i < RpGeometryGetNumMaterials(geometry); ++i)
+            if (RpMaterialGetTexture(RpGeometryGetMaterial(geometry, i)) == nullptr)
+                RpMaterialSetTexture(RpGeometryGetMaterial(geometry, i), haze);
+
+        sky.ApplyTextureSettings();
+        for (RwTexture* texture : {sky_, haze})
+        {
+            const RwRGBA texel = Texel(texture, 0);
+            EXPECT_EQ(texel.alpha, 1) << (texture == haze);
+            EXPECT_NEAR(texel.red, 50, 1) << (texture == haze);
+        }
+    }
+    RwTextureDestroy(haze);
+}
+
+// Each sky's section closes: a sky written after another starts at the top
+// level of the page, not inside the first.
+TEST_F(SkydomeTest, ASkyWrittenAfterAnotherIsNotNestedInIt)
+{
+    Skydome first(nullptr), second(nullptr);
+    first.GetFog()->SetDistance(100.0f);
+    TempFolder pages;
+    File* out = FileSystem::Instance()->OpenWriteText(pages.Disk("page.txt"));
+    {
+        AsciiSerializer writer(out, true);
+        first.Serialize(writer, "first");
+        second.Serialize(writer, "second");
+    }
+    FileSystem::Instance()->Close(out);
+    const std::string page = pages.Read("page.txt");
+    EXPECT_NE(page.find("}\n\n[Skydome Emitter] \"second\"\n{\n    class type"), std::string::npos) << page;
+
+    Skydome read(nullptr);
+    File* in = FileSystem::Instance()->OpenReadText(pages.Disk("page.txt"));
+    {
+        AsciiSerializer reader(in, false);
+        read.Serialize(reader, "first");
+    }
+    FileSystem::Instance()->Close(in);
+    EXPECT_EQ(read.GetFog()->GetDistance(), 100.0f);
+}
+
+// The sky's draws are fogged by the sky's own fog, whatever the scene had set.
+TEST_F(SkydomeTest, TheSkyDrawsUnderItsOwnFog)
+{
+    Skydome sky(&world_);
+    RpWorldAddClump(world_.GetRpWorld(), sky.GetClump()->GetRpClump());
+    for (bool fogged : {true, false})
+    {
+        SCOPED_TRACE(fogged);
+        RwRenderStateSet(rwRENDERSTATEFOGENABLE, reinterpret_cast<void*>(uintptr_t{fogged ? 0u : 1u}));
+        sky.GetFog()->SetEnabled(fogged);
+        sky.GetFog()->SetColor(Color(0.0f, 0.5f, 1.0f, 0.0f));
+        backend_->ClearRecord();
+        camera_.BeginUpdate();
+        sky.Render();
+        camera_.EndUpdate();
+        bool drawn = false;
+        for (const Draw& draw : backend_->draws)
+        {
+            if (draw.kind != Kind::Atomic)
+                continue;
+            drawn = true;
+            EXPECT_EQ(draw.states.Get(rwRENDERSTATEFOGENABLE), fogged ? 1 : 0);
+            EXPECT_EQ(static_cast<RwUInt32>(draw.states.Get(rwRENDERSTATEFOGCOLOR)), 0xFF007FFFu);
+        }
+        EXPECT_TRUE(drawn);
+    }
+    RpWorldRemoveClump(world_.GetRpWorld(), sky.GetClump()->GetRpClump());
+}
+
+// The effects keep a pointer to the sky shown; only that sky's going clears
+// it, and a sky that goes takes the saved colours of its textures with it.
+TEST_F(SkydomeTest, OnlyTheShownSkyIsTakenFromTheEffectsWhenItGoes)
+{
+    FullscreenEffectsParams* params = FullscreenEffectsParams::Instance();
+    auto shown = std::make_unique<Skydome>(&world_);
+    params->SetSkydome(shown.get());
+    EXPECT_TRUE(TextureBackup::Instance()->HasBackup(sky_));
+    {
+        Skydome other(&world_);
+    }
+    EXPECT_EQ(params->GetSkydome(), shown.get()) << "another sky going leaves the shown one";
+    shown.reset();
+    EXPECT_EQ(params->GetSkydome(), nullptr);
+    EXPECT_FALSE(TextureBackup::Instance()->HasBackup(sky_));
+    EXPECT_EQ(world_.GetLights().size(), 1u);
 }
 
 TEST(TextureTintingTest, OtherFormatsBecome32BitAndRepeatedTintingStartsFromTheSavedPixels)
