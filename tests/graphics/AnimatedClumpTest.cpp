@@ -17,24 +17,9 @@ protected:
         return RpHAnimHierarchyGetMatrixArray(hierarchy)[rtSAMPLEBONEHEAD].pos;
     }
 
-    // Every bone keyed at 0 and 1 second without offsets, the spine turning
-    // from 0 to degrees about z: an animation whose pose moves with its time.
-    static RtAnimAnimation* TurningSpine(float degrees)
-    {
-        const RwInt32 n = rtSAMPLEBONECOUNT;
-        RtAnimAnimation* animation = RtAnimAnimationCreate(rpHANIMSTDKEYFRAMETYPEID, n * 2, 0, 1.0f);
-        for (RwInt32 key = 0; key < 2; ++key)
-            for (RwInt32 node = 0; node < n; ++node)
-            {
-                RpHAnimKeyFrame& frame = animation->frames[static_cast<size_t>(key * n + node)];
-                frame.prevFrame = key == 0 ? -1 : node;
-                frame.time = static_cast<RwReal>(key);
-                frame.t = RwV3d{0, 0, 0};
-                frame.q = node == rtSAMPLEBONESPINE ? RtQuatRotation({0, 0, 1}, degrees * static_cast<float>(key))
-                                                    : RtQuat{{0, 0, 0}, 1};
-            }
-        return animation;
-    }
+    // The spine turning from 0 to degrees about z over the second, without
+    // offsets: an animation whose pose moves with its time.
+    static RtAnimAnimation* TurningSpine(float degrees) { return SpineAnimation(0.0f, degrees, false); }
 
     void LoadBody(AnimatedClump& clump)
     {

@@ -86,9 +86,10 @@ protected:
         return ok;
     }
 
-    // Every bone keyed at 0 and 1 second, the spine turned by degrees about z;
-    // with offsets, the bones keep the walk's rest offsets, otherwise none.
-    static RtAnimAnimation* HeldSpine(float degrees, bool offsets)
+    // Every bone keyed at 0 and 1 second, the spine turned about z by from
+    // degrees at the first key and to degrees at the second; with offsets,
+    // the bones keep the walk's rest offsets, otherwise none.
+    static RtAnimAnimation* SpineAnimation(float from, float to, bool offsets)
     {
         const RwV3d rest[rtSAMPLEBONECOUNT] = {{0, 1, 0}, {0, 1, 0}, {0, 1, 0}, {1, 0.5f, 0}, {-1, 0.5f, 0}};
         const RwInt32 n = rtSAMPLEBONECOUNT;
@@ -100,10 +101,14 @@ protected:
                 frame.prevFrame = key == 0 ? -1 : node;
                 frame.time = static_cast<RwReal>(key);
                 frame.t = offsets ? rest[node] : RwV3d{0, 0, 0};
-                frame.q = node == rtSAMPLEBONESPINE ? RtQuatRotation({0, 0, 1}, degrees) : RtQuat{{0, 0, 0}, 1};
+                frame.q = node == rtSAMPLEBONESPINE ? RtQuatRotation({0, 0, 1}, key == 0 ? from : to)
+                                                    : RtQuat{{0, 0, 0}, 1};
             }
         return animation;
     }
+
+    // The spine held turned by degrees the whole second.
+    static RtAnimAnimation* HeldSpine(float degrees, bool offsets) { return SpineAnimation(degrees, degrees, offsets); }
 
     // Where the head bone sits (skeleton space) with the hips raised by
     // hipsLift and the spine turned by spineDegrees about z.
