@@ -6,14 +6,20 @@
 #include "platform/os/EventPump.h"
 #include "platform/os/Window.h"
 #include "platform/rw/RwCameraUpdate.h"
+#include "platform/rw/RwFrame.h"
+#include "platform/rw/RwImmediate.h"
 #include "platform/rw/RwRaster.h"
 #include "platform/rw/RwRecordingBackend.h"
+#include "platform/rw/RwRenderState.h"
 #include "tests/core/LogCapture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
+#include <utility>
 
 namespace
 {
@@ -27,6 +33,13 @@ public:
         if ((raster->cType & rwRASTERTYPEMASK) == refusedType)
             return false;
         return RwRecordingBackend::RasterCreate(raster);
+    }
+    // The flags of the last presented frame.
+    RwUInt32 shownFlags = 0;
+    void ShowRaster(RwRaster* raster, RwUInt32 flags) override
+    {
+        shownFlags = flags;
+        RwRecordingBackend::ShowRaster(raster, flags);
     }
 };
 
@@ -43,6 +56,44 @@ protected:
 
     RefusingBackend* m_backend = nullptr;
 };
+
+// Sets every state a picture laid over another camera depends on to the
+// opposite of what it needs, so a draw that leaves one alone shows.
+void SetOppositePictureStates()
+{
+    const std::pair<RwRenderState, uintptr_t> opposites[] = {
+        {rwRENDERSTATEFOGENABLE, 1},
+        {rwRENDERSTATETEXTUREFILTER, rwFILTERNEAREST},
+        {rwRENDERSTATEVERTEXALPHAENABLE, 0},
+        {rwRENDERSTATETEXTUREADDRESS, rwTEXTUREADDRESSWRAP},
+        {rwRENDERSTATEZWRITEENABLE, 1},
+        {rwRENDERSTATEZTESTENABLE, 1},
+        {rwRENDERSTATESRCBLEND, rwBLENDONE},
+        {rwRENDERSTATEDESTBLEND, rwBLENDZERO},
+        {rwRENDERSTATECULLMODE, rwCULLMODECULLBACK},
+    };
+    for (const auto& [state, value] : opposites)
+        RwRenderStateSet(state, reinterpret_cast<void*>(value));
+}
+
+// The picture is blended by its vertices' alpha, sampled linearly and
+// clamped, with no fog and no depth test or write.
+void ExpectPictureStates(const RwRenderStates& states, RwShadeMode shading, const std::string& what)
+{
+    const std::pair<RwRenderState, RwInt32> expected[] = {
+        {rwRENDERSTATEFOGENABLE, 0},
+        {rwRENDERSTATETEXTUREFILTER, rwFILTERLINEAR},
+        {rwRENDERSTATEVERTEXALPHAENABLE, 1},
+        {rwRENDERSTATETEXTUREADDRESS, rwTEXTUREADDRESSCLAMP},
+        {rwRENDERSTATEZWRITEENABLE, 0},
+        {rwRENDERSTATEZTESTENABLE, 0},
+        {rwRENDERSTATESRCBLEND, rwBLENDSRCALPHA},
+        {rwRENDERSTATEDESTBLEND, rwBLENDINVSRCALPHA},
+        {rwRENDERSTATESHADEMODE, shading},
+    };
+    for (const auto& [state, value] : expected)
+        EXPECT_EQ(states.Get(state), value) << what << ": state " << state;
+}
 
 // A 64 x 48 render window with the renderer started on it; null when either fails.
 std::unique_ptr<platform::Window> StartOnWindow()
@@ -265,6 +316,8 @@ TEST_F(CameraTest, PrimaryCameraPresentsItsFrameRaster)
     EXPECT_TRUE(camera.ShowRaster());
     ASSERT_EQ(m_backend->shown.size(), 1u);
     EXPECT_EQ(m_backend->shown[0], camera.GetFrameRaster());
+    // Frames wait for the display, so the picture does not tear.
+    EXPECT_EQ(m_backend->shownFlags & rwRASTERFLIPWAITVSYNC, rwRASTERFLIPWAITVSYNC);
 
     // A refused raster still answers true, with no camera behind it.
     LogCapture log;
@@ -273,6 +326,29 @@ TEST_F(CameraTest, PrimaryCameraPresentsItsFrameRaster)
     EXPECT_TRUE(refused.Create(32, 24, nullptr));
     EXPECT_EQ(refused.GetRwCamera(), nullptr);
     EXPECT_EQ(log.Errors(), 1);
+}
+
+TEST_F(CameraTest, PositionAndHeadingComeFromTheCamerasFrame)
+{
+    Camera camera;
+    EXPECT_EQ(camera.GetPosition(), Vector3());
+    EXPECT_EQ(camera.GetAt(), Vector3());
+    ASSERT_TRUE(camera.Create(8, 8, false, false, 0, 0));
+    // Turned a quarter about y, so the heading swings from +z to +x, then moved.
+    const RwV3d yAxis = {0.0f, 1.0f, 0.0f};
+    const RwV3d offset = {3.0f, -2.0f, 7.0f};
+    RwFrameRotate(camera.GetFrame(), &yAxis, 90.0f, rwCOMBINEREPLACE);
+    RwFrameTranslate(camera.GetFrame(), &offset, rwCOMBINEPOSTCONCAT);
+    const Vector3 position = camera.GetPosition();
+    const Vector3 at = camera.GetAt();
+    EXPECT_FLOAT_EQ(position.x, 3.0f);
+    EXPECT_FLOAT_EQ(position.y, -2.0f);
+    EXPECT_FLOAT_EQ(position.z, 7.0f);
+    EXPECT_NEAR(at.x, 1.0f, 1e-5f);
+    EXPECT_NEAR(at.y, 0.0f, 1e-5f);
+    EXPECT_NEAR(at.z, 0.0f, 1e-5f);
+    camera.Destroy();
+    EXPECT_EQ(camera.GetPosition(), Vector3());
 }
 
 TEST(PrimaryCameraWindow, FollowsTheRenderWindowSize)
@@ -426,6 +502,9 @@ TEST_F(CameraTest, SubCameraLooksIntoARectangleOfItsParent)
     EXPECT_TRUE(sub.Destroy());
     EXPECT_EQ(sub.GetRwCamera(), nullptr);
     EXPECT_EQ(parent.GetWidth(), 200.0f);
+    // A destroyed sub-camera has nothing to lay over its parent.
+    EXPECT_FALSE(sub.CreateSubRasters());
+    EXPECT_EQ(sub.GetFrameRaster(), nullptr);
 }
 
 TEST_F(CameraTest, SubCameraFailuresAreLogged)
@@ -438,10 +517,28 @@ TEST_F(CameraTest, SubCameraFailuresAreLogged)
     EXPECT_TRUE(outside.Create(&parent, Rect(0.0f, 0.0f, 0.0f, 0.5f), false));
     EXPECT_TRUE(log.Contains("SubCamera::Create: RwRasterSubRaster (for Raster) failed!"));
     EXPECT_FALSE(outside.HasZRaster());
+    // Asked again, the refusal is reported, not passed off as success.
+    EXPECT_FALSE(outside.CreateSubRasters());
+
+    // A parent remade without depth leaves a sub-camera that had depth
+    // nothing to look into.
+    Camera deep;
+    ASSERT_TRUE(deep.Create(64, 64, true, false, 0, 0));
+    SubCamera half;
+    ASSERT_TRUE(half.Create(&deep, Rect(0.0f, 0.0f, 0.5f, 0.5f), false));
+    ASSERT_TRUE(half.HasZRaster());
+    ASSERT_FALSE(log.Contains("(for ZRaster)"));
+    deep.Destroy();
+    ASSERT_TRUE(deep.Create(64, 64, false, false, 0, 0));
+    EXPECT_FALSE(half.CreateSubRasters());
+    EXPECT_TRUE(log.Contains("SubCamera::Create: RwRasterSubRaster (for ZRaster) failed!")) << log.Text();
 
     SubCamera orphan;
     EXPECT_FALSE(orphan.Create(nullptr, Rect(0.0f, 0.0f, 1.0f, 1.0f), false));
     EXPECT_EQ(orphan.GetRwCamera(), nullptr);
+    // Without a parent there is no area to look into.
+    EXPECT_EQ(orphan.GetWidth(), 0.0f);
+    EXPECT_EQ(orphan.GetHeight(), 0.0f);
     EXPECT_TRUE(log.Contains("SubCamera::Create: Failed to Create the Subcamera!"));
 }
 
@@ -451,17 +548,30 @@ TEST_F(CameraTest, IrisFadesTheRimAndKeepsTheCentreByKind)
     ASSERT_TRUE(target.Create(200, 100, false, false, 0, 0));
     EffectsCamera effects(&target);
     ASSERT_TRUE(effects.Create(200, 100, false, true, 0, 0));
+    // Vertices take the current camera's near plane, not the effect camera's.
+    target.SetClipPlanes(4.0f, 100.0f);
+    effects.SetClipPlanes(2.0f, 100.0f);
+    struct CurrentCamera
+    {
+        explicit CurrentCamera(Camera* camera) { RwGraphics::Instance()->SetCamera(camera, false); }
+        ~CurrentCamera() { RwGraphics::Instance()->SetCamera(nullptr, false); }
+    } current(&target);
     struct Case
     {
         int kind;
         float amount;
         int innerAlpha, outerAlpha;
         float innerRadius;
+        // How far short of the rim the picture's edge is pulled in.
+        float textureInset;
     };
-    for (const Case& c : {Case{0, 255.0f, 255, 0, 50.0f}, Case{1, 100.0f, 255, 155, 25.0f}, Case{2, 255.0f, 0, 0, 0.0f},
-                          Case{0, 0.0f, 255, 255, 50.0f}})
+    const float outer = std::sqrt(100.0f * 100.0f + 50.0f * 50.0f) + 4.0f;
+    for (const Case& c : {Case{0, 255.0f, 255, 0, 50.0f, 0.0f}, Case{1, 100.0f, 255, 155, 25.0f, 10.0f},
+                          Case{2, 255.0f, 0, 0, 0.0f, 0.0f}, Case{3, 100.0f, 155, 155, 0.0f, 0.0f},
+                          Case{0, 0.0f, 255, 255, 50.0f, 0.0f}})
     {
         m_backend->ClearRecord();
+        SetOppositePictureStates();
         effects.RenderIris(c.kind, c.amount);
         ASSERT_EQ(m_backend->draws.size(), 2u) << c.kind;
         EXPECT_EQ(m_backend->beginUpdates, 1);
@@ -475,16 +585,53 @@ TEST_F(CameraTest, IrisFadesTheRimAndKeepsTheCentreByKind)
         ASSERT_EQ(disc.vertices2D.size(), 65u);
         EXPECT_EQ(ring.states.TextureRaster(), effects.GetFrameRaster());
         EXPECT_EQ(ring.target, target.GetFrameRaster());
-        const float outer = std::sqrt(100.0f * 100.0f + 50.0f * 50.0f) + 4.0f;
+        for (const auto* draw : {&ring, &disc})
+        {
+            ExpectPictureStates(draw->states, rwSHADEMODEGOURAUD, "iris");
+            EXPECT_EQ(draw->states.Get(rwRENDERSTATECULLMODE), rwCULLMODECULLNONE);
+        }
         for (size_t i = 0; i < 128; ++i)
         {
             const RwIm2DVertex& v = ring.vertices2D[i];
+            EXPECT_EQ(v.z, RwIm2DGetNearScreenZ()) << i;
+            EXPECT_FLOAT_EQ(v.rhw, 0.25f) << i;
             const bool isInner = i % 4 < 2;
+            const float radius = isInner ? c.innerRadius : outer;
             EXPECT_EQ(static_cast<int>(v.emissiveColor >> 24), isInner ? c.innerAlpha : c.outerAlpha) << i;
-            EXPECT_NEAR(std::hypot(v.x - 100.0f, v.y - 50.0f), isInner ? c.innerRadius : outer, 1e-3f) << i;
+            EXPECT_NEAR(std::hypot(v.x - 100.0f, v.y - 50.0f), radius, 1e-3f) << i;
+            // The picture is sampled along the same ray, as a fraction of the
+            // 200 x 100 screen, reaching the texture radius.
+            const float textureRadius = isInner ? c.innerRadius : outer - c.textureInset;
+            const float along = radius > 0.0f ? textureRadius / radius : 0.0f;
+            EXPECT_NEAR(v.u, 0.5f + (v.x - 100.0f) * along / 200.0f, 1e-4f) << c.kind << " " << i;
+            EXPECT_NEAR(v.v, 0.5f + (v.y - 50.0f) * along / 100.0f, 1e-4f) << c.kind << " " << i;
         }
+        // Each step of the ring starts where the one before it ended.
+        for (size_t i = 4; i < 128; i += 4)
+        {
+            for (size_t edge : {0u, 2u})
+            {
+                const RwIm2DVertex& from = ring.vertices2D[i + edge];
+                const RwIm2DVertex& before = ring.vertices2D[i - 4 + edge + 1];
+                EXPECT_NEAR(from.x, before.x, 1e-3f) << c.kind << " " << i;
+                EXPECT_NEAR(from.y, before.y, 1e-3f) << c.kind << " " << i;
+            }
+        }
+        // The disc fans from the picture's centre through the ring's inner edge.
         EXPECT_EQ(disc.vertices2D[0].x, 100.0f);
+        EXPECT_EQ(disc.vertices2D[0].y, 50.0f);
+        EXPECT_EQ(disc.vertices2D[0].u, 0.5f);
+        EXPECT_EQ(disc.vertices2D[0].v, 0.5f);
         EXPECT_EQ(static_cast<int>(disc.vertices2D[0].emissiveColor >> 24), c.innerAlpha);
+        for (size_t i = 0; i < 64; ++i)
+        {
+            const RwIm2DVertex& inDisc = disc.vertices2D[1 + i];
+            const RwIm2DVertex& inRing = ring.vertices2D[(i / 2) * 4 + i % 2];
+            EXPECT_EQ(inDisc.x, inRing.x) << i;
+            EXPECT_EQ(inDisc.y, inRing.y) << i;
+            EXPECT_EQ(inDisc.u, inRing.u) << i;
+            EXPECT_EQ(inDisc.emissiveColor, inRing.emissiveColor) << i;
+        }
     }
 }
 
@@ -494,15 +641,56 @@ TEST_F(CameraTest, ScaledPictureCoversTheTargetEnlarged)
     ASSERT_TRUE(target.Create(200, 100, false, false, 0, 0));
     EffectsCamera effects(&target);
     ASSERT_TRUE(effects.Create(200, 100, false, true, 0, 0));
+    effects.SetClipPlanes(2.0f, 100.0f);
+    SetOppositePictureStates();
     effects.RenderScaled(1.5f);
     ASSERT_EQ(m_backend->draws.size(), 1u);
     const auto& quad = m_backend->draws[0];
+    ExpectPictureStates(quad.states, rwSHADEMODEFLAT, "scaled");
     ASSERT_EQ(quad.vertices2D.size(), 4u);
-    EXPECT_EQ(quad.vertices2D[0].x, -100.0f);
-    EXPECT_EQ(quad.vertices2D[0].y, -50.0f);
-    EXPECT_EQ(quad.vertices2D[2].x, 300.0f);
-    EXPECT_EQ(quad.vertices2D[2].y, 150.0f);
-    EXPECT_EQ(static_cast<int>(quad.vertices2D[0].emissiveColor >> 24), 63);
+    // The whole picture, corner to corner, half its size again past each edge.
+    struct Corner
+    {
+        float x, y, u, v;
+    };
+    const Corner corners[4] = {{-100.0f, -50.0f, 0.0f, 0.0f},
+                               {300.0f, -50.0f, 1.0f, 0.0f},
+                               {300.0f, 150.0f, 1.0f, 1.0f},
+                               {-100.0f, 150.0f, 0.0f, 1.0f}};
+    for (size_t i = 0; i < 4; ++i)
+    {
+        const RwIm2DVertex& v = quad.vertices2D[i];
+        EXPECT_EQ(v.x, corners[i].x) << i;
+        EXPECT_EQ(v.y, corners[i].y) << i;
+        EXPECT_EQ(v.u, corners[i].u) << i;
+        EXPECT_EQ(v.v, corners[i].v) << i;
+        EXPECT_EQ(v.z, 0.5f) << i;
+        EXPECT_FLOAT_EQ(v.rhw, 0.5f) << i;
+        EXPECT_EQ(static_cast<int>(v.emissiveColor >> 24), 63) << i;
+    }
+    // Two triangles split along a diagonal, so together they cover the quad once.
+    ASSERT_EQ(quad.primitive, rwPRIMTYPETRILIST);
+    ASSERT_EQ(quad.indices.size(), 6u);
+    int shared = 0;
+    int sharedSum = 0;
+    for (size_t t = 0; t < 2; ++t)
+    {
+        const RwImVertexIndex* tri = &quad.indices[t * 3];
+        EXPECT_TRUE(tri[0] != tri[1] && tri[1] != tri[2] && tri[0] != tri[2]) << t;
+    }
+    for (size_t i = 0; i < 4; ++i)
+    {
+        const bool inFirst = std::count(quad.indices.begin(), quad.indices.begin() + 3, i) == 1;
+        const bool inSecond = std::count(quad.indices.begin() + 3, quad.indices.end(), i) == 1;
+        EXPECT_TRUE(inFirst || inSecond) << i;
+        if (inFirst && inSecond)
+        {
+            ++shared;
+            sharedSum += static_cast<int>(i);
+        }
+    }
+    EXPECT_EQ(shared, 2);
+    EXPECT_TRUE(sharedSum == 2 || sharedSum == 4) << sharedSum;
 }
 
 TEST_F(CameraTest, MotionBlurSmearsItsPictureWhenItsUpdateEnds)
@@ -512,14 +700,53 @@ TEST_F(CameraTest, MotionBlurSmearsItsPictureWhenItsUpdateEnds)
     MotionBlurCamera blur(&target);
     ASSERT_TRUE(blur.Create(200, 100, false, true, 0, 0));
     blur.blur = 0.5f;
+    blur.SetClipPlanes(2.0f, 100.0f);
     ASSERT_TRUE(blur.BeginUpdate());
     m_backend->ClearRecord();
+    SetOppositePictureStates();
     EXPECT_TRUE(blur.EndUpdate());
     ASSERT_EQ(m_backend->draws.size(), 4u);
+    ExpectPictureStates(m_backend->draws[0].states, rwSHADEMODEGOURAUD, "radial");
+    for (size_t i = 1; i < 4; ++i)
+        ExpectPictureStates(m_backend->draws[i].states, rwSHADEMODEFLAT, "scaled " + std::to_string(i));
     const auto& fan = m_backend->draws[0];
     EXPECT_EQ(fan.primitive, rwPRIMTYPETRIFAN);
+    EXPECT_EQ(fan.target, target.GetFrameRaster());
+    EXPECT_EQ(fan.states.TextureRaster(), blur.GetFrameRaster());
     ASSERT_EQ(fan.vertices2D.size(), 52u);
+    // Clear at the centre, half strength (blur 0.5) on the rim, the rim an
+    // ellipse through the screen's corners, closed where it began.
+    const RwIm2DVertex& centre = fan.vertices2D[0];
+    EXPECT_EQ(centre.x, 100.0f);
+    EXPECT_EQ(centre.y, 50.0f);
+    EXPECT_EQ(centre.u, 0.5f);
+    EXPECT_EQ(centre.v, 0.5f);
+    EXPECT_EQ(static_cast<int>(centre.emissiveColor >> 24), 0);
+    for (size_t i = 0; i < 52; ++i)
+    {
+        const RwIm2DVertex& v = fan.vertices2D[i];
+        // Drawn in front, at the blurred camera's own near plane.
+        EXPECT_EQ(v.z, 0.5f) << i;
+        EXPECT_FLOAT_EQ(v.rhw, 0.5f) << i;
+        if (i == 0)
+            continue;
+        EXPECT_EQ(static_cast<int>(v.emissiveColor >> 24), 127) << i;
+        const float c = (v.x - 100.0f) / 200.0f;
+        const float s = (v.y - 50.0f) / 100.0f;
+        EXPECT_NEAR(std::hypot(c, s), 0.7071f, 1e-4f) << i;
+        EXPECT_NEAR(v.u, 0.5f + c, 1e-4f) << i;
+        EXPECT_NEAR(v.v, 0.5f + s, 1e-4f) << i;
+        // Fifty even steps round the centre.
+        if (i > 1)
+        {
+            const RwIm2DVertex& before = fan.vertices2D[i - 1];
+            const float turn = std::atan2(s, c) - std::atan2((before.y - 50.0f) / 100.0f, (before.x - 100.0f) / 200.0f);
+            EXPECT_NEAR(std::remainder(turn, 6.2831853f), 6.2831853f / 50.0f, 1e-3f) << i;
+        }
+    }
     EXPECT_NEAR(fan.vertices2D[1].x, 100.0f + 200.0f * 0.7071f, 1e-3f);
+    EXPECT_NEAR(fan.vertices2D[51].x, fan.vertices2D[1].x, 1e-3f);
+    EXPECT_NEAR(fan.vertices2D[51].y, fan.vertices2D[1].y, 1e-3f);
     const float scales[3] = {1.0f, 1.005f, 1.01f};
     for (int i = 0; i < 3; ++i)
     {
@@ -529,6 +756,16 @@ TEST_F(CameraTest, MotionBlurSmearsItsPictureWhenItsUpdateEnds)
         EXPECT_EQ(quad.states.TextureRaster(), blur.GetFrameRaster());
         EXPECT_NEAR(quad.vertices2D[2].x, 200.0f * scales[i], 1e-3f) << i;
         EXPECT_EQ(static_cast<int>(quad.vertices2D[0].emissiveColor >> 24), 255 - 107) << i;
+        EXPECT_FLOAT_EQ(quad.vertices2D[0].rhw, 0.5f) << i;
     }
     EXPECT_FALSE(target.IsInUpdate());
+
+    // With nothing to smear onto, the update still ends, drawing nothing.
+    MotionBlurCamera alone(nullptr);
+    ASSERT_TRUE(alone.Create(32, 32, false, true, 0, 0));
+    ASSERT_TRUE(alone.BeginUpdate());
+    m_backend->ClearRecord();
+    EXPECT_TRUE(alone.EndUpdate());
+    EXPECT_FALSE(alone.IsInUpdate());
+    EXPECT_TRUE(m_backend->draws.empty());
 }
