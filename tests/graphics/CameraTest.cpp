@@ -549,7 +549,7 @@ TEST_F(CameraTest, IrisFadesTheRimAndKeepsTheCentreByKind)
     EffectsCamera effects(&target);
     ASSERT_TRUE(effects.Create(200, 100, false, true, 0, 0));
     // Vertices take the current camera's near plane, not the effect camera's.
-    target.SetClipPlanes(4.0f, 100.0f);
+    target.SetClipPlanes(0.25f, 100.0f);
     effects.SetClipPlanes(2.0f, 100.0f);
     struct CurrentCamera
     {
@@ -594,7 +594,7 @@ TEST_F(CameraTest, IrisFadesTheRimAndKeepsTheCentreByKind)
         {
             const RwIm2DVertex& v = ring.vertices2D[i];
             EXPECT_EQ(v.z, RwIm2DGetNearScreenZ()) << i;
-            EXPECT_FLOAT_EQ(v.rhw, 0.25f) << i;
+            EXPECT_FLOAT_EQ(v.rhw, 4.0f) << i;
             const bool isInner = i % 4 < 2;
             const float radius = isInner ? c.innerRadius : outer;
             EXPECT_EQ(static_cast<int>(v.emissiveColor >> 24), isInner ? c.innerAlpha : c.outerAlpha) << i;
@@ -641,7 +641,7 @@ TEST_F(CameraTest, ScaledPictureCoversTheTargetEnlarged)
     ASSERT_TRUE(target.Create(200, 100, false, false, 0, 0));
     EffectsCamera effects(&target);
     ASSERT_TRUE(effects.Create(200, 100, false, true, 0, 0));
-    effects.SetClipPlanes(2.0f, 100.0f);
+    effects.SetClipPlanes(0.5f, 100.0f);
     SetOppositePictureStates();
     effects.RenderScaled(1.5f);
     ASSERT_EQ(m_backend->draws.size(), 1u);
@@ -665,7 +665,7 @@ TEST_F(CameraTest, ScaledPictureCoversTheTargetEnlarged)
         EXPECT_EQ(v.u, corners[i].u) << i;
         EXPECT_EQ(v.v, corners[i].v) << i;
         EXPECT_EQ(v.z, 0.5f) << i;
-        EXPECT_FLOAT_EQ(v.rhw, 0.5f) << i;
+        EXPECT_FLOAT_EQ(v.rhw, 2.0f) << i;
         EXPECT_EQ(static_cast<int>(v.emissiveColor >> 24), 63) << i;
     }
     // Two triangles split along a diagonal, so together they cover the quad once.
@@ -700,7 +700,7 @@ TEST_F(CameraTest, MotionBlurSmearsItsPictureWhenItsUpdateEnds)
     MotionBlurCamera blur(&target);
     ASSERT_TRUE(blur.Create(200, 100, false, true, 0, 0));
     blur.blur = 0.5f;
-    blur.SetClipPlanes(2.0f, 100.0f);
+    blur.SetClipPlanes(0.5f, 100.0f);
     ASSERT_TRUE(blur.BeginUpdate());
     m_backend->ClearRecord();
     SetOppositePictureStates();
@@ -727,7 +727,7 @@ TEST_F(CameraTest, MotionBlurSmearsItsPictureWhenItsUpdateEnds)
         const RwIm2DVertex& v = fan.vertices2D[i];
         // Drawn in front, at the blurred camera's own near plane.
         EXPECT_EQ(v.z, 0.5f) << i;
-        EXPECT_FLOAT_EQ(v.rhw, 0.5f) << i;
+        EXPECT_FLOAT_EQ(v.rhw, 2.0f) << i;
         if (i == 0)
             continue;
         EXPECT_EQ(static_cast<int>(v.emissiveColor >> 24), 127) << i;
@@ -756,7 +756,7 @@ TEST_F(CameraTest, MotionBlurSmearsItsPictureWhenItsUpdateEnds)
         EXPECT_EQ(quad.states.TextureRaster(), blur.GetFrameRaster());
         EXPECT_NEAR(quad.vertices2D[2].x, 200.0f * scales[i], 1e-3f) << i;
         EXPECT_EQ(static_cast<int>(quad.vertices2D[0].emissiveColor >> 24), 255 - 107) << i;
-        EXPECT_FLOAT_EQ(quad.vertices2D[0].rhw, 0.5f) << i;
+        EXPECT_FLOAT_EQ(quad.vertices2D[0].rhw, 2.0f) << i;
     }
     EXPECT_FALSE(target.IsInUpdate());
 
