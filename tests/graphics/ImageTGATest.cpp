@@ -5,6 +5,7 @@
 #include "platform/rw/RwRaster.h"
 
 #include "tests/core/FullDevice.h"
+#include "tests/core/OpenFiles.h"
 #include "tests/core/TempFolder.h"
 #include "tests/platform/rw/RwSceneTestSupport.h"
 
@@ -414,13 +415,12 @@ TEST_F(ImageTGATest, ASideOfExactlyTheImageLimitIsRead)
 // load that kept its file would run the game out of handles.
 TEST_F(ImageTGATest, ReadingLeavesNoFileOpen)
 {
-    auto openFiles = [] { return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {}); };
     std::vector<unsigned char> good = Header(0, 0, 2, 0, 0, 1, 1, 24, 0x20);
     Append(good, {1, 2, 3});
     const std::string goodPath = Write("good.tga", good);
     const std::string badPath = Write("bad.tga", Header(0, 0, 2, 0, 0, 1, 1, 16, 0));
     EXPECT_EQ(ImageReadTGA(badPath.c_str()), nullptr); // the log file is open from here on
-    const auto before = openFiles();
+    const auto before = OpenFileCount();
     for (int i = 0; i < 3; ++i)
     {
         RwImage* image = ImageReadTGA(goodPath.c_str());
@@ -428,7 +428,7 @@ TEST_F(ImageTGATest, ReadingLeavesNoFileOpen)
         RwImageDestroy(image);
         EXPECT_EQ(ImageReadTGA(badPath.c_str()), nullptr);
     }
-    EXPECT_EQ(openFiles(), before);
+    EXPECT_EQ(OpenFileCount(), before);
 }
 
 TEST_F(ImageTGATest, WrittenImagesReadBackWithTheSameRows)

@@ -7,6 +7,7 @@
 #include "platform/rw/Rw.h"
 #include "platform/rw/RtSampleScene.h"
 #include "tests/core/FullDevice.h"
+#include "tests/core/OpenFiles.h"
 #include "tests/core/LogCapture.h"
 #include "tests/core/TempFolder.h"
 
@@ -463,15 +464,12 @@ TEST_F(TextureManagerTest, DestroyingTheManagerDestroysTheDictionariesItStillHol
 // or not; a level loads many.
 TEST_F(TextureManagerTest, ReadingADictionaryLeavesNoFileOpen)
 {
-    auto openFiles = [] {
-        return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator{});
-    };
     WriteFixture("level.txd", {"tree"});
     m_folder.Write("other.bin", std::string("\x10\0\0\0\0\0\0\0\0\0\0\0", 12));
-    const auto before = openFiles();
+    const auto before = OpenFileCount();
     ASSERT_NE(m_manager->ReadDictionary(Path("level.txd").c_str(), true), nullptr);
     EXPECT_EQ(m_manager->ReadDictionary(Path("other.bin").c_str(), true), nullptr);
-    EXPECT_EQ(openFiles(), before);
+    EXPECT_EQ(OpenFileCount(), before);
 }
 
 // Temporary dictionaries go wherever they sit in the list, the first one

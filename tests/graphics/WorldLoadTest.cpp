@@ -9,13 +9,13 @@
 #include "platform/rw/RwStream.h"
 #include "platform/rw/RwTexture.h"
 #include "tests/core/LogCapture.h"
+#include "tests/core/OpenFiles.h"
 #include "tests/core/TempFolder.h"
 #include "tests/scene/SceneText.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -213,17 +213,6 @@ TEST(WorldLoad, TexturesComeThroughTheReadCallbackInUse)
     EXPECT_EQ(world.GetMaterialSettings(RpWorldGetMaterial(world.GetRpWorld(), 0))->name, "Material    1-grass");
 }
 
-namespace
-{
-int OpenFileCount()
-{
-    int count = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
-        ++count;
-    return count;
-}
-}
-
 // Every level load, whether it reads the world or refuses the file, closes
 // the file it opened.
 TEST(WorldLoad, AReadOrRefusedWorldLeavesNoFileOpen)
@@ -238,7 +227,7 @@ TEST(WorldLoad, AReadOrRefusedWorldLeavesNoFileOpen)
         LogCapture log;
         files.folder.Write("level.bsp", content);
         World world;
-        const int before = OpenFileCount();
+        const long before = OpenFileCount();
         EXPECT_EQ(world.LoadWorld(files.folder.Disk("level.bsp").c_str(), ""), content == files.bytes);
         EXPECT_EQ(world.GetRpWorld() != nullptr, content == files.bytes);
         EXPECT_EQ(OpenFileCount(), before);
