@@ -4,6 +4,7 @@
 #include "platform/rw/RpSpline.h"
 #include "platform/rw/RwStream.h"
 #include "tests/core/LogCapture.h"
+#include "tests/core/OpenFiles.h"
 #include "tests/core/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -139,15 +140,23 @@ TEST(SplineTest, SavedSplineLoadsBackWithItsControlPolygonLength)
     Spline spline;
     ASSERT_TRUE(spline.Build({{0, 0, 0}, {3, 4, 0}, {3, 4, 12}}, false));
     const std::string path = folder.Disk("path.spl");
+    LogCapture log;
     ASSERT_TRUE(spline.Save(path.c_str()));
+    EXPECT_EQ(log.Errors(), 0);
 
+    // Loaded into a spline that already held a curve: nothing of the old
+    // curve's length is carried over, and the file is closed again.
     Spline loaded;
+    ASSERT_TRUE(loaded.Build(kSquare, true));
+    const long openBefore = OpenFileCount();
     ASSERT_TRUE(loaded.Load(path.c_str()));
+    EXPECT_EQ(OpenFileCount(), openBefore);
     EXPECT_EQ(loaded.GetNumControlPoints(), 3);
     EXPECT_EQ(loaded.GetControlPoint(1), Vector3(3, 4, 0));
     // Measured along the control points: 5 + 12.
     EXPECT_FLOAT_EQ(loaded.GetLength(), 17.0f);
     ExpectNear(loaded.GetPosition(0.3f), spline.GetPosition(0.3f));
+    EXPECT_EQ(log.Errors(), 0);
 }
 
 TEST(SplineTest, LoadFindsTheSplineChunkBehindOthers)
@@ -196,10 +205,15 @@ TEST(SplineTest, LoadFailuresAreLoggedAndKeepTheHeldSpline)
         {"cut.spl", "Spline::Load:"},
         {"lying.spl", "Spline::Load:"},
     };
+    // A first refusal opens the engine's log file for good; every refused
+    // load after it hands its own file back.
+    EXPECT_FALSE(kept.Load(folder.Disk("missing.spl").c_str()));
     for (const Case& c : cases)
     {
         LogCapture log;
+        const long openBefore = OpenFileCount();
         EXPECT_FALSE(kept.Load(folder.Disk(c.file).c_str())) << c.file;
+        EXPECT_EQ(OpenFileCount(), openBefore) << c.file;
         EXPECT_TRUE(log.Contains(c.message)) << c.file << ": " << log.Text();
         EXPECT_EQ(kept.GetNumControlPoints(), 4) << c.file;
     }
