@@ -49,7 +49,6 @@ void Spline::Adopt(RpSpline* spline)
     Destroy();
     m_spline = spline;
     m_numControlPoints = spline != nullptr ? RpSplineGetNumControlPoints(spline) : 0;
-    m_length = 0.0f;
 }
 
 bool Spline::Load(const char* file)
@@ -102,8 +101,6 @@ bool Spline::Save(const char* file) const
 bool Spline::Build(const std::vector<Vector3>& points, bool closed)
 {
     Destroy();
-    m_numControlPoints = 0;
-    m_length = 0.0f;
     if (points.empty())
     {
         DebugError("Spline::Build: no points\n");
