@@ -98,6 +98,38 @@ TEST_F(CastTest, CastsVisitedInByteOrderAndLookupLeavesEmptyEntry)
     EXPECT_EQ(manager->GetCast("b"), b);
 }
 
+TEST_F(CastTest, IndexedLookupsAnswerOnlyInsideTheRange)
+{
+    // With the first member removed the list's storage still holds the old
+    // last slot, so one past the end is not empty by chance.
+    Cast cast;
+    Object a, b, c;
+    cast.AddMember(&a, "A", false);
+    cast.AddMember(&b, "B", false);
+    cast.AddMember(&c, "C", false);
+    ASSERT_TRUE(cast.RemoveMember(&a));
+    ASSERT_EQ(cast.GetMemberCount(), 2);
+    EXPECT_EQ(cast.GetMember(1)->GetObject(), &c);
+    EXPECT_EQ(cast.GetMember(2), nullptr);
+
+    // The manager with a cast current, as while a level runs.
+    CastManager* manager = CastManager::Instance();
+    Cast* kitchen = manager->CreateCast("kitchen");
+    Cast* garden = manager->CreateCast("garden");
+    manager->SetCurrentCast("kitchen");
+    ASSERT_EQ(manager->GetCastCount(), 2);
+    EXPECT_STREQ(manager->GetCastName(0), "garden");
+    EXPECT_STREQ(manager->GetCastName(1), "kitchen");
+    EXPECT_EQ(manager->GetCastByIndex(0), garden);
+    EXPECT_EQ(manager->GetCastByIndex(1), kitchen);
+    for (int n : {-1, 2, 3})
+    {
+        EXPECT_EQ(manager->GetCastByIndex(n), nullptr) << n;
+        // Compared as pointers: a name read from past the end is not text.
+        EXPECT_EQ(manager->GetCastName(n), nullptr) << n;
+    }
+}
+
 TEST_F(CastTest, CurrentCastSwitchesAndReturnsPrevious)
 {
     CastManager* manager = CastManager::Instance();
