@@ -77,6 +77,14 @@ protected:
     TempFolder m_folder;
 };
 
+// A light whose renderer kind can be changed between Inits, to see an Init fail.
+class KindLight : public Light
+{
+public:
+    int kind = rpLIGHTAMBIENT;
+    bool Init() override { return CreateRpLight(kind); }
+};
+
 void ExpectColour(const RwRGBAReal& got, float r, float g, float b)
 {
     EXPECT_NEAR(got.red, r, 1e-5f);
@@ -112,6 +120,59 @@ TEST_F(LightTest, InitCreatesTheRendererLightOfEachKindWithItsFrame)
         EXPECT_TRUE(c.light->Destroy());
         EXPECT_EQ(c.light->GetRpLight(), nullptr);
     }
+}
+
+TEST_F(LightTest, InitHandsOverWhatWasSetBeforeIt)
+{
+    struct Case
+    {
+        std::unique_ptr<Light> light;
+        bool enabled;
+        int flags;
+        RwUInt32 rendererFlags;
+    };
+    Case cases[] = {{std::make_unique<AmbientLight>(), true, Light::kLightWorld | Light::kDynamicLighting, 2u},
+                    {std::make_unique<DirectionalLight>(), true, Light::kLightAtomics, 1u},
+                    {std::make_unique<AmbientLight>(), false, 0x103, 0u}};
+    for (Case& c : cases)
+    {
+        c.light->SetColor(Color(0.5f, 0.25f, 1.0f), 2.0f);
+        c.light->SetFlags(c.flags);
+        if (!c.enabled)
+            c.light->Disable();
+        ASSERT_TRUE(c.light->Init());
+        ExpectColour(*RpLightGetColor(c.light->GetRpLight()), 1.0f, 0.5f, 2.0f);
+        EXPECT_EQ(RpLightGetFlags(c.light->GetRpLight()), c.rendererFlags) << c.flags;
+        EXPECT_EQ(c.light->GetFlags(), c.flags);
+    }
+}
+
+TEST_F(LightTest, ARendererLightLeavesItsWorldWhenReplacedOrDestroyed)
+{
+    RpWorld world;
+    {
+        AmbientLight light;
+        ASSERT_TRUE(light.Init());
+        RpWorldAddLight(&world, light.GetRpLight());
+        ASSERT_EQ(world.lights.size(), 1u);
+    }
+    EXPECT_TRUE(world.lights.empty()) << "the destructor frees the renderer light";
+
+    KindLight light;
+    ASSERT_TRUE(light.Init());
+    RpWorldAddLight(&world, light.GetRpLight());
+    ASSERT_TRUE(light.Init());
+    EXPECT_TRUE(world.lights.empty()) << "a second Init frees the first renderer light";
+    RpWorldAddLight(&world, light.GetRpLight());
+
+    // An Init that fails says so and leaves no light behind, old or new.
+    LogCapture log;
+    light.kind = 7;
+    EXPECT_FALSE(light.Init());
+    EXPECT_EQ(light.GetRpLight(), nullptr);
+    EXPECT_EQ(light.GetFrame(), nullptr);
+    EXPECT_TRUE(world.lights.empty());
+    EXPECT_TRUE(log.Contains("RenderWare::CreateLight: Failed to create light.\n"));
 }
 
 TEST_F(LightTest, CreateLightRefusesAnUnknownTypeWithTheMessage)
@@ -187,6 +248,10 @@ TEST_F(LightTest, OnlyTheKindsThatTurnOrMoveDoSo)
     ASSERT_TRUE(ambient.Init());
     ambient.SetRotation(Quaternion(0, 0, 1, 0));
     EXPECT_EQ(ambient.GetRotation(), Quaternion());
+    // An ambient light is placed as given, for the editor to show.
+    ambient.SetPosition({5, 6, 7});
+    EXPECT_EQ(ambient.GetPosition(), Vector3(5, 6, 7));
+    EXPECT_EQ(RwFrameGetMatrix(ambient.GetFrame())->pos.y, 6.0f);
 
     // Point and spot lights turn first, then move, whichever was set last.
     SpotLight spot;
@@ -221,6 +286,41 @@ TEST_F(LightTest, WritingKeepsOnlyTheFourFlagBits)
                     "    \"Intensity\" 1.000000\n"
                     "}\n\n");
     EXPECT_EQ(light.GetFlags(), 0x103);
+}
+
+TEST_F(LightTest, FlagsTravelThroughTheirFourEntries)
+{
+    struct Case
+    {
+        int flags;
+        const char* entries; // static, dynamic, world, atomics
+        int kept;
+    };
+    const Case cases[] = {{0x107, "0111", 0x103},
+                          {Light::kStaticLighting | Light::kLightWorld, "1010", 0x202},
+                          {Light::kDynamicLighting | Light::kLightAtomics | 0x40, "0101", 0x101},
+                          {0, "0000", 0}};
+    const char* const keys[] = {"Static Lighting", "Dynamic Lighting", "Light World", "Light Atomics"};
+    for (const Case& c : cases)
+    {
+        AmbientLight written;
+        ASSERT_TRUE(written.Init());
+        written.SetFlags(c.flags);
+        const std::string text = Save(written);
+        for (int i = 0; i < 4; ++i)
+        {
+            const std::string line = std::string("\"") + keys[i] + "\" " + c.entries[i] + "\n";
+            EXPECT_NE(text.find(line), std::string::npos) << line << text;
+        }
+        EXPECT_EQ(written.GetFlags(), c.kept) << text;
+
+        AmbientLight read;
+        ASSERT_TRUE(read.Init());
+        read.SetFlags(0x303);
+        Load(read, text);
+        EXPECT_EQ(read.GetFlags(), c.kept) << text;
+        EXPECT_EQ(RpLightGetFlags(read.GetRpLight()), static_cast<RwUInt32>(c.kept & Light::kRendererFlags));
+    }
 }
 
 TEST_F(LightTest, ReadingAppliesColourFlagsAndPlacement)
