@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <climits>
 #include <memory>
 #include <string>
 
@@ -73,6 +75,25 @@ TEST_F(ControlPanelTest, PauseStepAndPlay)
     EXPECT_EQ(Button(CControlPanel::kPauseButton).Text(), "Pause");
     EXPECT_FALSE(Button(CControlPanel::kStepButton).IsEnabled());
     EXPECT_FALSE(m_panel->IsPaused());
+}
+
+// Only Step lets a paused game run a frame: the panel's other controls leave
+// it paused, and a step not taken before Play is gone when paused again.
+TEST_F(ControlPanelTest, NothingButStepRunsAPausedFrame)
+{
+    Click(CControlPanel::kPauseButton);
+    ASSERT_TRUE(m_panel->IsPaused());
+
+    Click(CControlPanel::kPhysicsCheck);
+    EXPECT_FALSE(m_panel->IsPhysicsSimulationOn());
+    EXPECT_TRUE(m_panel->IsPaused());
+    TypeInto(*m_panel->FindControl(CControlPanel::kSpeedEdit), "2");
+    EXPECT_TRUE(m_panel->IsPaused());
+
+    Click(CControlPanel::kStepButton);
+    Click(CControlPanel::kPauseButton);
+    Click(CControlPanel::kPauseButton);
+    EXPECT_TRUE(m_panel->IsPaused());
 }
 
 TEST_F(ControlPanelTest, SpeedKeepsTheLastUsableNumber)
@@ -155,6 +176,70 @@ TEST_F(AllocBreakpointTest, OkGivesTheIdAndTheMenuLogsIt)
     EXPECT_TRUE(log.Contains("Setting Alloc Breakpoint on id 42 (44)\n"));
 }
 
+// Only an id above 0 sets a breakpoint: closing the dialog, 0 and below log
+// nothing.
+TEST_F(AllocBreakpointTest, TheMenuLogsOnlyIdsAboveZero)
+{
+    struct Case
+    {
+        const char* typed; // null: closed with the close box
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"1", "Setting Alloc Breakpoint on id 1 (3)\n"},
+        {nullptr, nullptr},
+        {"0", nullptr},
+        {"-5", nullptr},
+    };
+    AllocBreakpointDialog dialog;
+    for (const Case& entry : cases)
+    {
+        SCOPED_TRACE(entry.typed != nullptr ? entry.typed : "closed");
+        const size_t before = log.Text().size();
+        RunAllocBreakpoint(dialog);
+        if (entry.typed == nullptr)
+        {
+            Frames();
+            CloseDialog(dialog);
+            ASSERT_FALSE(dialog.IsVisible());
+        }
+        else
+        {
+            dialog.Find<EditField>(AllocBreakpointDialog::kIdEdit)->SetText(entry.typed);
+            dialog.PostCommand(AllocBreakpointDialog::kOkButton, platform::gui::kClicked);
+        }
+        const std::string heard = log.Text().substr(before);
+        if (entry.logged != nullptr)
+            EXPECT_NE(heard.find(entry.logged), std::string::npos) << heard;
+        else
+            EXPECT_EQ(heard.find("Setting Alloc Breakpoint"), std::string::npos) << heard;
+    }
+}
+
+// Opened again, the field shows the id the dialog holds, not whatever was
+// typed and then refused or closed away.
+TEST_F(AllocBreakpointTest, ReopensWithTheIdItHolds)
+{
+    AllocBreakpointDialog dialog;
+    EditField& edit = *dialog.Find<EditField>(AllocBreakpointDialog::kIdEdit);
+    dialog.Run(nullptr);
+    edit.SetText("21");
+    dialog.PostCommand(AllocBreakpointDialog::kOkButton, platform::gui::kClicked);
+    dialog.Run(nullptr);
+    edit.SetText("oops");
+    dialog.PostCommand(AllocBreakpointDialog::kOkButton, platform::gui::kClicked);
+    dialog.Run(nullptr);
+    EXPECT_EQ(edit.Text(), "21");
+
+    edit.SetText("30");
+    Frames();
+    CloseDialog(dialog);
+    ASSERT_FALSE(dialog.IsVisible());
+    dialog.Run(nullptr);
+    EXPECT_EQ(edit.Text(), "21");
+    EXPECT_EQ(dialog.GetId(), 21);
+}
+
 // The largest id the dialog takes is logged with the id two above it, which
 // lies past the int range.
 TEST_F(AllocBreakpointTest, TheLargestIdLogsTheIdTwoAbove)
@@ -179,6 +264,10 @@ TEST_F(AllocBreakpointTest, ResultsOfEachWayOut)
         {"x9", 17},   // not a number: the last id stays
         {" 5 ", 5},
         {"99999999999", 5},
+        {"8", 8},
+        {"12abc", 8}, // a number with more after it is not one
+        {"\t9\t", 9},
+        {"-2147483648", INT_MIN},
         {nullptr, 0}, // closed: no breakpoint
         {"-3", -3},
     };
@@ -196,11 +285,14 @@ TEST_F(AllocBreakpointTest, ResultsOfEachWayOut)
         else
         {
             dialog.Find<EditField>(AllocBreakpointDialog::kIdEdit)->SetText(entry.typed);
+            // An out-of-range error left behind by other code turns no
+            // number away.
+            errno = ERANGE;
             dialog.PostCommand(AllocBreakpointDialog::kOkButton, platform::gui::kClicked);
         }
         EXPECT_EQ(result, entry.result);
         EXPECT_FALSE(dialog.IsVisible());
     }
-    EXPECT_EQ(log.Warnings(), 2);
+    EXPECT_EQ(log.Warnings(), 3);
 }
 }
