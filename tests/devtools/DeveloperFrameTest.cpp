@@ -5,6 +5,8 @@
 #include "core/GameState.h"
 #include "core/MainProgram.h"
 #include "core/SettingsManager.h"
+#include "devtools/MessageWindow.h"
+#include "devtools/WatchesWindow.h"
 #include "platform/os/EventPump.h"
 #include "platform/os/Window.h"
 #include "tests/core/LogCapture.h"
@@ -74,6 +76,60 @@ TEST_F(DeveloperFrameTest, TheFrameTickAsksTheControlPanel)
     panel.PostCommand(CControlPanel::kStepButton, platform::gui::kClicked);
     EXPECT_FALSE(frame->IsPaused());
     EXPECT_TRUE(frame->IsPaused());
+}
+
+// Only a living frame is current: the newest one, until it goes.
+TEST_F(DeveloperFrameTest, CurrentIsTheLivingFrame)
+{
+    auto newer = std::make_unique<DeveloperFrame>(platform::gui::Context::CreateHeadless(800, 600), nullptr);
+    EXPECT_EQ(DeveloperFrame::Current(), newer.get());
+    frame.reset();
+    EXPECT_EQ(DeveloperFrame::Current(), newer.get());
+    // A frame without a window has nothing to present the windows in.
+    DeveloperFrame::PresentDialogs();
+    newer.reset();
+    EXPECT_EQ(DeveloperFrame::Current(), nullptr);
+    DeveloperFrame::PresentDialogs();
+}
+
+// Watches and Messages show the log's own windows; every window the Debug
+// menu opens comes in front of the others, also when it was open already.
+TEST_F(DeveloperFrameTest, TheDebugMenuBringsItsWindowsToTheFront)
+{
+    Debug::DestroyInstance();
+    Debug::SetWindowsCreator([](std::unique_ptr<DebugMessageWindow>& messages, std::unique_ptr<DebugWatchesWindow>& watches) {
+        messages = std::make_unique<CMessageWindow>();
+        watches = std::make_unique<CWatchesWindow>();
+    });
+    Debug::Instance()->InitWindows();
+    Debug::SetWindowsCreator(nullptr);
+    const auto* messages = dynamic_cast<const platform::gui::Dialog*>(Debug::Instance()->GetMessageWindow());
+    const auto* watches = dynamic_cast<const platform::gui::Dialog*>(Debug::Instance()->GetWatchesWindow());
+    ASSERT_NE(messages, nullptr);
+    ASSERT_NE(watches, nullptr);
+    EXPECT_FALSE(messages->IsVisible());
+    EXPECT_FALSE(watches->IsVisible());
+
+    const struct
+    {
+        int id;
+        const platform::gui::Dialog* shown;
+    } cases[] = {
+        {DeveloperFrame::kWatches, watches},
+        {DeveloperFrame::kMessages, messages},
+        {DeveloperFrame::kControlPanel, &frame->GetControlPanel()},
+        {DeveloperFrame::kWatches, watches},
+        {DeveloperFrame::kMessages, messages},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.shown->Title());
+        frame->OnMenuCommand(c.id);
+        frame->DrawWindows();
+        EXPECT_TRUE(c.shown->IsVisible());
+        EXPECT_TRUE(c.shown->HasFocus());
+    }
+    Debug::DestroyInstance();
 }
 
 TEST_F(DeveloperFrameTest, MenusOpenTheWindows)
@@ -255,20 +311,26 @@ TEST_F(DeveloperFrameTest, HelpMenuShowsTheKeysAndTheAboutBox)
     EXPECT_EQ(text.rfind("Help........\r\n\r\n\r\nEnemy placement:\r\n", 0), 0u);
     EXPECT_NE(text.find("    pg.down: prev. path point\r\n\r\n\r\n\r\n"), std::string::npos);
     EXPECT_TRUE(help.Find<platform::gui::EditField>(CHelpDialog::kTextEdit)->IsReadOnly());
+    EXPECT_TRUE(help.Find<platform::gui::EditField>(CHelpDialog::kTextEdit)->IsMultiLine());
     help.PostCommand(CHelpDialog::kOkButton, platform::gui::kClicked);
     EXPECT_FALSE(help.IsVisible());
 
-    // The address comes from the configuration; only web pages open.
+    // The address comes from the configuration; only web pages open, and
+    // any other address is reported.
     struct Case
     {
         const char* config;
         std::string shown;
+        int errors;
     };
     const Case cases[] = {
-        {"homePage https://pets.example.com/purrwoof\n", "https://pets.example.com/purrwoof"},
-        {"homePage file:///etc/passwd\n", ""},
-        {"other 1\n", ""},
+        {"homePage https://pets.example.com/purrwoof\n", "https://pets.example.com/purrwoof", 0},
+        {"homePage http://pets.example.com\n", "http://pets.example.com", 0},
+        {"homePage file:///etc/passwd\n", "", 1},
+        {"homePage xhttp://pets.example.com\n", "", 1},
+        {"other 1\n", "", 0},
     };
+    LogCapture log;
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.config);
@@ -282,13 +344,20 @@ TEST_F(DeveloperFrameTest, HelpMenuShowsTheKeysAndTheAboutBox)
             opened.push_back(address);
             return true;
         });
+        const int errorsBefore = log.Errors();
         bar.Pick(DeveloperFrame::kAbout);
         EXPECT_TRUE(about.IsVisible());
+        EXPECT_TRUE(about.IsModal());
         frame->DrawWindows();
         EXPECT_EQ(about.GetAddress(), c.shown);
-        EXPECT_EQ(about.Find<platform::gui::Hyperlink>(CAboutDlg::kLink)->IsVisible(), !c.shown.empty());
+        EXPECT_EQ(log.Errors() - errorsBefore, c.errors);
+        const platform::gui::Hyperlink& link = *about.Find<platform::gui::Hyperlink>(CAboutDlg::kLink);
+        EXPECT_EQ(link.IsVisible(), !c.shown.empty());
+        EXPECT_EQ(link.Text(), c.shown);
         about.PostCommand(CAboutDlg::kLink, platform::gui::kClicked);
         EXPECT_EQ(opened, c.shown.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.shown});
+        // Opened, the address needs no warning.
+        EXPECT_EQ(log.Warnings(), 0);
         about.PostCommand(CAboutDlg::kOkButton, platform::gui::kClicked);
         EXPECT_FALSE(about.IsVisible());
     }
@@ -334,6 +403,72 @@ TEST_F(DeveloperFrameTest, ControlPanelIsDrawnOverThePicture)
         window->ClearBlack();
         drawn.DrawWindows();
         EXPECT_EQ(pixelAt(30, 20 + bar / 2), 0);
+        panel.Show(true);
     }
+    // Gone with the frame: the frames the window shows later have no
+    // windows drawn over them.
+    window->ClearBlack();
+    window->SwapBuffers();
+    unsigned char rgba[4] = {};
+    ASSERT_TRUE(window->ReadPixels(30, desc.height - 1 - 30, 1, 1, rgba));
+    EXPECT_EQ(rgba[0] | rgba[1] | rgba[2], 0);
+}
+
+// While a long operation keeps the game from drawing, the windows are shown
+// alone, on black, where they are now.
+TEST_F(DeveloperFrameTest, PresentDialogsShowsTheWindowsOnBlack)
+{
+    frame.reset();
+    platform::WindowDesc desc;
+    desc.width = 320;
+    desc.height = 240;
+    std::unique_ptr<platform::Window> window = platform::Window::Create(desc);
+    ASSERT_NE(window, nullptr);
+    std::unique_ptr<platform::gui::Context> gui = platform::gui::Context::CreateForWindow(*window);
+    ASSERT_NE(gui, nullptr);
+    DeveloperFrame drawn(std::move(gui), window.get());
+    const auto lit = [&](int x, int y) {
+        unsigned char rgba[4] = {};
+        EXPECT_TRUE(window->ReadPixels(x, desc.height - 1 - y, 1, 1, rgba));
+        return (rgba[0] | rgba[1] | rgba[2]) != 0;
+    };
+    CControlPanel& panel = drawn.GetControlPanel();
+    const int bar = platform::gui::Dialog::TitleBarHeight();
+    panel.SetPosition(20, 20);
+    panel.Show(true);
+    drawn.DrawWindows();
+    drawn.DrawWindows();
+    ASSERT_TRUE(lit(30, 20 + bar / 2));
+
+    // The first frame places the window, the second draws it there.
+    panel.SetPosition(100, 130);
+    DeveloperFrame::PresentDialogs();
+    DeveloperFrame::PresentDialogs();
+    EXPECT_TRUE(lit(110, 130 + bar / 2));
+    EXPECT_FALSE(lit(30, 20 + bar / 2));
+}
+
+// Exit asks the frame's window to close, as its close box does.
+TEST_F(DeveloperFrameTest, ExitAsksTheWindowToClose)
+{
+    frame.reset();
+    platform::WindowDesc desc;
+    desc.width = 64;
+    desc.height = 64;
+    std::unique_ptr<platform::Window> window = platform::Window::Create(desc);
+    ASSERT_NE(window, nullptr);
+    DeveloperFrame windowed(platform::gui::Context::CreateForWindow(*window), window.get());
+    platform::Event event;
+    while (platform::PollEvent(event))
+    {
+    }
+    windowed.GetMenuBar().Pick(DeveloperFrame::kExit);
+    std::vector<unsigned> closed;
+    while (platform::PollEvent(event))
+    {
+        if (event.type == platform::EventType::Close)
+            closed.push_back(event.windowId);
+    }
+    EXPECT_EQ(closed, std::vector<unsigned>{window->Id()});
 }
 }
