@@ -213,6 +213,11 @@ TEST_F(WatchesWindowTest, LockStopsTheAutomaticRefreshButNotUpdate)
     window->Refresh(false);
     EXPECT_EQ(Lines().front(), "lives: 3");
 
+    // Picking a line to read it is no refresh either.
+    ClickControl(window->Lines(), 10, 5);
+    EXPECT_EQ(window->Lines().GetCurSel(), 0);
+    EXPECT_EQ(Lines().front(), "lives: 3");
+
     ClickControl(*window->FindControl(CWatchesWindow::kUpdateButton));
     EXPECT_EQ(Lines().front(), "lives: 9");
 
@@ -222,6 +227,23 @@ TEST_F(WatchesWindowTest, LockStopsTheAutomaticRefreshButNotUpdate)
     lives = 8;
     window->Refresh(false);
     EXPECT_EQ(Lines().front(), "lives: 8");
+}
+
+// A single group is shown chosen in the selector, as soon as it exists.
+TEST_F(WatchesWindowTest, TheOnlyGroupIsShownChosen)
+{
+    window.reset();
+    Debug::DestroyInstance();
+    window = std::make_unique<CWatchesWindow>();
+    window->Refresh(true);
+    EXPECT_EQ(window->Groups().GetCount(), 0);
+    EXPECT_EQ(window->Groups().GetCurSel(), -1);
+
+    Debug::Instance()->AddWatch("lives", &lives, "Player");
+    window->Refresh(false);
+    EXPECT_EQ(window->Groups().GetCount(), 1);
+    EXPECT_EQ(window->Groups().GetCurSel(), 0);
+    EXPECT_EQ(Lines(), std::vector<std::string>{"lives: 3"});
 }
 
 TEST_F(WatchesWindowTest, GroupAddedTwiceIsOneEntry)
@@ -239,12 +261,15 @@ TEST_F(WatchesWindowTest, ControlsFollowTheWindowSize)
     const Rect lines = window->Lines().GetRect();
     const Rect groups = window->Groups().GetRect();
     const Rect update = window->FindControl(CWatchesWindow::kUpdateButton)->GetRect();
+    const Rect lock = window->FindControl(CWatchesWindow::kLockButton)->GetRect();
     const Rect hud = window->FindControl(CWatchesWindow::kHudCheck)->GetRect();
     DragCorner(*m_gui, *window, 50, 20);
     EXPECT_EQ(window->Lines().GetRect(), (Rect{lines.left, lines.top, lines.right + 50, lines.bottom + 20}));
     EXPECT_EQ(window->Groups().GetRect(), (Rect{groups.left + 50, groups.top, groups.right + 50, groups.bottom}));
     EXPECT_EQ(window->FindControl(CWatchesWindow::kUpdateButton)->GetRect(),
               (Rect{update.left, update.top + 20, update.right, update.bottom + 20}));
+    EXPECT_EQ(window->FindControl(CWatchesWindow::kLockButton)->GetRect(),
+              (Rect{lock.left, lock.top + 20, lock.right, lock.bottom + 20}));
     EXPECT_EQ(window->FindControl(CWatchesWindow::kHudCheck)->GetRect(), hud);
 }
 }
