@@ -79,6 +79,37 @@ TEST_F(ProgressDialogTest, PumpDispatchesEverythingWaitingAndShowsTheDialog)
     EXPECT_EQ(dialog->GetPos(), 40);
 }
 
+// The bar runs from 0 to 100 until the operation sets its own range; the
+// position stays inside the range.
+TEST_F(ProgressDialogTest, BarFillsByItsRange)
+{
+    const platform::gui::ProgressBar& bar = *dialog->Find<platform::gui::ProgressBar>(CProgressDialog::kProgressBar);
+    struct Case
+    {
+        int set;
+        int pos;
+        float fraction;
+    };
+    const Case percent[] = {{50, 50, 0.5f}, {-5, 0, 0.0f}, {100, 100, 1.0f}, {150, 100, 1.0f}};
+    for (const Case& entry : percent)
+    {
+        SCOPED_TRACE(entry.set);
+        dialog->SetPos(entry.set);
+        EXPECT_EQ(dialog->GetPos(), entry.pos);
+        EXPECT_FLOAT_EQ(bar.Fraction(), entry.fraction);
+    }
+
+    dialog->SetRange(10, 20);
+    const Case ranged[] = {{15, 15, 0.5f}, {5, 10, 0.0f}, {25, 20, 1.0f}};
+    for (const Case& entry : ranged)
+    {
+        SCOPED_TRACE(entry.set);
+        dialog->SetPos(entry.set);
+        EXPECT_EQ(dialog->GetPos(), entry.pos);
+        EXPECT_FLOAT_EQ(bar.Fraction(), entry.fraction);
+    }
+}
+
 TEST_F(ProgressDialogTest, EscapeCancelsAndThePumpThenHandlesNothing)
 {
     queue = {Key('A'), Key(platform::vk::kEscape), Key('B')};
