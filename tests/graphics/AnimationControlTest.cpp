@@ -74,12 +74,16 @@ TEST(AnimationControl, EachControlMovesTheTimeByItsRule)
         {"forward past the end holds before it", Mode::Forward, 1.0f, 2.0f, 1.5f, 1.0f, end, 1},
         {"backward by speed x step", Mode::Backward, 0.5f, 2.0f, 1.0f, 1.0f, 0.5f, 0},
         {"backward past 0 holds at 0", Mode::Backward, 1.0f, 2.0f, 0.2f, 1.0f, 0.0f, 1},
+        {"backward to exactly 0 does not finish", Mode::Backward, 1.0f, 2.0f, 0.5f, 0.5f, 0.0f, 0},
         {"looping wraps once", Mode::Looping, 1.0f, 2.0f, 1.5f, 1.0f, 0.5f, 1},
         {"looping wraps many times", Mode::Looping, 1.0f, 2.0f, 0.0f, 5.0f, 1.0f, 1},
         {"looping reaching the end neither wraps nor finishes", Mode::Looping, 1.0f, 2.0f, 1.0f, 1.0f, 2.0f, 0},
         {"looping two whole durations lands on the end", Mode::Looping, 1.0f, 2.0f, 0.0f, 4.0f, 2.0f, 1},
+        {"looping by speed x step", Mode::Looping, 2.0f, 2.0f, 1.5f, 0.5f, 0.5f, 1},
         {"ping-pong forward", Mode::PingPong, 1.0f, 2.0f, 0.5f, 1.0f, 1.5f, 0},
         {"ping-pong turns at the end", Mode::PingPong, 1.0f, 2.0f, 1.5f, 1.0f, end, 1},
+        {"ping-pong by speed x step", Mode::PingPong, 0.5f, 2.0f, 0.5f, 1.0f, 1.0f, 0},
+        {"ping-pong reaching exactly the end does not turn", Mode::PingPong, 1.0f, 2.0f, 1.5f, 0.5f, 2.0f, 0},
         {"no duration leaves the time", Mode::Looping, 1.0f, 0.0f, 0.3f, 1.0f, 0.3f, 0},
         {"no duration leaves the forward time", Mode::Forward, 1.0f, 0.0f, 0.3f, 1.0f, 0.3f, 0},
     };
@@ -124,11 +128,48 @@ TEST(AnimationControl, FinishedReadsOnlyForTheUpdateThatReachedAnEnd)
     forward.Advance(0.0f);
     EXPECT_EQ(forward.IsFinished(), 0);
     EXPECT_NEAR(held.GetTime(), 2.0f - 0.000001f, 1e-6f);
+    EXPECT_LT(held.GetTime(), held.GetDuration()); // inside the end, not on it
 
     // Without a target nothing moves and nothing finishes.
     AnimationControlLooping alone(1.0f);
     alone.Advance(5.0f);
     EXPECT_EQ(alone.IsFinished(), 0);
+}
+
+// The way back runs at the control's speed too, and turns only once it has
+// gone past the start: landing exactly on 0 keeps going back.
+TEST(AnimationControl, PingPongComesBackAtItsSpeedAndTurnsOnlyPastTheStart)
+{
+    Timeline timeline(2.0f);
+    AnimationControlPingPong pingPong(0.5f);
+    pingPong.SetTarget(&timeline);
+    timeline.SetTime(1.5f);
+    pingPong.Advance(2.0f);
+    ASSERT_EQ(pingPong.GetDirection(), -1);
+
+    struct Step
+    {
+        float start;
+        float seconds;
+        float time;
+        int finished;
+        int direction;
+    };
+    const Step steps[] = {
+        {1.5f, 1.0f, 1.0f, 0, -1},
+        {0.5f, 1.0f, 0.0f, 0, -1}, // exactly on the start
+        {0.0f, 0.5f, 0.0f, 1, 1},  // past it: held at 0 and turned
+        {0.0f, 1.0f, 0.5f, 0, 1},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(testing::Message() << step.start << " + " << step.seconds);
+        timeline.SetTime(step.start);
+        pingPong.Advance(step.seconds);
+        EXPECT_NEAR(timeline.GetTime(), step.time, 1e-6f);
+        EXPECT_EQ(pingPong.IsFinished(), step.finished);
+        EXPECT_EQ(pingPong.GetDirection(), step.direction);
+    }
 }
 
 TEST(AnimationControl, SettingTheSameTimeLeavesThePoseUnchanged)
