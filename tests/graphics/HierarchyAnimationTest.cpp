@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -154,6 +155,33 @@ TEST(HierarchyAnimationTest, NodePositionsAndRotationsInWorldAndParentSpace)
     EXPECT_NEAR(local.z, 0.0f, 1e-4f);
     const Vector3 world = HierarchyGetNodePosition(hierarchy, rtSAMPLEBONEARML);
     EXPECT_LT(world.x, 1.0f); // the turn swung it towards -x
+
+    // The spine hangs from the first node, the hips: one up in its space,
+    // turned 30 degrees about z.
+    const Vector3 spine = HierarchyGetLocalPosition(hierarchy, rtSAMPLEBONESPINE);
+    EXPECT_NEAR(spine.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(spine.y, 1.0f, 1e-4f);
+    EXPECT_NEAR(spine.z, 0.0f, 1e-4f);
+    const Matrix3 spineRotation = HierarchyGetLocalRotation(hierarchy, rtSAMPLEBONESPINE);
+    const float cos30 = std::sqrt(3.0f) / 2.0f;
+    EXPECT_NEAR(spineRotation.m[0][0], cos30, 1e-4f);
+    EXPECT_NEAR(spineRotation.m[1][1], cos30, 1e-4f);
+    EXPECT_NEAR(std::fabs(spineRotation.m[0][1]), 0.5f, 1e-4f);
+    EXPECT_NEAR(spineRotation.m[2][2], 1.0f, 1e-4f);
+
+    // The first node is a node like any other: the hips, lifted by 0.1.
+    const Vector3 hips = HierarchyGetNodePosition(hierarchy, rtSAMPLEBONEHIPS);
+    EXPECT_NEAR(hips.x, 0.0f, 1e-5f);
+    EXPECT_NEAR(hips.y, 1.1f, 1e-5f);
+    // Nodes outside the skeleton read as the origin and no turn.
+    for (int stray : {-1, static_cast<int>(rtSAMPLEBONECOUNT), 1000})
+    {
+        EXPECT_EQ(HierarchyGetNodePosition(hierarchy, stray), Vector3()) << stray;
+        const Matrix3 rotation = HierarchyGetNodeRotation(hierarchy, stray);
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                EXPECT_EQ(rotation.m[r][c], r == c ? 1.0f : 0.0f) << stray;
+    }
     RpClumpDestroy(body);
     RtAnimAnimationDestroy(walk);
 }
