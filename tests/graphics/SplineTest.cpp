@@ -309,6 +309,32 @@ TEST(PolylinePathTest, PositionsRunStraightBetweenPoints)
     EXPECT_EQ(path.GetPoint(10), points[3]);
 }
 
+// Each point is measured from the one before it, so unequal segments and a
+// path that doubles back still add up to the distance walked.
+TEST(PolylinePathTest, TheLengthWalksFromEachPointToTheNext)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<Vector3> points;
+        bool closed;
+        float length;
+    } cases[] = {
+        {"unequal legs", {{0, 0, 0}, {3, 0, 0}, {3, 4, 0}}, false, 7.0f},
+        {"closed: no way back", {{0, 0, 0}, {3, 0, 0}, {3, 4, 0}}, true, 7.0f},
+        {"there and back", {{1, 1, 1}, {1, 1, 3}, {1, 1, 1}, {1, 1, 6}}, false, 9.0f},
+        {"empty", {}, false, 0.0f},
+    };
+    PolylinePath path;
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE(path.SetPoints(c.points, c.closed)) << c.name;
+        EXPECT_FLOAT_EQ(path.GetLength(), c.length) << c.name;
+        EXPECT_EQ(path.GetNumPoints(), static_cast<int>(c.points.size())) << c.name;
+        EXPECT_EQ(path.IsClosed(), c.closed) << c.name;
+    }
+}
+
 TEST(PolylinePathTest, TangentsTurnAcrossEachSegment)
 {
     PolylinePath path;
