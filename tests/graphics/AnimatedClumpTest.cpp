@@ -304,6 +304,35 @@ TEST_F(AnimatedClumpTest, BadAnimationsAndModelsWithoutASkeletonPlayNothing)
     RtAnimAnimationDestroy(lean);
 }
 
+// Swapping the model under the clump (for one without a skeleton and back)
+// rebuilds the spare skeletons the fades play on, so a fade after the swaps
+// plays as on a fresh clump.
+TEST_F(AnimatedClumpTest, FadesStillPlayAfterTheModelIsSwapped)
+{
+    AnimatedClump clump;
+    LoadBody(clump);
+    ASSERT_TRUE(clump.LoadClump("Models\\Body.dff", "", kClumpLoadBindPose));
+    ASSERT_TRUE(clump.LoadClump("Models\\Prop.dff", "", kClumpLoadBindPose));
+    EXPECT_EQ(clump.GetHierarchy(), nullptr);
+    // Nothing to play on while the model has no skeleton.
+    clump.SetAddedAnimation(0);
+    EXPECT_EQ(clump.GetAddedAnimation(), -1);
+    clump.PlayAnimation(1, 0.5f);
+    clump.Update(0.25f);
+    EXPECT_FALSE(clump.IsCrossFading());
+
+    ASSERT_TRUE(clump.LoadClump("Models\\Body.dff", "", kClumpLoadBindPose));
+    ASSERT_NE(clump.GetHierarchy(), nullptr);
+    clump.PlayAnimation(0, 0.0f);
+    clump.SetTime(0.5f);
+    clump.Update(0.0f);
+    ExpectNear(Head(clump.GetHierarchy()), HeadAt(0.1f, 30.0f), "walk at 0.5");
+    clump.PlayAnimation(1, 0.5f);
+    clump.Update(0.25f);
+    EXPECT_TRUE(clump.IsCrossFading());
+    ExpectNear(Head(clump.GetHierarchy()), HeadAt(0.05f, 35.0f), "half way to the lean");
+}
+
 TEST_F(AnimatedClumpTest, AClonePlaysOnItsOwnSkeleton)
 {
     AnimatedClump clump;
@@ -457,6 +486,31 @@ TEST_F(BlendClumpTest, AChangeAnimationCountsFromItsFirstPose)
     clump.SetAddedAnimation(3, 0.5f);
     clump.Update(0.0f);
     ExpectNear(Head(clump.GetHierarchy()), HeadAt(0.0f, kLeanDegrees + 10.0f), "lean + half the turn");
+}
+
+// A blend clump poses only when told to, so the first animation handed in
+// must put the skeleton in its first pose itself; later ones wait for a setter.
+TEST_F(BlendClumpTest, TheFirstHandedInAnimationShowsItsFirstPoseAtOnce)
+{
+    RtAnimAnimation* lean = HeldSpine(20.0f, true);
+    RtAnimAnimation* nod = HeldSpine(kNodDegrees, true);
+    {
+        BlendClump clump;
+        ASSERT_TRUE(clump.LoadClump("Models\\Body.dff", "", kClumpLoadBindPose));
+        ExpectNear(Head(clump.GetHierarchy()), HeadAt(0.0f, 0.0f), "bind pose");
+        ASSERT_TRUE(clump.AddAnimation(lean));
+        ExpectNear(Head(clump.GetHierarchy()), HeadAt(0.0f, 20.0f), "the first pose, before any setter");
+        ASSERT_TRUE(clump.AddAnimation(nod));
+        backend_->ClearRecord();
+        clump.Render();
+        ASSERT_EQ(backend_->draws.size(), 1u);
+        ExpectNear(Head(clump.GetHierarchy()), HeadAt(0.0f, 20.0f), "still the first, drawn");
+        clump.SetAnimation(1, 0.0f);
+        clump.Update(0.0f);
+        ExpectNear(Head(clump.GetHierarchy()), HeadAt(0.0f, kNodDegrees), "the second once set");
+    }
+    RtAnimAnimationDestroy(lean);
+    RtAnimAnimationDestroy(nod);
 }
 
 TEST_F(BlendClumpTest, AModelWithoutASkeletonIsRefusedAndClonesArePlainClumps)
