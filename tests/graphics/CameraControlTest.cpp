@@ -430,6 +430,23 @@ TEST_F(SplineCameraTest, FollowsThePathAtItsSpeedAndHoldsItsLastPose)
     ASSERT_NE(made, nullptr);
 }
 
+// Steps that add up to the path's length exactly end on its last pose, not
+// on the one before.
+TEST_F(SplineCameraTest, StepsLandingExactlyOnTheEndShowTheLastPose)
+{
+    WritePath();
+    SplineCameraControl camera(folder_.Engine("Showroom/bikeCAM.dff").c_str(),
+                               folder_.Engine("Showroom/bikeCAM.anm").c_str());
+    ASSERT_TRUE(camera.HasPath()) << log_.Text();
+    camera.Activate();
+    camera.Update(1.0f);
+    ExpectNear(PositionAfterApply(camera), {5.0f, 0, 5}, "half way");
+    camera.Update(1.0f);
+    ExpectNear(PositionAfterApply(camera), {10.0f, 0, 5}, "the end");
+    const RwMatrix* m = RwFrameGetLTM(camera_.GetFrame());
+    EXPECT_NEAR(std::fabs(m->at.x), 1.0f, 1e-3f); // turned the whole quarter
+}
+
 TEST_F(SplineCameraTest, WithoutItsPathItDoesNothing)
 {
     SplineCameraControl camera("Showroom\\missing.dff", "Showroom\\missing.anm");
