@@ -254,7 +254,9 @@ TEST_F(BillboardTest, EmptyGridsAndCountsAreHeldToOneFrame)
     const auto& rect = sheet.GetTextureRect();
     const float texel = 1.0f / kSheetSize;
     EXPECT_FLOAT_EQ(rect[0], texel);
+    EXPECT_FLOAT_EQ(rect[1], texel);
     EXPECT_FLOAT_EQ(rect[2], 1.0f - texel);
+    EXPECT_FLOAT_EQ(rect[3], 1.0f - texel);
     EXPECT_TRUE(sheet.IsFinished());
 
     // Without a texture there is nothing to show.
@@ -293,6 +295,41 @@ TEST_F(BillboardTest, PlaysOnceOrLoops)
             sheet.Update(0.5f);
             EXPECT_TRUE(sheet.IsFinished());
             EXPECT_EQ(static_cast<int>(sheet.GetCurrentFrame()), 15);
+        }
+    }
+}
+
+// Fractions of a frame add up over updates (a fast frame rate moves less than
+// a frame at a time); the end is reached on the frame count itself, and a loop
+// reads finished only for the update that wrapped.
+TEST_F(BillboardTest, FramesAddUpAcrossUpdatesAndTheEndIsReachedOnTheCount)
+{
+    for (bool loop : {false, true})
+    {
+        SCOPED_TRACE(loop);
+        AnimatedBillboard sheet;
+        sheet.Init(&sheet_, rwBLENDONE, rwBLENDONE);
+        sheet.SetGrid(4, 4);
+        sheet.SetFrameCount(16);
+        sheet.SetFrameRate(8.0f);
+        sheet.SetLoop(loop);
+        struct Step
+        {
+            float seconds;
+            int frame;
+            bool finished;
+        };
+        const Step steps[] = {
+            {0.0625f, 0, false},              // half a frame
+            {0.0625f, 1, false},              // two halves make one
+            {1.875f, loop ? 0 : 15, true},    // 1 + 15 lands exactly on the count
+            {0.125f, loop ? 1 : 15, !loop},   // a loop plays on; a single run stays ended
+        };
+        for (const Step& step : steps)
+        {
+            sheet.Update(step.seconds);
+            EXPECT_EQ(static_cast<int>(sheet.GetCurrentFrame()), step.frame) << step.seconds;
+            EXPECT_EQ(sheet.IsFinished(), step.finished) << step.seconds;
         }
     }
 }
