@@ -347,6 +347,14 @@ TEST(PolylinePathTest, TangentsTurnAcrossEachSegment)
     path.GetPositionAndTangent(0.375f, position, tangent);
     ExpectNear(position, Vector3(10, 5, 0));
     ExpectNear(tangent, Vector3(0, 1, 0));
+
+    // Open, the points beyond a segment are the next ones along, not the
+    // ones behind: half-way up the second leg the tangent points straight
+    // up, blending (1, 1) at its start with (-1, 1) at its end.
+    path.SetPoints({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {0, 20, 0}}, false);
+    path.GetPositionAndTangent(0.3f, position, tangent);
+    ExpectNear(position, Vector3(10, 5, 0));
+    ExpectNear(tangent, Vector3(0, 1, 0));
 }
 
 TEST(PolylinePathTest, EmptyAndSinglePointPathsStayStill)
