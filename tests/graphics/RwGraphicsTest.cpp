@@ -8,11 +8,15 @@
 #include "platform/rw/RwTexture.h"
 #include "tests/core/LogCapture.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace
@@ -36,12 +40,18 @@ TEST(RwGraphicsModes, ChoosesTheDeepestModeOfTheScreenSize)
 {
     const std::vector<RwVideoMode> modes = {Mode(640, 480, 32, 0), Mode(800, 600, 16), Mode(800, 600, 32),
                                             Mode(800, 600, 32), Mode(1024, 768, 32)};
+    // The desktop's mode comes first; when it is the deepest of the size a
+    // shallower full-screen mode after it does not displace it.
+    const std::vector<RwVideoMode> desktopFirst = {Mode(800, 600, 32, 0), Mode(1024, 768, 32), Mode(800, 600, 16)};
     struct Case
     {
+        const std::vector<RwVideoMode>* modes;
         int width, height, expected;
     };
-    for (const Case& c : {Case{800, 600, 2}, Case{1024, 768, 4}, Case{1600, 1200, 0}, Case{800, 600, 2}})
-        EXPECT_EQ(RwGraphics::ChooseVideoMode(modes, c.width, c.height), c.expected) << c.width;
+    for (const Case& c : {Case{&modes, 800, 600, 2}, Case{&modes, 1024, 768, 4}, Case{&modes, 1600, 1200, 0},
+                          Case{&modes, 800, 600, 2}, Case{&desktopFirst, 800, 600, 0},
+                          Case{&desktopFirst, 1024, 768, 1}})
+        EXPECT_EQ(RwGraphics::ChooseVideoMode(*c.modes, c.width, c.height), c.expected) << c.width;
 }
 
 TEST(RwGraphicsStart, WithoutAWindowItRefusesToStart)
@@ -67,7 +77,23 @@ TEST(RwGraphicsStart, StartsDrawsAFrameAndStopsCleanly)
         ASSERT_TRUE(graphics.Initialise());
         EXPECT_TRUE(graphics.IsStarted());
         EXPECT_FALSE(graphics.Initialise());
-        EXPECT_GE(graphics.GetNumVideoModes(), 1);
+        // The stored list is the engine's, index for index: the positions
+        // are handed back to the engine when the resolution changes.
+        const int count = graphics.GetNumVideoModes();
+        EXPECT_GE(count, 1);
+        EXPECT_EQ(count, RwEngineGetNumVideoModes());
+        for (int index = -1; index <= count; ++index)
+        {
+            RwVideoMode engine{};
+            const RwVideoMode* stored = graphics.GetVideoMode(index);
+            ASSERT_EQ(stored != nullptr, RwEngineGetVideoModeInfo(&engine, index) != nullptr) << index;
+            if (stored != nullptr)
+            {
+                EXPECT_EQ(std::tie(stored->width, stored->height, stored->depth, stored->flags, stored->format),
+                          std::tie(engine.width, engine.height, engine.depth, engine.flags, engine.format))
+                    << index;
+            }
+        }
         EXPECT_TRUE(log.Contains("available video modes:"));
         EXPECT_TRUE(log.Contains("RenderWare v3.7.0 initialised."));
         EXPECT_EQ(graphics.GetArenaSize(), 0x200000u);
@@ -78,6 +104,21 @@ TEST(RwGraphicsStart, StartsDrawsAFrameAndStopsCleanly)
         RwCamera* camera = primary->GetRwCamera();
         ASSERT_NE(camera, nullptr);
         EXPECT_EQ(graphics.GetCamera(), nullptr);
+        {
+            // The picture starts opaque black.
+            RwRaster* raster = RwCameraGetRaster(camera);
+            const RwUInt8* pixels = RwRasterLock(raster, 0, rwRASTERLOCKREAD);
+            ASSERT_NE(pixels, nullptr);
+            for (const auto& [x, y] : {std::pair{0, 0}, std::pair{40, 24}, std::pair{63, 47}})
+            {
+                const RwRGBA pixel =
+                    RwRasterDecodePixel(RwRasterGetFormat(raster), pixels + y * RwRasterGetStride(raster) + 4 * x);
+                EXPECT_EQ(std::tie(pixel.red, pixel.green, pixel.blue, pixel.alpha),
+                          std::make_tuple(RwUInt8{0}, RwUInt8{0}, RwUInt8{0}, RwUInt8{255}))
+                    << x << "," << y;
+            }
+            RwRasterUnlock(raster);
+        }
         EXPECT_FLOAT_EQ(RwCameraGetNearClipPlane(camera), 0.1f);
         EXPECT_FLOAT_EQ(RwCameraGetFarClipPlane(camera), 10000.0f);
         EXPECT_FLOAT_EQ(RwCameraGetViewWindow(camera)->x, 0.8f);
@@ -107,6 +148,11 @@ TEST(RwGraphicsStart, StartsDrawsAFrameAndStopsCleanly)
         EXPECT_TRUE(graphics.Exit());
         EXPECT_FALSE(graphics.Exit());
         EXPECT_TRUE(log.Contains("RenderWare exited gracefully."));
+
+        // A second start lists the modes afresh rather than after the old ones.
+        ASSERT_TRUE(graphics.Initialise());
+        EXPECT_EQ(graphics.GetNumVideoModes(), count);
+        EXPECT_TRUE(graphics.Exit());
     }
     EXPECT_EQ(log.Errors(), 0) << log.Text();
 }
@@ -237,6 +283,7 @@ public:
     std::vector<std::pair<std::string, float>> values;
     std::vector<std::string> asked;
     std::string section;
+    int openSections = 0;
 
     bool IsWriting() override { return false; }
     void Quaternion(const char*, ::Quaternion*) override {}
@@ -253,8 +300,12 @@ public:
     }
     void Int(const char*, int*) override {}
     void SerializeObject(const char*, Object*) override {}
-    void BeginSection(const char* type, const char*) override { section = type; }
-    void EndSection() override {}
+    void BeginSection(const char* type, const char*) override
+    {
+        section = type;
+        ++openSections;
+    }
+    void EndSection() override { --openSections; }
 };
 }
 
@@ -279,6 +330,8 @@ TEST(RwGraphicsSettingsTest, ReadingAppliesClipPlanesAndViewWindowToTheWindowCam
                      {"view y", 0.6f}};
     settings.Serialize(reader, "RenderWare");
     EXPECT_EQ(reader.section, "RenderWare Settings");
+    // A section left open would swallow whatever the file holds after it.
+    EXPECT_EQ(reader.openSections, 0);
     EXPECT_EQ(reader.asked, (std::vector<std::string>{"near clip", "far clip low", "far clip medium", "far clip high",
                                                       "view x", "view y"}));
     EXPECT_FLOAT_EQ(RwCameraGetNearClipPlane(camera), 2.0f);
@@ -303,14 +356,22 @@ TEST(RwGraphicsCamera, QueriesReadTheCurrentCameraFrame)
     RwFrame* frame = owner.GetFrame();
     const RwV3d axis = {0, 1, 0};
     RwFrameRotate(frame, &axis, 90.0f, rwCOMBINEREPLACE);
-    const RwV3d position = {3, 4, 0};
+    const RwV3d position = {3, 4, 12};
     RwFrameTranslate(frame, &position, rwCOMBINEPOSTCONCAT);
     graphics.SetCamera(&owner, false);
 
     const Vector3* at = graphics.GetCameraAt();
     EXPECT_NEAR(at->x, 1.0f, 1e-5);
     EXPECT_NEAR(at->z, 0.0f, 1e-5);
-    EXPECT_FLOAT_EQ(graphics.GetCameraDistance(Vector3(0, 0, 0)), 5.0f);
+    struct Case
+    {
+        Vector3 point;
+        float distance;
+    };
+    for (const Case& c : {Case{Vector3(0, 0, 0), 13.0f}, Case{Vector3(3, 4, 12), 0.0f}, Case{Vector3(6, 8, 24), 13.0f},
+                          Case{Vector3(3, 4, 0), 12.0f}, Case{Vector3(0, 4, 12), 3.0f}, Case{Vector3(3, 0, 12), 4.0f}})
+        EXPECT_NEAR(graphics.GetCameraDistance(c.point), c.distance, 1e-5)
+            << c.point.x << "," << c.point.y << "," << c.point.z;
     const Matrix3 product = *graphics.GetCameraRotation() * *graphics.GetInverseCameraRotation();
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c)
@@ -343,4 +404,248 @@ TEST(RwGraphicsWorld, ACameraDestroyedInTheWorldIsForgotten)
     EXPECT_EQ(RpCameraGetWorld(window.GetRwCamera()), &world);
     graphics->SetWorld(nullptr);
     graphics->SetCamera(nullptr, false);
+}
+
+// Without a current camera, or with one not made yet, the queries answer what
+// they answered last rather than read a camera that is not there.
+TEST(RwGraphicsCamera, QueriesWithoutACameraKeepTheLastAnswers)
+{
+    RwGraphics graphics;
+    Camera owner;
+    ASSERT_TRUE(owner.Create(8, 8, false, false, 0, 0));
+    const RwV3d axis = {0, 1, 0};
+    RwFrameRotate(owner.GetFrame(), &axis, 90.0f, rwCOMBINEREPLACE);
+    const RwV3d offset = {3, 4, 12};
+    RwFrameTranslate(owner.GetFrame(), &offset, rwCOMBINEPOSTCONCAT);
+    graphics.SetCamera(&owner, false);
+    const Vector3 position = *graphics.GetCameraPosition();
+    const Vector3 at = *graphics.GetCameraAt();
+    const Matrix3 rotation = *graphics.GetCameraRotation();
+
+    Camera unmade;
+    for (Camera* current : {static_cast<Camera*>(nullptr), &unmade})
+    {
+        graphics.SetCamera(current, false);
+        EXPECT_EQ(*graphics.GetCameraPosition(), position);
+        EXPECT_EQ(*graphics.GetCameraAt(), at);
+        EXPECT_EQ(*graphics.GetCameraRotation(), rotation);
+        EXPECT_EQ(*graphics.GetCameraRotationOf(current), rotation);
+        EXPECT_EQ(*graphics.GetCameraAtOf(current), at);
+        EXPECT_FLOAT_EQ(graphics.GetCameraDistance(Vector3(3, 4, 0)), 12.0f);
+    }
+    graphics.SetCamera(nullptr, false);
+}
+
+// A second manager finds the engine held by the first: it reports that it
+// could not start and leaves the running engine to its owner.
+TEST(RwGraphicsStart, AnEngineAlreadyRunningIsReportedAndLeftRunning)
+{
+    LogCapture log;
+    auto window = MakeWindow();
+    ASSERT_NE(window, nullptr);
+    RwGraphics first;
+    first.screenWidth = 64;
+    first.screenHeight = 48;
+    first.SetWindow(window.get(), -1);
+    ASSERT_TRUE(first.Initialise());
+    {
+        RwGraphics second;
+        second.screenWidth = 64;
+        second.screenHeight = 48;
+        second.SetWindow(window.get(), -1);
+        EXPECT_FALSE(second.Initialise());
+        EXPECT_FALSE(second.IsStarted());
+        EXPECT_TRUE(log.Contains("RwGraphics::Initialise: RenderWare Engine failed to initialise."));
+        EXPECT_EQ(log.Errors(), 1);
+        EXPECT_FALSE(second.Exit());
+    }
+    // The owner still draws and then shuts the engine down for good: the
+    // next manager starts it again.
+    first.CreateCamera();
+    ASSERT_NE(first.GetPrimaryCamera(), nullptr);
+    EXPECT_TRUE(first.GetPrimaryCamera()->Clear(Color(0.0f, 1.0f, 0.0f, 1.0f), rwCAMERACLEARIMAGE));
+    EXPECT_TRUE(first.EndFrame(true));
+    first.DestroyCamera();
+    EXPECT_TRUE(first.Exit());
+    RwGraphics third;
+    third.screenWidth = 64;
+    third.screenHeight = 48;
+    third.SetWindow(window.get(), -1);
+    EXPECT_TRUE(third.Initialise());
+    EXPECT_TRUE(third.Exit());
+    EXPECT_EQ(log.Errors(), 1) << log.Text();
+}
+
+// In full screen the mode of the screen size is set on the window before the
+// engine starts, at 100 Hz; a mode given to SetWindow wins over that choice.
+// Shutting down gives the desktop back.
+TEST(RwGraphicsStart, FullScreenStartsInTheChosenMode)
+{
+    LogCapture log;
+    auto window = MakeWindow();
+    ASSERT_NE(window, nullptr);
+    SDL_Window* sdlWindow = static_cast<SDL_Window*>(window->NativeHandle());
+
+    // The display's modes, as a windowed start lists them: the desktop
+    // first, then the full-screen ones.
+    std::vector<RwVideoMode> modes;
+    {
+        RwGraphics probe;
+        probe.screenWidth = 64;
+        probe.screenHeight = 48;
+        probe.SetWindow(window.get(), -1);
+        ASSERT_TRUE(probe.Initialise());
+        for (int i = 0; i < probe.GetNumVideoModes(); ++i)
+            modes.push_back(*probe.GetVideoMode(i));
+        EXPECT_TRUE(probe.Exit());
+    }
+    const auto isExclusive = [](const RwVideoMode& mode) { return (mode.flags & rwVIDEOMODEEXCLUSIVE) != 0; };
+    const auto exclusive = std::find_if(modes.begin() + 1, modes.end(), isExclusive);
+    ASSERT_NE(exclusive, modes.end()) << "the display offers no full-screen mode";
+    const int index = static_cast<int>(exclusive - modes.begin());
+    const int width = exclusive->width;
+    const int height = exclusive->height;
+    const auto ofSize = [&](int w, int h) {
+        return std::count_if(modes.begin(), modes.end(),
+                             [&](const RwVideoMode& m) { return m.width == w && m.height == h; });
+    };
+    ASSERT_EQ(ofSize(width, height), 1);
+    ASSERT_EQ(ofSize(width + 7, height + 5), 0);
+
+    struct Case
+    {
+        bool fullscreen;
+        int videoMode;
+        int screenWidth, screenHeight;
+        bool inFullScreen;
+    };
+    for (const Case& c : {Case{true, -1, width, height, true}, Case{true, 0, width, height, false},
+                          Case{true, index, width + 7, height + 5, true}, Case{true, -1, width + 7, height + 5, false},
+                          Case{false, index, width, height, false}, Case{false, -1, width, height, false}})
+    {
+        SCOPED_TRACE(testing::Message() << "fullscreen " << c.fullscreen << " mode " << c.videoMode << " screen "
+                                        << c.screenWidth << "x" << c.screenHeight);
+        RwGraphics graphics;
+        graphics.screenWidth = c.screenWidth;
+        graphics.screenHeight = c.screenHeight;
+        graphics.fullscreen = c.fullscreen;
+        graphics.SetWindow(window.get(), c.videoMode);
+        ASSERT_TRUE(graphics.Initialise());
+        EXPECT_EQ((SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_FULLSCREEN) != 0, c.inFullScreen);
+        if (c.inFullScreen)
+        {
+            SDL_DisplayMode shown{};
+            ASSERT_EQ(SDL_GetWindowDisplayMode(sdlWindow, &shown), 0);
+            EXPECT_EQ(shown.refresh_rate, 100);
+        }
+        EXPECT_TRUE(graphics.Exit());
+        EXPECT_EQ(SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_FULLSCREEN, 0u);
+    }
+    EXPECT_EQ(log.Errors(), 0) << log.Text();
+
+    // A resolution is changed only to a full-screen mode of its size: the
+    // desktop's mode is never taken for one.
+    {
+        RwGraphics graphics;
+        graphics.screenWidth = width;
+        graphics.screenHeight = height;
+        graphics.fullscreen = true;
+        graphics.SetWindow(window.get(), 0);
+        ASSERT_TRUE(graphics.Initialise());
+        graphics.CreateCamera();
+        ASSERT_NE(graphics.GetPrimaryCamera(), nullptr);
+        const float cameraWidth = graphics.GetPrimaryCamera()->GetWidth();
+        const float cameraHeight = graphics.GetPrimaryCamera()->GetHeight();
+        struct Size
+        {
+            int size, width, height;
+        };
+        for (const Size& s : {Size{0, 800, 600}, Size{1, 1024, 768}, Size{2, 1280, 960}})
+        {
+            const bool offered = std::any_of(modes.begin(), modes.end(), [&](const RwVideoMode& m) {
+                return m.width == s.width && m.height == s.height && isExclusive(m);
+            });
+            LogCapture sizeLog;
+            graphics.ChangeResolution(s.size);
+            EXPECT_EQ(sizeLog.Contains("Changed resolution."), offered) << s.size;
+            EXPECT_EQ(sizeLog.Contains("This resolution is not supportet on this PC."), !offered) << s.size;
+            EXPECT_EQ(graphics.GetPrimaryCamera()->GetWidth(), offered ? s.width : cameraWidth) << s.size;
+            EXPECT_EQ(graphics.GetPrimaryCamera()->GetHeight(), offered ? s.height : cameraHeight) << s.size;
+            EXPECT_EQ(sizeLog.Errors(), 0) << sizeLog.Text();
+        }
+        graphics.DestroyCamera();
+        EXPECT_TRUE(graphics.Exit());
+    }
+}
+
+// Only the recorded camera's end is forgotten: another camera going away
+// leaves the record, so the next switch still takes the recorded one out.
+TEST(RwGraphicsWorld, AnotherCameraDestroyedKeepsTheRecord)
+{
+    RwGraphics* graphics = RwGraphics::Instance();
+    RpWorld world;
+    Camera window;
+    Camera scene;
+    Camera other;
+    ASSERT_TRUE(window.Create(8, 8, false, false, 0, 0));
+    ASSERT_TRUE(scene.Create(8, 8, false, false, 0, 0));
+    ASSERT_TRUE(other.Create(8, 8, false, false, 0, 0));
+    graphics->SetWorld(&world);
+    graphics->SetCamera(&scene, true);
+    other.Destroy();
+    graphics->SetCamera(&window, true);
+    EXPECT_EQ(RpCameraGetWorld(scene.GetRwCamera()), nullptr);
+    EXPECT_EQ(world.cameras, (RwArray<RwCamera*>{window.GetRwCamera()}));
+    graphics->SetWorld(nullptr);
+    graphics->SetCamera(nullptr, false);
+}
+
+// The window camera takes the window's client area (the screen size without
+// a window) and never less than a pixel a side: a bar as tall as the window
+// leaves a one-row picture, not a camera without one. Making it drops the
+// current camera.
+TEST(RwGraphicsCamera, TheWindowCameraTakesTheClientAreaOfAtLeastOnePixel)
+{
+    LogCapture log;
+    auto window = MakeWindow();
+    ASSERT_NE(window, nullptr);
+    RwGraphics engine;
+    engine.screenWidth = 64;
+    engine.screenHeight = 48;
+    engine.SetWindow(window.get(), -1);
+    ASSERT_TRUE(engine.Initialise());
+
+    struct Case
+    {
+        bool withWindow;
+        int screenWidth, screenHeight;
+        int clientTop;
+        float width, height;
+    };
+    for (const Case& c : {Case{false, 40, 30, 0, 40, 30}, Case{false, 0, 0, 0, 1, 1}, Case{true, 640, 480, 0, 64, 48},
+                          Case{true, 640, 480, 48, 64, 1}})
+    {
+        SCOPED_TRACE(testing::Message() << "window " << c.withWindow << " screen " << c.screenWidth << "x"
+                                        << c.screenHeight << " bar " << c.clientTop);
+        RwGraphics graphics;
+        graphics.screenWidth = c.screenWidth;
+        graphics.screenHeight = c.screenHeight;
+        graphics.SetWindow(c.withWindow ? window.get() : nullptr, -1);
+        window->SetClientTop(c.clientTop);
+        Camera previous;
+        ASSERT_TRUE(previous.Create(8, 8, false, false, 0, 0));
+        graphics.SetCamera(&previous, false);
+
+        graphics.CreateCamera();
+        PrimaryCamera* primary = graphics.GetPrimaryCamera();
+        ASSERT_NE(primary, nullptr);
+        EXPECT_NE(primary->GetRwCamera(), nullptr);
+        EXPECT_EQ(primary->GetWidth(), c.width);
+        EXPECT_EQ(primary->GetHeight(), c.height);
+        EXPECT_EQ(graphics.GetCamera(), nullptr);
+        graphics.DestroyCamera();
+    }
+    window->SetClientTop(0);
+    EXPECT_TRUE(engine.Exit());
+    EXPECT_EQ(log.Errors(), 0) << log.Text();
 }
