@@ -429,6 +429,42 @@ TEST(PrimaryCameraWindow, FollowsTheRenderWindowSize)
     EXPECT_EQ(log.Errors(), 0) << log.Text();
 }
 
+// A window of no width or no height (minimised) gives the camera nothing to
+// draw into: the camera keeps its picture until the window has a size again.
+TEST(PrimaryCameraWindow, AWindowOfNoSizeLeavesTheCameraAsItWas)
+{
+    LogCapture log;
+    auto window = StartOnWindow();
+    ASSERT_NE(window, nullptr);
+    RwGraphics* graphics = RwGraphics::Instance();
+    graphics->CreateCamera();
+    PrimaryCamera* camera = graphics->GetPrimaryCamera();
+    ASSERT_NE(camera, nullptr);
+
+    struct Case
+    {
+        int width, height;
+        float expectedWidth, expectedHeight;
+    };
+    for (const Case& c : {Case{80, 40, 80, 40}, Case{0, 30, 80, 40}, Case{30, 0, 80, 40}, Case{0, 0, 80, 40},
+                          Case{1, 1, 1, 1}, Case{72, 36, 72, 36}})
+    {
+        platform::Event resized;
+        resized.type = platform::EventType::Resized;
+        resized.width = c.width;
+        resized.height = c.height;
+        RenderWindow::Get().HandleEvent(resized);
+        EXPECT_EQ(camera->GetWidth(), c.expectedWidth) << c.width << "x" << c.height;
+        EXPECT_EQ(camera->GetHeight(), c.expectedHeight) << c.width << "x" << c.height;
+        EXPECT_NE(camera->GetFrameRaster(), nullptr) << c.width << "x" << c.height;
+    }
+
+    graphics->DestroyCamera();
+    graphics->Exit();
+    RwGraphics::DestroyInstance();
+    EXPECT_EQ(log.Errors(), 0) << log.Text();
+}
+
 // Each game state makes the window camera anew in its Init: it must take the
 // window's size as the window's size messages left it, below the developer
 // frame's menu bar, not the size asked for at start-up.
