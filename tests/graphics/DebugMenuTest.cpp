@@ -104,6 +104,7 @@ protected:
         RwUInt32 colour = 0;
         float left = 1e9f;
         float right = -1e9f;
+        float bottom = -1e9f;
     };
     // The drawn quads by the y of their top edge.
     std::map<float, Line> DrawnLines() const
@@ -122,6 +123,7 @@ protected:
                 EXPECT_EQ(corner[2].emissiveColor, corner[0].emissiveColor) << "one colour top to bottom";
                 line.left = std::min(line.left, corner[0].x);
                 line.right = std::max(line.right, corner[1].x);
+                line.bottom = std::max(line.bottom, corner[2].y);
             }
         }
         return lines;
@@ -172,6 +174,26 @@ TEST_F(DebugMenuTest, KeysToggleMoveAroundTheRingAndRunTheSelection)
     }
 }
 
+TEST(DebugMenuEntries, NamesTheSixEntriesAndNothingOutsideThem)
+{
+    const struct
+    {
+        int entry;
+        const char* name;
+    } cases[] = {
+        {-1, ""},
+        {DebugMenu::kDumpMemoryStats, "Dump Memory Stats"},
+        {DebugMenu::kPrintMemoryUsage, "Print Memory Usage"},
+        {DebugMenu::kWriteHeap, "Write Heap (HeapView)"},
+        {DebugMenu::kWriteHeapUsage, "Write Memory usage (HEAP)"},
+        {DebugMenu::kWriteMemTrack, "Write MemTrack"},
+        {DebugMenu::kExit, "Exit"},
+        {DebugMenu::kEntryCount, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_STREQ(DebugMenu::GetEntryName(c.entry), c.name) << c.entry;
+}
+
 TEST_F(DebugMenuTest, DrawsTheSelectionInRedBetweenItsNeighboursAroundTheMiddle)
 {
     // Hidden, nothing is drawn.
@@ -210,6 +232,8 @@ TEST_F(DebugMenuTest, DrawsTheSelectionInRedBetweenItsNeighboursAroundTheMiddle)
         const int glyphs = Glyphs(line.label);
         const int spaces = static_cast<int>(std::string(line.label).size()) - glyphs;
         EXPECT_EQ(drawn.right - drawn.left, static_cast<float>(glyphs * 6 - 1 + spaces * 4)) << line.label;
+        // And its glyph cells 9 tall.
+        EXPECT_EQ(drawn.bottom - line.y, 9.0f) << line.label;
     }
     // The caller's text settings are as they were.
     EXPECT_EQ(m_text->GetStyleDepth(), 0);
