@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -104,6 +105,109 @@ TEST_F(WireframeTest, ShapesDrawTheirLinesPlacedAndColoured)
         EXPECT_EQ(draw.vertices3D[0].color, 0x7F00FF00u) << c.name;
         EXPECT_EQ(draw.states.Get(rwRENDERSTATESHADEMODE), rwSHADEMODEFLAT);
         EXPECT_EQ(draw.states.TextureRaster(), nullptr);
+    }
+}
+
+TEST_F(WireframeTest, DrawnVerticesAreTheShapesOwnPointsTurnedAndMoved)
+{
+    // A quarter turn about y takes local +x to -z, as everywhere in the engine.
+    const float half = std::sqrt(0.5f);
+    const Quaternion quarterY(half, 0, half, 0);
+    const Vector3 position(1, 2, 3);
+    const auto turned = [&](const Vector3& v) { return Vector3(v.z, v.y, -v.x) + position; };
+    // What the caller left set must not texture the lines.
+    RwRaster* texture = RwRasterCreate(2, 2, 32, rwRASTERTYPETEXTURE | rwRASTERFORMAT8888);
+    ASSERT_NE(texture, nullptr);
+    struct Case
+    {
+        const char* name;
+        std::unique_ptr<WireframeShape> shape;
+    };
+    Case cases[2];
+    auto cylinder = std::make_unique<WireframeCylinder>();
+    cylinder->SetRadius(2.0f);
+    cylinder->SetLength(6.0f);
+    cylinder->SetLongitudeCount(5);
+    cases[0] = {"cylinder", std::move(cylinder)};
+    auto sphere = std::make_unique<WireframeSphere>();
+    sphere->SetRadius(3.0f);
+    sphere->SetLongitudeCount(4);
+    sphere->SetLatitudeCount(3);
+    cases[1] = {"sphere", std::move(sphere)};
+    for (Case& c : cases)
+    {
+        c.shape->SetPosition(position);
+        c.shape->SetRotation(quarterY);
+        std::vector<Vector3> points;
+        std::vector<RwImVertexIndex> indices;
+        c.shape->BuildLines(points, indices);
+        backend_->ClearRecord();
+        RwRenderStateSet(rwRENDERSTATETEXTURERASTER, texture);
+        c.shape->Render();
+        ASSERT_EQ(backend_->draws.size(), 1u) << c.name;
+        const auto& draw = backend_->draws[0];
+        EXPECT_EQ(draw.states.TextureRaster(), nullptr) << c.name;
+        ASSERT_EQ(draw.vertices3D.size(), points.size()) << c.name;
+        for (size_t i = 0; i < points.size(); ++i)
+            ExpectNear(At(draw.vertices3D[i]), turned(points[i]), 1e-4f,
+                       std::string(c.name) + " vertex " + std::to_string(i));
+        EXPECT_EQ(draw.indices, indices) << c.name;
+    }
+    RwRenderStateSet(rwRENDERSTATETEXTURERASTER, nullptr);
+    RwRasterDestroy(texture);
+}
+
+TEST_F(WireframeTest, CylinderHasASideLineAndTwoRingLinesPerLongitude)
+{
+    const struct
+    {
+        int longitudes;
+        float radius;
+        float length;
+    } cases[] = {{3, 1.0f, 2.0f}, {5, 2.0f, 6.0f}, {40, 1.0f, 1.0f}};
+    for (const auto& c : cases)
+    {
+        WireframeCylinder cylinder;
+        cylinder.SetRadius(c.radius);
+        cylinder.SetLength(c.length);
+        cylinder.SetLongitudeCount(c.longitudes);
+        std::vector<Vector3> points;
+        std::vector<RwImVertexIndex> indices;
+        cylinder.BuildLines(points, indices);
+        ASSERT_EQ(indices.size(), 6u * static_cast<size_t>(c.longitudes)) << c.longitudes;
+        // Neighbours on a ring are one n-th of the way round apart.
+        const float chord = 2.0f * c.radius * std::sin(kPi / static_cast<float>(c.longitudes));
+        int sides = 0;
+        int bottom = 0;
+        int top = 0;
+        std::vector<int> ends(points.size(), 0);
+        for (size_t i = 0; i + 1 < indices.size(); i += 2)
+        {
+            ASSERT_LT(indices[i], points.size());
+            ASSERT_LT(indices[i + 1], points.size());
+            const Vector3 a = points[indices[i]];
+            const Vector3 b = points[indices[i + 1]];
+            ++ends[indices[i]];
+            ++ends[indices[i + 1]];
+            if (std::fabs(a.z - b.z) > 1e-4f)
+            {
+                // Along the side: straight up, the whole length.
+                EXPECT_NEAR(a.x, b.x, 1e-4f) << c.longitudes << " line " << i / 2;
+                EXPECT_NEAR(a.y, b.y, 1e-4f) << c.longitudes << " line " << i / 2;
+                EXPECT_NEAR(std::fabs(a.z - b.z), c.length, 1e-4f) << c.longitudes << " line " << i / 2;
+                ++sides;
+            }
+            else
+            {
+                EXPECT_NEAR((a - b).Length(), chord, 1e-4f) << c.longitudes << " line " << i / 2;
+                ++(a.z < 0 ? bottom : top);
+            }
+        }
+        EXPECT_EQ(sides, c.longitudes);
+        EXPECT_EQ(bottom, c.longitudes);
+        EXPECT_EQ(top, c.longitudes);
+        // Each point meets its side line and both its ring neighbours.
+        EXPECT_TRUE(std::all_of(ends.begin(), ends.end(), [](int n) { return n == 3; })) << c.longitudes;
     }
 }
 
