@@ -11,12 +11,14 @@
 #include "graphics/FullscreenStrips.h"
 #include "graphics/MotionBlur.h"
 #include "graphics/RenderStateStack.h"
+#include "graphics/World.h"
 #include "tests/core/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -48,6 +50,20 @@ RwUInt32 Grey(int level)
 {
     return RwIm2DPackColor(static_cast<RwUInt8>(level), static_cast<RwUInt8>(level), static_cast<RwUInt8>(level), 255);
 }
+
+// Refuses camera-texture rasters once the allowance is spent, so that making
+// the effects' targets fails part of the way.
+class RefusingTargetsBackend : public RwRecordingBackend
+{
+public:
+    int targetsAllowed = 0;
+    bool RasterCreate(RwRaster* raster) override
+    {
+        if ((raster->cType & rwRASTERTYPEMASK) == rwRASTERTYPECAMERATEXTURE && targetsAllowed-- <= 0)
+            return false;
+        return RwRecordingBackend::RasterCreate(raster);
+    }
+};
 
 class FullscreenEffectsTest : public RecordedScene
 {
@@ -112,10 +128,16 @@ protected:
 
 TEST_F(FullscreenEffectsTest, InitMakesTwoTargetsAndTheSharedSources)
 {
-    EXPECT_EQ(RwRasterGetWidth(target1_), FullscreenEffects::kTargetSize);
-    EXPECT_EQ(RwRasterGetHeight(target2_), FullscreenEffects::kTargetSize);
-    EXPECT_EQ(RwRasterGetFormat(target1_) & rwRASTERFORMATPIXELFORMATMASK, rwRASTERFORMAT888);
-    EXPECT_EQ(RwRasterGetType(target1_), rwRASTERTYPECAMERATEXTURE);
+    for (int index : {1, 2})
+    {
+        Camera* target = effects_.GetRenderTarget(index);
+        RwRaster* raster = target->GetFrameRaster();
+        EXPECT_EQ(RwRasterGetWidth(raster), FullscreenEffects::kTargetSize) << index;
+        EXPECT_EQ(RwRasterGetHeight(raster), FullscreenEffects::kTargetSize) << index;
+        EXPECT_EQ(RwRasterGetFormat(raster) & rwRASTERFORMATPIXELFORMATMASK, rwRASTERFORMAT888) << index;
+        EXPECT_EQ(RwRasterGetType(raster), rwRASTERTYPECAMERATEXTURE) << index;
+        EXPECT_EQ(target->GetZRaster(), nullptr) << index << ": the passes never test depth";
+    }
     EXPECT_EQ(effects_.GetMotionBlurOverride(), -1.0f);
     EXPECT_FALSE(effects_.IsBuilt());
     effects_.Build();
@@ -138,6 +160,8 @@ TEST_F(FullscreenEffectsTest, TheGlowPassDrawsItsListsInOrder)
     camera_.BeginUpdate();
     effects_.Run(true);
     EXPECT_TRUE(camera_.IsInUpdate()) << "the scene's camera is open again afterwards";
+    EXPECT_FALSE(effects_.GetRenderTarget(1)->IsInUpdate());
+    EXPECT_FALSE(effects_.GetRenderTarget(2)->IsInUpdate());
     camera_.EndUpdate();
 
     // List A: target 1 cleared, the scene's glowing pixels copied in, blurred.
@@ -165,6 +189,8 @@ TEST_F(FullscreenEffectsTest, TheGlowPassDrawsItsListsInOrder)
         EXPECT_EQ(copy.states.Get(rwRENDERSTATEZTESTENABLE), 0);
         EXPECT_EQ(copy.states.Get(rwRENDERSTATETEXTUREADDRESS), rwTEXTUREADDRESSCLAMP);
         const Rect area = Bounds(copy);
+        EXPECT_EQ(area.x, 0.0f);
+        EXPECT_EQ(area.y, 0.0f);
         EXPECT_EQ(area.width, 256.0f);
         EXPECT_EQ(area.height, 256.0f);
         EXPECT_EQ(copy.vertices2D.front().emissiveColor, 0xFFFFFFFFu);
@@ -206,6 +232,7 @@ TEST_F(FullscreenEffectsTest, TheGlowPassDrawsItsListsInOrder)
     EXPECT_EQ(mirrored.states.TextureRaster(), target1_);
     EXPECT_EQ(mirrored.states.Get(rwRENDERSTATESRCBLEND), rwBLENDONE);
     EXPECT_EQ(mirrored.states.Get(rwRENDERSTATEDESTBLEND), rwBLENDONE);
+    EXPECT_EQ(mirrored.vertices2D.front().emissiveColor, 0xFFFFFFFFu);
     // The top of the picture samples the bottom of target 1.
     for (const RwIm2DVertex& v : mirrored.vertices2D)
         EXPECT_EQ(v.v, v.y == 0.0f ? 1.0f : 0.0f);
@@ -238,12 +265,30 @@ TEST_F(FullscreenEffectsTest, WithoutListAOnlyTheTargetsAreAdded)
     effects_.Run(false);
     EXPECT_TRUE(DrawsInto(target1_).empty());
     EXPECT_TRUE(DrawsInto(target2_).empty());
-    EXPECT_EQ(DrawsInto(main_).size(), 2u);
+    // No copy ran before them to leave its states: the adds set their own,
+    // additive and clear of the scene's depth.
+    const std::vector<Draw> added = DrawsInto(main_);
+    ASSERT_EQ(added.size(), 2u);
+    EXPECT_EQ(added[0].states.TextureRaster(), target2_);
+    EXPECT_EQ(added[0].states.Get(rwRENDERSTATESRCBLEND), rwBLENDDESTALPHA);
+    EXPECT_EQ(added[1].states.TextureRaster(), target1_);
+    EXPECT_EQ(added[1].states.Get(rwRENDERSTATESRCBLEND), rwBLENDSRCALPHA);
+    for (const Draw& add : added)
+    {
+        EXPECT_EQ(add.states.Get(rwRENDERSTATEDESTBLEND), rwBLENDONE);
+        EXPECT_EQ(add.states.Get(rwRENDERSTATEZTESTENABLE), 0);
+        EXPECT_EQ(add.states.Get(rwRENDERSTATEZWRITEENABLE), 0);
+        EXPECT_EQ(add.states.Get(rwRENDERSTATEVERTEXALPHAENABLE), 1);
+    }
 
-    // Released lists draw nothing at all.
+    // Released lists draw nothing at all, and the world the level is about
+    // to free is no longer tinted by a page read.
+    World world;
     FullscreenEffectsParams::Instance()->SetEffects(&effects_);
+    FullscreenEffectsParams::Instance()->SetWorld(&world);
     FullscreenEffectsParams::Instance()->ReleaseEffects();
     EXPECT_EQ(FullscreenEffectsParams::Instance()->GetEffects(), nullptr);
+    EXPECT_EQ(FullscreenEffectsParams::Instance()->GetWorld(), nullptr);
     EXPECT_FALSE(effects_.IsBuilt());
     backend_->ClearRecord();
     effects_.Run(true);
@@ -327,6 +372,89 @@ TEST_F(FullscreenEffectsTest, ThePageRoundTripsEveryValueInItsSections)
     EXPECT_EQ(SavePage(*fresh), page);
 }
 
+// Every number of the page is written in its own section and read back, and
+// the sections close where they should.
+TEST_F(FullscreenEffectsTest, EveryNumberOfThePageReadsBackFromItsSection)
+{
+    using Params = FullscreenEffectsParams;
+    struct Value
+    {
+        const char* section;
+        const char* key;
+        float& (*field)(Params&);
+    };
+    const Value values[] = {
+        {"Bloom", "Skydome glow Brightness", [](Params& p) -> float& { return p.skydomeGlowBrightness; }},
+        {"Bloom", "Skydome texture darkening", [](Params& p) -> float& { return p.skydomeTextureDarkening; }},
+        {"Road Glow", "Final Blend Alpha", [](Params& p) -> float& { return p.finalBlendAlpha; }},
+        {"Road Glow", "Texture Darkening", [](Params& p) -> float& { return p.textureDarkening; }},
+        {"Road Glow", "Building brightness", [](Params& p) -> float& { return p.buildingBrightness; }},
+        {"Road Texture Modging", "glow alpha brightness", [](Params& p) -> float& { return p.glowAlphaBrightness; }},
+        {"Road Texture Modging", "glow alpha contrast", [](Params& p) -> float& { return p.glowAlphaContrast; }},
+        {"Road Texture Modging", "glow alpha minimum", [](Params& p) -> float& { return p.glowAlphaMinimum; }},
+        {"Road Texture Modging", "glow alpha randomness", [](Params& p) -> float& { return p.glowAlphaRandomness; }},
+        {"Gamecube Params", "skyDarkenGC", [](Params& p) -> float& { return p.skyDarkenGC; }},
+        {"Gamecube Params", "skyAlphaGC", [](Params& p) -> float& { return p.skyAlphaGC; }},
+        {"Gamecube Params", "roadAlphaGC", [](Params& p) -> float& { return p.roadAlphaGC; }},
+        {"Alpha from texture", "Alpha multiplier", [](Params& p) -> float& { return p.alphaMultiplier; }},
+        {"Brightness", "roadBrightnessR", [](Params& p) -> float& { return p.roadBrightness.x; }},
+        {"Brightness", "roadBrightnessG", [](Params& p) -> float& { return p.roadBrightness.y; }},
+        {"Brightness", "roadBrightnessB", [](Params& p) -> float& { return p.roadBrightness.z; }},
+        {"Brightness", "worldBrightnessR", [](Params& p) -> float& { return p.worldBrightness.x; }},
+        {"Brightness", "worldBrightnessG", [](Params& p) -> float& { return p.worldBrightness.y; }},
+        {"Brightness", "worldBrightnessB", [](Params& p) -> float& { return p.worldBrightness.z; }},
+    };
+    // Values none of the defaults share, each its own.
+    const auto valueOf = [](size_t i) { return 4.25f + 0.5f * static_cast<float>(i); };
+    for (size_t i = 0; i < std::size(values); ++i)
+        values[i].field(*Params::Instance()) = valueOf(i);
+    const std::string page = SavePage(*Params::Instance());
+
+    // Where each section header and key stands: its section and its depth.
+    std::vector<std::pair<std::string, int>> sections;
+    int depth = 0;
+    std::string section;
+    std::vector<std::pair<std::string, std::pair<std::string, int>>> keys;
+    size_t start = 0;
+    while (start < page.size())
+    {
+        size_t end = page.find('\n', start);
+        if (end == std::string::npos)
+            end = page.size();
+        std::string line = page.substr(start, end - start);
+        start = end + 1;
+        line.erase(0, line.find_first_not_of(' '));
+        if (line == "{")
+            ++depth;
+        else if (line == "}")
+            --depth;
+        else if (!line.empty() && line[0] == '[')
+        {
+            section = line.substr(1, line.find(']') - 1);
+            sections.emplace_back(section, depth);
+        }
+        else if (!line.empty() && line[0] == '"')
+            keys.push_back({line.substr(1, line.find('"', 1) - 1), {section, depth}});
+    }
+    EXPECT_EQ(depth, 0) << page;
+    ASSERT_GE(sections.size(), 2u) << page;
+    EXPECT_EQ(sections[0], std::make_pair(std::string("FullscreenEffectsParams"), 0));
+    EXPECT_EQ(sections[1], std::make_pair(std::string("Reflection effects"), 1));
+    for (size_t i = 2; i < sections.size(); ++i)
+        EXPECT_EQ(sections[i].second, 2) << sections[i].first << "\n" << page;
+    for (const Value& v : values)
+    {
+        const auto found = std::find_if(keys.begin(), keys.end(), [&v](const auto& k) { return k.first == v.key; });
+        ASSERT_NE(found, keys.end()) << v.key << "\n" << page;
+        EXPECT_EQ(found->second, std::make_pair(std::string(v.section), 3)) << v.key;
+    }
+
+    Params::DestroyInstance();
+    LoadPage(*Params::Instance(), page);
+    for (size_t i = 0; i < std::size(values); ++i)
+        EXPECT_EQ(values[i].field(*Params::Instance()), valueOf(i)) << values[i].key;
+}
+
 TEST_F(FullscreenEffectsTest, MotionBlurAmountFollowsTheOverrideOnceSet)
 {
     EXPECT_EQ(effects_.GetMotionBlurAmount(), 50.0f);
@@ -359,6 +487,14 @@ TEST_F(FullscreenEffectsTest, DestroyedEffectsAreForgottenByTheParameters)
     effects.reset();
     EXPECT_EQ(FullscreenEffectsParams::Instance()->GetEffects(), nullptr);
     LoadPage(*FullscreenEffectsParams::Instance(), SavePage(*FullscreenEffectsParams::Instance()));
+
+    // Other effects going away leave the held ones in place.
+    FullscreenEffectsParams::Instance()->SetEffects(&effects_);
+    {
+        FullscreenEffects other;
+        ASSERT_TRUE(other.Init(&camera_));
+    }
+    EXPECT_EQ(FullscreenEffectsParams::Instance()->GetEffects(), &effects_);
 }
 
 TEST_F(FullscreenEffectsTest, ShowRenderTargetsDrawsBothSideBySide)
@@ -372,9 +508,147 @@ TEST_F(FullscreenEffectsTest, ShowRenderTargetsDrawsBothSideBySide)
     EXPECT_EQ(shown[2].states.TextureRaster(), target2_);
     EXPECT_EQ(Bounds(shown[2]).x, 256.0f);
     EXPECT_EQ(Bounds(shown[2]).height, 128.0f);
-    EXPECT_EQ(shown[0].states.Get(rwRENDERSTATESRCBLEND), rwBLENDONE);
-    EXPECT_EQ(shown[0].states.Get(rwRENDERSTATEDESTBLEND), rwBLENDZERO);
+    for (size_t i = 0; i < shown.size(); ++i)
+    {
+        const Draw& quad = shown[i];
+        const Rect area = Bounds(quad);
+        EXPECT_EQ(area.x, i < 2 ? 0.0f : 256.0f) << i;
+        EXPECT_EQ(area.y, 0.0f) << i;
+        EXPECT_EQ(area.width, 256.0f) << i;
+        EXPECT_EQ(area.height, 128.0f) << i;
+        // The whole target, as it is.
+        for (const RwIm2DVertex& v : quad.vertices2D)
+        {
+            EXPECT_EQ(v.u, v.x == area.x ? 0.0f : 1.0f) << i;
+            EXPECT_EQ(v.v, v.y == 0.0f ? 0.0f : 1.0f) << i;
+            EXPECT_EQ(v.emissiveColor, 0xFFFFFFFFu) << i;
+        }
+        EXPECT_EQ(quad.states.Get(rwRENDERSTATESRCBLEND), rwBLENDONE) << i;
+        EXPECT_EQ(quad.states.Get(rwRENDERSTATEDESTBLEND), rwBLENDZERO) << i;
+        EXPECT_EQ(quad.states.Get(rwRENDERSTATEVERTEXALPHAENABLE), 1) << i;
+        EXPECT_EQ(quad.states.Get(rwRENDERSTATEZTESTENABLE), 0) << i;
+        EXPECT_EQ(quad.states.Get(rwRENDERSTATEZWRITEENABLE), 0) << i;
+    }
     EXPECT_TRUE(GetImmediate2DStates());
+}
+
+// The scene is drawn with fog; the pass must not fog the copies it makes.
+TEST_F(FullscreenEffectsTest, TheSceneFogIsOffForThePassAndBackAfterIt)
+{
+    effects_.Build();
+    RwRenderStateSet(rwRENDERSTATEFOGENABLE, reinterpret_cast<void*>(uintptr_t{1}));
+    effects_.Run(true);
+    ASSERT_FALSE(backend_->draws.empty());
+    for (const Draw& draw : backend_->draws)
+        EXPECT_TRUE(draw.kind != Kind::Im2D || draw.states.Get(rwRENDERSTATEFOGENABLE) == 0);
+    EXPECT_EQ(RwRenderStatesCurrent().Get(rwRENDERSTATEFOGENABLE), 1);
+}
+
+// Lists built for targets that are gone must not outlive them: a level that
+// ends, or starts its effects again, keeps no list and draws nothing until
+// it builds them anew.
+TEST_F(FullscreenEffectsTest, ShutdownAndASecondInitLeaveNoLists)
+{
+    for (const bool again : {false, true})
+    {
+        ASSERT_TRUE(effects_.Init(&camera_));
+        effects_.Build();
+        effects_.SetMotionBlurOverride(10.0f);
+        if (again)
+            ASSERT_TRUE(effects_.Init(&camera_));
+        else
+            effects_.Shutdown();
+        EXPECT_FALSE(effects_.IsBuilt()) << again;
+        for (const FullscreenEffects::ListId id : {FullscreenEffects::ListId::A, FullscreenEffects::ListId::B,
+                                                   FullscreenEffects::ListId::C, FullscreenEffects::ListId::D})
+            ASSERT_EQ(effects_.GetList(id), nullptr) << again;
+        backend_->ClearRecord();
+        effects_.Run(true);
+        EXPECT_TRUE(backend_->draws.empty()) << again;
+        if (again)
+        {
+            EXPECT_EQ(effects_.GetMotionBlurOverride(), -1.0f);
+            EXPECT_NE(effects_.GetRenderTarget(1), nullptr);
+            EXPECT_EQ(effects_.GetMainCamera(), &camera_);
+        }
+        else
+        {
+            EXPECT_EQ(effects_.GetRenderTarget(1), nullptr);
+            EXPECT_EQ(effects_.GetRenderTarget(2), nullptr);
+            EXPECT_EQ(effects_.GetMainCamera(), nullptr);
+        }
+    }
+}
+
+// The scene may be a camera of its own (the level's effects camera) rather
+// than the renderer's: the adds open it for their draws and close it again,
+// and only the renderer's camera is open once the pass is over.
+TEST_F(FullscreenEffectsTest, TheAddsCloseASceneCameraOfItsOwn)
+{
+    Camera scene;
+    ASSERT_TRUE(scene.Create(64, 48, true, false, 0, 0));
+    FullscreenEffects effects;
+    ASSERT_TRUE(effects.Init(&scene));
+    effects.Build();
+    effects.Run(false);
+    const std::vector<Draw> added = DrawsInto(scene.GetFrameRaster());
+    ASSERT_EQ(added.size(), 2u);
+    for (const Draw& add : added)
+        EXPECT_TRUE(add.inCameraUpdate);
+    EXPECT_FALSE(scene.IsInUpdate());
+    EXPECT_TRUE(camera_.IsInUpdate());
+    camera_.EndUpdate();
+}
+
+// A step with nothing to read or nowhere to add draws nothing and hands its
+// target on.
+TEST_F(FullscreenEffectsTest, StepsWithoutASourceOrScreenDrawNothing)
+{
+    effects_.Build();
+    Camera* target = effects_.GetRenderTarget(1);
+    struct Case
+    {
+        const char* name;
+        std::unique_ptr<DeferredShader> step;
+        bool owned;
+    };
+    Case cases[] = {{"the empty source slot", std::make_unique<DSCopySource>(3), true},
+                    {"a source past the slots", std::make_unique<DSCopySource>(4), true},
+                    {"a copy in no list", std::make_unique<DSCopySource>(0), false},
+                    {"no screen to add to", std::make_unique<DSAddToScreen>(nullptr, true, 1.0f), true}};
+    for (Case& c : cases)
+    {
+        DeferredShaderList list({main_, target1_, target2_, nullptr}, target);
+        DeferredShader* step = c.step.get();
+        if (c.owned)
+            list.Add(std::move(c.step));
+        backend_->ClearRecord();
+        RenderStateStack states;
+        EXPECT_EQ(step->Execute(states, target), target) << c.name;
+        EXPECT_TRUE(backend_->draws.empty()) << c.name;
+    }
+}
+
+TEST(FullscreenEffectsInitTest, ATargetThatCannotBeMadeFailsInitAndKeepsNothing)
+{
+    for (const int allowed : {0, 1})
+    {
+        auto backend = std::make_unique<RefusingTargetsBackend>();
+        backend->targetsAllowed = allowed;
+        RwSetBackend(std::move(backend));
+        {
+            Camera scene;
+            ASSERT_TRUE(scene.Create(64, 48, true, false, 0, 0));
+            FullscreenEffects effects;
+            EXPECT_FALSE(effects.Init(&scene)) << allowed;
+            EXPECT_EQ(effects.GetRenderTarget(1), nullptr) << allowed;
+            EXPECT_EQ(effects.GetRenderTarget(2), nullptr) << allowed;
+            EXPECT_EQ(effects.GetMainCamera(), nullptr) << allowed;
+            effects.Build();
+            EXPECT_FALSE(effects.IsBuilt()) << allowed;
+        }
+        RwSetBackend(nullptr);
+    }
 }
 
 TEST_F(FullscreenEffectsTest, StripsCoverTheWholeTargetInSixteenPixelColumns)
@@ -403,7 +677,9 @@ TEST_F(FullscreenEffectsTest, StripsCoverTheWholeTargetInSixteenPixelColumns)
         EXPECT_EQ(last.v, 1.0f);
         EXPECT_EQ(strips.vertices2D[2].x, 16.0f);
         EXPECT_FLOAT_EQ(strips.vertices2D[2].u, 16.0f / static_cast<float>(c.width));
+        EXPECT_EQ(strips.vertices2D[0].y, 0.0f);
         EXPECT_EQ(strips.vertices2D[0].z, 0.5f);
+        EXPECT_EQ(strips.vertices2D[0].rhw, 1.0f);
         EXPECT_EQ(strips.vertices2D[0].emissiveColor, Grey(100));
         // Beyond the far plane (1000) the strips stand on it.
         const Draw& deep = backend_->draws[1];
