@@ -7,13 +7,16 @@
 #include "core/Serializer.h"
 #include "tests/core/FullDevice.h"
 #include "tests/core/LogCapture.h"
+#include "tests/core/OpenFiles.h"
 #include "tests/platform/net/FakeKit.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <string>
@@ -150,6 +153,36 @@ TEST_F(RemoteEditorLinkTest, MessageTravelsAsLengthTypeAndTextWithoutTerminator)
     EXPECT_EQ(std::memcmp(messages[0].header, expected, sizeof(expected)), 0);
     EXPECT_EQ(messages[0].text, "MSG hello");
     EXPECT_EQ(messages[0].text.size(), 9u);
+    // A kit that answers with its one byte leaves nothing to drop or warn of.
+    EXPECT_EQ(log.Warnings(), 0);
+}
+
+TEST_F(RemoteEditorLinkTest, LongMessagesCarryTheirWholeLengthInTheHeader)
+{
+    struct Case
+    {
+        size_t length;
+        unsigned char header[8];
+    };
+    // 300 = 0x12C and 70000 = 0x11170, lowest byte first.
+    const Case cases[] = {
+        {300, {0x2C, 0x01, 0, 0, 11, 0, 0, 0}},
+        {70000, {0x70, 0x11, 0x01, 0, 11, 0, 0, 0}},
+    };
+    FakeKit kit;
+    Ps2Server* server = Ps2Server::Instance();
+    ASSERT_TRUE(server->Connect(kit.Address().c_str()));
+    for (const Case& c : cases)
+        EXPECT_TRUE(server->Send("MSG " + std::string(c.length - 4, 'x'))) << c.length;
+
+    const std::vector<FakeKit::Message> messages = kit.Messages();
+    ASSERT_EQ(messages.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        SCOPED_TRACE(cases[i].length);
+        EXPECT_EQ(std::memcmp(messages[i].header, cases[i].header, sizeof(cases[i].header)), 0);
+        EXPECT_EQ(messages[i].text.size(), cases[i].length);
+    }
 }
 
 TEST_F(RemoteEditorLinkTest, ObjectUploadCarriesSettingsTextThatRebuildsTheObject)
@@ -195,6 +228,12 @@ TEST_F(RemoteEditorLinkTest, ObjectUploadCarriesSettingsTextThatRebuildsTheObjec
     EXPECT_FLOAT_EQ(rebuilt.gain, 0.75f);
     EXPECT_EQ(rebuilt.steps, 12);
     EXPECT_EQ(rebuilt.label, "right speaker");
+
+    // An upload leaves no file open behind it: the camera goes up every
+    // frame, and each upload would hold one more.
+    const long openAfterFirst = OpenFileCount();
+    EXPECT_TRUE(RemoteEditor::Instance()->OnObjectUpdated(&tuner));
+    EXPECT_EQ(OpenFileCount(), openAfterFirst);
 }
 
 TEST_F(RemoteEditorLinkTest, CameraIsUploadedOnlyWithOverrideOnAndALink)
@@ -211,6 +250,8 @@ TEST_F(RemoteEditorLinkTest, CameraIsUploadedOnlyWithOverrideOnAndALink)
 
     FakeKit kit;
     ASSERT_TRUE(Ps2Server::Instance()->Connect(kit.Address().c_str()));
+    // Nothing to upload, even with a link: nothing goes up.
+    EXPECT_FALSE(Ps2Server::Instance()->SendObject(nullptr));
     SubmitPage({{"override camera", "0"}});
     EXPECT_FALSE(editor->IsCameraOverridden());
     EXPECT_TRUE(editor->UpdateCamera(&camera));
@@ -256,35 +297,57 @@ TEST_F(RemoteEditorLinkTest, UploadLeavesCopiedSettingsInPlace)
     EXPECT_TRUE(uploaded) << testing::PrintToString(texts);
 }
 
-// A full disk: the kit is sent no part of the object as if it were the
-// whole, the upload says it failed, and the copy kept for a paste survives.
+// The upload file cannot be written: the kit is sent no part of the object
+// as if it were the whole, the upload says it failed with a logged reason,
+// the copy kept for a paste survives and no upload is left behind.
 TEST_F(RemoteEditorLinkTest, UploadTheDiskCannotTakeSendsNothingAndKeepsTheCopy)
 {
-    const std::string copy = "class Tuner\n[Tuner] \"Copied\"\n{\n\tfloat gain = 0.5\n}\n";
+    const std::filesystem::path upload = std::filesystem::absolute(Ps2Server::kUploadFile);
+    struct Case
     {
-        std::ofstream out(Ps2Server::kScratchFile, std::ios::binary);
-        out << copy;
+        const char* name;
+        std::function<bool()> block;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"a folder stands in its place", [&] { return std::filesystem::create_directory(upload); }, "cannot write"},
+        // Last: a machine without a full device skips it.
+        {"the disk is full", [&] { return PointAtFullDevice(upload); }, "could not write"},
+    };
+    const std::string copy = "class Tuner\n[Tuner] \"Copied\"\n{\n\tfloat gain = 0.5\n}\n";
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        {
+            std::ofstream out(Ps2Server::kScratchFile, std::ios::binary);
+            out << copy;
+        }
+        const bool blocked = c.block();
+        FakeKit kit;
+        ASSERT_TRUE(Ps2Server::Instance()->Connect(kit.Address().c_str()));
+        Tuner camera;
+        camera.SetName("Game Camera");
+        const bool sent = blocked && Ps2Server::Instance()->SendObject(&camera);
+        // The full device stands behind a link: the link itself must go.
+        const bool uploadLeft = std::filesystem::is_symlink(std::filesystem::symlink_status(upload));
+
+        std::ifstream in(Ps2Server::kScratchFile, std::ios::binary);
+        const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        in.close();
+        std::filesystem::remove(Ps2Server::kScratchFile);
+        std::filesystem::remove(upload);
+        if (!blocked)
+            GTEST_SKIP() << "could not block the upload file here: " << c.name;
+
+        EXPECT_FALSE(sent);
+        EXPECT_EQ(kept, copy);
+        EXPECT_TRUE(kit.Texts().empty()) << testing::PrintToString(kit.Texts());
+        EXPECT_TRUE(log.Contains(std::string("***ERROR: Ps2Server::SendObject: ") + c.error + " " +
+                                 Ps2Server::kUploadFile));
+        EXPECT_FALSE(uploadLeft);
+        EXPECT_TRUE(Ps2Server::Instance()->IsConnected());
+        Ps2Server::Instance()->Disconnect();
     }
-    const bool full = PointAtFullDevice(std::filesystem::absolute(Ps2Server::kUploadFile));
-    FakeKit kit;
-    ASSERT_TRUE(Ps2Server::Instance()->Connect(kit.Address().c_str()));
-    Tuner camera;
-    camera.SetName("Game Camera");
-    const bool sent = full && Ps2Server::Instance()->SendObject(&camera);
-
-    std::ifstream in(Ps2Server::kScratchFile, std::ios::binary);
-    const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    in.close();
-    std::filesystem::remove(Ps2Server::kScratchFile);
-    std::filesystem::remove(Ps2Server::kUploadFile);
-    if (!full)
-        GTEST_SKIP() << "no full device on this machine";
-
-    EXPECT_FALSE(sent);
-    EXPECT_EQ(kept, copy);
-    EXPECT_TRUE(kit.Texts().empty()) << testing::PrintToString(kit.Texts());
-    EXPECT_TRUE(log.Contains(std::string("***ERROR: Ps2Server::SendObject: could not write ") + Ps2Server::kUploadFile));
-    EXPECT_TRUE(Ps2Server::Instance()->IsConnected());
 }
 
 TEST_F(RemoteEditorLinkTest, PageConnectsSendsAndDisconnects)
@@ -356,14 +419,22 @@ TEST_F(RemoteEditorLinkTest, UnreachableKitLogsAndShowsTheConnectPageAgain)
 
 TEST_F(RemoteEditorLinkTest, BadAddressesAreRefusedWithALoggedReason)
 {
-    const char* const addresses[] = {"kit", "127.0.0.1:", "127.0.0.1:0", "127.0.0.1:70000", "127.0.0.1:9x", ""};
-    for (const char* address : addresses)
+    struct Case
     {
-        SCOPED_TRACE(address);
-        EXPECT_FALSE(Ps2Server::Instance()->Connect(address));
+        const char* address;
+        bool badPort;
+    };
+    const Case cases[] = {{"kit", false},          {"127.0.0.1:", true},      {"127.0.0.1:0", true},
+                          {"127.0.0.1:65536", true}, {"127.0.0.1:70000", true}, {"127.0.0.1:9x", true},
+                          {"", false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.address);
+        EXPECT_FALSE(Ps2Server::Instance()->Connect(c.address));
         EXPECT_FALSE(Ps2Server::Instance()->IsConnected());
+        EXPECT_EQ(log.Contains(std::string("bad port in \"") + c.address + "\""), c.badPort);
     }
-    EXPECT_GE(log.Errors(), 4);
+    const size_t attempts = std::size(cases);
     // Each is a failed attempt, logged as one.
     const std::string text = log.Text();
     for (const char* line : {"Ps2Server::Connect ", "Error connecting to the PS2\n", "  connected: 0\n"})
@@ -372,7 +443,55 @@ TEST_F(RemoteEditorLinkTest, BadAddressesAreRefusedWithALoggedReason)
         size_t count = 0;
         for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
             ++count;
-        EXPECT_EQ(count, std::size(addresses));
+        EXPECT_EQ(count, attempts);
+    }
+
+    // The last port there is is a port like any other: tried, not refused.
+    Ps2Server::Instance()->Connect("127.0.0.1:65535");
+    EXPECT_FALSE(log.Contains("bad port in \"127.0.0.1:65535\""));
+    Ps2Server::Instance()->Disconnect();
+}
+
+// One message the kit fails: the send says so, the link ends with the reason
+// logged once, and the kit is let go rather than left holding a dead link.
+TEST_F(RemoteEditorLinkTest, AFailedExchangeIsReportedAndClosesTheLink)
+{
+    struct Case
+    {
+        const char* name;
+        FakeKit::Reply reply;
+        int closeAfter;
+        size_t length;  // of the message that fails
+        const char* reason;
+        bool kitSeesTheEnd;
+    };
+    const Case cases[] = {
+        {"hangs up after an answer", FakeKit::Reply::AcknowledgeThenHangUp, 1, 9, "the kit closed the link", true},
+        {"never answers", FakeKit::Reply::Silent, -1, 9, "no acknowledgement", true},
+        // More than every buffer on the way can hold.
+        {"never reads a long message", FakeKit::Reply::Deaf, -1, 16u << 20, "sending failed", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        FakeKit kit(c.reply, c.closeAfter);
+        Ps2Server* server = Ps2Server::Instance();
+        ASSERT_TRUE(server->Connect(kit.Address().c_str()));
+        if (c.closeAfter > 0)
+        {
+            ASSERT_TRUE(server->Send("MSG first"));
+            ASSERT_TRUE(kit.WaitForEnd());
+        }
+
+        const int errorsBefore = log.Errors();
+        EXPECT_FALSE(server->Send("MSG " + std::string(c.length - 4, 'x')));
+        EXPECT_FALSE(server->IsConnected());
+        EXPECT_EQ(log.Errors(), errorsBefore + 1);
+        EXPECT_TRUE(log.Contains(std::string("Ps2Server: ") + c.reason + ": ")) << log.Text();
+        if (c.kitSeesTheEnd)
+        {
+            EXPECT_TRUE(kit.WaitForEnd());
+        }
     }
 }
 
@@ -436,6 +555,9 @@ TEST_F(RemoteEditorLinkTest, KitThatNeverStopsSendingEndsTheLinkAtOnce)
     EXPECT_FALSE(server->IsConnected());
     EXPECT_EQ(log.Errors(), errorsBefore + 1);
     EXPECT_TRUE(log.Contains("the link to the PS2 is closed"));
+    // The socket is closed, so the kit stops at once, well before the end
+    // of its three seconds of sending.
+    EXPECT_TRUE(kit.WaitForEnd());
 }
 
 TEST_F(RemoteEditorLinkTest, GarbageAnswersDoNotDesynchroniseTheLink)

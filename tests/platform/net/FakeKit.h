@@ -28,6 +28,9 @@ public:
     {
         // One byte per message, as the kit does.
         Acknowledge,
+        // As Acknowledge, but the link is closed right after the answer to
+        // the closeAfter-th message: the kit went away between two messages.
+        AcknowledgeThenHangUp,
         // A burst of bytes per message in place of the single byte.
         Garbage,
         // Reads but never answers.
@@ -48,7 +51,8 @@ public:
     };
 
     // closeAfter: the kit closes the link after reading that many messages,
-    // before answering the last one; -1 never.
+    // before answering the last one (AcknowledgeThenHangUp: after answering
+    // it); -1 never.
     explicit FakeKit(Reply reply = Reply::Acknowledge, int closeAfter = -1)
         : m_reply(reply), m_closeAfter(closeAfter)
     {
@@ -189,17 +193,19 @@ private:
                 std::lock_guard<std::mutex> lock(m_mutex);
                 m_messages.push_back(message);
             }
-            if (++count == m_closeAfter)
+            if (++count == m_closeAfter && m_reply != Reply::AcknowledgeThenHangUp)
                 break;
             if (m_reply == Reply::Flood)
             {
                 Flood(fd);
                 break;
             }
-            if (m_reply == Reply::Acknowledge)
+            if (m_reply == Reply::Acknowledge || m_reply == Reply::AcknowledgeThenHangUp)
             {
                 const unsigned char ack = 0x5A;
                 ::send(fd, &ack, 1, MSG_NOSIGNAL);
+                if (count == m_closeAfter)
+                    break;
             }
             else if (m_reply == Reply::Garbage)
             {
