@@ -979,6 +979,22 @@ TEST(LightProxyObjectTest, TakesEveryLightButAmbientLight)
         EXPECT_EQ(proxy.CanHandle(c.object), c.handled) << c.name;
     EXPECT_FALSE(proxy.Attach(&plain));
     EXPECT_EQ(proxy.GetShownShape(), nullptr);
+    // Ambient light is a light, but one without a shape to show.
+    EXPECT_FALSE(proxy.Attach(&ambient));
+    EXPECT_EQ(proxy.GetShownShape(), nullptr);
+
+    // A refused attach lets go of the shape shown before: the proxy then
+    // places and reads back only its own position and rotation.
+    ASSERT_TRUE(proxy.Attach(&lamp));
+    ASSERT_NE(proxy.GetShownShape(), nullptr);
+    EXPECT_FALSE(proxy.Attach(&plain));
+    EXPECT_EQ(proxy.GetShownShape(), nullptr);
+    const Quaternion turn = QuaternionFromAxisAngle(0.2f, {0, 1, 0});
+    proxy.SetPosition({7, 8, 9});
+    proxy.SetRotation(turn);
+    EXPECT_EQ(*proxy.GetPosition(), Vector3(7, 8, 9));
+    EXPECT_EQ(*proxy.GetRotation(), turn);
+    EXPECT_EQ(lamp.GetPosition(), Vector3(0, 0, 0));
 }
 
 TEST(LightProxyObjectTest, ShowsEachKindOfLightAsItsShapeAndFollowsIt)
@@ -1024,9 +1040,10 @@ TEST(LightProxyObjectTest, ShowsEachKindOfLightAsItsShapeAndFollowsIt)
         c.light->SetColor(Color(0.25f, 0.5f, 1.0f), 2.0f);
         c.light->SetPosition({1, 2, 3});
         c.light->SetRotation(tilt);
+        // As attached, before any update, the shape already shows the light:
+        // the first frame is drawn before the next update.
         LightProxyObject proxy;
         ASSERT_TRUE(proxy.Attach(c.light)) << c.name;
-        proxy.Update(kStep);
         WireframeShape* shape = proxy.GetShownShape();
         ASSERT_NE(shape, nullptr) << c.name;
         c.check(shape);
@@ -1065,16 +1082,37 @@ TEST(LightProxyObjectTest, PlacingTheProxyPlacesTheLightAndReadsBackTheShape)
     EXPECT_EQ(proxy.GetPosition(), proxy.GetShownShape()->GetPosition());
     EXPECT_EQ(proxy.GetRotation(), proxy.GetShownShape()->GetRotation());
     EXPECT_EQ(*proxy.GetPosition(), Vector3(4, 5, 6));
+    EXPECT_EQ(*proxy.GetRotation(), tilt);
 
-    // Attaching anew drops the earlier shape: only the cone is drawn.
-    ASSERT_TRUE(proxy.Attach(&spot));
-    EXPECT_NE(dynamic_cast<WireframeCone*>(proxy.GetShownShape()), nullptr);
+    // Attaching anew drops the earlier shape, whichever kind it was: only
+    // the new light's shape is drawn.
+    DirectionalLight sun;
+    struct Step
+    {
+        const char* name;
+        Light* light;
+        std::function<bool(WireframeShape*)> isKind;
+    };
+    const Step steps[] = {
+        {"spot after point", &spot, [](WireframeShape* shape) { return dynamic_cast<WireframeCone*>(shape) != nullptr; }},
+        {"directional after spot", &sun,
+         [](WireframeShape* shape) { return dynamic_cast<WireframeCylinder*>(shape) != nullptr; }},
+        {"point after directional", &lamp,
+         [](WireframeShape* shape) { return dynamic_cast<WireframeSphere*>(shape) != nullptr; }},
+    };
     auto backend = std::make_unique<RwRecordingBackend>();
     RwRecordingBackend* recorder = backend.get();
     RwSetBackend(std::move(backend));
     Immediate3DCache::Instance()->Init();
-    proxy.Render();
-    EXPECT_EQ(recorder->draws.size(), 1u);
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.name);
+        ASSERT_TRUE(proxy.Attach(step.light));
+        EXPECT_TRUE(step.isKind(proxy.GetShownShape()));
+        const size_t before = recorder->draws.size();
+        proxy.Render();
+        EXPECT_EQ(recorder->draws.size(), before + 1);
+    }
     Immediate3DCache::Instance()->Exit();
     RwSetBackend(nullptr);
 }
