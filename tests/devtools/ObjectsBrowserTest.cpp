@@ -333,8 +333,10 @@ class BrowserRecordingPainter : public platform::gui::Painter
 {
 public:
     std::vector<std::string> fills;
+    std::vector<int> alphas;
     void FillRect(int left, int top, int right, int bottom, platform::gui::Colour c) override
     {
+        alphas.push_back(c.a);
         fills.push_back(std::to_string(left) + "," + std::to_string(top) + "," + std::to_string(right) + "," +
                         std::to_string(bottom) + " " + std::to_string(c.r) + " " + std::to_string(c.g) + " " +
                         std::to_string(c.b));
@@ -667,6 +669,41 @@ TEST_F(ObjectsBrowserTest, TheContextMenuActsOnTheSelectedItemNotTheClickedOne)
         Sent("delete object", &m_lamp, "lamp"), Sent("copy settings", &m_lamp, "lamp"),
         Sent("paste settings", &m_lamp, "lamp"), Sent("clone object", &m_lamp, "lamp")};
     EXPECT_EQ(g_browserSent, expected);
+
+    // The tree takes its own commands and no others, which the browser's
+    // menu then handles.
+    g_browserSent.clear();
+    for (const int id : commands)
+        EXPECT_TRUE(m_tree->OnContextCommand(id)) << id;
+    EXPECT_FALSE(m_tree->OnContextCommand(CObjectSettingsDialog::kLoad));
+    EXPECT_EQ(g_browserSent.size(), std::size(commands));
+}
+
+// Clone is offered but greyed out: picking it does nothing and the menu stays;
+// Delete, below it, is taken.
+TEST_F(ObjectsBrowserTest, TheContextMenuOffersCloneGreyedOut)
+{
+    ShowOpen();
+    m_tree->SelectItem(Find("Particles|Smoke|lamp"));
+    const float x = RowX();
+    const float y = RowY(4);
+    m_gui->MouseMove(x, y);
+    m_gui->MouseButtonEvent(platform::gui::MouseButton::Right, true);
+    Frames();
+    m_gui->MouseButtonEvent(platform::gui::MouseButton::Right, false);
+    Frames(2);
+    ASSERT_TRUE(m_browser->PopupMenuOpen());
+    // The menu opens at the mouse: lines of 15 pixels below an 8-pixel
+    // margin, the separator 3 pixels between Paste Settings and Clone.
+    const float cloneY = y + 8.0f + 2 * 15.0f + 3.0f + 6.0f;
+    m_gui->Click(x + 20.0f, cloneY, kFrameSeconds);
+    Frames(2);
+    EXPECT_TRUE(g_browserSent.empty());
+    EXPECT_TRUE(m_browser->PopupMenuOpen());
+    m_gui->Click(x + 20.0f, cloneY + 15.0f, kFrameSeconds);
+    Frames(2);
+    EXPECT_EQ(g_browserSent, (std::vector<BrowserSent>{Sent("delete object", &m_lamp, "lamp")}));
+    EXPECT_FALSE(m_browser->PopupMenuOpen());
 }
 
 TEST_F(ObjectsBrowserTest, EditedLabelsRenameObjectsWhenTheStateAgrees)
@@ -685,6 +722,9 @@ TEST_F(ObjectsBrowserTest, EditedLabelsRenameObjectsWhenTheStateAgrees)
         {"Particles|stone", "pebble", 0, "stone", true},
         {"Particles|Smoke", "Fumes", 0, "Fumes", false},
         {"Particles|stone", nullptr, 1, "stone", false},
+        // Emptied: an item no path could name is refused before the state is asked.
+        {"Particles|stone", "", 1, "stone", false},
+        {"Particles|Fumes", "", 1, "Fumes", false},
     };
     for (const Case& c : cases)
     {
@@ -696,7 +736,14 @@ TEST_F(ObjectsBrowserTest, EditedLabelsRenameObjectsWhenTheStateAgrees)
         m_tree->EditLabel(item);
         Frames(2);
         const platform::gui::Key end = c.typed != nullptr ? platform::gui::Key::Enter : platform::gui::Key::Escape;
-        if (c.typed != nullptr)
+        if (c.typed != nullptr && c.typed[0] == '\0')
+        {
+            // The label starts selected: Backspace takes it all away.
+            m_gui->KeyEvent(platform::gui::Key::Backspace, true);
+            Frames();
+            m_gui->KeyEvent(platform::gui::Key::Backspace, false);
+        }
+        else if (c.typed != nullptr)
             m_gui->TextInput(c.typed);
         Frames();
         m_gui->KeyEvent(end, true);
@@ -1105,6 +1152,8 @@ TEST_F(ObjectsBrowserTest, ItemsPaintTheirIconWithTheDynamicMarkOverIt)
         BrowserRecordingPainter painter;
         m_tree->PaintItemIcon(Find(c.path), painter, c.size);
         EXPECT_EQ(painter.fills, c.fills);
+        // What is painted of an icon is opaque.
+        EXPECT_EQ(painter.alphas, std::vector<int>(c.fills.size(), 255));
     }
     // The blue quarter of the large icon is one run per line.
     BrowserRecordingPainter large;
@@ -1118,6 +1167,52 @@ TEST_F(ObjectsBrowserTest, ItemsPaintTheirIconWithTheDynamicMarkOverIt)
     BrowserRecordingPainter none;
     m_tree->PaintItemIcon(item, none, 20);
     EXPECT_TRUE(none.fills.empty());
+}
+
+// An image or overlay index the image list does not hold paints nothing of
+// its own; a run of one colour that reaches the icon's right edge stops there.
+TEST_F(ObjectsBrowserTest, IconsPaintOnlyFromTheImageListAndWithinTheirBox)
+{
+    // One icon of a single opaque colour; lives as long as the tree may use it.
+    static const std::vector<ObjectsBrowserTreeCtrl::Icon> icons = [] {
+        ObjectsBrowserTreeCtrl::Icon solid;
+        solid.name = "solid";
+        for (int i = 0; i < ObjectsBrowserTreeCtrl::kIconSize * ObjectsBrowserTreeCtrl::kIconSize; ++i)
+            solid.pixels.insert(solid.pixels.end(), {10, 20, 30, 255});
+        return std::vector<ObjectsBrowserTreeCtrl::Icon>{solid};
+    }();
+    std::vector<std::string> wholeIcon;
+    for (int y = 0; y < 20; ++y)
+        wholeIcon.push_back("0," + std::to_string(y) + ",20," + std::to_string(y + 1) + " 10 20 30");
+
+    struct Case
+    {
+        const char* name;
+        int image;
+        int overlay;
+        int overlayIcon;
+        std::vector<std::string> fills;
+    };
+    const std::vector<Case> cases = {
+        {"the icon", 0, 0, -1, wholeIcon},
+        {"one past the list", 1, 0, -1, {}},
+        {"no image", -1, 0, -1, {}},
+        {"only the mark, the first icon", -1, 1, 0, wholeIcon},
+        {"the mark one past the list", -1, 1, 1, {}},
+        {"the mark cleared again", -1, 0, 0, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_tree->SetIcons(&icons, c.overlayIcon);
+        const Item item = m_tree->InsertItem(c.name, 0, c.image);
+        m_tree->SetItemOverlay(item, 1);
+        m_tree->SetItemOverlay(item, c.overlay);
+        EXPECT_EQ(m_tree->GetItemOverlay(item), c.overlay);
+        BrowserRecordingPainter painter;
+        m_tree->PaintItemIcon(item, painter, 20);
+        EXPECT_EQ(painter.fills, c.fills);
+    }
 }
 
 TEST_F(ObjectsBrowserTest, ASecondClickOnTheSelectedItemEditsItsLabel)
