@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -168,6 +171,13 @@ TEST_F(TreeCtrlXTest, CopySubtreeKeepsTextImageDataAndOrder)
 
     EXPECT_EQ(tree->CopyItem(a, 999), 0);
     EXPECT_EQ(tree->CopyItem(999, c), 0);
+    // A subtree with nowhere to go is not copied at all: its children do not
+    // turn up at the top level in its place.
+    const std::vector<std::string> before = Outline();
+    EXPECT_EQ(tree->CopySubtree(a, 999), 0);
+    EXPECT_EQ(tree->CopySubtree(999, c), 0);
+    EXPECT_EQ(Outline(), before);
+    EXPECT_EQ(tree->moves.size(), 4u);
 }
 
 TEST_F(TreeCtrlXTest, DropsMoveSubtreesIntoFolders)
@@ -188,6 +198,7 @@ TEST_F(TreeCtrlXTest, DropsMoveSubtreesIntoFolders)
         {"top", "b1", true, {"/A", "A/a1", "/C", "C/c1", "C/B", "B/b1", "B/top"}},
         {"a1", "C", true, {"/A", "/C", "C/c1", "C/B", "B/b1", "B/top", "C/a1"}},
         {"B", "", true, {"/A", "/C", "C/c1", "C/a1", "/B", "B/b1", "B/top"}},
+        {"gone", "C", false, {"/A", "/C", "C/c1", "C/a1", "/B", "B/b1", "B/top"}},
     };
     for (const Case& entry : cases)
     {
@@ -241,6 +252,69 @@ TEST_F(TreeCtrlXTest, TheLastItemPassedOverTakesTheDropWhereverTheButtonGoesUp)
     ASSERT_EQ(tree->WholeRowCount(), static_cast<int>(tree->DrawnRows().size()));
     tree->TargetAfterScroll(1);
     EXPECT_EQ(tree->DropTarget(), 0);
+
+    // A list longer than the tree: down, the row just below the last one
+    // shown whole takes the drop.
+    for (int i = 0; i < 30; ++i)
+        tree->InsertItem("more" + std::to_string(i));
+    Frames();
+    const std::vector<int>& rows = tree->DrawnRows();
+    const int whole = tree->WholeRowCount();
+    ASSERT_EQ(tree->FirstWholeRow(), 0);
+    ASSERT_LT(whole, static_cast<int>(rows.size()));
+    tree->TargetAfterScroll(1);
+    EXPECT_NE(tree->DropTarget(), 0);
+    EXPECT_EQ(tree->DropTarget(), rows[static_cast<size_t>(whole)]);
+}
+
+// The drag timer runs on the clock while an item is held: below the tree it
+// scrolls the list a line a tick and hands the drop to the row coming into
+// sight; a later drag starts its timer afresh.
+TEST_F(TreeCtrlXTest, HoldingAnItemBelowTheTreeScrollsItOnTheClock)
+{
+    for (int i = 0; i < 30; ++i)
+        tree->InsertItem("more" + std::to_string(i));
+    Frames();
+    const int shownWhole = tree->WholeRowCount();
+    ASSERT_LT(shownWhole, static_cast<int>(tree->DrawnRows().size()));
+    const float below = static_cast<float>(tree->ScreenRect().bottom + 150);
+
+    // Runs frames for about the given time with the mouse at y.
+    const auto hold = [&](float y, std::chrono::milliseconds time) {
+        m_gui->MouseMove(RowX(), y);
+        const auto end = std::chrono::steady_clock::now() + time;
+        while (std::chrono::steady_clock::now() < end)
+        {
+            Frames();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    };
+
+    BeginDrag(1);
+    ASSERT_TRUE(tree->IsDragging());
+    const auto start = std::chrono::steady_clock::now();
+    hold(below, std::chrono::milliseconds(500));
+    const auto held = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    // 150 pixels out is the fastest speed: a line every 75 ms tick.
+    const int ticks = tree->GetTimerTicks();
+    EXPECT_GE(ticks, 3);
+    EXPECT_LE(ticks, held.count() / CTreeCtrlX::kDragTimerMilliseconds + 1);
+    EXPECT_GT(tree->FirstWholeRow(), 0);
+    const std::vector<int>& rows = tree->DrawnRows();
+    const auto target = std::find(rows.begin(), rows.end(), tree->DropTarget());
+    ASSERT_NE(target, rows.end());
+    EXPECT_GE(target - rows.begin(), shownWhole) << "a row that was out of sight at the start";
+
+    DropAt(14);
+    ASSERT_FALSE(tree->IsDragging());
+    // Without a drag the timer stands still, and the next drag's timer
+    // counts from nothing rather than catching up on the time between.
+    hold(below, std::chrono::milliseconds(300));
+    EXPECT_EQ(tree->GetTimerTicks(), ticks);
+    BeginDrag(1);
+    ASSERT_TRUE(tree->IsDragging());
+    EXPECT_LE(tree->GetTimerTicks(), 1);
+    DropAt(3);
 }
 
 TEST_F(TreeCtrlXTest, LabelEditsAreLimitedAndAskTheSubclass)
@@ -354,7 +428,7 @@ TEST_F(TreeCtrlXTest, DragTimerScrollsFasterTheFartherBeyondTheEdge)
         int period;
     };
     for (const Period& entry : {Period{1, 6}, Period{19, 6}, Period{20, 5}, Period{60, 3}, Period{99, 2}, Period{100, 1},
-                                Period{500, 1}})
+                                Period{119, 1}, Period{120, 1}, Period{500, 1}})
         EXPECT_EQ(CTreeCtrlX::ScrollPeriod(entry.distance), entry.period) << entry.distance;
 
     const Rect area = tree->ScreenRect();
@@ -370,6 +444,8 @@ TEST_F(TreeCtrlXTest, DragTimerScrollsFasterTheFartherBeyondTheEdge)
         {"on the top edge", area.top, -1, 6},
         {"90 pixels above the top", area.top - 90, -1, 1},
         {"in the middle", (area.top + area.bottom) / 2, 0, 0},
+        {"just past the top band", area.top + CTreeCtrlX::kScrollEdge, 0, 0},
+        {"just past the bottom band", area.bottom - CTreeCtrlX::kScrollEdge, 0, 0},
         {"just inside the bottom edge", area.bottom - 5, 1, 6},
         {"30 pixels below the bottom", area.bottom + 30, 1, 4},
     };
@@ -386,6 +462,7 @@ TEST_F(TreeCtrlXTest, DragTimerScrollsFasterTheFartherBeyondTheEdge)
                 scrolledAt.push_back(tree->GetTimerTicks());
             }
         }
+        EXPECT_EQ(tree->GetTimerTicks(), first + 11);
         if (entry.everyTicks == 0)
         {
             EXPECT_TRUE(scrolledAt.empty());
