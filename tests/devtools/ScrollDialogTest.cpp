@@ -1,19 +1,34 @@
 #include "devtools/ScrollDialog.h"
+#include "platform/os/Window.h"
 #include "tests/platform/gui/GuiTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
 
 using platform::gui::Rect;
 
 namespace
 {
+// The GUI's own scroll requests reach the dialog through a protected hook;
+// the tests hand them in directly.
+class UserScrolledDialog : public CScrollDialog
+{
+public:
+    using CScrollDialog::CScrollDialog;
+    using CScrollDialog::OnUserScroll;
+};
+
 class ScrollDialogTest : public GuiFixture
 {
 protected:
     void SetUp() override
     {
         GuiFixture::SetUp();
-        m_dialog = std::make_unique<CScrollDialog>(132, "Scroll", 300, 200);
+        m_dialog = std::make_unique<UserScrolledDialog>(132, "Scroll", 300, 200);
         m_dialog->Show(true);
         m_dialog->OnInitDialog();
     }
@@ -28,7 +43,7 @@ protected:
         m_dialog->SetContentRect(Rect{0, 0, m_dialog->ClientWidth() + across, m_dialog->ClientHeight() + down});
         m_dialog->SetupScrollBars();
     }
-    std::unique_ptr<CScrollDialog> m_dialog;
+    std::unique_ptr<UserScrolledDialog> m_dialog;
 };
 }
 
@@ -122,6 +137,70 @@ TEST_F(ScrollDialogTest, TheWheelMovesTheContentsInWholeSteps)
     EXPECT_EQ(m_dialog->ScrollY(), m_dialog->VerticalPosition() * CScrollDialog::kVerticalStep);
 }
 
+// Scrolled to the far corner, then brought back: by a reset, by the dialog
+// set up afresh, or by contents that shrank below the position.
+TEST_F(ScrollDialogTest, ContentsComeBackWithinReachWhenTheScrollIsUndone)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void()> undo;
+        int horizontal;
+        int vertical;
+    };
+    const Case cases[] = {
+        {"reset", [this] { m_dialog->ResetScroll(); }, 0, 0},
+        {"set up again", [this] { m_dialog->OnInitDialog(); }, 0, 0},
+        // 16 pixels across and 40 down now overflow: 2 and 10 steps.
+        {"contents shrunk", [this] { Overflow(16, 40); }, 2, 10},
+        {"contents within the window", [this] { Overflow(0, 0); }, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Overflow(100, 100);
+        m_dialog->OnVScroll(CScrollDialog::kBottom, 0);
+        m_dialog->OnHScroll(CScrollDialog::kBottom, 0);
+        ASSERT_EQ(m_dialog->VerticalPosition(), 25);
+        ASSERT_EQ(m_dialog->HorizontalPosition(), 12);
+        c.undo();
+        EXPECT_EQ(m_dialog->HorizontalPosition(), c.horizontal);
+        EXPECT_EQ(m_dialog->VerticalPosition(), c.vertical);
+        EXPECT_EQ(m_dialog->ScrollX(), c.horizontal * CScrollDialog::kHorizontalStep);
+        EXPECT_EQ(m_dialog->ScrollY(), c.vertical * CScrollDialog::kVerticalStep);
+    }
+}
+
+// The GUI's scroll bars and wheel move the contents by pixels: taken as the
+// thumbs dragged to the nearest whole step.
+TEST_F(ScrollDialogTest, UserScrollsLandOnTheNearestStep)
+{
+    Overflow(100, 100);
+    struct Case
+    {
+        int x;
+        int y;
+        int horizontal;
+        int vertical;
+    };
+    const Case cases[] = {
+        {20, 10, 3, 3},  // 2.5 and 2.5 steps round up
+        {19, 9, 2, 2},   // 2.375 and 2.25 round down
+        {11, 8, 1, 2},   // across only: down where it was
+        {11, 0, 1, 0},   // down only
+        {500, 500, 12, 25},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));
+        m_dialog->OnUserScroll(c.x, c.y);
+        EXPECT_EQ(m_dialog->HorizontalPosition(), c.horizontal);
+        EXPECT_EQ(m_dialog->VerticalPosition(), c.vertical);
+        EXPECT_EQ(m_dialog->ScrollX(), c.horizontal * CScrollDialog::kHorizontalStep);
+        EXPECT_EQ(m_dialog->ScrollY(), c.vertical * CScrollDialog::kVerticalStep);
+    }
+}
+
 TEST(SectionSeparator, TheTriangleTogglesTheAttachedControls)
 {
     platform::gui::EditField first(1, Rect{}, "");
@@ -143,4 +222,72 @@ TEST(SectionSeparator, TheTriangleTogglesTheAttachedControls)
     EXPECT_FALSE(separator.IsCollapsed());
     EXPECT_TRUE(first.IsEnabled());
     EXPECT_TRUE(second.IsEnabled());
+}
+
+// Drawn for real: the triangle points down while the group is open and right
+// once it is collapsed, and an etched line, dark over light, runs on from the
+// caption to the right edge.
+TEST(SectionSeparator, DrawsItsStateAndAnEtchedLine)
+{
+    constexpr int kWidth = 200;
+    constexpr int kHeight = 100;
+    platform::WindowDesc desc;
+    desc.title = "separator";
+    desc.width = kWidth;
+    desc.height = kHeight;
+    auto window = platform::Window::Create(desc);
+    ASSERT_NE(window, nullptr);
+    auto gui = platform::gui::Context::CreateForWindow(*window);
+    ASSERT_NE(gui, nullptr);
+    platform::gui::Dialog dialog("", 190, 80);
+    dialog.SetPosition(0, 0);
+    auto* separator = dialog.Add<CSectionSeparator>(1, Rect{5, 5, 165, 21}, "Sec");
+    dialog.Show(true);
+
+    const auto pixel = [&](int x, int y) {
+        uint8_t rgba[4] = {};
+        window->ReadPixels(x, kHeight - 1 - y, 1, 1, rgba);
+        return std::vector<int>{rgba[0], rgba[1], rgba[2]};
+    };
+    const auto near = [](const std::vector<int>& got, const std::vector<int>& want, int tolerance) {
+        for (size_t i = 0; i < 3; ++i)
+        {
+            if (std::abs(got[i] - want[i]) > tolerance)
+                return false;
+        }
+        return true;
+    };
+    const std::vector<int> white = {255, 255, 255};
+    for (const bool collapsed : {false, true})
+    {
+        SCOPED_TRACE(collapsed ? "collapsed" : "open");
+        if (collapsed)
+            separator->Collapse();
+        else
+            separator->Expand();
+        for (int frame = 0; frame < 2; ++frame)
+        {
+            window->ClearBlack();
+            gui->RunFrame(1.0f / 60.0f);
+        }
+        const int left = separator->ScreenRect().left;
+        const int top = separator->ScreenRect().top;
+        const int width = separator->ScreenRect().Width();
+        // Between the triangle and the caption nothing is drawn.
+        const std::vector<int> background = pixel(left + 12, top + 1);
+        ASSERT_FALSE(near(background, white, 60));
+
+        // Open: the wide top of the down-pointing triangle. Collapsed: the
+        // left edge of the right-pointing one, halfway down.
+        EXPECT_EQ(near(pixel(left + 6, top + 4), white, 60), !collapsed);
+        EXPECT_EQ(near(pixel(left + 1, top + 7), white, 60), collapsed);
+
+        // Half the control's height down, the dark line; the light one below
+        // it; nothing above.
+        EXPECT_TRUE(near(pixel(left + width - 10, top + 7), {128, 128, 128}, 30));
+        EXPECT_TRUE(near(pixel(left + width - 10, top + 8), white, 30));
+        EXPECT_TRUE(near(pixel(left + width - 10, top + 4), background, 10));
+        // It stops short of the right edge.
+        EXPECT_TRUE(near(pixel(left + width - 1, top + 7), background, 10));
+    }
 }
