@@ -7,6 +7,7 @@
 #include "platform/rw/RwImage.h"
 #include "tests/scene/SceneText.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -82,6 +83,17 @@ protected:
             WriteKit("Trio.dff", [trio](RwStream* s) { return RpClumpStreamWrite(trio, s) != nullptr; });
         RpClumpDestroy(trio);
         return written ? folder_.Engine("Trio.dff") : "";
+    }
+
+    // The first atomic's vertices where its frame puts them in the world.
+    static std::vector<RwV3d> WorldVertices(const Clump& clump)
+    {
+        RpAtomic* atomic = clump.GetRpClump()->atomics[0];
+        const RpMorphTarget* target = RpGeometryGetMorphTarget(RpAtomicGetGeometry(atomic), 0);
+        std::vector<RwV3d> points(target->verts.size());
+        RwV3dTransformPoints(points.data(), target->verts.data(), static_cast<RwInt32>(points.size()),
+                             RwFrameGetLTM(RpAtomicGetFrame(atomic)));
+        return points;
     }
 };
 
@@ -330,6 +342,11 @@ TEST_F(ClumpTest, AnInstancingFileBesideTheModelIsPreferredUnlessIgnored)
     ASSERT_TRUE(instanced.LoadClump(folder_.Engine("A.dff").c_str(), "", 0));
     EXPECT_TRUE(instanced.IsInstanced());
     EXPECT_EQ(instanced.GetGeometryFile(), folder_.Engine("A.dff.inst"));
+    // The instancing file holds the model itself, skin and all.
+    EXPECT_FALSE(instanced.IsDummy());
+    std::vector<RpAtomic*> atomics;
+    ASSERT_EQ(instanced.GetAtomics(atomics), 1);
+    EXPECT_NE(RpSkinGeometryGetSkin(RpAtomicGetGeometry(atomics[0])), nullptr);
     // Loading again past the instancing file reads the model itself.
     ASSERT_TRUE(prop.LoadClump(folder_.Engine("A.dff").c_str(), "", kClumpLoadIgnoreInstanced));
     EXPECT_FALSE(prop.IsInstanced());
@@ -498,4 +515,310 @@ TEST_F(ClumpTest, TheRegistryMakesEmptyClumpsAndDumpLogsTheFrame)
     EXPECT_TRUE(log_.Contains("--- Clump\n  transformation:\n    pos  : 1.000000 2.000000 3.000000\n")) << log_.Text();
     clump.BakeTransform();
     EXPECT_EQ(clump.GetPosition()->x, 0.0f);
+}
+
+// Unloading lets the model go at once, its geometry with it, and leaves an
+// object that draws nothing and is no longer the dummy, whatever it held.
+TEST_F(ClumpTest, UnloadingLetsTheModelGoAndLeavesNothingToDraw)
+{
+    struct Case
+    {
+        const char* file;
+        bool dummy;
+    };
+    const Case cases[] = {{"Models\\Prop.dff", false}, {"Models\\Body.dff", false}, {"Models\\Nothing.dff", true}};
+    for (const Case& c : cases)
+    {
+        Clump clump;
+        ASSERT_TRUE(clump.LoadClump(c.file, "", kClumpLoadBindPose)) << c.file;
+        EXPECT_EQ(clump.IsDummy(), c.dummy) << c.file;
+        std::vector<RpAtomic*> atomics;
+        ASSERT_EQ(clump.GetAtomics(atomics), 1) << c.file;
+        const RpGeometry* geometry = RpAtomicGetGeometry(atomics[0]);
+        backend_->ClearRecord();
+        clump.Unload();
+        EXPECT_EQ(clump.GetRpClump(), nullptr) << c.file;
+        EXPECT_FALSE(clump.IsDummy()) << c.file;
+        const std::vector<RpGeometry*>& gone = backend_->geometriesDestroyed;
+        EXPECT_NE(std::find(gone.begin(), gone.end(), geometry), gone.end()) << c.file;
+        EXPECT_EQ(clump.GetAtomics(atomics), 0) << c.file;
+        EXPECT_EQ(clump.GetFrameMatrix(), nullptr) << c.file;
+        EXPECT_EQ(clump.GetWorldPosition(), Vector3()) << c.file;
+        EXPECT_EQ(clump.GetWorldRotation(), kIdentityQuaternion) << c.file;
+        clump.Update(0.0f);
+        clump.Render();
+        EXPECT_EQ(AtomicDraws(), 0) << c.file;
+    }
+}
+
+// Baking moves the model's placement (its exported root offset and its own
+// position and turn) into the vertices: the model stays where it stood, with
+// plain frames and nothing left to apply a second time.
+TEST_F(ClumpTest, BakingMovesThePlacementIntoTheVertices)
+{
+    RpClump* turned = RtSampleBuildProp("wood");
+    const RwV3d lift{0, 1, 0};
+    RwFrameTranslate(RpClumpGetFrame(turned), &lift, rwCOMBINEREPLACE);
+    const RwV3d up{0, 1, 0};
+    RwFrameRotate(RpClumpGetFrame(turned), &up, 90.0f, rwCOMBINEPRECONCAT);
+    ASSERT_TRUE(WriteKit("Turned.dff", [turned](RwStream* s) { return RpClumpStreamWrite(turned, s) != nullptr; }));
+    RpClumpDestroy(turned);
+
+    Clump clump;
+    ASSERT_TRUE(clump.LoadClump(folder_.Engine("Turned.dff").c_str(), "", 0));
+    clump.SetPosition(Vector3(2, 0, 3));
+    clump.SetRotation(kQuarterTurnY);
+    clump.Update(0.0f);
+    const std::vector<RwV3d> placed = WorldVertices(clump);
+    ASSERT_FALSE(placed.empty());
+    const Vector3 standing = clump.GetWorldPosition();
+    ExpectNear({standing.x, standing.y, standing.z}, {2, 1, 3}, "placed");
+    ExpectNear(Pos(RwFrameGetLTM(RpAtomicGetFrame(clump.GetRpClump()->atomics[0]))), {2, 1, 3}, "placed frame");
+    ExpectNear(RpAtomicGetWorldBoundingSphere(clump.GetRpClump()->atomics[0])->center, {2, 1, 3}, "placed bounds");
+
+    clump.BakeTransform();
+    EXPECT_EQ(*clump.GetPosition(), Vector3());
+    EXPECT_EQ(*clump.GetRotation(), kIdentityQuaternion);
+    EXPECT_EQ(clump.GetRootOffsetPosition(), Vector3());
+    EXPECT_EQ(clump.GetRootOffsetRotation(), kIdentityQuaternion);
+    const RpMorphTarget* target = RpGeometryGetMorphTarget(RpAtomicGetGeometry(clump.GetRpClump()->atomics[0]), 0);
+    const char* stages[] = {"baked", "baked and updated"};
+    for (const char* stage : stages)
+    {
+        const std::vector<RwV3d> world = WorldVertices(clump);
+        ASSERT_EQ(world.size(), placed.size());
+        for (size_t i = 0; i < placed.size(); ++i)
+        {
+            ExpectNear(world[i], placed[i], stage);
+            ExpectNear(target->verts[i], placed[i], stage);
+        }
+        const Quaternion turn = clump.GetWorldRotation();
+        EXPECT_NEAR(std::abs(turn.w), 1.0f, 1e-5f) << stage;
+        // The bounds follow the moved vertices, so the model is culled where it stands.
+        ExpectNear(RpAtomicGetWorldBoundingSphere(clump.GetRpClump()->atomics[0])->center, {2, 1, 3}, stage);
+        clump.Update(0.0f);
+    }
+}
+
+// Each textured material's alternate is named from its own texture's name
+// between the prefix and the suffix, either of which may be missing; the
+// alternates are on while the model draws, and afterwards every material has
+// its own texture back with no reference left behind on either.
+TEST_F(ClumpTest, AlternateTexturesAreNamedAroundTheOwnNamesAndLeaveNoReferencesBehind)
+{
+    struct Case
+    {
+        const char* prefix;
+        const char* suffix;
+        const char* alternates[2]; // of "skin" and of "wood"
+    };
+    const Case cases[] = {{"old_", nullptr, {"old_skin", "old_wood"}},
+                          {nullptr, "_wet", {"skin_wet", "wood_wet"}},
+                          {"old_", "_wet", {"old_skin_wet", "old_wood_wet"}}};
+    for (const Case& c : cases)
+        for (const char* alternate : c.alternates)
+            AddTexture(alternate);
+    RwTexture* owns[2] = {RwTexDictionaryFindNamedTexture(dictionary_, "skin"),
+                          RwTexDictionaryFindNamedTexture(dictionary_, "wood")};
+    const int ownReferences[2] = {owns[0]->refCount, owns[1]->refCount};
+    static std::vector<RwTexture*> drawnWith;
+    for (const Case& c : cases)
+    {
+        RwTexture* alternates[2];
+        int alternateReferences[2];
+        for (int k = 0; k < 2; ++k)
+        {
+            alternates[k] = RwTexDictionaryFindNamedTexture(dictionary_, c.alternates[k]);
+            RwTextureSetFilterMode(alternates[k], rwFILTERNEAREST);
+            alternateReferences[k] = alternates[k]->refCount;
+        }
+        {
+            Clump clump;
+            ASSERT_TRUE(clump.LoadClump("Models\\Prop.dff", "", 0));
+            // Every material textured: the untextured sides take "skin", so the
+            // model has two textured materials, the first of them at index 0.
+            RpGeometry* geometry = RpAtomicGetGeometry(clump.GetRpClump()->atomics[0]);
+            ASSERT_EQ(RpGeometryGetNumMaterials(geometry), 2);
+            std::vector<RpMaterial*> materials;
+            std::vector<int> kinds; // index into owns of each material's own texture
+            for (int i = 0; i < 2; ++i)
+            {
+                RpMaterial* material = RpGeometryGetMaterial(geometry, i);
+                if (RpMaterialGetTexture(material) == nullptr)
+                    RpMaterialSetTexture(material, owns[0]);
+                materials.push_back(material);
+                kinds.push_back(RpMaterialGetTexture(material) == owns[0] ? 0 : 1);
+            }
+            ASSERT_EQ(kinds[0] + kinds[1], 1) << "one skin and one wood";
+
+            ClonedClumpWrapper wrapper(clump, c.prefix, c.suffix);
+            // Sampled smoothly between mipmap levels, as the model's own textures are.
+            for (int k = 0; k < 2; ++k)
+                EXPECT_EQ(RwTextureGetFilterMode(alternates[k]), rwFILTERLINEARMIPLINEAR) << c.alternates[k];
+            Clump::SwapInAlternateTextures(&clump);
+            for (size_t i = 0; i < materials.size(); ++i)
+                EXPECT_EQ(RpMaterialGetTexture(materials[i]), alternates[kinds[i]]) << c.alternates[kinds[i]];
+            Clump::RestoreTextures(&clump);
+            for (size_t i = 0; i < materials.size(); ++i)
+                EXPECT_EQ(RpMaterialGetTexture(materials[i]), owns[kinds[i]]) << c.alternates[kinds[i]];
+
+            // What the materials hold once the model is drawn, before they are put back.
+            static std::vector<RpMaterial*> watched;
+            watched = materials;
+            clump.SetPostRenderHook([](Clump* drawn) {
+                drawnWith.clear();
+                for (RpMaterial* material : watched)
+                    drawnWith.push_back(RpMaterialGetTexture(material));
+                Clump::RestoreTextures(drawn);
+            });
+            for (int draw = 0; draw < 2; ++draw)
+            {
+                backend_->ClearRecord();
+                clump.Render();
+                EXPECT_EQ(AtomicDraws(), 1);
+                ASSERT_EQ(drawnWith.size(), materials.size());
+                for (size_t i = 0; i < materials.size(); ++i)
+                {
+                    EXPECT_EQ(drawnWith[i], alternates[kinds[i]]) << c.alternates[kinds[i]] << " draw " << draw;
+                    EXPECT_EQ(RpMaterialGetTexture(materials[i]), owns[kinds[i]]) << c.alternates[kinds[i]];
+                }
+            }
+        }
+        for (int k = 0; k < 2; ++k)
+        {
+            EXPECT_EQ(owns[k]->refCount, ownReferences[k]) << c.alternates[k];
+            EXPECT_EQ(alternates[k]->refCount, alternateReferences[k]) << c.alternates[k];
+        }
+    }
+}
+
+// The dummy stands in for a model that could not be read: it takes the place
+// of whatever model was there and follows the object's placement, so the
+// things placed from it stand where the object does.
+TEST_F(ClumpTest, TheDummyReplacesTheModelAndFollowsThePlacement)
+{
+    Clump clump;
+    ASSERT_TRUE(clump.LoadClump("Models\\Prop.dff", "", 0));
+    const RpGeometry* prop = RpAtomicGetGeometry(clump.GetRpClump()->atomics[0]);
+    backend_->ClearRecord();
+    EXPECT_TRUE(clump.CreateDummy());
+    EXPECT_TRUE(clump.IsDummy());
+    const std::vector<RpGeometry*>& gone = backend_->geometriesDestroyed;
+    EXPECT_NE(std::find(gone.begin(), gone.end(), prop), gone.end());
+    std::vector<RpAtomic*> atomics;
+    ASSERT_EQ(clump.GetAtomics(atomics), 1);
+
+    clump.SetPosition(Vector3(1, 2, 3));
+    clump.SetRotation(kQuarterTurnY);
+    clump.Update(0.0f);
+    const Vector3 position = clump.GetWorldPosition();
+    ExpectNear({position.x, position.y, position.z}, {1, 2, 3}, "dummy placed");
+    const Quaternion turn = clump.GetWorldRotation();
+    const float same = turn.w * kQuarterTurnY.w + turn.x * kQuarterTurnY.x + turn.y * kQuarterTurnY.y +
+                       turn.z * kQuarterTurnY.z;
+    EXPECT_NEAR(std::abs(same), 1.0f, 1e-5f);
+    const RwSphere* sphere = RpAtomicGetWorldBoundingSphere(atomics[0]);
+    ExpectNear(sphere->center, {1, 2, 3}, "dummy bounds");
+    EXPECT_FLOAT_EQ(sphere->radius, 1.0f);
+}
+
+// Asking for instance frames again replaces the old ones; frames are made only
+// when the object is to own them, and indexes past either end give none.
+TEST_F(ClumpTest, InstanceFramesAskedForAgainReplaceTheOldOnes)
+{
+    Clump clump;
+    ASSERT_TRUE(clump.LoadClump("models\\prop.dff", "", 0));
+    struct Case
+    {
+        bool own;
+        int count;
+        int made;
+    };
+    const Case cases[] = {{true, 3, 3}, {true, 2, 2}, {false, 4, 0}, {true, 1, 1}};
+    for (const Case& c : cases)
+    {
+        clump.CreateInstanceFrames(c.own, c.count);
+        EXPECT_EQ(clump.GetInstanceFrame(-1), nullptr) << c.count;
+        EXPECT_EQ(clump.GetInstanceFrame(c.made), nullptr) << c.count;
+        for (int i = 0; i < c.made; ++i)
+            EXPECT_NE(clump.GetInstanceFrame(i), nullptr) << c.count << " frame " << i;
+    }
+    backend_->ClearRecord();
+    clump.RenderAtFrames(9);
+    EXPECT_EQ(AtomicDraws(), 1);
+}
+
+// Writing the instancing file is refused without a model and reported as a
+// failure when the file cannot be made; either way nothing counts as instanced.
+TEST_F(ClumpTest, WritingTheInstancingFileFailsWithoutAModelOrAPlaceToWrite)
+{
+    Clump empty;
+    EXPECT_FALSE(empty.WriteInstanced());
+    EXPECT_FALSE(empty.IsInstanced());
+
+    Clump lost;
+    ASSERT_TRUE(lost.LoadClump(folder_.Engine("Missing/Lost.dff").c_str(), "", 0));
+    ASSERT_TRUE(lost.IsDummy());
+    EXPECT_FALSE(lost.WriteInstanced());
+    EXPECT_FALSE(lost.IsInstanced());
+    EXPECT_FALSE(folder_.Exists("Missing/Lost.dff.inst"));
+    EXPECT_TRUE(log_.Contains("Clump::LoadClump: Failed to write file <" + folder_.Engine("Missing/Lost.dff.inst") +
+                              ">!"))
+        << log_.Text();
+}
+
+// A new root frame takes over the model's placement; without a model there is
+// nothing to give it to.
+TEST_F(ClumpTest, ANewRootFrameTakesOverThePlacement)
+{
+    Clump empty;
+    RwFrame* unused = RwFrameCreate();
+    empty.SetFrame(unused);
+    EXPECT_EQ(empty.GetFrame(), nullptr);
+    RwFrameDestroy(unused);
+
+    Clump clump;
+    ASSERT_TRUE(clump.LoadClump("Models\\Prop.dff", "", 0));
+    RwFrame* root = RwFrameCreate();
+    clump.SetFrame(root);
+    EXPECT_EQ(clump.GetFrame(), root);
+    clump.SetPosition(Vector3(4, 5, 6));
+    clump.Update(0.0f);
+    ExpectNear(Pos(RwFrameGetMatrix(root)), {4, 5, 6}, "new root placed");
+    EXPECT_EQ(clump.GetFrameMatrix(), RwFrameGetMatrix(root));
+}
+
+// Material textures are set by atomic and material position, the first of
+// each included; positions past either end change nothing.
+TEST_F(ClumpTest, MaterialTexturesAreSetByPositionAndOutOfRangeChangesNothing)
+{
+    Clump clump;
+    ASSERT_TRUE(clump.LoadClump("Models\\Prop.dff", "", 0));
+    RpGeometry* geometry = RpAtomicGetGeometry(clump.GetRpClump()->atomics[0]);
+    ASSERT_EQ(RpGeometryGetNumMaterials(geometry), 2);
+    RpMaterial* materials[2] = {RpGeometryGetMaterial(geometry, 0), RpGeometryGetMaterial(geometry, 1)};
+    RwTexture* originals[2] = {RpMaterialGetTexture(materials[0]), RpMaterialGetTexture(materials[1])};
+
+    struct Case
+    {
+        int atomic;
+        int material;
+        int changed; // the material that takes the texture, -1 for none
+    };
+    const Case cases[] = {{0, 0, 0}, {0, 1, 1}, {-1, 0, -1}, {1, 0, -1}, {0, -1, -1}, {0, 2, -1}};
+    for (const Case& c : cases)
+    {
+        for (int i = 0; i < 2; ++i)
+            RpMaterialSetTexture(materials[i], originals[i]);
+        clump.SetMaterialTexture(c.atomic, c.material, &sheet_);
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(RpMaterialGetTexture(materials[i]), i == c.changed ? sheet_.GetRwTexture() : originals[i])
+                << "atomic " << c.atomic << " material " << c.material << " looked at " << i;
+        clump.ClearMaterialTexture(c.atomic, c.material);
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(RpMaterialGetTexture(materials[i]), i == c.changed ? nullptr : originals[i])
+                << "cleared: atomic " << c.atomic << " material " << c.material << " looked at " << i;
+    }
+    for (int i = 0; i < 2; ++i)
+        RpMaterialSetTexture(materials[i], originals[i]);
 }
