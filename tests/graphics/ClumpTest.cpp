@@ -321,6 +321,18 @@ TEST_F(ClumpTest, RenderAtFramesDrawsEveryAtomicAtEachExtraFrame)
     backend_->ClearRecord();
     clump.RenderAtFrames(9);
     EXPECT_EQ(AtomicDraws(), 3);
+
+    // New frames asked for after drawing replace the old last frame the atomic
+    // was left on; the atomic does not keep pointing at the destroyed frame.
+    RwFrame* last = clump.GetInstanceFrame(2);
+    ASSERT_EQ(RpAtomicGetFrame(clump.GetRpClump()->atomics[0]), last);
+    clump.CreateInstanceFrames(true, 1);
+    EXPECT_NE(RpAtomicGetFrame(clump.GetRpClump()->atomics[0]), last);
+    RwFrameTranslate(clump.GetInstanceFrame(0), &places[2], rwCOMBINEREPLACE);
+    backend_->ClearRecord();
+    clump.RenderAtFrames(1);
+    ASSERT_EQ(backend_->draws.size(), 1u);
+    ExpectNear(backend_->draws[0].ltm.pos, places[2], "new frame");
 }
 
 TEST_F(ClumpTest, AnInstancingFileBesideTheModelIsPreferredUnlessIgnored)
