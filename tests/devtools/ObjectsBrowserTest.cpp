@@ -5,7 +5,10 @@
 #include "core/MainProgram.h"
 #include "core/Object.h"
 #include "core/Serializer.h"
+#include "core/Quaternion.h"
 #include "devtools/CreateGameElementDialog.h"
+#include "devtools/OrientationControl.h"
+#include "devtools/ParameterInput.h"
 #include "devtools/RenameDialog.h"
 #include "graphics/Cast.h"
 #include "platform/gui/WindowPosition.h"
@@ -115,6 +118,19 @@ public:
             serializer.Hint("changed", nullptr);
         for (int i = 0; i < rows; ++i)
             serializer.Float(("value" + std::to_string(i)).c_str(), &values[static_cast<size_t>(i)]);
+    }
+};
+
+// Rows under an orientation: a drag on the orientation's preview applies the
+// page at once, from inside the page's own notification.
+class BrowserTurnedRows : public BrowserRows
+{
+public:
+    Quaternion turn;
+    void Serialize(Serializer& serializer, const char* section) override
+    {
+        serializer.Quaternion("turn", &turn);
+        BrowserRows::Serialize(serializer, section);
     }
 };
 
@@ -596,6 +612,8 @@ TEST_F(ObjectsBrowserTest, IconsLoadInNameOrderWithTheMaskTransparent)
     EXPECT_EQ(m_browser->Icons()[2].pixels.size(), 20u * 20u * 4u);
     EXPECT_EQ(pixel(2, 3, 4), (std::vector<int>{255, 0, 0, 255}));
     EXPECT_EQ(pixel(2, 0, 0)[3], 0);
+    // The mask colour stays as it was, only transparent.
+    EXPECT_EQ(pixel(2, 0, 0), (std::vector<int>{0, 255, 0, 0}));
     EXPECT_EQ(pixel(4, 5, 5), (std::vector<int>{0, 0, 255, 255}));
     EXPECT_EQ(pixel(4, 15, 15)[3], 0);
 }
@@ -642,9 +660,51 @@ TEST_F(ObjectsBrowserTest, AnIconThatDoesNotLoadEndsTheLoading)
             EXPECT_TRUE(log.Contains("INSERTING <" + name + ">\n")) << name;
         const bool logged = log.Contains("Could not load BMP file: " + m_common.Engine(folder + "/" + broken) + "\n");
         EXPECT_EQ(logged, !broken.empty());
+        // A folder that loads whole reports no failure at all.
+        EXPECT_EQ(log.Contains("Could not load BMP file"), !broken.empty());
     }
     // Objects of a class without an icon show the default one, here 0.
     EXPECT_EQ(m_browser->IconOf(&m_lamp), 0);
+}
+
+// The overlay drawn over dynamic items is the 17th icon: a set of 16 icons
+// has none to give.
+TEST_F(ObjectsBrowserTest, TheOverlayIconIsTheSeventeenth)
+{
+    const struct
+    {
+        int icons;
+        int overlay;
+    } cases[] = {{16, -1}, {17, 16}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.icons);
+        const std::string folder = "count" + std::to_string(c.icons);
+        std::filesystem::create_directories(m_common.Disk(folder));
+        for (int i = 0; i < c.icons; ++i)
+            WriteBrowserIcon(m_common.Disk(folder + "/i" + std::to_string(10 + i) + ".bmp"));
+        m_browser->LoadIcons(m_common.Engine(folder + "/*.bmp"));
+        ASSERT_EQ(m_browser->Icons().size(), static_cast<size_t>(c.icons));
+        EXPECT_EQ(m_browser->OverlayIcon(), c.overlay);
+    }
+}
+
+// Showing the browser while it is open behind one of its pages brings it in
+// front again.
+TEST_F(ObjectsBrowserTest, ShowingTheOpenBrowserBringsItInFrontOfItsPages)
+{
+    ShowOpen();
+    m_browser->OpenObjectSettings(&m_lamp, "lamp");
+    // Each window reads its focus as it is drawn: a second frame lets the
+    // one drawn before the newly focused one see it has lost the focus.
+    Frames(2);
+    const CInputDialog* page = m_browser->Pages().front()->dialog.get();
+    ASSERT_TRUE(page->HasFocus());
+    EXPECT_FALSE(m_browser->HasFocus());
+    m_browser->Show();
+    Frames(2);
+    EXPECT_TRUE(m_browser->HasFocus());
+    EXPECT_FALSE(page->HasFocus());
 }
 
 TEST_F(ObjectsBrowserTest, TheContextMenuActsOnTheSelectedItemNotTheClickedOne)
@@ -876,6 +936,37 @@ TEST_F(ObjectsBrowserTest, APageWhoseParametersChangeIsRebuiltWhereItWas)
     Frames();
     const auto& live = Dialog::All();
     EXPECT_EQ(std::find(live.begin(), live.end(), first), live.end());
+}
+
+// A drag on an orientation preview applies its page while the page is still
+// handling the drag: a page rebuilt by it must outlive the notification and
+// go with the frame, and the browser is idle again afterwards.
+TEST_F(ObjectsBrowserTest, APageRebuiltByADragLivesUntilTheFrameIsOver)
+{
+    ShowOpen();
+    BrowserTurnedRows turned;
+    m_browser->OpenObjectSettings(&turned, "turned");
+    CInputDialog* first = m_browser->Pages().front()->dialog.get();
+    ASSERT_EQ(first->Widgets().size(), 3u);
+    auto* preview = dynamic_cast<ParameterInputQuaternion*>(first->Widgets()[0].get());
+    ASSERT_NE(preview, nullptr);
+    dynamic_cast<EditField*>(first->Widgets()[1]->Controls()[1])->SetText("2");
+    first->PostNotify(OrientationControl::kDragNotifyId, OrientationControl::kDragNotifyCode);
+    EXPECT_EQ(turned.rows, 2);
+    const auto& during = Dialog::All();
+    ASSERT_NE(std::find(during.begin(), during.end(), first), during.end());
+    EXPECT_FALSE(first->IsVisible());
+    ASSERT_EQ(m_browser->Pages().size(), 1u);
+    EXPECT_NE(m_browser->Pages().front()->dialog.get(), first);
+    EXPECT_EQ(m_browser->Pages().front()->dialog->Widgets().size(), 4u);
+
+    Frames();
+    const auto& live = Dialog::All();
+    EXPECT_EQ(std::find(live.begin(), live.end(), first), live.end());
+    // A page opened from the tree now is no page's button page.
+    m_browser->OpenObjectSettings(&m_lamp, "lamp");
+    ASSERT_EQ(m_browser->Pages().size(), 2u);
+    EXPECT_FALSE(m_browser->Pages().back()->fromButton);
 }
 
 // A page rebuilt because its object changed shape takes along the pages
