@@ -126,6 +126,7 @@ protected:
         LightMapping::SetDialogSetup([this](CProgressDialog& dialog) {
             CProgressDialog::EventPort port;
             port.next = [this, &dialog](platform::Event& event) {
+                m_pumpsShown.push_back(dialog.IsVisible());
                 if (dialog.GetText() != "Creating Lightmaps" || ++m_illuminationPumps != m_escapeAtPump)
                     return false;
                 event = platform::Event{};
@@ -159,6 +160,8 @@ protected:
     int m_dialogs = 0;
     int m_illuminationPumps = 0;
     int m_escapeAtPump = -1;
+    // Whether the progress window was shown at each of its pumps.
+    std::vector<bool> m_pumpsShown;
 };
 }
 
@@ -582,6 +585,31 @@ TEST_F(LightMappingTest, EscapeDuringTheIlluminationStopsItAndStillRearrangesThe
     EXPECT_EQ(MiddleRed(Sector(1), 0), 0);
     EXPECT_EQ(light.GetRpLight()->world, m_world.GetRpWorld());
     m_world.RemoveLight(&light);
+}
+
+// Each operation shows its progress window and lets it take its events
+// before the work starts; saving reports no progress of its own, so that
+// first pump is all that draws its window.
+TEST_F(LightMappingTest, EachOperationShowsItsProgressWindowBeforeItWorks)
+{
+    const struct
+    {
+        const char* name;
+        void (LightMapping::*run)(World*);
+    } cases[] = {
+        {"create", &LightMapping::CreateLightmaps},
+        {"save", &LightMapping::SaveLightmaps},
+        {"load", &LightMapping::LoadLightmaps},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_pumpsShown.clear();
+        (m_tool.*c.run)(&m_world);
+        ASSERT_FALSE(m_pumpsShown.empty());
+        EXPECT_EQ(std::count(m_pumpsShown.begin(), m_pumpsShown.end(), false), 0);
+    }
+    EXPECT_EQ(m_dialogs, 3);
 }
 
 TEST_F(LightMappingTest, WithoutAWorldEachOperationReportsAndDoesNothing)
