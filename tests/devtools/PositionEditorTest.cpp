@@ -831,6 +831,10 @@ TEST_F(PositionEditorTest, CtrlRightClickPicksAlongThePixelRayAndSelectsWhatTheL
     Step({{}, 150, 50, 0, 0, 0});
     Step({{}, 150, 50, 0, 0, kRightMouse});
     EXPECT_EQ(rays.size(), 1u);
+    // A left press grabs a handle and picks nothing.
+    Step({{kCtrlKey}, 150, 50, 0, 0, 0});
+    Step({{kCtrlKey}, 150, 50, 0, 0, kLeftMouse});
+    EXPECT_EQ(rays.size(), 1u);
     answer = nullptr;
     Step({{kCtrlKey}, 150, 50, 0, 0, 0});
     Step({{kCtrlKey}, 150, 50, 0, 0, kRightMouse});
