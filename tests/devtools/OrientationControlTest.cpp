@@ -1,5 +1,6 @@
 #include "devtools/OrientationControl.h"
 
+#include "core/MathUtil.h"
 #include "core/Matrix3.h"
 #include "platform/gui/GuiContext.h"
 #include "platform/gui/GuiDialog.h"
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -153,6 +155,82 @@ TEST(OrientationControl, AnOrientationThatIsNoRotationIsDrawnWithoutOverflow)
     control.DrawItem(stretched, 80, 80);
     EXPECT_EQ(stretched.Axes().size(), 3u);
     EXPECT_EQ(stretched.lines.size(), 3u + 300u);
+}
+
+// Each axis has a circle across it, of a quarter of the control's width as
+// radius about the centre, turned with the orientation: a circle seen edge on
+// is a line through the centre. The segments join end to end and close.
+TEST(OrientationControl, EachAxisCircleLiesAcrossItsAxis)
+{
+    struct Extent
+    {
+        int minX, maxX, minY, maxY;
+    };
+    // 80 x 60: the centre is (40, 30), the radius 20.
+    const Extent upright{40, 40, 10, 50};
+    const Extent level{20, 60, 30, 30};
+    const Extent facing{20, 60, 10, 50};
+    const struct
+    {
+        const char* name;
+        Quaternion orientation;
+        Extent circles[3];  // X, Y, Z
+    } cases[] = {
+        {"identity", Quaternion(), {upright, level, facing}},
+        {"quarter turn about Y", QuaternionFromAxisAngle(kHalfPi, Vector3(0, 1, 0)), {facing, level, upright}},
+        {"quarter turn about X", QuaternionFromAxisAngle(kHalfPi, Vector3(1, 0, 0)), {upright, facing, level}},
+    };
+    const Colour colours[3] = {Colour{255, 0, 0, 255}, Colour{0, 255, 0, 255}, Colour{0, 0, 255, 255}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        OrientationControl control(1, Rect{0, 0, 80, 60});
+        control.SetOrientation(c.orientation);
+        RecordingPainter painter;
+        control.DrawItem(painter, 80, 60);
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            SCOPED_TRACE(axis);
+            std::vector<RecordingPainter::Stroke> circle;
+            for (const auto& s : painter.lines)
+                if (s.width == 1.0f && s.colour == colours[axis])
+                    circle.push_back(s);
+            ASSERT_EQ(circle.size(), 100u);
+            Extent seen{circle[0].x0, circle[0].x0, circle[0].y0, circle[0].y0};
+            for (size_t i = 0; i < circle.size(); ++i)
+            {
+                const auto& s = circle[i];
+                const auto& next = circle[(i + 1) % circle.size()];
+                EXPECT_LE(std::abs(s.x1 - next.x0), i + 1 < circle.size() ? 0 : 1) << i;
+                EXPECT_LE(std::abs(s.y1 - next.y0), i + 1 < circle.size() ? 0 : 1) << i;
+                seen = {std::min({seen.minX, s.x0, s.x1}), std::max({seen.maxX, s.x0, s.x1}),
+                        std::min({seen.minY, s.y0, s.y1}), std::max({seen.maxY, s.y0, s.y1})};
+            }
+            // Points are truncated: a line seen edge on has its points on
+            // both sides of the centre's pixel edge, or on it, so the
+            // furthest reaches the centre and none goes more than a pixel
+            // before it; a full sweep ends within a pixel of its bounds.
+            const Extent& want = c.circles[axis];
+            const auto expectSpan = [](int seenMin, int seenMax, int wantMin, int wantMax) {
+                if (wantMin == wantMax)
+                {
+                    EXPECT_EQ(seenMax, wantMax);
+                    EXPECT_GE(seenMin, wantMin - 1);
+                    return;
+                }
+                EXPECT_NEAR(seenMin, wantMin, 1);
+                EXPECT_NEAR(seenMax, wantMax, 1);
+            };
+            {
+                SCOPED_TRACE("x");
+                expectSpan(seen.minX, seen.maxX, want.minX, want.maxX);
+            }
+            {
+                SCOPED_TRACE("y");
+                expectSpan(seen.minY, seen.maxY, want.minY, want.maxY);
+            }
+        }
+    }
 }
 
 TEST(OrientationControl, DraggingTurnsAboutTheScreenAxes)
