@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -151,6 +152,7 @@ TEST(RenderObjectsListTest, PositionAndRotationReachEveryMemberUnchanged)
         EXPECT_EQ(*member->GetRotation(), Quaternion(0, 0, 1, 0));
     }
     EXPECT_EQ(*list.GetPosition(), Vector3(10, 0, -4));
+    EXPECT_EQ(*list.GetRotation(), Quaternion(0, 0, 1, 0));
 }
 
 TEST(RenderObjectsListTest, CopySharesTheMembersAndOwnsItsName)
@@ -256,4 +258,74 @@ TEST(OrderingTableTest, EmptyRangeIsRefusedWithAnErrorAndNothingDividesByZero)
     EXPECT_EQ(none.GetCount(), 1);
     EXPECT_EQ(none.GetBucketIndex(0.5f), 0);
     EXPECT_EQ(none.GetBucketIndex(std::numeric_limits<float>::quiet_NaN()), 0);
+}
+
+TEST(OrderingTableTest, ARangeAwayFromZeroIsMeasuredFromItsNearDepth)
+{
+    struct Case
+    {
+        float depth;
+        int bucket;
+    };
+    // Five buckets, each 10 deep, from 10 to 60.
+    const Case cases[] = {{5.0f, 0},  {10.0f, 0}, {19.9f, 0}, {20.0f, 1}, {35.0f, 2},
+                          {49.9f, 3}, {55.0f, 4}, {60.0f, 4}, {70.0f, 4}};
+    OrderingTable table(5, 10.0f, 60.0f);
+    for (const Case& c : cases)
+        EXPECT_EQ(table.GetBucketIndex(c.depth), c.bucket) << c.depth;
+}
+
+TEST(OrderingTableTest, OnlyIndicesInsideTheTableReachABucket)
+{
+    std::vector<std::string> journal;
+    JournalObject a("a", &journal), b("b", &journal), c("c", &journal);
+    OrderingTable table(3, 0.0f, 3.0f);
+    table.Add(&a, 0.5f);
+    table.Add(&b, 2.5f);
+    table.Add(&c, 2.9f);
+    struct Case
+    {
+        int index;
+        bool inside;
+        int count;
+    };
+    const Case cases[] = {{-1, false, 0}, {0, true, 1}, {1, true, 0}, {2, true, 2}, {3, false, 0}};
+    for (const Case& entry : cases)
+    {
+        SCOPED_TRACE(entry.index);
+        RenderObjectsList* bucket = table.GetBucket(entry.index);
+        EXPECT_EQ(bucket != nullptr, entry.inside);
+        if (bucket != nullptr)
+        {
+            EXPECT_EQ(bucket->Count(), entry.count);
+        }
+        EXPECT_EQ(table.GetBucketCount(entry.index), entry.count);
+    }
+}
+
+TEST(OrderingTableTest, OnlyUnusableShapesAreLogged)
+{
+    struct Case
+    {
+        int buckets;
+        float nearDepth, farDepth;
+        int errors;
+        int count;
+    };
+    const float huge = std::numeric_limits<float>::max();
+    const Case cases[] = {
+        {1, 0.0f, 10.0f, 0, 1},       {4, 100.0f, 0.0f, 0, 4}, // one bucket, or a reversed range, is fine
+        {0, 0.0f, 10.0f, 1, 1},       {-3, 0.0f, 10.0f, 1, 1},
+        {4, -huge, huge, 1, 4},       {4, 0.0f, std::numeric_limits<float>::infinity(), 1, 4},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.buckets << " " << c.nearDepth << " .. " << c.farDepth);
+        LogCapture log;
+        OrderingTable table(c.buckets, c.nearDepth, c.farDepth);
+        EXPECT_EQ(log.Errors(), c.errors) << log.Text();
+        EXPECT_EQ(table.GetCount(), c.count);
+        for (int i = 0; i < table.GetCount(); ++i)
+            EXPECT_EQ(table.GetBucketCount(i), 0) << i;
+    }
 }

@@ -84,6 +84,11 @@ TEST_F(RenderObjectRegistryTest, EveryKindIsCreatedByNameAndItsSettingsTextRound
         kind.change(*original);
         const std::string text = Save(*original);
         EXPECT_EQ(text.rfind(kind.start, 0), 0u) << text;
+        // A section left open would swallow whatever the page holds next.
+        if (!text.empty())
+        {
+            EXPECT_EQ(text.substr(text.size() - 4), "\n}\n\n") << text;
+        }
 
         std::unique_ptr<RenderObject> copy(RenderObjectRegistry().Create(kind.name, false));
         ASSERT_NE(copy, nullptr);
@@ -97,4 +102,25 @@ TEST_F(RenderObjectRegistryTest, NamesMatchExactly)
 {
     EXPECT_EQ(RenderObjectRegistry().Create("renderobjectslist", false), nullptr);
     EXPECT_EQ(RenderObjectRegistry().Create("", false), nullptr);
+}
+
+TEST_F(RenderObjectRegistryTest, EveryFogSettingIsReadAndWrittenAgain)
+{
+    Fog fog;
+    fog.SetName("kept");
+    const std::string text = "[Fog] \"kept\"\n{\n    \"enable\" 1\n    \"type\" 4\n"
+                             "    \"color\" 0.250000 0.500000 0.750000 1.000000\n    \"density\" 0.125000\n"
+                             "    \"distance\" 150.000000\n    \"ps2 end distance\" 321.000000\n"
+                             "    \"gc start distance\" 12.000000\n    \"gc end distance\" 34.000000\n}\n\n";
+    Load(fog, text);
+    EXPECT_TRUE(fog.IsEnabled());
+    EXPECT_EQ(fog.GetType(), Fog::kReversedExp2);
+    EXPECT_EQ(fog.GetColor().r, 0.25f);
+    EXPECT_EQ(fog.GetColor().g, 0.5f);
+    EXPECT_EQ(fog.GetColor().b, 0.75f);
+    EXPECT_EQ(fog.GetDensity(), 0.125f);
+    EXPECT_EQ(fog.GetDistance(), 150.0f);
+    // The other consoles' distances are never used here, yet a level saved
+    // again keeps them.
+    EXPECT_EQ(Save(fog), text);
 }
