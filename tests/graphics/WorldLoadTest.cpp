@@ -238,6 +238,8 @@ TEST(TextureDescriptionList, ReadsRoadFlagsSkipsCommentsAndShortLinesAndTheLater
 {
     TempFolder folder;
     const std::string longName(300, 'n');
+    // As long as a line may be: read whole, its road flag included.
+    const std::string longestLine = std::string(TextureDescriptionList::kMaxLineLength - 2, 'm') + ",1";
     folder.Write("TextureDescription.txt", "# comment,1\n"
                                            "ab\n"
                                            "a,1\n"
@@ -246,9 +248,11 @@ TEST(TextureDescriptionList, ReadsRoadFlagsSkipsCommentsAndShortLinesAndTheLater
                                            "wall,0\n"
                                            "Wall,1\n"
                                            "kerb,1x\n" +
-                                               longName + ",1\n");
+                                               longestLine + "\n" + longName + ",1\n");
     TextureDescriptionList list;
+    const long openBefore = OpenFileCount();
     ASSERT_TRUE(list.Read(folder.Engine("TextureDescription.txt").c_str()));
+    EXPECT_EQ(OpenFileCount(), openBefore);
     struct Case
     {
         const char* name;
@@ -269,6 +273,7 @@ TEST(TextureDescriptionList, ReadsRoadFlagsSkipsCommentsAndShortLinesAndTheLater
     for (const TextureDescriptionList::Entry& entry : list.GetEntries())
         EXPECT_LE(entry.name.size(), TextureDescriptionList::kMaxNameLength);
     EXPECT_NE(list.Find(std::string(TextureDescriptionList::kMaxNameLength, 'n').c_str()), nullptr);
+    EXPECT_TRUE(list.IsRoad(std::string(TextureDescriptionList::kMaxNameLength, 'm').c_str()));
 
     EXPECT_FALSE(list.Read(folder.Engine("absent.txt").c_str()));
     EXPECT_TRUE(list.GetEntries().empty());

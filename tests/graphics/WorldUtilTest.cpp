@@ -6,6 +6,7 @@
 #include "platform/rw/RpWorld.h"
 #include "platform/rw/RwRecordingBackend.h"
 #include "tests/core/LogCapture.h"
+#include "tests/core/OpenFiles.h"
 #include "tests/core/TempFolder.h"
 #include "tests/scene/SceneText.h"
 
@@ -86,6 +87,40 @@ TEST(WorldUtil, PrelightScalingAddsBrightnessTimesFullScaleAndClamps)
     RpWorld* read = WorldUtil::Instance()->InstanceWorld(path.c_str());
     EXPECT_NE(read, nullptr);
     RpWorldDestroy(read);
+}
+
+TEST(WorldUtil, ReadingAWorldFileClosesItAndLogsOnlyFailures)
+{
+    TempFolder folder;
+    RpWorld* written = PrelitTriangle({}, rpWORLDPOSITIONS);
+    ASSERT_NE(written, nullptr);
+    ASSERT_TRUE(WorldUtil::Instance()->WriteInstancedWorld(written, folder.Disk("level.bsp").c_str()));
+    RpWorldDestroy(written);
+    folder.Write("notes.txt", "not a world at all\n");
+    struct Case
+    {
+        const char* name;
+        bool read;
+        const char* error; // empty: none logged
+    };
+    const Case cases[] = {
+        {"level.bsp", true, ""},
+        {"notes.txt", false, "WorldUtil::InstanceWorld could not read a world from"},
+        {"absent.bsp", false, "WorldUtil::InstanceWorld failed to create stream"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        const long openBefore = OpenFileCount();
+        RpWorld* world = WorldUtil::Instance()->InstanceWorld(folder.Disk(c.name).c_str());
+        EXPECT_EQ(world != nullptr, c.read);
+        EXPECT_EQ(OpenFileCount(), openBefore);
+        EXPECT_EQ(log.Errors(), *c.error != '\0' ? 1 : 0) << log.Text();
+        EXPECT_TRUE(log.Contains(c.error)) << log.Text();
+        if (world != nullptr)
+            RpWorldDestroy(world);
+    }
 }
 
 // With a camera the world is instanced inside the camera's update, which is
