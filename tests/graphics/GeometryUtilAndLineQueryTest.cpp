@@ -109,3 +109,83 @@ TEST(GeometryUtil, FlagsFollowTheListsGivenAndDataIsCopied)
     EXPECT_EQ(log.Errors(), 2);
     RpMaterialDestroy(material);
 }
+
+TEST(GeometryUtil, EveryVertexAndTriangleIsCopiedToItsPlace)
+{
+    RpMaterial* material = RpMaterialCreate();
+    RpGeometryUtil::GeometryDescription description;
+    description.material = material;
+    description.positions = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {-1, -2, -3}};
+    description.triangles = {{0, 1, 2}, {3, 2, 1}, {2, 3, 0}};
+    description.texCoords1 = {{0.1f, 0.2f}, {0.3f, 0.4f}, {0.5f, 0.6f}, {0.7f, 0.8f}};
+    description.normals = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, -1}};
+    // Channels beyond 0 .. 1 are held to the ends rather than wrapping.
+    description.prelitColours = {Color(1.5f, -0.5f, 1.0f, 1.0f), Color(0.0f, 0.0f, 0.0f, 0.0f),
+                                 Color(0.0f, 1.0f, 0.0f, 1.0f), Color(4.0f, 0.0f, 0.0f, 1.0f)};
+    const RwRGBA prelit[] = {{255, 0, 255, 255}, {0, 0, 0, 0}, {0, 255, 0, 255}, {255, 0, 0, 255}};
+
+    RpGeometry* geometry = RpGeometryUtil::CreateGeometry(description);
+    ASSERT_NE(geometry, nullptr);
+    // The first set of coordinates alone gives a singly textured geometry.
+    EXPECT_EQ(geometry->flags, static_cast<RwUInt32>(rpGEOMETRYPOSITIONS | rpGEOMETRYPRELIT | rpGEOMETRYNORMALS |
+                                                     rpGEOMETRYTEXTURED));
+    ASSERT_EQ(RpGeometryGetNumVertices(geometry), 4);
+    ASSERT_EQ(RpGeometryGetNumTriangles(geometry), 3);
+    RpMorphTarget* target = RpGeometryGetMorphTarget(geometry, 0);
+    const RwV3d* positions = RpMorphTargetGetVertices(target);
+    const RwV3d* normals = RpMorphTargetGetVertexNormals(target);
+    for (size_t i = 0; i < 4; ++i)
+    {
+        SCOPED_TRACE(i);
+        const Vector3& p = description.positions[i];
+        const Vector3& n = description.normals[i];
+        EXPECT_EQ(positions[i].x, p.x);
+        EXPECT_EQ(positions[i].y, p.y);
+        EXPECT_EQ(positions[i].z, p.z);
+        EXPECT_EQ(normals[i].x, n.x);
+        EXPECT_EQ(normals[i].y, n.y);
+        EXPECT_EQ(normals[i].z, n.z);
+        EXPECT_EQ(geometry->texCoords[0][i].u, description.texCoords1[i].u);
+        EXPECT_EQ(geometry->texCoords[0][i].v, description.texCoords1[i].v);
+        EXPECT_EQ(geometry->preLitLum[i].red, prelit[i].red);
+        EXPECT_EQ(geometry->preLitLum[i].green, prelit[i].green);
+        EXPECT_EQ(geometry->preLitLum[i].blue, prelit[i].blue);
+        EXPECT_EQ(geometry->preLitLum[i].alpha, prelit[i].alpha);
+    }
+    // One material: sorting keeps the triangles in the order given.
+    const RpTriangle* triangles = RpGeometryGetTriangles(geometry);
+    for (size_t t = 0; t < 3; ++t)
+    {
+        SCOPED_TRACE(t);
+        for (size_t corner = 0; corner < 3; ++corner)
+            EXPECT_EQ(triangles[t].vertIndex[corner], description.triangles[t][corner]) << corner;
+        EXPECT_EQ(RpGeometryGetMaterial(geometry, triangles[t].matIndex), material);
+    }
+    RpGeometryDestroy(geometry);
+    RpMaterialDestroy(material);
+}
+
+TEST(GeometryUtil, VertexCountsBeyondSixteenBitIndicesAreRefused)
+{
+    struct Case
+    {
+        size_t vertices;
+        bool built;
+    };
+    const Case cases[] = {{0, false}, {1, true}, {65535, true}, {65536, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.vertices);
+        LogCapture log;
+        RpGeometryUtil::GeometryDescription description;
+        description.positions.assign(c.vertices, Vector3(1, 0, 0));
+        RpGeometry* geometry = RpGeometryUtil::CreateGeometry(description);
+        EXPECT_EQ(geometry != nullptr, c.built);
+        EXPECT_EQ(log.Errors(), c.built ? 0 : 1) << log.Text();
+        if (geometry != nullptr)
+        {
+            EXPECT_EQ(RpGeometryGetNumVertices(geometry), static_cast<RwInt32>(c.vertices));
+            RpGeometryDestroy(geometry);
+        }
+    }
+}
