@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace
 {
 class FrameTest : public testing::Test
@@ -71,4 +73,38 @@ TEST_F(FrameTest, DumpLogsBothMatrices)
     EXPECT_TRUE(log.Contains("  Matrix\n"));
     EXPECT_TRUE(log.Contains("      pos: 1.000000 2.000000 3.000000\n"));
     EXPECT_TRUE(log.Contains("  parent: 0\n"));
+}
+
+TEST_F(FrameTest, QuaternionTurnsOfAnyAngleReachTheMatrix)
+{
+    struct Case
+    {
+        bool aboutZ; // else about x
+        float radians;
+    };
+    const Case cases[] = {{true, 1.0f}, {true, 0.25f}, {true, 2.0f}, {false, 1.0f}, {false, -0.5f}};
+    Frame frame(m_rwFrame);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << (c.aboutZ ? "z " : "x ") << c.radians);
+        const float half = c.radians / 2.0f;
+        const float cosine = std::cos(c.radians);
+        const float sine = std::sin(c.radians);
+        frame.Reset();
+        const RwMatrix* m = RwFrameGetMatrix(m_rwFrame);
+        if (c.aboutZ)
+        {
+            frame.SetRotation(Quaternion(std::cos(half), 0, 0, std::sin(half)));
+            ExpectV3(m->right, cosine, sine, 0);
+            ExpectV3(m->up, -sine, cosine, 0);
+            ExpectV3(m->at, 0, 0, 1);
+        }
+        else
+        {
+            frame.SetRotation(Quaternion(std::cos(half), std::sin(half), 0, 0));
+            ExpectV3(m->right, 1, 0, 0);
+            ExpectV3(m->up, 0, cosine, sine);
+            ExpectV3(m->at, 0, -sine, cosine);
+        }
+    }
 }

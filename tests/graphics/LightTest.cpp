@@ -11,6 +11,7 @@
 #include "core/FileSystem.h"
 #include "core/MathUtil.h"
 #include "platform/rw/RpLight.h"
+#include "platform/rw/RwRaster.h"
 #include "platform/rw/RwRecordingBackend.h"
 #include "platform/rw/RwTexture.h"
 #include "tests/core/LogCapture.h"
@@ -418,6 +419,48 @@ TEST_F(LightTest, MaterialViewOfNothingWarnsAndKeepsDefaults)
     EXPECT_EQ(log.Warnings(), 1);
     EXPECT_EQ(view.GetColor(), Color(0.0f, 0.0f, 0.0f, 1.0f));
     view.SetColor(Color(1.0f, 1.0f, 1.0f));
+    EXPECT_EQ(view.GetColor(), Color(1.0f, 1.0f, 1.0f));
     Load(view, "[Material] \"light\"\n{\n    \"Ambient Reflection\" 0.1\n}\n");
     EXPECT_FLOAT_EQ(view.GetAmbient(), 0.1f);
+    // Nothing to hand a texture to, and none to hand back.
+    RwTexture* texture = RwTextureCreate(RwRasterCreate(2, 2, 32, rwRASTERTYPETEXTURE | rwRASTERFORMAT8888));
+    view.SetTexture(texture);
+    EXPECT_EQ(view.GetTexture(), nullptr);
+    RwTextureDestroy(texture);
+}
+
+TEST_F(LightTest, MaterialViewShowsItsTextureAndPassesChangesToTheMaterial)
+{
+    RpMaterial* rpMaterial = RpMaterialCreate();
+    const RwRGBA colour{51, 102, 204, 255};
+    RpMaterialSetColor(rpMaterial, &colour);
+    RwTexture* wood = RwTextureCreate(RwRasterCreate(2, 2, 32, rwRASTERTYPETEXTURE | rwRASTERFORMAT8888));
+    RwTextureSetName(wood, "wood");
+    RpMaterialSetTexture(rpMaterial, wood);
+    Material view(rpMaterial);
+    EXPECT_NEAR(view.GetColor().r, 0.2f, 1e-6f);
+    EXPECT_NEAR(view.GetColor().g, 0.4f, 1e-6f);
+    EXPECT_NEAR(view.GetColor().b, 0.8f, 1e-6f);
+    EXPECT_NEAR(view.GetColor().a, 1.0f, 1e-6f);
+    EXPECT_EQ(view.GetTextureName(), "wood");
+    EXPECT_EQ(view.GetTexture(), wood);
+    const std::string page = Save(view);
+    EXPECT_NE(page.find("\"Texture Name\" \"wood\""), std::string::npos) << page;
+    // Closed, so that the next material on the page is read as its own.
+    EXPECT_EQ(page.substr(page.size() - 4), "\n}\n\n") << page;
+
+    RwTexture* stone = RwTextureCreate(RwRasterCreate(2, 2, 32, rwRASTERTYPETEXTURE | rwRASTERFORMAT8888));
+    view.SetTexture(stone);
+    EXPECT_EQ(RpMaterialGetTexture(rpMaterial), stone);
+    EXPECT_EQ(view.GetTexture(), stone);
+    view.SetColor(Color(1.0f, 0.0f, 0.5f, 0.25f));
+    EXPECT_EQ(view.GetColor(), Color(1.0f, 0.0f, 0.5f, 0.25f));
+    const RwRGBA* bytes = RpMaterialGetColor(rpMaterial);
+    EXPECT_EQ(bytes->red, 255);
+    EXPECT_EQ(bytes->green, 0);
+    EXPECT_EQ(bytes->blue, 127);
+    EXPECT_EQ(bytes->alpha, 63);
+    RpMaterialDestroy(rpMaterial);
+    RwTextureDestroy(stone);
+    RwTextureDestroy(wood);
 }
