@@ -602,3 +602,95 @@ TEST_F(ImageTGATest, WritingWithAlphaKeepsEveryChannel)
     RwImageDestroy(back);
     RwImageDestroy(image);
 }
+
+TEST_F(ImageTGATest, ScreenshotsKeepSidesBeyondOneByteAndPalettedColours)
+{
+    // Wide and tall enough that each side needs its high byte.
+    RwImage* wide = RwImageCreate(300, 260, 32);
+    RwImageAllocatePixels(wide);
+    for (int y = 0; y < 260; ++y)
+        for (int x = 0; x < 300; ++x)
+        {
+            RwUInt8* p = wide->cpPixels + y * wide->stride + x * 4;
+            p[0] = static_cast<RwUInt8>(x);
+            p[1] = static_cast<RwUInt8>(y);
+            p[2] = static_cast<RwUInt8>(x + y);
+            p[3] = 255;
+        }
+    RwImage* paletted = RwImageCreate(3, 2, 8);
+    RwImageAllocatePixels(paletted);
+    paletted->palette[1] = RwRGBA{200, 10, 20, 255};
+    paletted->palette[7] = RwRGBA{5, 150, 250, 255};
+    const RwUInt8 indices[] = {1, 7, 0, 7, 7, 1};
+    for (int i = 0; i < 6; ++i)
+        paletted->cpPixels[(i / 3) * paletted->stride + i % 3] = indices[i];
+
+    for (RwImage* image : {wide, paletted})
+    {
+        SCOPED_TRACE(image->depth);
+        ASSERT_TRUE(RenderWareUtil::SaveImage(image, Path("shot.tga").c_str()));
+        RwImage* back = ImageReadTGA(Path("shot.tga").c_str());
+        ASSERT_NE(back, nullptr);
+        ASSERT_EQ(back->width, image->width);
+        ASSERT_EQ(back->height, image->height);
+        int wrong = 0;
+        for (int y = 0; y < image->height; ++y)
+            for (int x = 0; x < image->width; ++x)
+            {
+                const RwRGBA want = At(image, x, y);
+                const RwRGBA got = At(back, x, y);
+                if (got.red != want.red || got.green != want.green || got.blue != want.blue)
+                    ++wrong;
+            }
+        EXPECT_EQ(wrong, 0);
+        RwImageDestroy(back);
+    }
+    RwImageDestroy(paletted);
+    RwImageDestroy(wide);
+}
+
+TEST_F(ImageTGATest, AScreenshotWithoutPixelsIsAFailureAndNoFile)
+{
+    RwImage* empty = RwImageCreate(4, 4, 32);
+    EXPECT_FALSE(RenderWareUtil::SaveImage(empty, Path("empty.tga").c_str()));
+    EXPECT_FALSE(std::filesystem::exists(Path("empty.tga")));
+    RwImageDestroy(empty);
+}
+
+TEST_F(ImageTGATest, ConvertRasterDepthGivesEachDepthItsFormatAndTheSameColours)
+{
+    struct Case
+    {
+        int depth;
+        int palette; // the palette format expected, 0 for none
+    };
+    const Case cases[] = {{8, rwRASTERFORMATPAL8}, {32, 0}};
+    const RwRGBA colours[3] = {{255, 0, 0, 255}, {0, 128, 255, 255}, {10, 20, 30, 64}};
+    RwRaster* raster = RwRasterCreate(3, 1, 32, rwRASTERTYPETEXTURE | rwRASTERFORMAT8888);
+    RwUInt8* pixels = RwRasterLock(raster, 0, rwRASTERLOCKWRITE);
+    for (int i = 0; i < 3; ++i)
+        RwRasterEncodePixel(rwRASTERFORMAT8888, colours[i], pixels + i * 4);
+    RwRasterUnlock(raster);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.depth);
+        RwRaster* converted = ConvertRasterDepth(raster, c.depth);
+        ASSERT_NE(converted, nullptr);
+        EXPECT_EQ(RwRasterGetWidth(converted), 3);
+        EXPECT_EQ(RwRasterGetFormat(converted) & (rwRASTERFORMATPAL4 | rwRASTERFORMATPAL8), c.palette);
+        RwImage* image = RwImageCreate(3, 1, 32);
+        RwImageAllocatePixels(image);
+        RwImageSetFromRaster(image, converted);
+        for (int i = 0; i < 3; ++i)
+        {
+            const RwRGBA got = At(image, i, 0);
+            EXPECT_EQ(got.red, colours[i].red) << i;
+            EXPECT_EQ(got.green, colours[i].green) << i;
+            EXPECT_EQ(got.blue, colours[i].blue) << i;
+            EXPECT_EQ(got.alpha, colours[i].alpha) << i;
+        }
+        RwImageDestroy(image);
+        RwRasterDestroy(converted);
+    }
+    RwRasterDestroy(raster);
+}
