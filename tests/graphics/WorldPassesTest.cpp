@@ -3,7 +3,9 @@
 #include "graphics/World.h"
 #include "graphics/WorldPVS.h"
 #include "graphics/WorldSectorRenderer.h"
+#include "platform/rw/RpWorld.h"
 #include "platform/rw/RtSampleScene.h"
+#include "platform/rw/RwPlugin.h"
 #include "platform/rw/RwRecordingBackend.h"
 #include "platform/rw/RwRenderState.h"
 #include "platform/rw/RwStream.h"
@@ -13,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -115,6 +118,58 @@ TEST(WorldPVS, MasksTravelWithTheWorldStreamAndADamagedMaskChunkIsRefused)
     ASSERT_NE(at, std::string::npos);
     damaged[at + 4] = 4;
     EXPECT_EQ(ReadWorld(damaged), nullptr);
+}
+
+namespace
+{
+// In a process whose sector family starts afresh (so the masks are not
+// attached yet) and holds one live sector: what went wrong, or nothing.
+std::string AttachWhileASectorLives()
+{
+    RwPluginRegistry& registry = RpWorldSectorPluginRegistry();
+    if (registry.LiveObjects() != 0 || !registry.Reset())
+        return "the sector family could not start afresh";
+    const RwBBox box{{1, 1, 1}, {0, 0, 0}};
+    RpWorld* world = RpWorldCreate(&box);
+    RpWorldSector* sector = world->sectors.at(0);
+    if (WorldPVS::RegisterPlugin())
+        return "attaching while a sector lives was reported as done";
+    if (RpWorldSectorGetPluginOffset(WorldPVS::kPluginId) >= 0)
+        return "the masks were attached";
+    // Unattached masks: a sector keeps its bytes and is seen by no set.
+    const auto* bytes = reinterpret_cast<const RwUInt8*>(sector);
+    const std::vector<RwUInt8> before(bytes, bytes + registry.ObjectSize());
+    WorldPVS::SetSectorMasks(sector, {0xFFFFFFFFu, 0xFFFFFFFFu});
+    if (std::vector<RwUInt8>(bytes, bytes + registry.ObjectSize()) != before)
+        return "setting unattached masks wrote into the sector";
+    const WorldPVS::Masks masks = WorldPVS::GetSectorMasks(sector);
+    if (masks.a != 0 || masks.b != 0)
+        return "unattached masks read as set";
+    RpWorldDestroy(world);
+    if (!WorldPVS::RegisterPlugin() || RpWorldSectorGetPluginOffset(WorldPVS::kPluginId) < 0)
+        return "attaching once the sectors were gone failed";
+    return "";
+}
+}
+
+// The masks can only join the sectors before any exists: a refusal is
+// reported, and a later attempt once the sectors are gone succeeds. The
+// child process leaves this one's plug-ins as they were.
+TEST(WorldPVS, AttachingTheMasksWhileSectorsLiveIsReportedAsFailed)
+{
+    EXPECT_EXIT(
+        {
+            const std::string fault = AttachWhileASectorLives();
+            std::fputs(fault.c_str(), stderr);
+            std::_Exit(fault.empty() ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+
+    // No sector at all: nothing to read or write.
+    ASSERT_TRUE(WorldPVS::RegisterPlugin());
+    WorldPVS::SetSectorMasks(nullptr, {1, 1});
+    EXPECT_EQ(WorldPVS::GetSectorMasks(nullptr).a, 0u);
+    EXPECT_EQ(WorldPVS::GetSectorMasks(nullptr).b, 0u);
 }
 
 TEST(WorldPVS, CullingDrawsSectorsThatShareABitWithTheCurrentMasks)
