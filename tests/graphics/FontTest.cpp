@@ -121,6 +121,9 @@ TEST_F(FontTest, ScanFindsGlyphCellsByTheirAlpha)
         // Ink in the first column and the first row belongs to a glyph; the
         // last column's glyph takes nothing from beyond the strip.
         {"both edges", 10, 8, {{0, 0, 2, 2}, {8, 2, 2, 2}}, {{0, 0, 2, 3}, {8, 0, 2, 5}}},
+        // A bar whose ends are inked on the top row only, as a T's: those
+        // columns belong to the glyph too.
+        {"top row only", 8, 8, {{1, 0, 3, 1}, {2, 1, 1, 3}}, {{1, 0, 3, 5}}},
         // Ink on the last row: the cell stays inside the strip.
         {"last row", 8, 8, {{1, 5, 2, 3}}, {{1, 5, 2, 3}}},
         // Every glyph grows up to the highest top; faint alpha is ink too.
@@ -336,6 +339,7 @@ TEST_F(FontTest, InformationTextTunesTheBuild)
     EXPECT_EQ(font.GetKerning("ab"), -1.25f);
     EXPECT_EQ(font.GetKerning("ba"), 0.5f);
     EXPECT_EQ(font.GetKerning("aa"), 0.0f);
+    EXPECT_EQ(font.GetKerning(nullptr), 0.0f);
 
     // Case folding: "A" finds "a"; codes of 256 and above are not folded.
     ASSERT_NE(font.FindGlyph('A'), nullptr);
@@ -473,6 +477,42 @@ TEST_F(FontTest, AtlasGrowsForGlyphsWiderOrTallerThanItsFirstGuess)
     EXPECT_EQ(RwRasterGetHeight(font.GetRaster()), font.GetAtlasHeight());
 }
 
+// The atlas side is the smallest power of two that holds the widest cell
+// (with its gutter) and the square root of the row height times the total
+// advance: a side that already is a power of two is not doubled.
+TEST_F(FontTest, AtlasSidesAreTheSmallestPowersOfTwoThatFit)
+{
+    struct Case
+    {
+        const char* what;
+        int width;
+        std::vector<std::array<int, 4>> ink;
+        int atlasWidth;
+        int atlasHeight;
+    };
+    const Case cases[] = {
+        // A cell 7 wide and 2 tall: widest 8, sqrt(3 x 8) = 4; 8 x 4.
+        {"widest exactly eight", 12, {{1, 0, 7, 1}}, 8, 4},
+        // A cell 8 wide: widest 9 takes the next power, 16 x 8.
+        {"widest one past eight", 14, {{1, 0, 8, 1}}, 16, 8},
+        // Two cells 1 wide and 3 tall: sqrt(4 x 4) = 4, widest 2; 4 x 2, the
+        // row of 4 doubles the height once.
+        {"root exactly four", 12, {{1, 0, 1, 2}, {6, 0, 1, 2}}, 4, 4},
+    };
+    for (const Case& c : cases)
+    {
+        Strip strip(c.width, 4);
+        for (const auto& ink : c.ink)
+            strip.Ink(ink[0], ink[1], ink[2], ink[3]);
+        Font font;
+        ASSERT_TRUE(font.ScanGlyphs(strip.Image())) << c.what;
+        ASSERT_TRUE(font.BuildAtlas(strip.Image(), c.what)) << c.what;
+        EXPECT_EQ(font.GetAtlasWidth(), c.atlasWidth) << c.what;
+        EXPECT_EQ(font.GetAtlasHeight(), c.atlasHeight) << c.what;
+        EXPECT_EQ(RwRasterGetWidth(font.GetRaster()), c.atlasWidth) << c.what;
+    }
+}
+
 TEST_F(FontTest, AtlasRowsKeepAOnePixelGutterAroundEveryGlyph)
 {
     // Cells 6, 9, 6 and 6 wide and 5 tall: rows of 6, an atlas 16 wide. The
@@ -517,6 +557,8 @@ TEST_F(FontTest, DecodingTurnsEscapesIntoOneCode)
         {"&x12", {'&', 'x', '1', '2'}},
         // Fewer digits, none, or a character that is no digit ending them.
         {"&x41;b", {0x41, 'b'}},
+        // Every kind of digit: the top decimal one, upper and lower case letters.
+        {"&x9A0f;", {0x9A0F}},
         {"&x;b;", {0, 'b', ';'}},
         {"&x4g1;", {4}},
         {"\xE4", {0xE4}},
@@ -564,6 +606,15 @@ TEST_F(FontTest, DataFileRoundTripsEveryField)
     Rect uv;
     font.GetGlyphUV(0x3042, uv);
     ExpectRect(uv, 11.0f / 32, 0, 8.0f / 32, 9.0f / 16, "uv");
+
+    // A glyph on a lower row of the atlas: its v starts at that row.
+    FontData lower = SampleData();
+    lower.glyphs[2].rect.y = 4.0f;
+    Bytes(lower, m_folder.Disk("lower.fnt"));
+    Font below;
+    ASSERT_TRUE(below.ReadData(Engine("lower.fnt").c_str()));
+    below.GetGlyphUV(0x3042, uv);
+    ExpectRect(uv, 11.0f / 32, 4.0f / 16, 8.0f / 32, 9.0f / 16, "lower uv");
 }
 
 TEST_F(FontTest, BooleansAreTrueOnlyWhenStoredAsOne)
