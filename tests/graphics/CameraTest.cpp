@@ -128,6 +128,7 @@ TEST_F(CameraTest, ConstructionOnlyStoresTheDefaults)
     EXPECT_EQ(farPlane, 1000.0f);
     EXPECT_EQ(camera.GetRwCamera(), nullptr);
     EXPECT_EQ(camera.GetWidth(), 0.0f);
+    EXPECT_EQ(camera.GetHeight(), 0.0f);
     EXPECT_FALSE(camera.HasZRaster());
     EXPECT_TRUE(camera.Destroy());
     // Nothing to clear: said so.
