@@ -157,6 +157,8 @@ std::string AttachWhileASectorLives()
 // child process leaves this one's plug-ins as they were.
 TEST(WorldPVS, AttachingTheMasksWhileSectorsLiveIsReportedAsFailed)
 {
+    // The renderer's threads make a plain fork unsafe: the child starts anew.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             const std::string fault = AttachWhileASectorLives();
