@@ -5,6 +5,7 @@
 #include "platform/gui/GuiContext.h"
 #include "platform/gui/GuiDialog.h"
 #include "platform/os/Window.h"
+#include "tests/platform/gui/GuiTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -388,21 +389,11 @@ TEST(OrientationControl, DrawnOnScreenWithItsGradientAndAxes)
     // Placed where it was put, at the corner too.
     EXPECT_EQ(top, Dialog::TitleBarHeight() + 10);
     EXPECT_EQ(left, 10);
-    const auto pixel = [&](int x, int y) {
-        uint8_t rgba[4] = {};
-        window->ReadPixels(x, kHeight - 1 - y, 1, 1, rgba);
-        return std::vector<int>{rgba[0], rgba[1], rgba[2]};
-    };
-    const auto near = [](const std::vector<int>& got, std::vector<int> want, int tolerance) {
-        for (int i = 0; i < 3; ++i)
-            if (std::abs(got[static_cast<size_t>(i)] - want[static_cast<size_t>(i)]) > tolerance)
-                return false;
-        return true;
-    };
+    const auto pixel = [&](int x, int y) { return WindowRgb(*window, kHeight, x, y); };
     // The gradient, away from the axes and circles: 64 blue at the top
     // towards 128 at the bottom.
-    EXPECT_TRUE(near(pixel(left + 3, top + 1), {0, 0, 64}, 3));
-    EXPECT_TRUE(near(pixel(left + 3, top + 78), {0, 0, 126}, 3));
+    EXPECT_TRUE(RgbNear(pixel(left + 3, top + 1), {0, 0, 64}, 3));
+    EXPECT_TRUE(RgbNear(pixel(left + 3, top + 78), {0, 0, 126}, 3));
     // The X axis in red, from the centre to the right.
-    EXPECT_TRUE(near(pixel(left + 60, top + 40), {255, 0, 0}, 40));
+    EXPECT_TRUE(RgbNear(pixel(left + 60, top + 40), {255, 0, 0}, 40));
 }

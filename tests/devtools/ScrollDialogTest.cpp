@@ -244,19 +244,7 @@ TEST(SectionSeparator, DrawsItsStateAndAnEtchedLine)
     auto* separator = dialog.Add<CSectionSeparator>(1, Rect{5, 5, 165, 21}, "Sec");
     dialog.Show(true);
 
-    const auto pixel = [&](int x, int y) {
-        uint8_t rgba[4] = {};
-        window->ReadPixels(x, kHeight - 1 - y, 1, 1, rgba);
-        return std::vector<int>{rgba[0], rgba[1], rgba[2]};
-    };
-    const auto near = [](const std::vector<int>& got, const std::vector<int>& want, int tolerance) {
-        for (size_t i = 0; i < 3; ++i)
-        {
-            if (std::abs(got[i] - want[i]) > tolerance)
-                return false;
-        }
-        return true;
-    };
+    const auto pixel = [&](int x, int y) { return WindowRgb(*window, kHeight, x, y); };
     const std::vector<int> white = {255, 255, 255};
     for (const bool collapsed : {false, true})
     {
@@ -275,19 +263,19 @@ TEST(SectionSeparator, DrawsItsStateAndAnEtchedLine)
         const int width = separator->ScreenRect().Width();
         // Between the triangle and the caption nothing is drawn.
         const std::vector<int> background = pixel(left + 12, top + 1);
-        ASSERT_FALSE(near(background, white, 60));
+        ASSERT_FALSE(RgbNear(background, white, 60));
 
         // Open: the wide top of the down-pointing triangle. Collapsed: the
         // left edge of the right-pointing one, halfway down.
-        EXPECT_EQ(near(pixel(left + 6, top + 4), white, 60), !collapsed);
-        EXPECT_EQ(near(pixel(left + 1, top + 7), white, 60), collapsed);
+        EXPECT_EQ(RgbNear(pixel(left + 6, top + 4), white, 60), !collapsed);
+        EXPECT_EQ(RgbNear(pixel(left + 1, top + 7), white, 60), collapsed);
 
         // Half the control's height down, the dark line; the light one below
         // it; nothing above.
-        EXPECT_TRUE(near(pixel(left + width - 10, top + 7), {128, 128, 128}, 30));
-        EXPECT_TRUE(near(pixel(left + width - 10, top + 8), white, 30));
-        EXPECT_TRUE(near(pixel(left + width - 10, top + 4), background, 10));
+        EXPECT_TRUE(RgbNear(pixel(left + width - 10, top + 7), {128, 128, 128}, 30));
+        EXPECT_TRUE(RgbNear(pixel(left + width - 10, top + 8), white, 30));
+        EXPECT_TRUE(RgbNear(pixel(left + width - 10, top + 4), background, 10));
         // It stops short of the right edge.
-        EXPECT_TRUE(near(pixel(left + width - 1, top + 7), background, 10));
+        EXPECT_TRUE(RgbNear(pixel(left + width - 1, top + 7), background, 10));
     }
 }

@@ -2,13 +2,35 @@
 
 #include "platform/gui/GuiContext.h"
 #include "platform/gui/GuiDialog.h"
+#include "platform/os/Window.h"
 #include "tests/core/TempFolder.h"
 #include "tests/platform/os/ScopedConfigHome.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
+
+// A window's pixel at (x, y) from its top left as red, green and blue; the
+// window hands its rows over bottom up, so it needs its height.
+inline std::vector<int> WindowRgb(platform::Window& window, int height, int x, int y)
+{
+    uint8_t rgba[4] = {};
+    EXPECT_TRUE(window.ReadPixels(x, height - 1 - y, 1, 1, rgba));
+    return {rgba[0], rgba[1], rgba[2]};
+}
+
+// True when each of the three channels is within the tolerance.
+inline bool RgbNear(const std::vector<int>& got, const std::vector<int>& want, int tolerance)
+{
+    for (size_t i = 0; i < 3; ++i)
+        if (std::abs(got[i] - want[i]) > tolerance)
+            return false;
+    return true;
+}
 
 // A GUI context without a window, with the stored window positions kept in a
 // fresh temporary configuration folder.
