@@ -55,6 +55,26 @@ protected:
         GuiFixture::TearDown();
     }
 
+    static constexpr int kDrawnWidth = 320;
+    static constexpr int kDrawnHeight = 240;
+
+    // An offscreen window for the tests that draw the frame's windows; the
+    // headless frame goes first, so the one made on the window is current.
+    std::unique_ptr<platform::Window> MakeDrawnWindow()
+    {
+        frame.reset();
+        platform::WindowDesc desc;
+        desc.width = kDrawnWidth;
+        desc.height = kDrawnHeight;
+        return platform::Window::Create(desc);
+    }
+
+    // Anything but black at (x, y) from the window's top left.
+    static bool Lit(platform::Window& window, int x, int y)
+    {
+        return WindowRgb(window, kDrawnHeight, x, y) != std::vector<int>{0, 0, 0};
+    }
+
     std::unique_ptr<DeveloperFrame> frame;
 };
 
@@ -367,11 +387,7 @@ TEST_F(DeveloperFrameTest, HelpMenuShowsTheKeysAndTheAboutBox)
 // Drawn for real: Mesa draws the frame's windows into an offscreen window.
 TEST_F(DeveloperFrameTest, ControlPanelIsDrawnOverThePicture)
 {
-    frame.reset();
-    platform::WindowDesc desc;
-    desc.width = 320;
-    desc.height = 240;
-    std::unique_ptr<platform::Window> window = platform::Window::Create(desc);
+    std::unique_ptr<platform::Window> window = MakeDrawnWindow();
     ASSERT_NE(window, nullptr);
     std::unique_ptr<platform::gui::Context> gui = platform::gui::Context::CreateForWindow(*window);
     ASSERT_NE(gui, nullptr);
@@ -386,66 +402,50 @@ TEST_F(DeveloperFrameTest, ControlPanelIsDrawnOverThePicture)
             window->ClearBlack();
             drawn.DrawWindows();
         }
-        const auto pixelAt = [&](int x, int y) {
-            unsigned char rgba[4] = {};
-            EXPECT_TRUE(window->ReadPixels(x, desc.height - 1 - y, 1, 1, rgba));
-            return (rgba[0] << 16) | (rgba[1] << 8) | rgba[2];
-        };
         // The title bar and the Pause button are drawn; nothing well outside.
         const int bar = platform::gui::Dialog::TitleBarHeight();
         const platform::gui::Rect pause = panel.FindControl(CControlPanel::kPauseButton)->GetRect();
-        EXPECT_NE(pixelAt(30, 20 + bar / 2), 0);
-        EXPECT_NE(pixelAt(20 + (pause.left + pause.right) / 2, 20 + bar + (pause.top + pause.bottom) / 2), 0);
-        EXPECT_EQ(pixelAt(300, 220), 0);
+        EXPECT_TRUE(Lit(*window, 30, 20 + bar / 2));
+        EXPECT_TRUE(Lit(*window, 20 + (pause.left + pause.right) / 2, 20 + bar + (pause.top + pause.bottom) / 2));
+        EXPECT_FALSE(Lit(*window, 300, 220));
 
         // Closed, it leaves the picture alone.
         panel.Show(false);
         window->ClearBlack();
         drawn.DrawWindows();
-        EXPECT_EQ(pixelAt(30, 20 + bar / 2), 0);
+        EXPECT_FALSE(Lit(*window, 30, 20 + bar / 2));
         panel.Show(true);
     }
     // Gone with the frame: the frames the window shows later have no
     // windows drawn over them.
     window->ClearBlack();
     window->SwapBuffers();
-    unsigned char rgba[4] = {};
-    ASSERT_TRUE(window->ReadPixels(30, desc.height - 1 - 30, 1, 1, rgba));
-    EXPECT_EQ(rgba[0] | rgba[1] | rgba[2], 0);
+    EXPECT_FALSE(Lit(*window, 30, 30));
 }
 
 // While a long operation keeps the game from drawing, the windows are shown
 // alone, on black, where they are now.
 TEST_F(DeveloperFrameTest, PresentDialogsShowsTheWindowsOnBlack)
 {
-    frame.reset();
-    platform::WindowDesc desc;
-    desc.width = 320;
-    desc.height = 240;
-    std::unique_ptr<platform::Window> window = platform::Window::Create(desc);
+    std::unique_ptr<platform::Window> window = MakeDrawnWindow();
     ASSERT_NE(window, nullptr);
     std::unique_ptr<platform::gui::Context> gui = platform::gui::Context::CreateForWindow(*window);
     ASSERT_NE(gui, nullptr);
     DeveloperFrame drawn(std::move(gui), window.get());
-    const auto lit = [&](int x, int y) {
-        unsigned char rgba[4] = {};
-        EXPECT_TRUE(window->ReadPixels(x, desc.height - 1 - y, 1, 1, rgba));
-        return (rgba[0] | rgba[1] | rgba[2]) != 0;
-    };
     CControlPanel& panel = drawn.GetControlPanel();
     const int bar = platform::gui::Dialog::TitleBarHeight();
     panel.SetPosition(20, 20);
     panel.Show(true);
     drawn.DrawWindows();
     drawn.DrawWindows();
-    ASSERT_TRUE(lit(30, 20 + bar / 2));
+    ASSERT_TRUE(Lit(*window, 30, 20 + bar / 2));
 
     // The first frame places the window, the second draws it there.
     panel.SetPosition(100, 130);
     DeveloperFrame::PresentDialogs();
     DeveloperFrame::PresentDialogs();
-    EXPECT_TRUE(lit(110, 130 + bar / 2));
-    EXPECT_FALSE(lit(30, 20 + bar / 2));
+    EXPECT_TRUE(Lit(*window, 110, 130 + bar / 2));
+    EXPECT_FALSE(Lit(*window, 30, 20 + bar / 2));
 }
 
 // Exit asks the frame's window to close, as its close box does.
