@@ -86,6 +86,14 @@ TEST_F(PetBehaviourTest, ThresholdsMoveFromMinToMaxOverNinetyDays)
         EXPECT_EQ(pet->GetThreshold(kPropertyEnergy), c.energy) << c.day;
         EXPECT_EQ(pet->GetThreshold(kPropertyStamina), c.stamina) << c.day;
     }
+    // A type outside the table has no threshold, on any day, rather than a
+    // neighbouring table's number.
+    for (int day : {0, 45, 90})
+    {
+        data->SetDay(day);
+        for (int type : {-1, PetBehaviour::kTypeCount, PetBehaviour::kTypeCount + 1})
+            EXPECT_EQ(pet->GetThreshold(type), 0) << type << " on day " << day;
+    }
     data->SetDay(45);
     pet->energy.SetValue(1999);
     EXPECT_TRUE(pet->IsBelowThreshold(kPropertyEnergy));
@@ -146,6 +154,7 @@ TEST_F(PetBehaviourTest, CanPlayNeedsHealthEnergyAndFood)
     pet->repletion.SetValue(7999);
     EXPECT_FALSE(pet->CanPlay());
     pet->repletion.SetValue(8000);
+    EXPECT_TRUE(pet->CanPlay());  // at the emergency line itself the pet still plays
     pet->energy.SetValue(499);
     EXPECT_FALSE(pet->CanPlay());
     pet->energy.SetValue(500);
@@ -173,21 +182,43 @@ TEST_F(PetBehaviourTest, PassTimeOfAHealthyYoungPet)
 TEST_F(PetBehaviourTest, PassTimeAgeingHungerAndIllness)
 {
     // From day 90 the age factor is 128: half the healthy losses; hunger doubles Energy's.
+    // Hunger starts below 12000 Repletion.
     data->SetDay(90);
-    pet->repletion.SetValue(11999);
-    pet->PassTime(10);
-    EXPECT_EQ(pet->energy.GetValue(), 50000 - 1000);
-    EXPECT_EQ(pet->repletion.GetValue(), 11999 - 650);
-
-    // Ill: Energy falls by 200 a minute, 400 when hungry, whatever the age.
-    for (int day : {0, 200})
+    const struct
     {
+        int repletion;
+        int energyLoss;
+    } hungerCases[] = {{11999, 1000}, {12000, 500}, {12001, 500}};
+    for (const auto& c : hungerCases)
+    {
+        pet->energy.SetValue(50000);
+        pet->repletion.SetValue(c.repletion);
+        pet->PassTime(10);
+        EXPECT_EQ(pet->energy.GetValue(), 50000 - c.energyLoss) << c.repletion;
+        EXPECT_EQ(pet->repletion.GetValue(), c.repletion - 650) << c.repletion;
+    }
+
+    // Ill: Energy falls by 200 a minute, 400 when hungry, whatever the age; the
+    // pet and its house get 100 a minute dirtier, then lose the age's curved share.
+    const struct
+    {
+        int day;
+        int hygiene;
+    } illCases[] = {{0, 50000 - 300 - 67},   // (255 - 110) * 120 >> 8
+                    {200, 50000 - 300 - 33}};  // (255 - 110) * 60 >> 8
+    for (const auto& c : illCases)
+    {
+        const int day = c.day;
         data->SetDay(day);
         pet->illness = kIllnessFleas;
         pet->energy.SetValue(50000);
         pet->repletion.SetValue(60000);
+        pet->hygiene.SetValue(50000);
+        pet->hygieneHouse.SetValue(50000);
         pet->PassTime(3);
         EXPECT_EQ(pet->energy.GetValue(), 50000 - 600) << day;
+        EXPECT_EQ(pet->hygiene.GetValue(), c.hygiene) << day;
+        EXPECT_EQ(pet->hygieneHouse.GetValue(), c.hygiene) << day;
         pet->energy.SetValue(50000);
         pet->repletion.SetValue(1000);
         pet->PassTime(3);
@@ -216,7 +247,8 @@ TEST_F(PetBehaviourTest, SleepRestsAHealthyPet)
     EXPECT_EQ(pet->energy.GetValue(), 56000);
     EXPECT_EQ(pet->health.GetValue(), 60000 + 689);  // 98 * 1800 >> 8
     EXPECT_EQ(pet->stamina.GetValue(), 50000 - 169);  // (255 - 110) * 300 >> 8, index 24
-    EXPECT_LT(pet->abilities[0].GetValue(), 5000);
+    for (int i = 0; i < kAbilityCount; ++i)
+        EXPECT_EQ(pet->abilities[i].GetValue(), 5000 - 33) << i;  // (255 - 226) * 300 >> 8, index 2
     // An hour at age factor 256 is a = 15360; each loss is curved by the value's entry.
     EXPECT_EQ(pet->repletion.GetValue(), 50000 - 1529);     // (255 - 110) * 2700 >> 8
     EXPECT_EQ(pet->bond.GetValue(), 8000 - 131);            // (255 - 227) * 1200 >> 8
@@ -298,6 +330,37 @@ TEST_F(PetBehaviourTest, IllnessStartsOnlyWhenPossible)
     EXPECT_NE(Log().find("Illness Chance: 10"), std::string::npos);
 }
 
+TEST_F(PetBehaviourTest, EachProtectionLastsThroughItsLastDay)
+{
+    data->SetDay(20);
+    const struct
+    {
+        int illness;
+        int PetBehaviour::*day;
+    } cases[] = {{kIllnessFleas, &PetBehaviour::fleaProtectionDay},
+                 {kIllnessRingWorm, &PetBehaviour::ringWormProtectionDay},
+                 {kIllnessWorms, &PetBehaviour::wormProtectionDay}};
+    for (const auto& c : cases)
+    {
+        pet->fleaProtectionDay = 0;
+        pet->ringWormProtectionDay = 0;
+        pet->wormProtectionDay = 0;
+        EXPECT_FALSE(pet->IsImmune(c.illness)) << c.illness;
+        pet->*c.day = 19;
+        EXPECT_FALSE(pet->IsImmune(c.illness)) << c.illness;
+        pet->*c.day = 20;
+        EXPECT_TRUE(pet->IsImmune(c.illness)) << c.illness;
+        // One protection guards against its own illness only.
+        for (int other = kIllnessFleas; other <= kIllnessGeneral; ++other)
+        {
+            if (other != c.illness)
+            {
+                EXPECT_FALSE(pet->IsImmune(other)) << c.illness << " " << other;
+            }
+        }
+    }
+}
+
 TEST_F(PetBehaviourTest, IllnessRollFollowsItsDrawsAndChance)
 {
     // Health 20000: chance 7, so a draw of 7 still makes the pet ill and 8 does
@@ -357,6 +420,18 @@ TEST_F(PetBehaviourTest, CureRaisesHealthAndEndsTheIllness)
     EXPECT_EQ(pet->illness, kIllnessWorms);
     pet->ApplyCure();
     EXPECT_EQ(pet->illness, kIllnessNone);
+
+    // A course used up exactly by the cure is over.
+    pet->illness = kIllnessCold;
+    pet->illnessCounter = 500;
+    pet->ApplyCure();
+    EXPECT_EQ(pet->illnessCounter, 0);
+    EXPECT_EQ(pet->illness, kIllnessNone);
+    pet->illness = kIllnessCold;
+    pet->illnessCounter = 501;
+    pet->ApplyCure();
+    EXPECT_EQ(pet->illnessCounter, 1);
+    EXPECT_EQ(pet->illness, kIllnessCold);
 }
 
 TEST_F(PetBehaviourTest, ResetStartsANewPet)
@@ -483,6 +558,44 @@ TEST_F(PetBehaviourTest, SaveBlockLayoutAndRoundTrip)
     EXPECT_EQ(pet->abilities[8].GetValue(), 777);
     EXPECT_EQ(pet->trickCount, 6);
     EXPECT_EQ(pet->trickLevel, 3);
+}
+
+TEST_F(PetBehaviourTest, LoadBringsDamagedWordsBackIntoRange)
+{
+    const struct
+    {
+        int32_t illness, counter, trickCount, trickLevel;
+        int illnessAfter, counterAfter, trickCountAfter, trickLevelAfter;
+    } cases[] = {
+        {kIllnessLast, 700, 80, 7, kIllnessLast, 700, 80, 7},
+        {kIllnessNone, -500, 0, 1, kIllnessNone, -500, 0, 1},
+        {kIllnessLast + 1, 700, 3, 2, kIllnessNone, 0, 3, 2},
+        {99, 700, 3, 2, kIllnessNone, 0, 3, 2},
+        {-2, 700, 3, 2, kIllnessNone, 0, 3, 2},
+        {kIllnessCold, 100000, 81, 8, kIllnessCold, 65536, 80, 7},
+        {kIllnessCold, -100000, -5, 0, kIllnessCold, -65536, 0, 1},
+    };
+    for (const auto& c : cases)
+    {
+        pet->Reset();
+        std::vector<uint8_t> slot(168, 0);
+        BinaryStream out(slot.data(), static_cast<int>(slot.size()));
+        pet->Save(out);
+        const auto put = [&slot](int at, int32_t value) {
+            for (int i = 0; i < 4; ++i)
+                slot[at + i] = static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i));
+        };
+        put(0, c.illness);
+        put(4, c.counter);
+        put(160, c.trickCount);
+        put(164, c.trickLevel);
+        BinaryStream in(slot.data(), static_cast<int>(slot.size()));
+        pet->Load(in);
+        EXPECT_EQ(pet->illness, c.illnessAfter) << c.illness;
+        EXPECT_EQ(pet->illnessCounter, c.counterAfter) << c.illness << " " << c.counter;
+        EXPECT_EQ(pet->trickCount, c.trickCountAfter) << c.trickCount;
+        EXPECT_EQ(pet->trickLevel, c.trickLevelAfter) << c.trickLevel;
+    }
 }
 
 TEST_F(PetBehaviourTest, LoadFromATruncatedBufferStopsSafely)

@@ -30,6 +30,20 @@ TEST(PetProperty, InitAndResetKeepTheNameAndStartEmpty)
     EXPECT_STREQ(property.GetName(), "Bond");
     EXPECT_EQ(property.GetValue(), 0);
     EXPECT_EQ(property.GetEmptiness(), 65536);
+
+    // A property used before, with a loaded reserved word, starts clean again.
+    std::vector<uint8_t> saved = {0x10, 0x27, 0x00, 0x00, 0x05, 0x00};
+    BinaryStream in(saved.data(), static_cast<int>(saved.size()));
+    property.Load(in);
+    ASSERT_EQ(property.GetValue(), 10000);
+    ASSERT_EQ(property.GetReserved(), 5);
+    property.Reset();
+    EXPECT_EQ(property.GetValue(), 0);
+    EXPECT_EQ(property.GetReserved(), 0);
+    property.SetValue(40000);
+    property.Init("Health");
+    EXPECT_STREQ(property.GetName(), "Health");
+    EXPECT_EQ(property.GetValue(), 0);
 }
 
 TEST(PetProperty, SetValueClampsAndReturnsTheStoredValue)
