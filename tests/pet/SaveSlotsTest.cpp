@@ -33,9 +33,10 @@ int AbilityValue(int j)
 {
     return j * 100 + 7;
 }
+// The first item owns some too, so a load that skipped it would show.
 int ItemCount(int i)
 {
-    return i % 7;
+    return (i + 1) % 7;
 }
 bool Visited(int id)
 {
@@ -529,6 +530,29 @@ TEST_F(SaveSlotsTest, EveryCorruptionIsRefusedWithItsReason)
     failed = false;
     EXPECT_FALSE(data->Load(&failed));
     EXPECT_TRUE(failed);
+    EXPECT_TRUE(Logged("GameData::ReadSlot: there is no save slot 3"));
+    EXPECT_TRUE(Logged("GameData::Load: no save slot was read"));
+
+    // Asking for a slot that does not exist drops the slot read before it:
+    // the load must not bring back a career the player did not choose.
+    WriteSlotFile("PWSaveGame0080.bin", good);
+    UseCatalogue(60);
+    data->NewGame();
+    data->SetPetName("Tom");
+    data->ReadSlot(0);
+    data->ReadSlot(3);
+    failed = false;
+    EXPECT_FALSE(data->Load(&failed));
+    EXPECT_TRUE(failed);
+    EXPECT_STREQ(data->GetPetName(), "Tom");
+
+    // A read slot is parsed once; a second load without a new read has nothing.
+    ASSERT_TRUE(LoadSlot(0, &failed));
+    Debug::Instance()->SetLogFile(m_root.Disk("log.txt").c_str());
+    failed = false;
+    EXPECT_FALSE(data->Load(&failed));
+    EXPECT_TRUE(failed);
+    EXPECT_TRUE(Logged("GameData::Load: no save slot was read"));
 }
 
 TEST_F(SaveSlotsTest, HostileButWellCheckedFieldsAreBroughtIntoRange)
@@ -640,6 +664,62 @@ TEST_F(SaveSlotsTest, ContestEntryTravelsThroughTheSlot)
     EXPECT_EQ(data->GetSpecialTexture(), "");
 }
 
+// A broke player with no podiums, on the first arena level, saving at
+// midnight in the first contest week, loads back as saved: the lowest
+// values are real careers, not damage to be raised.
+TEST_F(SaveSlotsTest, ACareerAtItsLowestValuesLoadsBackAsSaved)
+{
+    MakeCareer();
+    data->AddMoney(-data->GetMoney());
+    data->SetContestPodiums(0);
+    data->SetArenaLevel(0);
+    data->SetArenaResults(0);
+    data->SetTreats(0);
+    data->SetTime(0, 0);
+    data->SetContestWeek(0);
+    ASSERT_EQ(data->GetMoney(), 0);
+    ASSERT_EQ(data->GetTime(), 0);
+    ASSERT_TRUE(data->Save(1));
+    data->FinishSave();
+    // Loaded over a career whose values are all raised.
+    MakeCareer();
+    bool failed = false;
+    data->ReadSlot(1);
+    ASSERT_TRUE(data->Load(&failed));
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(data->GetMoney(), 0);
+    EXPECT_EQ(data->GetContestPodiums(), 0);
+    EXPECT_EQ(data->GetArenaLevel(), 0);
+    EXPECT_EQ(data->GetArenaResults(), 0);
+    EXPECT_EQ(data->GetTreats(), 0);
+    EXPECT_EQ(data->GetTime(), 0);
+    EXPECT_EQ(data->GetContestWeek(), 0);
+}
+
+// A course built to the editor's limit is the player's own: it must load
+// back whole, not be refused as damaged.
+TEST_F(SaveSlotsTest, AFullCourseTravelsThroughTheSlot)
+{
+    MakeCareer();
+    CourseObstacle full[GameData::kMaxCourseObstacles];
+    for (int i = 0; i < GameData::kMaxCourseObstacles; ++i)
+        full[i] = {400 + 300 * i, i % 4};
+    data->SetCourse(full, GameData::kMaxCourseObstacles);
+    ASSERT_TRUE(data->Save(2));
+    data->FinishSave();
+    bool failed = false;
+    ASSERT_TRUE(LoadSlot(2, &failed));
+    EXPECT_FALSE(failed);
+    int count = 0;
+    const auto course = data->GetCourse(&count);
+    ASSERT_EQ(count, GameData::kMaxCourseObstacles);
+    for (int i = 0; i < count; ++i)
+    {
+        EXPECT_EQ(course[i].position, 400 + 300 * i) << i;
+        EXPECT_EQ(course[i].type, i % 4) << i;
+    }
+}
+
 // A long career finds a walk's bonus toy every day; one never played with
 // piles up past what the slot's byte holds, and the loaded career must still
 // own what the saved one owned.
@@ -675,6 +755,11 @@ TEST_F(SaveSlotsTest, AFailedWriteIsReportedAndKeepsThePreviousCareer)
     EXPECT_FALSE(data->Save(0));
     EXPECT_EQ(g_savingFlags, (std::vector<bool>{true, false}));
     EXPECT_TRUE(Logged("could not write save slot 0"));
+    // Nor does a delete that cannot reach the disk report success.
+    g_savingFlags.clear();
+    EXPECT_FALSE(data->DeleteSlot(0));
+    EXPECT_EQ(g_savingFlags, (std::vector<bool>{true, false}));
+    EXPECT_TRUE(Logged("could not clear save slot 0"));
     bool failed = false;
     ASSERT_TRUE(LoadSlot(0, &failed));
     ExpectCareerLoaded();
@@ -691,6 +776,7 @@ TEST_F(SaveSlotsTest, AFailedWriteIsReportedAndKeepsThePreviousCareer)
     EXPECT_FALSE(data->Save(3));
     EXPECT_FALSE(data->Save(-1));
     EXPECT_FALSE(data->DeleteSlot(3));
+    EXPECT_TRUE(Logged("GameData::DeleteSlot: there is no save slot 3"));
     GameData::SlotHeader header;
     header.magic = 1;
     data->ReadSlotHeader(&header, 7);
