@@ -219,6 +219,35 @@ TEST_F(PetDataTest, NextDayMovesTheClockTreatsAndMoney)
     EXPECT_FALSE(data->IsSchoolDay());
 }
 
+TEST_F(PetDataTest, EachNewDayAndNewCareerRollNewWalkFinds)
+{
+    // Values no roll can give, so every walk must show fresh rolls afterwards.
+    GameData* data = GameData::Instance();
+    const struct
+    {
+        const char* what;
+        void (GameData::*start)();
+    } starts[] = {{"next day", &GameData::NextDay}, {"new career", &GameData::NewGame}};
+    const int wide = 1 << 20;  // large enough that the reduction keeps the raw roll
+    for (const auto& s : starts)
+    {
+        for (int walk = 0; walk < GameData::kWalkCount; ++walk)
+            data->SetWalkiesInfo(walk, 70000, 40, 70000, 5, 70000);
+        (data->*s.start)();
+        for (int walk = 0; walk < GameData::kWalkCount; ++walk)
+        {
+            WalkiesInfo info;
+            data->GetWalkiesInfo(&info, walk, wide, wide, wide);
+            const std::string where = std::string(s.what) + " walk " + std::to_string(walk);
+            EXPECT_TRUE(info.lostRoll >= 0 && info.lostRoll < 65536) << where << ": " << info.lostRoll;
+            EXPECT_TRUE(info.bonusRoll >= 0 && info.bonusRoll < 65536) << where << ": " << info.bonusRoll;
+            EXPECT_TRUE(info.lostValue >= 1 && info.lostValue <= 15) << where << ": " << info.lostValue;
+            EXPECT_TRUE(info.bonusKind == 0 || info.bonusKind == 1) << where << ": " << info.bonusKind;
+            EXPECT_LT(info.mapRoll, 65536) << where;
+        }
+    }
+}
+
 TEST_F(PetDataTest, MoneyIsClampedButTheSumIsReturned)
 {
     GameData* data = GameData::Instance();
@@ -299,6 +328,54 @@ TEST_F(PetDataTest, ContestThemeDayAndEntry)
     EXPECT_FALSE(data->IsContestDay());
 }
 
+TEST_F(PetDataTest, ContestThemeTurnsEachWeekAndEntryHoldsForItsWeek)
+{
+    WriteData("shared/items.xml", "<Items><Both>"
+                                  "<I id=\"Basiccollar\" count=\"1\" group=\"1\"/>"
+                                  "<I id=\"Nametag\" count=\"1\" group=\"1\"/>"
+                                  "<I id=\"Glitter\"/>"
+                                  "</Both></Items>");
+    GameData* data = GameData::Instance();
+    data->LoadItems();
+
+    // The theme turns over on each Sunday and comes round every four weeks.
+    const struct
+    {
+        int day;
+        int theme;
+    } themes[] = {{0, 0}, {5, 0}, {6, 1}, {12, 1}, {13, 2}, {20, 3}, {26, 3}, {27, 0}, {34, 1}};
+    for (const auto& t : themes)
+    {
+        data->SetDay(t.day);
+        EXPECT_EQ(data->GetContestTheme(), t.theme) << t.day;
+    }
+
+    // An entry made on a Sunday is for the week that starts then; the
+    // contest is held on that week's Saturday and on no other.
+    const struct
+    {
+        int enterDay;
+        int week;
+        int contestDay;
+    } entries[] = {{1, 0, 5}, {13, 2, 19}, {46, 6, 47}, {48, 7, 54}};
+    for (const auto& e : entries)
+    {
+        data->ClearContestEntry();
+        data->SetDay(e.enterDay);
+        ASSERT_TRUE(data->EnterContest()) << e.enterDay;
+        EXPECT_EQ(data->GetContestWeek(), e.week) << e.enterDay;
+        data->SetDay(e.contestDay);
+        EXPECT_TRUE(data->IsContestDay()) << e.enterDay;
+        data->SetDay(e.contestDay + 7);
+        EXPECT_FALSE(data->IsContestDay()) << e.enterDay;
+        if (e.contestDay >= 7)
+        {
+            data->SetDay(e.contestDay - 7);
+            EXPECT_FALSE(data->IsContestDay()) << e.enterDay;
+        }
+    }
+}
+
 TEST_F(PetDataTest, CourseKeepsAtMostElevenObstacles)
 {
     GameData* data = GameData::Instance();
@@ -318,6 +395,9 @@ TEST_F(PetDataTest, CourseKeepsAtMostElevenObstacles)
     EXPECT_EQ(course[2].position, 0);
     EXPECT_EQ(course[2].type, 0);
     data->SetCourse(many.data(), -3);
+    data->GetCourse(&count);
+    EXPECT_EQ(count, 0);
+    data->SetCourse(nullptr, 5);
     data->GetCourse(&count);
     EXPECT_EQ(count, 0);
 
@@ -373,14 +453,89 @@ TEST_F(PetDataTest, WalkFindsAreRolledAndReducedByTheCounts)
     data->SetMapPieces(2, 4);
     data->GetWalkiesInfo(&info, 2, 6, 5, 8);
     EXPECT_EQ(info.mapRoll, -1);
+    // Walks outside the four hold no map and take none.
+    for (int walk : {-1, GameData::kWalkCount})
+    {
+        data->SetMapPieces(walk, 2);
+        EXPECT_EQ(data->GetMapPieces(walk), 0) << walk;
+    }
+    EXPECT_EQ(data->GetMapPieces(2), 4);
 
     data->StoreWalkiesStart(10, 20, 30, 40);
     int avatar[2];
     int pet[2];
     data->GetWalkiesStart(avatar, pet);
     EXPECT_EQ(avatar[0], 10);
+    EXPECT_EQ(avatar[1], 20);
+    EXPECT_EQ(pet[0], 30);
     EXPECT_EQ(pet[1], 40);
     EXPECT_NE(Log().find("Store Pet: 30 40"), std::string::npos);
+}
+
+TEST_F(PetDataTest, WalkRollsReduceAtTheirEdges)
+{
+    GameData* data = GameData::Instance();
+    // A roll of 0 picks the first thing, and a single thing is always the one picked.
+    const struct
+    {
+        int roll;
+        int count;
+        int picked;
+    } cases[] = {{0, 5, 0}, {0, 1, 0}, {9, 1, 0}, {9, 4, 1}, {-1, 4, -1}, {9, 0, -1}};
+    for (const auto& c : cases)
+    {
+        data->SetWalkiesInfo(0, c.roll, 2, c.roll, 1, c.roll);
+        WalkiesInfo info;
+        data->GetWalkiesInfo(&info, 0, c.count, c.count, c.count);
+        EXPECT_EQ(info.lostRoll, c.picked) << c.roll << " of " << c.count;
+        EXPECT_EQ(info.bonusRoll, c.picked) << c.roll << " of " << c.count;
+        EXPECT_EQ(info.mapRoll, c.picked) << c.roll << " of " << c.count;
+    }
+
+    // A walk with three parts of its map found still has the last to find; four end it.
+    for (int owned : {3, 4})
+    {
+        data->SetMapPieces(0, owned);
+        data->SetWalkiesInfo(0, 0, 2, 0, 1, 6);
+        WalkiesInfo info;
+        data->GetWalkiesInfo(&info, 0, 5, 5, 5);
+        EXPECT_EQ(info.mapRoll, owned == 3 ? 1 : -1) << owned;
+        data->RollWalkiesInfo();
+        data->GetWalkiesInfo(&info, 0, 5, 5, 5);
+        EXPECT_EQ(info.mapRoll >= 0, owned == 3) << owned << ": " << info.mapRoll;
+    }
+
+    // Walks outside the four leave the caller's record as it was, and no record is no fault.
+    for (int walk : {-1, GameData::kWalkCount})
+    {
+        WalkiesInfo info{7, 7, 7, 7, 7};
+        data->GetWalkiesInfo(&info, walk, 5, 5, 5);
+        EXPECT_EQ(info.lostRoll, 7) << walk;
+        EXPECT_EQ(info.lostValue, 7) << walk;
+        EXPECT_EQ(info.bonusRoll, 7) << walk;
+        EXPECT_EQ(info.bonusKind, 7) << walk;
+        EXPECT_EQ(info.mapRoll, 7) << walk;
+    }
+    data->GetWalkiesInfo(nullptr, 0, 5, 5, 5);
+
+    // Over many nights every value a find can be worth turns up, and nothing outside them.
+    std::set<int> values;
+    std::set<int> kinds;
+    for (int night = 0; night < 200; ++night)
+    {
+        data->RollWalkiesInfo();
+        for (int walk = 0; walk < GameData::kWalkCount; ++walk)
+        {
+            WalkiesInfo info;
+            data->GetWalkiesInfo(&info, walk, 1, 1, 1);
+            values.insert(info.lostValue);
+            kinds.insert(info.bonusKind);
+        }
+    }
+    EXPECT_EQ(*values.begin(), 1);
+    EXPECT_EQ(*values.rbegin(), 15);
+    EXPECT_EQ(values.size(), 15u);
+    EXPECT_EQ(kinds, (std::set<int>{0, 1}));
 }
 
 TEST_F(PetDataTest, LocationFlagsIgnoreIdsOutsideTheTable)
