@@ -155,6 +155,15 @@ TEST_F(CareRulesTest, WashRewardsByTheDirtAtItsStart)
     EXPECT_EQ(pet->bond.GetValue(), 87);
     EXPECT_EQ(pet->confidence.GetValue(), 87);
     EXPECT_EQ(pet->hygieneHouse.GetValue(), 63036);
+    // A stronger shampoo rewards the rinse and the wash more: 336 / 256.
+    SetAll(0);
+    pet->RinseDone(2);
+    EXPECT_EQ(pet->bond.GetValue(), 230);
+    EXPECT_EQ(pet->confidence.GetValue(), 230);
+    SetAll(0);
+    pet->WashDone(2);
+    EXPECT_EQ(pet->bond.GetValue(), 115);
+    EXPECT_EQ(pet->confidence.GetValue(), 115);
 
     pet->hygiene.SetValue(65536);
     pet->BeginWash();
