@@ -281,6 +281,30 @@ TEST_F(TrainingRulesTest, TugPullsScoreUntilThePetTires)
     EXPECT_EQ(pet->tugTicks, 120);
 }
 
+TEST_F(TrainingRulesTest, ANewTugForgetsTheLastOnesTiredness)
+{
+    // A trained pet tires after 30 ticks; the next game starts fresh.
+    pet->abilities[kAbilityTug].SetValue(65536);
+    pet->TugStart();
+    for (int i = 0; i < 60; ++i)
+        pet->TugPull(0);
+    ASSERT_GT(pet->tugTimer, 0.0f);
+    EXPECT_EQ(pet->TugStart(), 30);
+    EXPECT_EQ(pet->tugTicks, 0);
+    EXPECT_EQ(pet->tugPoints, 0);
+    EXPECT_EQ(pet->tugTimer, 0.0f);
+    for (int i = 0; i < 30; ++i)
+        pet->TugPull(0);
+    EXPECT_EQ(pet->tugPoints, 180);
+
+    // A round worth a single point still scores it.
+    pet->TugStart();
+    pet->TugPull(50);
+    for (int i = 1; i < 30; ++i)
+        pet->TugPull(60);
+    EXPECT_EQ(pet->tugPoints, 1);
+}
+
 TEST_F(TrainingRulesTest, TugEndings)
 {
     const struct
@@ -431,6 +455,10 @@ TEST_F(TrainingRulesTest, BeautyRanking)
         {6, 0, 2, 11, 2, 3},     // the sheriff outfit in its week
         {6, 0, 2, 0, 0, 10},
         {90, 0, 0, 0, 0, 19},  // div 2
+        {0, 65536, 2, 11, 2, 0},  // points 130: first place, never above it
+        {17, 65536, 0, 0, 0, 4},  // points 69, div 7
+        {18, 65536, 0, 0, 0, 6},  // div 6 from the third week
+        {60, 65536, 0, 0, 0, 6},  // points 96, div 4
     };
     for (const auto& c : cases)
     {
@@ -446,6 +474,35 @@ TEST_F(TrainingRulesTest, BeautyRanking)
     EXPECT_TRUE(Logged("\nBeauty: ItemCount: 3 Fitting: 3 SAme: 3"));
     EXPECT_TRUE(Logged("\nBeauty: Points: 80 div: 7 ranking: 4"));
     EXPECT_TRUE(Logged("\nBeauty: Points: 19 div: 2 ranking: 20"));
+}
+
+TEST_F(TrainingRulesTest, BeautyWeighsEachCareValueAndTheItems)
+{
+    // Day 0, no theme: fitting 3 and a top match of 1 give 46 points
+    // before the care values; a ranking step is 7 points wide.
+    const struct
+    {
+        int hygiene, confidence, health;
+        int face, body, neck, hat;
+        int ranking;
+    } cases[] = {
+        {65536, 0, 0, 0, 0, 0, 0, 5},    // 20 for hygiene: 66
+        {0, 65536, 0, 0, 0, 0, 0, 5},    // 20 for confidence: 66
+        {0, 0, 42000, 0, 0, 0, 0, 7},    // 6 for health: 52
+        {0, 0, 10000, 2, 1, 1, 9, 4},    // four items, none of an outfit: 26 + 1 + 46
+    };
+    data->SetDay(0);
+    for (const auto& c : cases)
+    {
+        pet->hygiene.SetValue(c.hygiene);
+        pet->confidence.SetValue(c.confidence);
+        pet->health.SetValue(c.health);
+        data->SetFaceItem(c.face);
+        data->SetBodyItem(c.body);
+        data->SetNeckItem(c.neck);
+        data->SetHatItem(c.hat);
+        EXPECT_EQ(pet->GetBeautyRanking(), c.ranking) << c.hygiene << " " << c.confidence << " " << c.health << " " << c.face;
+    }
 }
 
 TEST_F(TrainingRulesTest, ContestPlacesPayTheFirstThree)
