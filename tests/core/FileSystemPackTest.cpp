@@ -7,12 +7,15 @@
 #include "core/String.h"
 #include "platform/os/MessageBox.h"
 
+#include "OpenFiles.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <tuple>
 #include <string>
 #include <vector>
@@ -329,6 +332,126 @@ TEST_F(FileSystemPackTest, ALineThatFillsTheBufferExactlyKeepsItsLineEnd)
     }
 }
 
+// A pack held in memory needs its archive no more once it is read; one read
+// from disk keeps it open until it is unmounted.
+TEST_F(FileSystemPackTest, APackHeldInMemoryLeavesItsArchiveClosed)
+{
+    const std::string archive = BuildArchive("held.dat", {{"a.txt", Bytes("abc")}});
+    const long before = OpenFileCount();
+    ASSERT_TRUE(m_fs->AddDataFile(archive, true));
+    EXPECT_EQ(OpenFileCount(), before);
+    m_fs->RemoveDataFile(archive);
+    ASSERT_TRUE(m_fs->AddDataFile(archive, false));
+    EXPECT_EQ(OpenFileCount(), before + 1);
+    m_fs->RemoveDataFile(archive);
+    EXPECT_EQ(OpenFileCount(), before);
+}
+
+// Line reading through both kinds of pack file: a last line of one character
+// comes from a read of one byte, and a line longer than the buffer is cut and
+// goes on in the next read, never writing past the size the caller gave; a
+// blank line that ends in CR LF is blank.
+TEST_F(FileSystemPackTest, LinesReadAlikeFromDiskAndMemoryForAnyBufferSize)
+{
+    struct Case
+    {
+        const char* content;
+        int bufferSize;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"ab\nc", 64, {"ab", "c"}},
+        {"x", 64, {"x"}},
+        {"a\r\n\r\nb", 64, {"a", "", "b"}},
+        {"abcdefgh\nxy", 4, {"abc", "def", "gh", "xy"}},
+        {"\n\nz", 8, {"", "", "z"}},
+        {"longer than two\nok", 2, {"l", "o", "n", "g", "e", "r", " ", "t", "h", "a", "n", " ", "t", "w", "o", "o", "k"}},
+    };
+    std::vector<PackSource> sources;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        sources.push_back({StringFromFormat("case%d.txt", static_cast<int>(i)), Bytes(cases[i].content)});
+    const std::string archive = BuildArchive("lines.dat", sources);
+    for (const bool inMemory : {false, true})
+    {
+        ASSERT_TRUE(m_fs->AddDataFile(archive, inMemory));
+        for (size_t i = 0; i < std::size(cases); ++i)
+        {
+            const Case& c = cases[i];
+            SCOPED_TRACE(std::string(inMemory ? "in memory: " : "on disk: ") + c.content);
+            File* file = m_fs->OpenRead(StringFromFormat("case%d.txt", static_cast<int>(i)));
+            ASSERT_NE(file, nullptr);
+            char line[80];
+            std::vector<std::string> lines;
+            while (!file->eof() && lines.size() < 30)
+            {
+                std::fill(std::begin(line), std::end(line), '#');
+                lines.emplace_back(file->readLine(line, c.bufferSize));
+                EXPECT_EQ(line[c.bufferSize], '#') << "written past the buffer";
+            }
+            EXPECT_EQ(lines, c.lines);
+            m_fs->Close(file);
+        }
+        m_fs->RemoveDataFile(archive);
+    }
+}
+
+// Byte-sized reads, tiny line buffers and seeks from the current position (how model streams
+// skip what they do not need) act alike for a file on disk, an entry held in
+// memory and an entry read from the archive on disk, deep into an entry
+// that lies further in than the archive's directory.
+TEST_F(FileSystemPackTest, SmallReadsAndRelativeSeeksWorkOnEveryKindOfFile)
+{
+    std::string content;
+    for (int i = 0; i < 100; ++i)
+        content += StringFromFormat("%03d,", i);
+    m_folder.Write("loose.txt", content);
+    const std::string archive = BuildArchive("walk.dat", {{"walk.txt", Bytes(content)}});
+    for (const int kind : {0, 1, 2})
+    {
+        SCOPED_TRACE(kind == 0 ? "loose file" : kind == 1 ? "pack on disk" : "pack in memory");
+        if (kind > 0)
+        {
+            ASSERT_TRUE(m_fs->AddDataFile(archive, kind == 2));
+        }
+        File* file = kind == 0 ? m_fs->OpenRead(m_folder.Engine("loose.txt")) : m_fs->OpenRead("walk.txt");
+        ASSERT_NE(file, nullptr);
+
+        // A line buffer of one byte holds only the terminator; one of none
+        // is left alone.
+        char tiny[2] = {'#', '#'};
+        EXPECT_STREQ(file->readLine(tiny, 1), "");
+        EXPECT_EQ(tiny[1], '#');
+        tiny[0] = '#';
+        file->readLine(tiny, 0);
+        EXPECT_EQ(tiny[0], '#');
+        ASSERT_TRUE(file->seek(0, File::kSeekSet));
+
+        char c = '\0';
+        EXPECT_EQ(file->read(&c, 0), 0);
+        std::string bytes;
+        while (file->read(&c, 1) == 1 && bytes.size() <= content.size())
+            bytes += c;
+        EXPECT_EQ(bytes, content);
+        EXPECT_TRUE(file->eof());
+
+        char buffer[8] = {};
+        ASSERT_TRUE(file->seek(10, File::kSeekSet));
+        EXPECT_TRUE(file->seek(290, File::kSeekCur));
+        EXPECT_EQ(file->tell(), 300);
+        EXPECT_EQ(file->read(buffer, 4), 4);
+        EXPECT_EQ(std::string(buffer, 4), "075,");
+        EXPECT_TRUE(file->seek(-8, File::kSeekCur));
+        EXPECT_EQ(file->tell(), 296);
+        EXPECT_EQ(file->read(buffer, 4), 4);
+        EXPECT_EQ(std::string(buffer, 4), "074,");
+        EXPECT_FALSE(file->seek(-301, File::kSeekCur));
+        EXPECT_EQ(file->tell(), 300);
+        m_fs->Close(file);
+        if (kind > 0)
+            m_fs->RemoveDataFile(archive);
+    }
+}
+
 // The archive on disk is cut short while it is mounted (rewritten by a tool,
 // say): its entry ends where the data does, so loops that read until the
 // end still finish.
@@ -357,6 +480,10 @@ TEST_F(FileSystemPackTest, AnEntryCutShortOnDiskEndsWhereItsDataEnds)
     std::string all(text.size(), '\0');
     ASSERT_TRUE(file->seek(0, File::kSeekSet));
     EXPECT_EQ(file->read(all.data(), static_cast<int>(all.size())), kept);
+    EXPECT_TRUE(file->eof());
+    // A read that starts right where the data stops finds nothing there.
+    ASSERT_TRUE(file->seek(kept, File::kSeekSet));
+    EXPECT_EQ(file->read(all.data(), 16), 0);
     EXPECT_TRUE(file->eof());
     m_fs->Close(file);
 }
