@@ -3,6 +3,7 @@
 #include "core/FileSystem.h"
 #include "core/FileUtil.h"
 
+#include "OpenFiles.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -120,6 +121,20 @@ TEST_F(FileSystemTest, OpensDiskFilesThroughShortcutsAndChecksExistence)
     m_fs->Close(written);
     EXPECT_EQ(m_folder.Read("Data/PC/out.bin"), "abc");
     EXPECT_EQ(Log(), "");
+}
+
+// Existence and length checks run for every asset a level names: a check
+// that kept its file open would run the process out of file handles.
+TEST_F(FileSystemTest, ExistenceAndLengthChecksLeaveNoFileOpen)
+{
+    m_folder.Write("pc/here.txt", "12345");
+    m_fs->AddShortcut("<PP>", m_folder.Engine("pc\\"));
+    const long before = OpenFileCount();
+    EXPECT_TRUE(m_fs->Exists("<PP>here.txt"));
+    EXPECT_FALSE(m_fs->Exists("<PP>gone.txt"));
+    EXPECT_EQ(FileUtil::FileLength("<PP>here.txt"), 5);
+    EXPECT_EQ(m_fs->FindWithFallback("<PP>here.txt"), "<PP>here.txt");
+    EXPECT_EQ(OpenFileCount(), before);
 }
 
 TEST_F(FileSystemTest, FileLengthOfAMissingFileWarns)
