@@ -114,6 +114,22 @@ TEST(MemFileTest, WritesFillTheBlockWithoutGrowingIt)
     EXPECT_EQ(file.size(), 0);
 }
 
+// Serialisers write a byte at a time: each lands where the last one ended,
+// and only a write past the block's end is short.
+TEST(MemFileTest, SingleByteWritesFillTheBlockInOrder)
+{
+    unsigned char block[4] = {};
+    MemFile file;
+    file.attach(block, 4, false);
+    EXPECT_EQ(file.write("", 0), 0);
+    for (const char c : std::string("abcd"))
+        EXPECT_EQ(file.write(&c, 1), 1) << c;
+    EXPECT_FALSE(file.eof());
+    EXPECT_EQ(file.write("e", 1), 0);
+    EXPECT_TRUE(file.eof());
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(block), 4), "abcd");
+}
+
 TEST(StdFileTest, LinesKeepTheirNewlineAndSizeKeepsThePosition)
 {
     TempFolder folder;
