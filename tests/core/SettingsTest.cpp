@@ -4,6 +4,7 @@
 
 #include "FullDevice.h"
 #include "LogCapture.h"
+#include "OpenFiles.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -222,8 +223,10 @@ TEST(SettingsFileTest, ASecondLoadReplacesTheFirstFile)
     folder.Write("first.txt", "onlyFirst 1\nshared 1\n");
     folder.Write("second.txt", "sun 1 2 3\nshared 2\n");
     Settings settings;
+    const long openBefore = OpenFileCount();
     ASSERT_TRUE(settings.Load(folder.Disk("first.txt").c_str()));
     ASSERT_TRUE(settings.Load(folder.Disk("second.txt").c_str()));
+    EXPECT_EQ(OpenFileCount(), openBefore) << "a loaded file is closed again";
     EXPECT_EQ(settings.GetFileName(), folder.Disk("second.txt"));
     EXPECT_FALSE(settings.HasKey("onlyFirst"));
     EXPECT_EQ(settings.GetInt("shared"), 2);
@@ -275,17 +278,18 @@ TEST(SettingsManagerTest, FirstFileWithTheKeyAnswersAndAbsentKeysWarn)
     EXPECT_EQ(manager->GetString("absent"), "");
     EXPECT_EQ(manager->GetInt("absent", "Section"), 0);
     EXPECT_FALSE(manager->GetBool("absent"));
+    EXPECT_FLOAT_EQ(manager->GetFloat("absent"), 0.0f);
     EXPECT_EQ(manager->GetTokens("absent").Count(), 0);
     EXPECT_TRUE(log.Contains("***WARNING: SettingsManager: Could not find setting <absent> in section <(null)>\n"));
     EXPECT_TRUE(log.Contains("***WARNING: SettingsManager: Could not find setting <absent> in section <Section>\n"));
-    EXPECT_EQ(log.Warnings(), 4);
+    EXPECT_EQ(log.Warnings(), 5);
 
     // An absent vector or colour also warns about its values.
     const Vector3 vector = manager->GetVector("absent");
     const Color colour = manager->GetColor("absent");
     EXPECT_FLOAT_EQ(vector.x, 0.0f);
     EXPECT_FLOAT_EQ(colour.a, 1.0f);
-    EXPECT_EQ(log.Warnings(), 8);
+    EXPECT_EQ(log.Warnings(), 9);
 
     manager->Clear();
     EXPECT_EQ(manager->GetSettingsCount(), 0);
