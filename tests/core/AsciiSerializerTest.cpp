@@ -465,3 +465,63 @@ TEST(AsciiSerializerTest, HintsAreIgnoredByTheText)
     ReadFromText(folder.Read("object.txt"), read, nullptr);
     EXPECT_EQ(read.a, 1);
 }
+
+TEST(AsciiSerializerTest, EndSectionStepsPastEntriesLeftUnread)
+{
+    // The nested section holds a key its reader never asks for; closing the
+    // section must still leave the cursor on the outer run so the outer
+    // value after it is found.
+    TextReader reader("[T] \"n\"\n{\n"
+                      "[S] \"s\"\n{\n\"a\" 1\n\"extra\" 2\n}\n"
+                      "\"after\" 3\n"
+                      "}\n");
+    int a = 0;
+    int after = 0;
+    reader->BeginSection("T", "n");
+    reader->BeginSection("S", "s");
+    reader->Int("a", &a);
+    reader->EndSection();
+    reader->Int("after", &after);
+    reader->EndSection();
+    EXPECT_EQ(a, 1);
+    EXPECT_EQ(after, 3);
+    EXPECT_FALSE(reader->IsSectionMissing());
+}
+
+TEST(AsciiSerializerTest, LinesUpToTheLongestReadWhole)
+{
+    // A line of 998 characters is one entry; one character more and the
+    // string's closing quote is read as a line of its own, so the value is
+    // malformed and left as it was.
+    struct Case
+    {
+        size_t lineLength;
+        bool readWhole;
+    };
+    const std::vector<Case> cases = {{997, true}, {998, true}, {999, false}};
+    const std::string head = "\"label\" \"";
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.lineLength);
+        const std::string content(c.lineLength - head.size() - 1, 'x');
+        const std::string line = head + content + "\"";
+        ASSERT_EQ(line.size(), c.lineLength);
+        TextReader reader("[T] \"n\"\n{\n" + line + "\n}\n");
+        std::string label = "old";
+        reader->BeginSection("T", "n");
+        reader->String("label", &label);
+        EXPECT_EQ(label, c.readWhole ? content : "old");
+    }
+}
+
+TEST(AsciiSerializerTest, FalseFlagsWriteZeroAndReadBackFalse)
+{
+    TempFolder folder;
+    AsciiTestLamp written = FilledLamp();
+    written.on = false;
+    const std::string text = WriteToDisk(folder, written, "Desk");
+    EXPECT_NE(text.find("    \"on\" 0\n"), std::string::npos) << text;
+    AsciiTestLamp read = FilledLamp();
+    ReadFromText(text, read, "Desk");
+    EXPECT_FALSE(read.on);
+}
