@@ -98,6 +98,17 @@ bool Window::IsMinimised() const
     return (SDL_GetWindowFlags(m_window) & SDL_WINDOW_MINIMIZED) != 0;
 }
 
+bool Window::ShowsFullscreen() const
+{
+    return (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+int Window::FullscreenRefreshRate() const
+{
+    SDL_DisplayMode mode{};
+    return SDL_GetWindowDisplayMode(m_window, &mode) == 0 ? mode.refresh_rate : 0;
+}
+
 bool Window::IsVisible() const
 {
     const Uint32 flags = SDL_GetWindowFlags(m_window);

@@ -36,6 +36,11 @@ public:
 
     bool IsMinimised() const;
     bool IsVisible() const;
+    // What the display shows now, whoever switched it (IsFullscreen is only
+    // what the window was made with): exclusive full screen, and the refresh
+    // rate of the window's full-screen mode (0 when the display cannot say).
+    bool ShowsFullscreen() const;
+    int FullscreenRefreshRate() const;
 
     // The client area is the window below the rows a frame's own bar takes
     // at its top (the developer frame's menu bar): the game's picture and

@@ -8,7 +8,6 @@
 #include "platform/rw/RwTexture.h"
 #include "tests/core/LogCapture.h"
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -484,7 +483,6 @@ TEST(RwGraphicsStart, FullScreenStartsInTheChosenMode)
     LogCapture log;
     auto window = MakeWindow();
     ASSERT_NE(window, nullptr);
-    SDL_Window* sdlWindow = static_cast<SDL_Window*>(window->NativeHandle());
 
     // The display's modes, as a windowed start lists them: the desktop
     // first, then the full-screen ones.
@@ -531,15 +529,13 @@ TEST(RwGraphicsStart, FullScreenStartsInTheChosenMode)
         graphics.fullscreen = c.fullscreen;
         graphics.SetWindow(window.get(), c.videoMode);
         ASSERT_TRUE(graphics.Initialise());
-        EXPECT_EQ((SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_FULLSCREEN) != 0, c.inFullScreen);
+        EXPECT_EQ(window->ShowsFullscreen(), c.inFullScreen);
         if (c.inFullScreen)
         {
-            SDL_DisplayMode shown{};
-            ASSERT_EQ(SDL_GetWindowDisplayMode(sdlWindow, &shown), 0);
-            EXPECT_EQ(shown.refresh_rate, 100);
+            EXPECT_EQ(window->FullscreenRefreshRate(), 100);
         }
         EXPECT_TRUE(graphics.Exit());
-        EXPECT_EQ(SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_FULLSCREEN, 0u);
+        EXPECT_FALSE(window->ShowsFullscreen());
     }
     EXPECT_EQ(log.Errors(), 0) << log.Text();
 
