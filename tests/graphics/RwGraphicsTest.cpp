@@ -33,6 +33,14 @@ std::unique_ptr<platform::Window> MakeWindow()
     desc.height = 48;
     return platform::Window::Create(desc);
 }
+
+// A manager set up to start windowed on the test window, at its size.
+void SetUpOnWindow(RwGraphics& graphics, platform::Window* window)
+{
+    graphics.screenWidth = 64;
+    graphics.screenHeight = 48;
+    graphics.SetWindow(window, -1);
+}
 }
 
 TEST(RwGraphicsModes, ChoosesTheDeepestModeOfTheScreenSize)
@@ -70,9 +78,7 @@ TEST(RwGraphicsStart, StartsDrawsAFrameAndStopsCleanly)
     ASSERT_NE(window, nullptr);
     {
         RwGraphics graphics;
-        graphics.screenWidth = 64;
-        graphics.screenHeight = 48;
-        graphics.SetWindow(window.get(), -1);
+        SetUpOnWindow(graphics, window.get());
         ASSERT_TRUE(graphics.Initialise());
         EXPECT_TRUE(graphics.IsStarted());
         EXPECT_FALSE(graphics.Initialise());
@@ -193,9 +199,7 @@ TEST(RwGraphicsStart, TextureReadsTryTheDdsOfTheBaseNameFirst)
     ASSERT_NE(window, nullptr);
     TempFolder folder;
     RwGraphics graphics;
-    graphics.screenWidth = 64;
-    graphics.screenHeight = 48;
-    graphics.SetWindow(window.get(), -1);
+    SetUpOnWindow(graphics, window.get());
     ASSERT_TRUE(graphics.Initialise());
 
     WriteDds(folder.Disk("glow.dds"));
@@ -314,9 +318,7 @@ TEST(RwGraphicsSettingsTest, ReadingAppliesClipPlanesAndViewWindowToTheWindowCam
     auto window = MakeWindow();
     ASSERT_NE(window, nullptr);
     RwGraphics* graphics = RwGraphics::Instance();
-    graphics->screenWidth = 64;
-    graphics->screenHeight = 48;
-    graphics->SetWindow(window.get(), -1);
+    SetUpOnWindow(*graphics, window.get());
     ASSERT_TRUE(graphics->Initialise());
     graphics->CreateCamera();
     ASSERT_NE(graphics->GetPrimaryCamera(), nullptr);
@@ -443,15 +445,11 @@ TEST(RwGraphicsStart, AnEngineAlreadyRunningIsReportedAndLeftRunning)
     auto window = MakeWindow();
     ASSERT_NE(window, nullptr);
     RwGraphics first;
-    first.screenWidth = 64;
-    first.screenHeight = 48;
-    first.SetWindow(window.get(), -1);
+    SetUpOnWindow(first, window.get());
     ASSERT_TRUE(first.Initialise());
     {
         RwGraphics second;
-        second.screenWidth = 64;
-        second.screenHeight = 48;
-        second.SetWindow(window.get(), -1);
+        SetUpOnWindow(second, window.get());
         EXPECT_FALSE(second.Initialise());
         EXPECT_FALSE(second.IsStarted());
         EXPECT_TRUE(log.Contains("RwGraphics::Initialise: RenderWare Engine failed to initialise."));
@@ -467,9 +465,7 @@ TEST(RwGraphicsStart, AnEngineAlreadyRunningIsReportedAndLeftRunning)
     first.DestroyCamera();
     EXPECT_TRUE(first.Exit());
     RwGraphics third;
-    third.screenWidth = 64;
-    third.screenHeight = 48;
-    third.SetWindow(window.get(), -1);
+    SetUpOnWindow(third, window.get());
     EXPECT_TRUE(third.Initialise());
     EXPECT_TRUE(third.Exit());
     EXPECT_EQ(log.Errors(), 1) << log.Text();
@@ -489,9 +485,7 @@ TEST(RwGraphicsStart, FullScreenStartsInTheChosenMode)
     std::vector<RwVideoMode> modes;
     {
         RwGraphics probe;
-        probe.screenWidth = 64;
-        probe.screenHeight = 48;
-        probe.SetWindow(window.get(), -1);
+        SetUpOnWindow(probe, window.get());
         ASSERT_TRUE(probe.Initialise());
         for (int i = 0; i < probe.GetNumVideoModes(); ++i)
             modes.push_back(*probe.GetVideoMode(i));
@@ -606,9 +600,7 @@ TEST(RwGraphicsCamera, TheWindowCameraTakesTheClientAreaOfAtLeastOnePixel)
     auto window = MakeWindow();
     ASSERT_NE(window, nullptr);
     RwGraphics engine;
-    engine.screenWidth = 64;
-    engine.screenHeight = 48;
-    engine.SetWindow(window.get(), -1);
+    SetUpOnWindow(engine, window.get());
     ASSERT_TRUE(engine.Initialise());
 
     struct Case
