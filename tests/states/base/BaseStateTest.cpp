@@ -3,10 +3,15 @@
 #include "core/GameState.h"
 #include "core/MainProgram.h"
 #include "framework/GameLoop.h"
+#include "framework/NDSCameraManager.h"
+#include "framework/NDSSoundEngine.h"
+#include "framework/StreamingSample.h"
 #include "framework/SwitchManager.h"
 #include "framework/gui/Button.h"
 #include "framework/gui/GraphicsManager.h"
 #include "framework/gui/NDSMessageBox.h"
+#include "framework/gui/NDSTextBox.h"
+#include "framework/gui/Sprite.h"
 #include "framework/text/NDSTextManager.h"
 #include "pet/Avatar.h"
 #include "pet/GameData.h"
@@ -16,10 +21,13 @@
 #include "states/base/BaseState.h"
 #include "states/base/ButtonHud.h"
 #include "states/base/InfoBox.h"
+#include "states/base/PetEmotionHud.h"
+#include "states/base/StatisticsHud.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 
 namespace
@@ -122,6 +130,19 @@ protected:
 
     ScreenHarness m_harness{PlayfieldHarnessOptions()};
 };
+
+// Sounds that last ten seconds, so only a stop ends them within a test.
+void InstallLongSounds(const ScreenHarness& harness)
+{
+    const std::string longSound = std::string(PW_SOUND_FIXTURES) + "/effect10s.ogg";
+    ASSERT_TRUE(harness.CopyToProject(longSound, "sound/long.ogg"));
+    ASSERT_TRUE(harness.CopyToProject(longSound, "sound/music/indoor.ogg"));
+    ASSERT_TRUE(harness.CopyToProject(longSound, "sound/music/outdoor.ogg"));
+    std::string sounds = "<Sounds>\r\n";
+    for (int id = 0; id < NDSSoundEngine::kSoundCount; ++id)
+        sounds += "  <Sound file=\"long.ogg\" looping=\"false\" preload=\"false\"/>\r\n";
+    harness.WriteProjectFile("Sound/Sounds.xml", sounds + "</Sounds>\r\n");
+}
 }
 
 TEST_F(BaseStateTest, GameTimeRunsOneMinutePerFourThirdsOfASecond)
@@ -261,6 +282,12 @@ TEST_F(BaseStateTest, TappingTheBoxsOkLeadsOnAndTappingElsewhereDoesNot)
     ASSERT_GT(count, 0);
     ASSERT_EQ(box->HitTest(0, 0), -1);
 
+    // The stylus resting over OK without a touch is no tap.
+    m_harness.SetStylus(sumX / count, sumY / count, false);
+    m_harness.Step();
+    EXPECT_TRUE(box->visible);
+    EXPECT_TRUE(m_harness.PendingState().empty());
+
     m_harness.Tap(0, 0);
     EXPECT_TRUE(box->visible);
     EXPECT_TRUE(GameLoop::Instance()->IsPaused(GameLoop::kMainScreen));
@@ -269,6 +296,7 @@ TEST_F(BaseStateTest, TappingTheBoxsOkLeadsOnAndTappingElsewhereDoesNot)
     m_harness.Tap(sumX / count, sumY / count);
     EXPECT_FALSE(GameLoop::Instance()->IsPaused(GameLoop::kMainScreen));
     EXPECT_TRUE(SwitchesTo(kSleeping));
+    EXPECT_EQ(GameLoop::Instance()->GetStateArg(GameLoop::kMainScreen), 0);
 }
 
 TEST_F(BaseStateTest, LeavingChargesTheVisitsMinutes)
@@ -397,4 +425,216 @@ TEST_F(BaseStateTest, SceneFilesLoadTheirBreedPart)
     Current()->LoadSceneXml("<PP>\\Scenes\\Missing.xml");
     EXPECT_EQ(m_harness.Errors(), errors + 1);
     EXPECT_TRUE(m_harness.LogContains("the scene file <PP>\\Scenes\\Missing.xml cannot be read"));
+}
+
+TEST_F(BaseStateTest, TheStateClockCountsSecondsAndThirtieths)
+{
+    ASSERT_TRUE(Start(kFetch)) << m_harness.Log();
+    // Steps of whole binary fractions, so no rounding hides a tick.
+    struct Case
+    {
+        float step;
+        int seconds;
+        int ticks;
+        bool secondTick;
+    };
+    const Case cases[] = {
+        {0.5f, 0, 15, false}, {0.75f, 0, 37, false}, {0.25f, 1, 45, true},  {0.25f, 1, 52, false},
+        {0.5f, 1, 67, false}, {0.25f, 2, 75, true},  {0.5f, 2, 90, false},
+    };
+    for (const Case& c : cases)
+    {
+        m_harness.Step(c.step);
+        EXPECT_EQ(Current()->GetSeconds(), c.seconds) << c.ticks;
+        EXPECT_EQ(Current()->GetTicks(), c.ticks) << c.ticks;
+        EXPECT_EQ(Current()->IsSecondTick(), c.secondTick) << c.ticks;
+    }
+    m_harness.Stop();
+
+    // The first second is counted the moment 1.4 s have passed.
+    ASSERT_TRUE(Start(kFetch)) << m_harness.Log();
+    m_harness.Step(BaseState::kFirstSecond);
+    EXPECT_EQ(Current()->GetSeconds(), 1);
+    EXPECT_TRUE(Current()->IsSecondTick());
+}
+
+TEST_F(BaseStateTest, EachHudPartShowsAndHidesAlone)
+{
+    ASSERT_TRUE(Start(kFetch)) << m_harness.Log();
+    BaseState* state = Current();
+    const struct
+    {
+        int part;
+        std::function<bool()> shown;
+    } parts[] = {
+        {BaseState::kHudTreatBar, [state] { return state->GetButtonHud()->visible; }},
+        {BaseState::kHudInfoBox, [state] { return state->GetInfoBox()->visible; }},
+        {BaseState::kHudEmotion, [state] { return state->GetPetEmotionHud()->visible; }},
+        {BaseState::kHudStatistics, [state] { return state->GetStatisticsHud()->visible; }},
+    };
+    for (const auto& p : parts)
+    {
+        state->ShowHud(BaseState::kHudAll);
+        state->HideHud(p.part);
+        for (const auto& q : parts)
+            EXPECT_EQ(q.shown(), q.part != p.part) << "hidden " << p.part << ", part " << q.part;
+        state->HideHud(BaseState::kHudAll);
+        state->ShowHud(p.part);
+        for (const auto& q : parts)
+            EXPECT_EQ(q.shown(), q.part == p.part) << "shown " << p.part << ", part " << q.part;
+    }
+
+    // Showing the whole HUD closes an open statistics panel; showing one part
+    // leaves it as it is.
+    StatisticsHud* statistics = state->GetStatisticsHud();
+    statistics->Open();
+    state->ShowHud(BaseState::kHudInfoBox);
+    EXPECT_EQ(statistics->GetState(), StatisticsHud::kOpen);
+    state->ShowHud(BaseState::kHudAll);
+    EXPECT_EQ(statistics->GetState(), StatisticsHud::kClosed);
+}
+
+TEST_F(BaseStateTest, TheHudRunsWithTheStatesUpdates)
+{
+    ASSERT_TRUE(Start(kFetch)) << m_harness.Log();
+    BaseState* state = Current();
+    state->ShowPetEmotion(3);
+    const PetEmotionHud* emotion = state->GetPetEmotionHud();
+    EXPECT_FLOAT_EQ(emotion->GetEmotionTimer(), BaseState::kEmotionSeconds);
+    StatisticsHud* statistics = state->GetStatisticsHud();
+    statistics->Open();
+    const float shown = statistics->GetShownValue(0);
+    const int money = GameData::Instance()->AddMoney(250);
+    m_harness.Step(0.5f);
+    EXPECT_FLOAT_EQ(emotion->GetEmotionTimer(), BaseState::kEmotionSeconds - 0.5f);
+    // The open panel's bars ease towards the pet's energy of 40000.
+    EXPECT_GT(statistics->GetShownValue(0), shown);
+    // The money counter follows the career's money.
+    EXPECT_NE(state->GetButtonHud()->GetMoneyText().GetText().find(std::to_string(money)), std::string::npos)
+        << state->GetButtonHud()->GetMoneyText().GetText();
+}
+
+TEST_F(BaseStateTest, ClosingTheBoxRestoresTheEffectsVolume)
+{
+    ASSERT_TRUE(Start(kFetch)) << m_harness.Log();
+    GameData::Instance()->SetSfxVolume(90);
+    NDSSoundEngine::Instance()->SetSfxVolume(20);
+    Current()->ShowMessageBox("Note", "Body", nullptr);
+    m_harness.PressKey(platform::vk::kReturn);
+    ASSERT_FALSE(Current()->GetMessageBox()->visible);
+    EXPECT_EQ(NDSSoundEngine::Instance()->GetSfxVolume(), 90);
+}
+
+TEST_F(BaseStateTest, ThePauseAndTheBoxShowTheCursorWhereTheSceneHidesIt)
+{
+    ASSERT_TRUE(Start(kFetch)) << m_harness.Log();
+    BaseState* state = Current();
+    GameLoop* loop = GameLoop::Instance();
+    state->SetCursorVisible(false);
+    EXPECT_FALSE(state->IsMouseIconShown());
+    EXPECT_FALSE(loop->IsCursorVisible());
+
+    state->ShowMessageBox("Note", "Body", nullptr);
+    EXPECT_TRUE(loop->IsCursorVisible());
+    m_harness.PressKey(platform::vk::kReturn);
+    ASSERT_FALSE(state->GetMessageBox()->visible);
+    // Closed, the box gives the scene its own choice back.
+    EXPECT_FALSE(loop->IsCursorVisible());
+
+    m_harness.PressKey(platform::vk::kEscape);
+    ASSERT_TRUE(loop->IsPaused(GameLoop::kMainScreen));
+    EXPECT_TRUE(loop->IsCursorVisible());
+    m_harness.Stop();
+
+    // A new state starts with its scene's cursor, shown unless it says otherwise.
+    ASSERT_TRUE(Start(kFetch)) << m_harness.Log();
+    Current()->SetCursorVisible(false);
+    Current()->GoBack();
+    ASSERT_TRUE(SwitchesTo(kMainMenu));
+    EXPECT_TRUE(Current()->IsMouseIconShown());
+    EXPECT_TRUE(GameLoop::Instance()->IsCursorVisible());
+}
+
+TEST_F(BaseStateTest, TheInfoBoxsButtonsReachTheState)
+{
+    ASSERT_TRUE(Start(kFetch)) << m_harness.Log();
+    BaseState* state = Current();
+    InfoBox* box = state->GetInfoBox();
+    state->ShowFirstVisitInfo(kFeeding);
+    ASSERT_TRUE(m_harness.RunUntil([box] { return box->GetCurrentHeight() == 3; }, 300));
+    m_harness.PressKey(platform::vk::kReturn);
+    EXPECT_EQ(m_harness.PendingState(), kFeeding);
+    EXPECT_TRUE(GameData::Instance()->IsVisited(kLocationFeeding));
+    ASSERT_TRUE(SwitchesTo(kFeeding));
+    EXPECT_EQ(GameLoop::Instance()->GetStateArg(GameLoop::kMainScreen), 0);
+
+    // The back button, anchored at its middle, leads back.
+    state = Current();
+    box = state->GetInfoBox();
+    state->ShowInfoBox("Title", "Body", nullptr, 2, false);
+    ASSERT_TRUE(m_harness.RunUntil([box] { return box->GetCurrentHeight() == 2; }, 300));
+    const Sprite* back = box->GetBackButton()->GetSprite();
+    m_harness.Tap(static_cast<int>(back->x), static_cast<int>(back->y));
+    EXPECT_EQ(m_harness.PendingState(), kMainMenu);
+    ASSERT_TRUE(SwitchesTo(kMainMenu));
+    EXPECT_EQ(GameLoop::Instance()->GetStateArg(GameLoop::kMainScreen), 0);
+}
+
+TEST_F(BaseStateTest, MusicPlaysOnUntilAnotherTrackIsAskedFor)
+{
+    InstallLongSounds(m_harness);
+    ASSERT_TRUE(Start(kFetch)) << m_harness.Log();
+    NDSSoundEngine* sound = NDSSoundEngine::Instance();
+    Current()->SetMusic(BaseState::kMusicOutdoor);
+    ASSERT_TRUE(sound->IsMusicPlaying()) << m_harness.Log();
+    EXPECT_EQ(sound->GetCurrentMusic(), BaseState::kMusicOutdoor);
+
+    // Asked again, the playing track goes on rather than starting over.
+    constexpr float kMark = 0.0123f;
+    sound->GetMusic()->SetVolume(kMark);
+    Current()->SetMusic(BaseState::kMusicOutdoor);
+    ASSERT_TRUE(sound->IsMusicPlaying());
+    EXPECT_FLOAT_EQ(sound->GetMusic()->GetVolume(), kMark);
+
+    Current()->SetMusic(BaseState::kMusicIndoor);
+    EXPECT_TRUE(sound->IsMusicPlaying());
+    EXPECT_EQ(sound->GetCurrentMusic(), BaseState::kMusicIndoor);
+}
+
+TEST_F(BaseStateTest, TheBoxChimesAndItsConfirmationClicks)
+{
+    InstallLongSounds(m_harness);
+    ASSERT_TRUE(Start(kFetch)) << m_harness.Log();
+    NDSSoundEngine* sound = NDSSoundEngine::Instance();
+    EXPECT_FALSE(sound->GetSound(BaseState::kMessageBoxSound)->IsPlaying());
+    Current()->ShowMessageBox("Note", "Body", nullptr);
+    EXPECT_TRUE(sound->GetSound(BaseState::kMessageBoxSound)->IsPlaying());
+    EXPECT_FALSE(sound->GetSound(BaseState::kClickSound)->IsPlaying());
+    m_harness.PressKey(platform::vk::kReturn);
+    EXPECT_TRUE(sound->GetSound(BaseState::kClickSound)->IsPlaying());
+}
+
+TEST_F(BaseStateTest, LeavingTakesTheScenesLightsCameraAndSoundsAlong)
+{
+    InstallLongSounds(m_harness);
+    ASSERT_TRUE(Start(kFetch)) << m_harness.Log();
+    m_harness.WriteProjectFile("Scenes/Lit.xml", "<Scene><Camera><Projection type=\"Perspective\"/></Camera>"
+                                                 "<Lights><L angle=\"10\" xaxis=\"1\"/><L/></Lights></Scene>");
+    Current()->LoadSceneXml("<PP>\\Scenes\\Lit.xml");
+    ASSERT_EQ(GraphicsManager::Instance()->GetLightCount(), 2);
+    ASSERT_NE(NDSCameraManager::Instance()->GetCamera(), nullptr);
+    SoundVoice* voice = NDSSoundEngine::Instance()->PlaySound(5);
+    ASSERT_NE(voice, nullptr);
+    ASSERT_TRUE(voice->IsPlaying());
+    // Health below the bar where an illness can start: leaving rolls for one,
+    // and the roll logs its chance.
+    PetBehaviour::Instance()->health.SetValue(20000);
+
+    Current()->GoBack();
+    ASSERT_TRUE(SwitchesTo(kMainMenu));
+    EXPECT_EQ(GameLoop::Instance()->GetStateArg(GameLoop::kMainScreen), 0);
+    EXPECT_EQ(GraphicsManager::Instance()->GetLightCount(), 0);
+    EXPECT_EQ(NDSCameraManager::Instance()->GetCamera(), nullptr);
+    EXPECT_FALSE(voice->IsPlaying());
+    EXPECT_TRUE(m_harness.LogContains("Illness Chance: ")) << m_harness.Log();
 }
