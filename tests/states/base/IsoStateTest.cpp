@@ -4,8 +4,14 @@
 #include "core/GameState.h"
 #include "core/MainProgram.h"
 #include "core/XmlNode.h"
+#include "core/Quaternion.h"
 #include "core/XmlParser.h"
+#include "framework/GameLoop.h"
+#include "framework/NDSCameraManager.h"
+#include "framework/NDSSoundEngine.h"
+#include "framework/gui/GraphicsManager.h"
 #include "framework/gui/ScrollElement.h"
+#include "graphics/TextureManager.h"
 #include "pet/Avatar.h"
 #include "pet/GameData.h"
 #include "pet/Pet.h"
@@ -18,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <sstream>
@@ -34,6 +41,8 @@ constexpr int kMapHeight = kRows * 64;
 constexpr int kDoorCode = 2;
 constexpr int kDoorTop = 500;
 constexpr int kDoorBottom = 600;
+// The tile picture as the texture manager knows it.
+constexpr const char* kTilesTexture = "data\\pc\\Iso\\tiles";
 
 std::vector<int> g_cells;
 
@@ -69,6 +78,21 @@ public:
 
 const bool kIsoRegistered =
     (GameStateRegistry().Register("WalkiesState2", []() -> GameState* { return new IsoTestState(); }), true);
+
+// Where the walk map's tests leave to: a plain state with no map of its own.
+class LeftIsoTestState : public BaseState
+{
+public:
+    void RenderState() override
+    {
+        BaseState::RenderState();
+        RenderOverlay();
+    }
+    const char* GetName() const override { return "ShopState1"; }
+};
+
+const bool kLeftRegistered =
+    (GameStateRegistry().Register("ShopState1", []() -> GameState* { return new LeftIsoTestState(); }), true);
 
 std::string WalkGridFile()
 {
@@ -284,4 +308,167 @@ TEST_F(IsoStateTest, AmbientSoundsComeEveryThreeToSixSeconds)
     m_harness.Step(0.3f);
     EXPECT_GE(m_state->GetAmbientTimer(), 3.0f);
     EXPECT_LT(m_state->GetAmbientTimer(), 6.0f);
+}
+
+TEST_F(IsoStateTest, TheViewCentresTheAvatarWhereTheMapAllows)
+{
+    // The map is 256 pixels wider and higher than the screen: an avatar in
+    // its middle is seen from half way. Each update moves the view an eighth
+    // of the way, in whole pixels, so it comes to rest up to 7 pixels short.
+    m_state->avatarX = kMapWidth / 2;
+    m_state->avatarY = kMapHeight / 2;
+    m_harness.Steps(80);
+    const int middleX = (kMapWidth - 1024) / 2;
+    const int middleY = (kMapHeight - 768) / 2;
+    EXPECT_GE(m_state->GetViewX(), middleX - 7);
+    EXPECT_LE(m_state->GetViewX(), middleX);
+    EXPECT_GE(m_state->GetViewY(), middleY - 7);
+    EXPECT_LE(m_state->GetViewY(), middleY);
+}
+
+TEST_F(IsoStateTest, AmbientSoundsAreTheMapsOwnAtTheirVolume)
+{
+    NDSSoundEngine* sound = NDSSoundEngine::Instance();
+    for (int round = 0; round < 4; ++round)
+    {
+        // The timer counts down and is wound up again the moment a sound plays.
+        float last = m_state->GetAmbientTimer();
+        const auto played = [&] {
+            const float now = m_state->GetAmbientTimer();
+            const bool wound = now > last;
+            last = now;
+            return wound;
+        };
+        ASSERT_TRUE(m_harness.RunUntil(played, 100, 0.1f)) << round;
+        std::vector<int> playing;
+        for (int id = 0; id < NDSSoundEngine::kSoundCount; ++id)
+        {
+            const SoundEntry& entry = sound->GetEntry(id);
+            if (entry.voice != nullptr && entry.voice->IsPlaying())
+                playing.push_back(id);
+        }
+        ASSERT_EQ(playing.size(), 1u) << round;
+        EXPECT_GE(playing[0], IsoState::kFirstAmbientSound) << round;
+        EXPECT_LT(playing[0], IsoState::kFirstAmbientSound + IsoState::kAmbientSoundCount) << round;
+        EXPECT_FLOAT_EQ(sound->GetEntry(playing[0]).volume, IsoState::kAmbientVolume * NDSSoundEngine::kOneOver127)
+            << round;
+    }
+}
+
+TEST_F(IsoStateTest, TheSceneFileAlsoTurnsTheModelsAndLightsTheMap)
+{
+    const std::string text = "<Map><Lights><L angle=\"10\" xaxis=\"1\"/></Lights>"
+                             "<Avatar><StartOrientation angleY=\"90\"/></Avatar></Map>";
+    XmlParser parser;
+    const std::unique_ptr<XmlNode> root = parser.ParseText(text.c_str(), static_cast<int>(text.size()));
+    ASSERT_NE(root, nullptr);
+    m_state->LoadScene(root.get());
+    EXPECT_EQ(m_state->GetScene().lightMask, 1);
+    // A quarter turn about the upright axis.
+    const Quaternion& turn = Avatar::Instance()->GetOrientation();
+    EXPECT_NEAR(std::fabs(turn.w), std::sqrt(0.5f), 1e-4f);
+    EXPECT_NEAR(std::fabs(turn.y), std::sqrt(0.5f), 1e-4f);
+    EXPECT_NEAR(turn.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(turn.z, 0.0f, 1e-4f);
+}
+
+TEST_F(IsoStateTest, EveryArrowKeyAndPairTurnsTheAvatar)
+{
+    using namespace platform::vk;
+    const struct
+    {
+        std::vector<int> keys;
+        int facing;
+    } cases[] = {
+        {{kUp}, 0},   {{kUp, kRight}, 1},   {{kRight}, 2}, {{kDown, kRight}, 3},
+        {{kDown}, 4}, {{kDown, kLeft}, 5}, {{kLeft}, 6},  {{kUp, kLeft}, 7},
+    };
+    m_state->avatarX = 100;
+    m_state->avatarY = 100;
+    for (const auto& c : cases)
+    {
+        for (int key : c.keys)
+            m_harness.KeyDown(key);
+        m_harness.Step();
+        EXPECT_EQ(m_state->GetFacing(), c.facing) << c.facing;
+        EXPECT_FLOAT_EQ(Avatar::Instance()->GetHeading(), Avatar::GetDirectionHeading(c.facing)) << c.facing;
+        for (int key : c.keys)
+            m_harness.KeyUp(key);
+        m_harness.Step();
+        EXPECT_EQ(m_state->GetFacing(), AvatarSteering::kNoDirection) << c.facing;
+    }
+}
+
+TEST_F(IsoStateTest, TheStylusPointsFromTheScrolledViewAndNotThroughTheHud)
+{
+    // The view scrolled to the map's corner (256, 256): the middle of the
+    // screen is then 200 map pixels above and 200 right of an avatar at
+    // (568, 840), up and to the right, half way between heading 90 (right)
+    // and 180 (up).
+    m_state->avatarX = kMapWidth;
+    m_state->avatarY = kMapHeight;
+    m_harness.Steps(80);
+    ASSERT_EQ(m_state->GetViewX(), kMapWidth - 1024);
+    ASSERT_EQ(m_state->GetViewY(), kMapHeight - 768);
+    m_state->avatarX = kMapWidth - 712;
+    m_state->avatarY = kMapHeight - 184;
+    ASSERT_FALSE(m_state->HitTestHud(512, 384));
+    m_harness.SetStylus(512, 384, true);
+    m_harness.Step();
+    EXPECT_EQ(m_state->GetFacing(), AvatarSteering::kStylus);
+    EXPECT_NEAR(Avatar::Instance()->GetHeading(), 135.0f, 0.01f);
+    m_harness.SetStylus(512, 384, false);
+    m_harness.Step();
+
+    // Locked, the same touch leaves the avatar standing.
+    m_state->stylusLocked = true;
+    m_harness.SetStylus(512, 384, true);
+    m_harness.Step();
+    EXPECT_EQ(m_state->GetFacing(), AvatarSteering::kNoDirection);
+    m_harness.SetStylus(512, 384, false);
+    m_harness.Step();
+    m_state->stylusLocked = false;
+
+    // A touch on the HUD is meant for the HUD, however far off the avatar.
+    int hudX = -1;
+    int hudY = -1;
+    for (int y = 0; y < 768 && hudX < 0; y += 4)
+        for (int x = 0; x < 1024 && hudX < 0; x += 4)
+            if (m_state->HitTestHud(x, y))
+                hudX = x, hudY = y;
+    ASSERT_GE(hudX, 0);
+    m_harness.SetStylus(hudX, hudY, true);
+    m_harness.Step();
+    EXPECT_EQ(m_state->GetFacing(), AvatarSteering::kNoDirection) << hudX << "," << hudY;
+    m_harness.SetStylus(hudX, hudY, false);
+}
+
+TEST_F(IsoStateTest, LeavingGivesTheMapsPicturesAndLightsBack)
+{
+    (void)kLeftRegistered;
+    const std::string text = "<Map><Camera><Projection type=\"Perspective\"/></Camera>"
+                             "<Lights><L angle=\"10\" xaxis=\"1\"/></Lights></Map>";
+    XmlParser parser;
+    const std::unique_ptr<XmlNode> root = parser.ParseText(text.c_str(), static_cast<int>(text.size()));
+    ASSERT_NE(root, nullptr);
+    m_state->LoadScene(root.get());
+    ASSERT_GT(GraphicsManager::Instance()->GetLightCount(), 0);
+    ASSERT_NE(NDSCameraManager::Instance()->GetCamera(), nullptr);
+    ASSERT_NE(TextureManager::Instance()->FindTexture(kTilesTexture, nullptr), nullptr);
+
+    m_state->SetBackState("ShopState1");
+    m_state->GoBack();
+    ASSERT_TRUE(m_harness.RunUntil(
+        [&] { return m_harness.CurrentState() == "ShopState1" && m_harness.PendingState().empty(); }, 120));
+    EXPECT_EQ(TextureManager::Instance()->FindTexture(kTilesTexture, nullptr), nullptr);
+    EXPECT_EQ(GraphicsManager::Instance()->GetLightCount(), 0);
+    EXPECT_EQ(NDSCameraManager::Instance()->GetCamera(), nullptr);
+}
+
+TEST_F(IsoStateTest, TheWalkMapRunsTheStatesClockAndPause)
+{
+    m_harness.Step(1.5f);
+    EXPECT_EQ(m_state->GetSeconds(), 1);
+    m_harness.PressKey(platform::vk::kEscape);
+    EXPECT_TRUE(GameLoop::Instance()->IsPaused(GameLoop::kMainScreen));
 }
