@@ -513,3 +513,16 @@ TEST_F(SceneDescriptionTest, ReleaseGivesEveryPictureBack)
     m_scene.reset();
     EXPECT_EQ(TextureManager::Instance()->GetTextures().size(), before);
 }
+
+TEST_F(SceneDescriptionTest, APerspectiveWithoutAttributesTakesTheScenesDefaults)
+{
+    Load("<S><Camera><Projection type=\"Perspective\"/></Camera></S>");
+    NDSCamera* camera = NDSCameraManager::Instance()->GetCamera();
+    ASSERT_NE(camera, nullptr);
+    auto* perspective = dynamic_cast<PerspectiveController*>(camera->GetProjectionController());
+    ASSERT_NE(perspective, nullptr);
+    EXPECT_NEAR(perspective->GetSine(), std::sin(20.0f * kPi / 180.0f), 1e-4f);
+    EXPECT_FLOAT_EQ(perspective->GetAspect(), 1.333f);
+    EXPECT_FLOAT_EQ(perspective->GetNear(), 1.0f);
+    EXPECT_FLOAT_EQ(perspective->GetFar(), 256.0f);
+}

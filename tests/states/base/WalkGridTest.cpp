@@ -43,6 +43,13 @@ std::vector<uint8_t> Nmb(uint32_t width, uint32_t height, const std::vector<RunS
     return out;
 }
 
+// A file that claims more bytes than it reads, as one cut short on the disk.
+class ShortReadFile : public MemFile
+{
+public:
+    int size() override { return MemFile::size() + 5; }
+};
+
 // The small grid: 10 x 2 pixels, row 0 code 1 then 0, row 1 code 2.
 std::vector<uint8_t> SmallGrid()
 {
@@ -132,9 +139,13 @@ TEST(WalkGridTest, HostileFilesAreRefusedWithALoggedError)
     };
     std::vector<uint8_t> truncatedRun = SmallGrid();
     truncatedRun.pop_back();
+    // A sound width and height, the run count cut off.
+    std::vector<uint8_t> cutHeader = SmallGrid();
+    cutHeader.resize(19);
     const Case cases[] = {
         {"empty", {}},
         {"short header", std::vector<uint8_t>(19, 0)},
+        {"header cut short", cutHeader},
         {"count past the file", Nmb(10, 2, {{1, 10}}, 2)},
         {"count far past the file", Nmb(10, 2, {{1, 10}}, 0xFFFFFFFFu)},
         {"last run cut", truncatedRun},
@@ -188,4 +199,22 @@ TEST(WalkGridTest, LoadsThroughTheFileSystem)
 
     EXPECT_FALSE(grid.Load(nullptr, "missing.nmb"));
     FileSystem::DestroyInstance();
+}
+
+TEST(WalkGridTest, AFileThatReadsShortIsRefused)
+{
+    std::vector<uint8_t> data = SmallGrid();
+    ShortReadFile file;
+    ASSERT_TRUE(file.attach(data.data(), static_cast<int>(data.size()), false));
+    WalkGrid grid;
+    LogCapture log;
+    EXPECT_FALSE(grid.Load(&file, "short.nmb"));
+    EXPECT_FALSE(grid.IsLoaded());
+    EXPECT_TRUE(log.Contains("WalkGrid::Load: short.nmb: could not read its 34 bytes")) << log.Text();
+
+    // The header alone is a grid of one size with no walkable pixel.
+    const std::vector<uint8_t> header = Nmb(10, 2, {});
+    EXPECT_TRUE(grid.Load(header.data(), header.size(), "header.nmb"));
+    EXPECT_TRUE(grid.IsLoaded());
+    EXPECT_EQ(grid.GetCode(0, 0), 0);
 }
