@@ -6,6 +6,7 @@
 #include "graphics/BlendClump.h"
 #include "platform/rw/RwFrame.h"
 
+#include <filesystem>
 #include <string>
 
 namespace
@@ -170,6 +171,7 @@ TEST_F(PetTest, AccessoriesArePropsOnTheirBonesTurnedByTheSpeciesOffset)
     EXPECT_FALSE(pet->IsLoaded());
     EXPECT_EQ(pet->GetPropCount(), 0);
     EXPECT_EQ(pet->GetComposedTexture(), nullptr);
+    EXPECT_EQ(pet->GetClump(), nullptr);
     EXPECT_EQ(FileSystem::Instance()->ResolvePath("<ACCESSORIES>"), "<ACCESSORIES>");
     EXPECT_TRUE(Pet::Instance()->IsLoaded()); // the next use loads it again
 }
@@ -375,5 +377,129 @@ TEST_F(PetTest, ABreedChangeSwapsModelTablesAndCareer)
     EXPECT_TRUE(log_.Contains("Pet::SetBreed: there is no breed 12"));
     EXPECT_EQ(GameData::Instance()->GetBreed(), 0);
     EXPECT_NE(pet->GetClump()->GetGeometryFile().find("dog_husk.dff"), std::string::npos);
+}
+
+TEST(PetFollowUps, AnEndedAnimationLeadsOnlyToItsOwnNext)
+{
+    const struct
+    {
+        int id;
+        int next;
+    } table[] = {{1, 0},   {3, 2},   {16, 2},  {18, 19}, {20, 21}, {25, 52}, {26, 34}, {29, 0},  {30, 52}, {32, 2}, {33, 0},
+                 {36, 37}, {45, 46}, {47, 46}, {49, 50}, {51, 1},  {62, 63}, {63, 64}, {64, 0},  {65, 0},  {66, 67}};
+    for (int id = -1; id <= 70; ++id)
+    {
+        int expected = Pet::kNoAnimation;
+        for (const auto& entry : table)
+        {
+            if (entry.id == id)
+                expected = entry.next;
+        }
+        EXPECT_EQ(Pet::GetFollowUp(id), expected) << id;
+    }
+}
+
+TEST_F(PetTest, OnlyTheEightBreedsLoadAndAnyOtherIsTakenAsTheHusky)
+{
+    struct Case
+    {
+        int breed;
+        bool refused;      // logged and loaded as the husky
+        const char* model; // the file read
+        bool onDisk;       // the scene holds that model
+    };
+    const Case cases[] = {
+        {0, false, "dog_husk.dff", true}, {4, false, "cat_siam.dff", true}, {7, false, "cat_brit.dff", false},
+        {8, true, "dog_husk.dff", true},  {-1, true, "dog_husk.dff", true},
+    };
+    Pet* pet = Dressed(0, 0, 0);
+    for (const Case& c : cases)
+    {
+        const std::string what = "breed " + std::to_string(c.breed);
+        const size_t logged = log_.Text().size();
+        pet->Unload();
+        pet->LoadModel(c.breed);
+        const std::string log = log_.Text().substr(logged);
+        EXPECT_EQ(log.find("Pet::LoadModel: there is no breed " + std::to_string(c.breed)) != std::string::npos,
+                  c.refused)
+            << what;
+        // A model that cannot be read is reported, and only then.
+        EXPECT_EQ(log.find(std::string(c.model) + "\" has no skeleton or could not be read") != std::string::npos,
+                  !c.onDisk)
+            << what;
+        if (c.onDisk)
+        {
+            EXPECT_NE(pet->GetClump()->GetGeometryFile().find(c.model), std::string::npos) << what;
+        }
+        EXPECT_TRUE(pet->IsLoaded()) << what;
+    }
+}
+
+TEST_F(PetTest, ResetStandsThePetAtTheOriginWithNothingQueued)
+{
+    Pet* pet = PlayingDog();
+    pet->PlayAnimation(49, true, 0.0f); // with a locator animation
+    pet->PlayAnimation(0, false, 0.0f);
+    pet->SetPosition(3.0f, 0.0f, 4.0f);
+    pet->SetEndFlag(true);
+    pet->Reset();
+    EXPECT_EQ(pet->GetCurrentAnimation(), Pet::kStandAnimation);
+    EXPECT_EQ(pet->GetQueuedAnimation(), Pet::kNoAnimation);
+    ExpectNear(pet->GetPosition(), {0, 0, 0}, "position");
+    EXPECT_FALSE(pet->IsEndFlagSet());
+    EXPECT_EQ(pet->GetLocator().GetAnimation(), nullptr);
+}
+
+TEST_F(PetTest, ABreedChangeForgetsWhatPlayedOnTheOldModel)
+{
+    Pet* pet = PlayingDog();
+    pet->UpdateAnimation(0.4f);
+    pet->PlayAnimation(0, true, 0.5f);
+    pet->PlayAnimation(1, false, 0.0f);
+    ASSERT_EQ(pet->GetFadingAnimation(), 2);
+    ASSERT_EQ(pet->GetQueuedAnimation(), 1);
+    pet->SetBreed(4);
+    EXPECT_EQ(pet->GetCurrentAnimation(), Pet::kNoAnimation);
+    EXPECT_EQ(pet->GetQueuedAnimation(), Pet::kNoAnimation);
+    EXPECT_EQ(pet->GetFadingAnimation(), Pet::kNoAnimation);
+    // Nothing plays, so a state waiting for the end goes on.
+    EXPECT_TRUE(pet->IsAnimationDone());
+}
+
+TEST_F(PetTest, ASkinThatCannotBeReadLeavesTheModelBare)
+{
+    Pet* pet = Dressed(0, 3, 0);
+    ASSERT_NE(SkinOn(*pet), nullptr);
+    std::filesystem::remove(DataDisk("3d/dogs/textures/husk_01_pc.tga"));
+    pet->ApplyAccessories();
+    EXPECT_EQ(pet->GetComposedTexture(), nullptr);
+    // The old skin is gone, so the model must not keep it on.
+    EXPECT_EQ(SkinOn(*pet), nullptr);
+    EXPECT_TRUE(log_.Contains("could not read the skin"));
+}
+
+TEST_F(PetTest, AFollowUpStartsAtOnceWithoutAFade)
+{
+    // Stop running (0.5 s) is followed by sit down, in the update after it ended.
+    Pet* pet = PlayingDog();
+    pet->PlayAnimation(51, true, 0.0f);
+    pet->UpdateAnimation(0.3f);
+    pet->UpdateAnimation(0.3f);
+    ASSERT_EQ(pet->GetCurrentAnimation(), 51);
+    pet->UpdateAnimation(0.1f);
+    ASSERT_EQ(pet->GetCurrentAnimation(), 1);
+    EXPECT_EQ(pet->GetFadingAnimation(), Pet::kNoAnimation);
+    EXPECT_EQ(Weight(1), 1.0f);
+    EXPECT_EQ(Weight(51), 0.0f);
+}
+
+TEST_F(PetTest, EachUpdateCollectsOnlyItsOwnRootMotion)
+{
+    // start_run_pl walks one unit along z in 0.5 s; nothing takes the motion in between.
+    Pet* pet = PlayingDog();
+    pet->PlayAnimation(49, true, 0.0f);
+    pet->UpdateAnimation(0.1f);
+    pet->UpdateAnimation(0.1f);
+    ExpectNear(pet->GetLocator().GetTranslation(), {0, 0, 0.2f}, "the second update's motion");
 }
 } // namespace
