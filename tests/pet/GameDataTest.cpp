@@ -545,6 +545,18 @@ TEST_F(PetDataTest, LocationFlagsIgnoreIdsOutsideTheTable)
     data->SetVisited(-1);
     EXPECT_FALSE(data->IsLocked(29));
     EXPECT_FALSE(data->IsVisited(-1));
+    // The first id past the table is outside it too, and the last one inside.
+    data->UnlockAll();
+    data->ClearVisited();
+    data->Lock(GameData::kLocationCount);
+    data->SetVisited(GameData::kLocationCount);
+    EXPECT_FALSE(data->IsLocked(GameData::kLocationCount));
+    EXPECT_FALSE(data->IsVisited(GameData::kLocationCount));
+    EXPECT_FALSE(data->IsLocked(0)); // nor does it spill into its neighbour
+    data->Lock(GameData::kLocationCount - 1);
+    data->SetVisited(GameData::kLocationCount - 1);
+    EXPECT_TRUE(data->IsLocked(GameData::kLocationCount - 1));
+    EXPECT_TRUE(data->IsVisited(GameData::kLocationCount - 1));
     data->UnlockAll();
     EXPECT_FALSE(data->IsLocked(10));
     data->LockAll();
@@ -591,4 +603,89 @@ TEST_F(PetDataTest, VolumesReachTheSoundEngine)
     EXPECT_EQ(NDSSoundEngine::Instance()->GetMusicVolume(), 64);
     EXPECT_EQ(NDSSoundEngine::Instance()->GetSfxVolume(), 12);
     EXPECT_EQ(GameData::Instance()->GetSfxVolume(), 12);
+}
+
+TEST(GameDataLocations, EveryLocationAnswersToBothNamesWithItsClockAndVisitTime)
+{
+    const struct
+    {
+        int id;
+        const char* name;
+        const char* state;
+        bool gameTime;
+        int minutes;
+    } rows[] = {
+        {0, "CheckUp", "CheckUpState", true, 15},
+        {1, "Feeding", "FeedingState", true, 30},
+        {2, "Maintenance", "MaintenanceState", true, 15},
+        {3, "Wash", "WashState", true, 15},
+        {4, "Petting", "PettingState", true, 0},
+        {5, "Options", "OptionsState", false, 0},
+        {6, "Sleeping", "SleepingState", true, 0},
+        {7, "MiniGameMenu", "MiniGameMenuState", true, 0},
+        {10, "Fetch", "FetchState", true, 0},
+        {11, "Hunt", "HuntState", true, 0},
+        {12, "Leap", "LeapState", true, 0},
+        {13, "Agility", "AgilityState", true, 0},
+        {14, "Tricks", "TricksState", true, 0},
+        {15, "TugOfWar", "TugOfWarState", true, 0},
+        {16, "Editor", "EditorState", false, 60},
+        {17, "Walkies1", "WalkiesState1", true, 0},
+        {18, "Walkies2", "WalkiesState2", true, 0},
+        {19, "Walkies3", "WalkiesState3", true, 0},
+        {20, "Walkies4", "WalkiesState4", true, 0},
+        {21, "LeapArena", "LeapArenaState", false, 150},
+        {22, "AgilityArena", "AgilityArenaState", false, 150},
+        {23, "Shop1", "ShopState1", false, 15},
+        {24, "Shop2", "ShopState2", false, 15},
+        {25, "Shop3", "ShopState3", false, 15},
+        {26, "Shop4", "ShopState4", false, 15},
+        {27, "MainMenu", "MainMenuState", true, 0},
+    };
+    for (const auto& row : rows)
+    {
+        for (const char* name : {row.name, row.state})
+        {
+            EXPECT_EQ(GameData::GetLocationId(name), row.id) << name;
+            EXPECT_EQ(GameData::IsActivityLocation(name), row.gameTime) << name;
+            EXPECT_EQ(GameData::GetVisitMinutes(name), row.minutes) << name;
+        }
+    }
+}
+
+TEST_F(PetDataTest, AFreshCareerIsInEnglishWithTheNewCareerValues)
+{
+    NDSSoundEngine::Instance()->SetMusicVolume(70);
+    const GameData* data = GameData::Instance();
+    EXPECT_EQ(data->GetLanguage(), 1);
+    EXPECT_EQ(data->GetBreed(), 1);
+    EXPECT_EQ(data->GetMoney(), 10);
+    EXPECT_EQ(data->GetTime(), 840);
+    EXPECT_EQ(data->GetMusicVolume(), 70);
+    EXPECT_TRUE(data->IsLocked(kLocationFetch));
+    EXPECT_FALSE(data->IsLocked(kLocationTricks));
+    EXPECT_TRUE(data->IsVisited(kLocationOptions));
+    EXPECT_FALSE(data->IsVisited(kLocationCheckUp));
+}
+
+TEST_F(PetDataTest, LocationFlagsStopAtTheEndOfTheTable)
+{
+    GameData* data = GameData::Instance();
+    data->UnlockAll();
+    data->ClearVisited();
+    for (int id : {-1, GameData::kLocationCount, GameData::kLocationCount + 1})
+    {
+        data->Lock(id);
+        data->SetVisited(id);
+        EXPECT_FALSE(data->IsLocked(id)) << id;
+        EXPECT_FALSE(data->IsVisited(id)) << id;
+    }
+    // The last id inside is a location like any other.
+    const int last = GameData::kLocationCount - 1;
+    data->Lock(last);
+    data->SetVisited(last);
+    EXPECT_TRUE(data->IsLocked(last));
+    EXPECT_TRUE(data->IsVisited(last));
+    data->Unlock(last);
+    EXPECT_FALSE(data->IsLocked(last));
 }

@@ -141,6 +141,10 @@ TEST_F(PetDataTest, ExtraAccessoriesCountTheCollarToGlitterRange)
     data->SetItemCount("Basiccollar", 1);
     data->SetItemCount("Ball", 5);  // outside the range
     EXPECT_FALSE(data->HasExtraAccessories());
+    data->GetItem(7)->count = 4;  // the second treat, after the glitter: outside too
+    EXPECT_FALSE(data->HasExtraAccessories());
+    data->SetItemCount("Glitter", 1);  // the range ends with the glitter itself
+    EXPECT_TRUE(data->HasExtraAccessories());
 
     // Glitter missing: its index reads 0, below the collar's, so the range is empty.
     WriteData("shared/items.xml", "<Items><Both><I id=\"A\"/><I id=\"B\"/><I id=\"C\"/><I id=\"D\"/><I id=\"E\"/>"
@@ -149,6 +153,12 @@ TEST_F(PetDataTest, ExtraAccessoriesCountTheCollarToGlitterRange)
     EXPECT_EQ(data->FindItemIndex("Basiccollar"), 5);
     EXPECT_EQ(data->FindItemIndex("Glitter"), 0);
     EXPECT_TRUE(data->HasExtraAccessories());
+
+    // The collar first and the glitter missing: both read 0, so the range is the collar alone.
+    WriteData("shared/items.xml", "<Items><Both><I id=\"Basiccollar\" count=\"1\"/><I id=\"Ball\" count=\"2\"/>"
+                                  "</Both></Items>");
+    data->LoadItems();
+    EXPECT_FALSE(data->HasExtraAccessories());
 }
 
 TEST_F(PetDataTest, MissingOrBrokenCatalogueLeavesTheInventoryEmpty)
