@@ -501,7 +501,12 @@ TEST_F(PetDataTest, ThresholdFileMissingOrShort)
     EXPECT_EQ(pet->maximumThresholds[7], 0);
 
     WriteData("Petbehaviour/Petbehaviour.xml", "<P><Other/></P>");
+    const int errors = Errors();
     pet->Reset();
+    EXPECT_GT(Errors(), errors);
+    // Nothing of the file read before is kept.
+    EXPECT_EQ(pet->minimumThresholds[0], 0);
+    EXPECT_EQ(pet->maximumThresholds[0], 0);
     EXPECT_EQ(pet->emergencyThresholds[0], 0);
 }
 

@@ -397,11 +397,14 @@ TEST_F(TrainingRulesTest, PerformingTheCurrentLevelsTrickTrainsMore)
 {
     SetAll(0);
     pet->energy.SetValue(50000);
+    pet->repletion.SetValue(50000);
     pet->hygiene.SetValue(65536);
     pet->PerformTrick(1);
     EXPECT_EQ(pet->abilities[kAbilityTricks].GetValue(), 2540);
+    EXPECT_EQ(pet->bond.GetValue(), 130);  // (296 * 128) >> 8 = 148, curved from 0 by 225 / 256
     EXPECT_EQ(pet->confidence.GetValue(), 604);
     EXPECT_EQ(pet->energy.GetValue(), 49650);
+    EXPECT_EQ(pet->repletion.GetValue(), 49400);
     EXPECT_EQ(pet->hygiene.GetValue(), 64911);
     EXPECT_TRUE(Logged("\nTrick Ability Value: 2540"));
     SetAll(0);
