@@ -281,6 +281,7 @@ TEST_F(GameLoopTest, InitBuildsThePerStateServicesAndExitDropsThem)
     loop->GetCursor()->GetAnchor(anchor);
     EXPECT_EQ(anchor[0], 4);
     EXPECT_EQ(anchor[1], 4);
+    ASSERT_NE(loop->GetPauseMenu(), nullptr);
 
     // A state's directional lights go with the world they lit.
     GraphicsManager::Instance()->AddDirectionalLight(Quaternion(1.0f, 0.0f, 0.0f, 0.0f), Color(1.0f, 1.0f, 1.0f, 1.0f));
@@ -289,6 +290,8 @@ TEST_F(GameLoopTest, InitBuildsThePerStateServicesAndExitDropsThem)
     EXPECT_EQ(loop->GetFont(), nullptr);
     EXPECT_EQ(loop->GetWorld(), nullptr);
     EXPECT_EQ(loop->GetCursor(), nullptr);
+    // The pause menu's pictures are textures of the manager emptied below.
+    EXPECT_EQ(loop->GetPauseMenu(), nullptr);
     EXPECT_EQ(RwGraphics::Instance()->GetWorld(), nullptr);
     EXPECT_EQ(RwGraphics::Instance()->GetPrimaryCamera(), nullptr);
     EXPECT_TRUE(TextureManager::Instance()->GetTextures().empty());
