@@ -1,4 +1,5 @@
 #include "app/input/Input.h"
+#include "core/Color.h"
 #include "core/GameState.h"
 #include "framework/GameLoop.h"
 #include "framework/NDSGameState.h"
@@ -7,6 +8,7 @@
 #include "framework/OptionsOverlay.h"
 #include "framework/PauseMenu.h"
 #include "framework/gui/Button.h"
+#include "framework/gui/GraphicsManager.h"
 #include "framework/gui/NDSMessageBox.h"
 #include "framework/gui/NDSTextBox.h"
 #include "framework/gui/Sprite.h"
@@ -18,8 +20,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace vk = platform::vk;
 
@@ -42,7 +46,11 @@ public:
             GameLoop::Instance()->SetPaused(true, GameLoop::kRequestScreen, false, true);
         }
     }
-    void RenderState() override {}
+    // White, so the menu's dimming shows in the pixels around it.
+    void RenderState() override
+    {
+        GraphicsManager::Instance()->DrawRect(NDSIntRect(0, 0, 1024, 768), 100, Color(1.0f, 1.0f, 1.0f, 1.0f));
+    }
     const char* GetName() const override { return "PauseTestState"; }
 
     static inline int updates = 0;
@@ -74,6 +82,26 @@ int EntryY(int entry)
     return 290 + 57 * entry;
 }
 
+// The box pictures: a red top and a blue bottom of 512 x 32 with five green
+// middle strips of 512 x 32 between them, from (256, 256) down to 479. The
+// options box is magenta. The button strip has a row per entry and two
+// frames in it: green 40 + 60 per row, red 0 in the first frame and 255 in
+// the second.
+RwRGBA IconColour(int entry, int frame)
+{
+    return RwRGBA{static_cast<RwUInt8>(frame == 0 ? 0 : 255), static_cast<RwUInt8>(40 + 60 * entry), 200, 255};
+}
+
+testing::AssertionResult Near(const RwRGBA& got, const RwRGBA& expected, int tolerance = 6)
+{
+    if (std::abs(got.red - expected.red) <= tolerance && std::abs(got.green - expected.green) <= tolerance &&
+        std::abs(got.blue - expected.blue) <= tolerance)
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "got (" << int(got.red) << ", " << int(got.green) << ", " << int(got.blue)
+                                       << "), expected (" << int(expected.red) << ", " << int(expected.green)
+                                       << ", " << int(expected.blue) << ")";
+}
+
 class PauseMenuTest : public testing::Test
 {
 protected:
@@ -90,7 +118,13 @@ protected:
         const auto white = [](int, int) { return RwRGBA{255, 255, 255, 255}; };
         m_harness.WriteProjectImage("HUD/okButton.tga", 128, 64, white);
         m_harness.WriteProjectImage("HUD/deleteButton.tga", 128, 64, white);
-        m_harness.WriteProjectImage("Pause/pause_menu_buttons.tga", 64, 128, white);
+        m_harness.WriteProjectImage("Pause/pause_menu_buttons.tga", 64, 128,
+                                    [](int x, int y) { return IconColour(y / 32, x / 32); });
+        const auto plain = [](RwRGBA colour) { return [colour](int, int) { return colour; }; };
+        m_harness.WriteProjectImage("HUD/messageBox_bg_top_pause.tga", 512, 32, plain(RwRGBA{255, 0, 0, 255}));
+        m_harness.WriteProjectImage("HUD/messageBox_bg_line.tga", 512, 32, plain(RwRGBA{0, 255, 0, 255}));
+        m_harness.WriteProjectImage("HUD/messageBox_bg_bottom.tga", 512, 32, plain(RwRGBA{0, 0, 255, 255}));
+        m_harness.WriteProjectImage("Options/options_box.tga", 512, 256, plain(RwRGBA{255, 0, 255, 255}));
         ASSERT_TRUE(m_harness.Start("PauseTestState"));
         NDSTextManager* texts = NDSTextManager::Instance();
         texts->AddText("PauseExitGame", "Exit game");
@@ -417,4 +451,47 @@ TEST_F(PauseMenuTest, OtherListenersHearTheMenusMessagesToo)
     Menu()->GetQuitBox()->UnregisterListener(&quitLog);
     Menu()->GetButton(PauseMenu::kContinueGame)->UnregisterListener(&buttonLog);
     Menu()->GetOptions()->UnregisterListener(&optionsLog);
+}
+
+// Paused, the state's picture is dimmed to 40 % and the box is drawn whole
+// under the entries' icons; with the options shown their box replaces it.
+TEST_F(PauseMenuTest, TheMenuDimsTheStateAndDrawsItsBoxAndIconsOrTheOptionsBox)
+{
+    m_harness.Step();
+    EXPECT_TRUE(Near(m_harness.Pixel(100, 100), RwRGBA{255, 255, 255, 255}));
+    Pause();
+    m_harness.SetStylus(kTextX, EntryY(PauseMenu::kContinueGame), false);
+    m_harness.Step();
+    ASSERT_EQ(Menu()->GetSelected(), PauseMenu::kContinueGame);
+
+    const RwRGBA dimmed{102, 102, 102, 255};
+    const RwRGBA red{255, 0, 0, 255};
+    const RwRGBA green{0, 255, 0, 255};
+    const RwRGBA blue{0, 0, 255, 255};
+    const struct
+    {
+        int x, y;
+        RwRGBA colour;
+    } points[] = {
+        {100, 100, dimmed}, {900, 700, dimmed}, {600, 250, dimmed}, {600, 486, dimmed}, {250, 300, dimmed},
+        {600, 260, red},    {760, 283, red},    {600, 292, green},  {600, 340, green},  {600, 444, green},
+        {600, 452, blue},   {760, 476, blue},
+    };
+    for (const auto& p : points)
+        EXPECT_TRUE(Near(m_harness.Pixel(p.x, p.y), p.colour)) << p.x << ", " << p.y;
+    // Each icon from its own row, the highlighted one from its second frame.
+    for (int entry = 0; entry < PauseMenu::kEntryCount; ++entry)
+    {
+        const int frame = entry == PauseMenu::kContinueGame ? 1 : 0;
+        EXPECT_TRUE(Near(m_harness.Pixel(336, 297 + 57 * entry), IconColour(entry, frame))) << entry;
+    }
+
+    Menu()->Select(PauseMenu::kOptions);
+    m_harness.Steps(2);
+    ASSERT_EQ(Menu()->GetMenuState(), PauseMenu::kOptionsShown);
+    const RwRGBA magenta{255, 0, 255, 255};
+    for (const auto& [x, y] : {std::pair{260, 260}, std::pair{336, 297}, std::pair{760, 508}})
+        EXPECT_TRUE(Near(m_harness.Pixel(x, y), magenta)) << x << ", " << y;
+    EXPECT_TRUE(Near(m_harness.Pixel(600, 520), dimmed));
+    EXPECT_TRUE(Near(m_harness.Pixel(250, 300), dimmed));
 }
