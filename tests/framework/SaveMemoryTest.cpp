@@ -123,6 +123,74 @@ TEST_F(SaveMemoryTest, OffsetsNeverMergeAndTheLastWriteWins)
     EXPECT_EQ(buffer[10], 0);
 }
 
+// A write with no bytes to take from is refused, says so and keeps the save;
+// a write of no bytes at all stores an empty save.
+TEST_F(SaveMemoryTest, AWriteWithoutItsBytesIsRefusedAndAnEmptyOneStored)
+{
+    EepromMemory* memory = Card::Instance()->GetMemory();
+    const std::vector<uint8_t> previous = Pattern(16, 3);
+    ASSERT_TRUE(memory->Write(0x80, previous.data(), 16));
+    const struct
+    {
+        const char* what;
+        const void* buffer;
+        int size;
+        bool written;
+        size_t stored;
+    } cases[] = {
+        {"a negative size", previous.data(), -1, false, 16},
+        {"no buffer", nullptr, 4, false, 16},
+        {"no buffer for one byte", nullptr, 1, false, 16},
+        {"no bytes from a buffer", previous.data(), 0, true, 0},
+        {"no bytes and no buffer", nullptr, 0, true, 0},
+    };
+    for (const auto& c : cases)
+    {
+        const int errors = Debug::Instance()->GetErrorCount();
+        EXPECT_EQ(memory->Write(0x80, c.buffer, c.size), c.written) << c.what;
+        EXPECT_EQ(Debug::Instance()->GetErrorCount(), errors + (c.written ? 0 : 1)) << c.what;
+        EXPECT_EQ(SaveFile("PWSaveGame0080.bin"), std::string(previous.begin(), previous.begin() + c.stored)) << c.what;
+        EXPECT_FALSE(m_root.Exists("Save/PWSaveGame0080.bin.tmp")) << c.what;
+    }
+    const std::string log = m_root.Read("log.txt");
+    const std::string refusal = "EepromMemory::Write: nothing to write to <SP>\\PWSaveGame0080.bin";
+    size_t refusals = 0;
+    for (size_t at = log.find(refusal); at != std::string::npos; at = log.find(refusal, at + 1))
+        ++refusals;
+    EXPECT_EQ(refusals, 3u) << log;
+}
+
+// Reads take at most the bytes asked for, a read of nothing or into nothing
+// touches nothing, and no read leaves its file open.
+TEST_F(SaveMemoryTest, ReadsTakeNoMoreThanAskedAndLeaveNoFileOpen)
+{
+    EepromMemory* memory = Card::Instance()->GetMemory();
+    ASSERT_TRUE(memory->Write(0, "\x01\x02\x03\x04", 4));
+    const auto openFiles = [] {
+        const std::filesystem::directory_iterator fds("/proc/self/fd");
+        return std::distance(fds, std::filesystem::directory_iterator());
+    };
+    const auto before = openFiles();
+    const struct
+    {
+        int size;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {1, {1, 0x5A, 0x5A, 0x5A, 0x5A}},
+        {0, {0x5A, 0x5A, 0x5A, 0x5A, 0x5A}},
+        {-2, {0x5A, 0x5A, 0x5A, 0x5A, 0x5A}},
+        {4, {1, 2, 3, 4, 0x5A}},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<uint8_t> buffer(5, 0x5A);
+        memory->Read(0, buffer.data(), c.size);
+        EXPECT_EQ(buffer, c.bytes) << c.size;
+    }
+    memory->Read(0, nullptr, 4);
+    EXPECT_EQ(openFiles(), before);
+}
+
 TEST_F(SaveMemoryTest, FailedWriteKeepsThePreviousSave)
 {
     const std::vector<uint8_t> previous = Pattern(64, 4);
@@ -351,4 +419,105 @@ TEST(BinaryStreamTest, AccessPastTheCapacityTouchesNothing)
     EXPECT_NE(folder.Read("log.txt").find("BinaryStream::WriteU32: 4 bytes at position 3 pass the capacity 6"),
               std::string::npos);
     Debug::DestroyInstance();
+}
+
+// A field may end on the stream's last byte, even when it is the first in the
+// buffer, and writes nothing past its own bytes. The buffer is one byte longer
+// than the stream, that byte a guard.
+TEST(BinaryStreamTest, AFieldFillingTheStreamToItsEndFitsAndReadsBack)
+{
+    const struct
+    {
+        const char* what;
+        int capacity;
+        void (*write)(BinaryStream&);
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"u32", 4, [](BinaryStream& s) { s.WriteU32(0x11223344); }, {0x44, 0x33, 0x22, 0x11}},
+        {"u16", 2, [](BinaryStream& s) { s.WriteU16(0x5566); }, {0x66, 0x55}},
+        {"u8", 1, [](BinaryStream& s) { s.WriteU8(0x77); }, {0x77}},
+        {"true", 1, [](BinaryStream& s) { s.WriteBool(true); }, {0x01}},
+        {"false", 1, [](BinaryStream& s) { s.WriteBool(false); }, {0x00}},
+        {"one-byte block", 1, [](BinaryStream& s) { s.WriteBlock("q", 1); }, {'q'}},
+        {"u16 after a u16", 4,
+         [](BinaryStream& s) {
+             s.WriteU16(0x0102);
+             s.WriteU16(0x0304);
+         },
+         {0x02, 0x01, 0x04, 0x03}},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<uint8_t> buffer(static_cast<size_t>(c.capacity) + 1, 0xAA);
+        BinaryStream writer(buffer.data(), c.capacity);
+        c.write(writer);
+        EXPECT_FALSE(writer.HasOverflowed()) << c.what;
+        EXPECT_EQ(writer.GetPosition(), c.capacity) << c.what;
+        std::vector<uint8_t> expected = c.bytes;
+        expected.push_back(0xAA);
+        EXPECT_EQ(buffer, expected) << c.what;
+    }
+
+    // Each kind of field read from the buffer's first byte.
+    std::vector<uint8_t> bytes = {0x5A, 0xC3, 0x00, 0x00};
+    const auto reader = [&bytes] { return BinaryStream(bytes.data(), 4); };
+    BinaryStream u32 = reader();
+    EXPECT_EQ(u32.ReadU32(), 0xC35Au);
+    BinaryStream u16 = reader();
+    EXPECT_EQ(u16.ReadU16(), 0xC35A);
+    BinaryStream u8 = reader();
+    EXPECT_EQ(u8.ReadU8(), 0x5A);
+    BinaryStream flag = reader();
+    EXPECT_TRUE(flag.ReadBool());
+    BinaryStream block = reader();
+    char one = '\0';
+    block.ReadBlock(&one, 1);
+    EXPECT_EQ(one, '\x5A');
+    char two[2] = {};
+    block.ReadBlock(two, 2);
+    EXPECT_EQ(std::string(two, 2), std::string("\xC3\x00", 2));
+    BinaryStream last = reader();
+    last.SetPosition(3);
+    EXPECT_FALSE(last.ReadBool());
+    EXPECT_FALSE(last.HasOverflowed());
+}
+
+// Reads past the end answer zero whatever the bytes around hold, and a
+// stream without a buffer holds nothing whatever capacity it is given.
+TEST(BinaryStreamTest, FailedReadsAnswerZeroAndAStreamWithoutABufferHoldsNothing)
+{
+    // The stream starts one byte into the buffer, so the byte before it is
+    // set as well.
+    std::vector<uint8_t> buffer(8, 0xFF);
+    BinaryStream past(buffer.data() + 1, 4);
+    past.SetPosition(4);
+    EXPECT_EQ(past.ReadU32(), 0u);
+    EXPECT_FALSE(past.ReadBool());
+    past.SetPosition(3);
+    EXPECT_EQ(past.ReadU16(), 0);
+    EXPECT_TRUE(past.HasOverflowed());
+
+    for (const int capacity : {0, 1, 16})
+    {
+        BinaryStream empty(nullptr, capacity);
+        empty.WriteU32(0x01020304);
+        empty.WriteU8(1);
+        EXPECT_TRUE(empty.HasOverflowed()) << capacity;
+        empty.SetPosition(0);
+        EXPECT_EQ(empty.ReadU8(), 0) << capacity;
+    }
+    BinaryStream negative(buffer.data(), -4);
+    negative.WriteU8(1);
+    EXPECT_TRUE(negative.HasOverflowed());
+    EXPECT_EQ(buffer, std::vector<uint8_t>(8, 0xFF));
+}
+
+// A checksum range reaching before the buffer starts at its first byte.
+TEST(BinaryStreamTest, AChecksumRangeBeforeTheBufferStartsAtItsFirstByte)
+{
+    std::string text = "123456789";
+    BinaryStream stream(reinterpret_cast<uint8_t*>(text.data()), static_cast<int>(text.size()));
+    for (const int from : {-1, -7})
+        EXPECT_EQ(stream.Crc16(from, -1), 0x906E) << from;
+    EXPECT_EQ(stream.Crc16(-3, 9), stream.Crc16(0, 9));
 }
