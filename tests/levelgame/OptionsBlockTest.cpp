@@ -133,6 +133,13 @@ TEST_F(OptionsBlockTest, ChecksumIsTheByteSumOfTheStoredFields)
     for (size_t i = 0; i < offsetof(OptionsBlock, checksum); ++i)
         sum += Bytes(fresh)[i];
     EXPECT_EQ(static_cast<uint32_t>(fresh.ComputeChecksum()), sum);
+    // From the values alone: a file written by an earlier run checks out only
+    // when the bytes between the fields add nothing.
+    int name = 0;
+    for (const char c : std::string("Default"))
+        name += c;
+    const int profile = 1 + name + 0 + 100 + 100 + 4 * 1 + 2 * 0 + 1;
+    EXPECT_EQ(fresh.ComputeChecksum(), 3 * profile);
 
     // A stored byte of each field, counted from the block's start.
     const size_t profile2 = offsetof(OptionsBlock, profiles) + sizeof(ProfileRecord);
@@ -184,6 +191,12 @@ TEST_F(OptionsBlockTest, ProfileNamesAreCutTo14CharactersAndReplaceTheWholeField
     EXPECT_FALSE(block.GetAutosave());
     block.currentProfile = 0;
     EXPECT_TRUE(block.GetAutosave());
+    // The first profile is as much a profile as the others.
+    block.profiles[0].autosave = 0;
+    EXPECT_FALSE(block.GetAutosave());
+    block.SetProfileName("Zed");
+    EXPECT_EQ(std::string(block.profiles[0].name), "Zed");
+    block.profiles[0].autosave = 1;
 
     LogCapture log;
     block.currentProfile = 3;
@@ -192,6 +205,7 @@ TEST_F(OptionsBlockTest, ProfileNamesAreCutTo14CharactersAndReplaceTheWholeField
     EXPECT_TRUE(block.GetAutosave());
     for (const ProfileRecord& profile : block.profiles)
         EXPECT_NE(std::string(profile.name), "Nobody");
+    EXPECT_EQ(std::string(block.profiles[0].name), "Zed");
 }
 
 TEST_F(OptionsBlockTest, ResetsRestoreDefaultsButKeepTheReservedField)
@@ -323,6 +337,15 @@ TEST_F(OptionsBlockTest, SaveDataWritesTheChecksumAndThreeProfilesOfTwelveValues
             ASSERT_NE(at, std::string::npos) << "profile " << n << " " << key;
         }
     }
+    // Exactly the twelve values: no controller or player beyond the last.
+    const auto count = [&text](const std::string& key) {
+        size_t found = 0;
+        for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1))
+            ++found;
+        return found;
+    };
+    EXPECT_EQ(count("\"Vibration C"), 12u);
+    EXPECT_EQ(count("\"Layout P"), 6u);
     EXPECT_NE(text.find("\"Name\" \"Biscuit\""), std::string::npos);
     EXPECT_NE(text.find("\"SfxVol\" 35"), std::string::npos);
 }
@@ -440,6 +463,13 @@ TEST_F(OptionsBlockTest, WithoutAGameStateNothingIsAskedAndNothingChanges)
     EXPECT_FALSE(SaveOptions());
     EXPECT_FALSE(LoadOptions());
     EXPECT_EQ(log.Errors(), 2);
+    EXPECT_EQ(std::string(Primary().profiles[0].name), "Stays");
+
+    // A message server up before any state is no one to ask either.
+    MessageServer::Instance()->Create();
+    EXPECT_FALSE(SaveOptions());
+    EXPECT_FALSE(LoadOptions());
+    EXPECT_EQ(log.Errors(), 4);
     EXPECT_EQ(std::string(Primary().profiles[0].name), "Stays");
 }
 
