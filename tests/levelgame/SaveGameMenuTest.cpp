@@ -235,3 +235,28 @@ TEST_F(SaveGameMenuTest, InputGoesToTheCurrentItemAndBackToTheScreen)
     const std::string call = "Calling SaveGameMenu::SetMenu profile_probe.";
     EXPECT_NE(log.find(call, log.find(call) + 1), std::string::npos) << log;
 }
+
+// Held alone, each action sends its own message to the current item; the
+// same actions of another player send nothing.
+TEST_F(SaveGameMenuTest, EachActionAloneSendsItsOwnMessage)
+{
+    Driver()->SetMenu("profile_probe");
+    SettleTo(kMenuShown);
+    auto* probe = Probe(*Screen(), "probe");
+    ASSERT_NE(probe, nullptr);
+    const std::pair<int, const char*> actions[] = {
+        {kUp, "menu up"}, {kDown, "menu down"}, {kLeft, "menu left"}, {kRight, "menu right"}, {kSelect, "menu select"},
+    };
+    for (const auto& [action, message] : actions)
+    {
+        probe->received.clear();
+        m_input.held = {{action, 0}};
+        Driver()->Update(0.0f);
+        EXPECT_EQ(probe->received, std::vector<std::string>{message}) << action;
+
+        probe->received.clear();
+        m_input.held = {{action, 1}};
+        Driver()->Update(0.0f);
+        EXPECT_TRUE(probe->received.empty()) << action;
+    }
+}
