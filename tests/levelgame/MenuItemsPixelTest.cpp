@@ -287,10 +287,6 @@ TEST_F(MenuItemsPixelTest, TheKeyboardDrawsItsCursorKeyWhiteAndTheOthersOrange)
 
 TEST_F(MenuItemsPixelTest, TheProfileScreensAreScaledToTheCamera)
 {
-    // A camera of the virtual screen's own size, where the scale is 1.
-    Camera full;
-    ASSERT_TRUE(full.Create(800, 600, true, false, 0, 0));
-    RwGraphics::Instance()->SetCamera(&full, false);
     std::string fixtures = std::string(PW_TEST_SOURCE_DIR) + "/fixtures";
     for (char& c : fixtures)
     {
@@ -298,23 +294,48 @@ TEST_F(MenuItemsPixelTest, TheProfileScreensAreScaledToTheCamera)
             c = '\\';
     }
     FileSystem::Instance()->AddShortcut("<CP>", fixtures);
-    SaveGameMenu::Instance()->SetMenu("profile_main");
-    SaveGameMenu::Instance()->GetMenu()->Transition(kMenuShown);
-    TextDisplay::Instance()->SetViewport(0.0f, 0.0f, 800.0f, 600.0f);
-    full.Clear(Color(0.0f, 0.0f, 0.0f, 1.0f), 3);
-    ASSERT_TRUE(full.BeginUpdate());
-    SaveGameMenu::Instance()->Render();
-    full.EndUpdate();
-    const std::vector<RwRGBA> pixels = ReadBack(full.GetFrameRaster());
-    RwGraphics::Instance()->SetCamera(&m_target, false);
-    full.Destroy();
+    // A camera of the virtual screen's own size, where the scale is 1, and
+    // one half as large again, where the screen grows with it: the selected
+    // text's strokes, a pixel or so wide, grow longer, and it covers well
+    // over a quarter more white pixels.
+    int whiteAtOne = 0;
+    for (const float scale : {1.0f, 1.5f})
+    {
+        const int width = static_cast<int>(800.0f * scale);
+        const int height = static_cast<int>(600.0f * scale);
+        Camera full;
+        ASSERT_TRUE(full.Create(width, height, true, false, 0, 0));
+        RwGraphics::Instance()->SetCamera(&full, false);
+        SaveGameMenu::Instance()->SetMenu("profile_main");
+        SaveGameMenu::Instance()->GetMenu()->Transition(kMenuShown);
+        TextDisplay::Instance()->SetViewport(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height));
+        full.Clear(Color(0.0f, 0.0f, 0.0f, 1.0f), 3);
+        ASSERT_TRUE(full.BeginUpdate());
+        SaveGameMenu::Instance()->Render();
+        full.EndUpdate();
+        const std::vector<RwRGBA> pixels = ReadBack(full.GetFrameRaster());
+        RwGraphics::Instance()->SetCamera(&m_target, false);
+        full.Destroy();
 
-    // "Load" is selected (pulsing white), "Done" orange; the style is back.
-    EXPECT_TRUE(Near(At(pixels, 102.5f, 105.0f, 800), 255, 255, 255, 4));
-    EXPECT_TRUE(Near(At(pixels, 102.5f, 145.0f, 800), 205, 77, 0, 4));
-    EXPECT_EQ(TextDisplay::Instance()->GetStyleDepth(), 0);
-    EXPECT_FALSE(TextDisplay::Instance()->GetBatchMode());
-    EXPECT_FLOAT_EQ(SaveGameMenu::Instance()->GetMenu()->GetScaleX(), 1.0f);
+        // "Load" is selected (pulsing white), "Done" orange; the style is back.
+        EXPECT_TRUE(Near(At(pixels, 102.5f * scale, 105.0f * scale, width), 255, 255, 255, 4)) << scale;
+        EXPECT_TRUE(Near(At(pixels, 102.5f * scale, 145.0f * scale, width), 205, 77, 0, 4)) << scale;
+        EXPECT_EQ(TextDisplay::Instance()->GetStyleDepth(), 0);
+        EXPECT_FALSE(TextDisplay::Instance()->GetBatchMode());
+        EXPECT_FLOAT_EQ(SaveGameMenu::Instance()->GetMenu()->GetScaleX(), scale);
+        int white = 0;
+        for (const RwRGBA& pixel : pixels)
+            white += pixel.red > 200 && pixel.green > 200 && pixel.blue > 200 ? 1 : 0;
+        if (scale == 1.0f)
+        {
+            whiteAtOne = white;
+            EXPECT_GT(white, 0);
+        }
+        else
+        {
+            EXPECT_GT(white, whiteAtOne * 5 / 4) << whiteAtOne;
+        }
+    }
 }
 
 namespace
