@@ -253,6 +253,8 @@ TEST_F(LevelSettingsTest, SavingAnEmptyCastBacksUpTheOldFileAndWritesAnEmptyOne)
         named = named || backups[0] == LevelSettings::BackupPath("tracks.txt", when);
     EXPECT_TRUE(named) << backups[0];
     EXPECT_EQ(m_folder.Read("settings/" + backups[0]), "old contents\n");
+    // The backup was made, so nothing says it could not be.
+    EXPECT_EQ(Log().find("could not back up"), std::string::npos) << Log();
 }
 
 TEST_F(LevelSettingsTest, BackupNamesCarryTheLocalDateAndTime)

@@ -189,6 +189,11 @@ TEST_F(SaveGameMenuTest, AScreenWhoseOnLoadMovesOnIsSkipped)
         EXPECT_TRUE(Driver()->GetPendingName().empty());
         EXPECT_NE(Screen()->GetTransitionState(), kMenuHidden);
     }
+    // The skip is the skipped screen's alone: a screen loaded straight after
+    // it fades in as any other.
+    Driver()->SetMenu("profile_name");
+    EXPECT_TRUE(Driver()->GetPendingName().empty());
+    EXPECT_EQ(Screen()->GetTransitionState(), kMenuFadingIn);
 }
 
 // A screen loaded at once replaces whatever the screen before had asked for:
