@@ -594,6 +594,54 @@ TEST_F(PettingStateTest, WithBondLevelOneTheFirstSpotCompletesTheSequenceWithOne
     EXPECT_EQ(Bond(), expected.bond.GetValue());
 }
 
+TEST_F(PettingStateTest, RubbingOnHoldsThePoseAtItsFullest)
+{
+    // Rubbing a full pose holds it there. A blend past its end would carry
+    // the target beyond its second circle and give the first animation a
+    // weight below nothing.
+    PettingState* state = StartAs(0, BondForLevel(1));
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    const int side = state->GetSide();
+    const auto expectAtTheEnd = [&](const Circle<int>& end, int from, int to, const char* stage) {
+        EXPECT_EQ(state->GetBlend(), 1.0f) << stage;
+        EXPECT_FLOAT_EQ(Weight(from), 0.0f) << stage;
+        EXPECT_FLOAT_EQ(Weight(to), 1.0f) << stage;
+        const Circle<int> target = state->GetTarget();
+        EXPECT_EQ(target.x, end.x) << stage;
+        EXPECT_EQ(target.y, end.y) << stage;
+        EXPECT_EQ(target.r, end.r) << stage;
+    };
+
+    // The tickling starts with the pose full.
+    ASSERT_TRUE(ReachTickling(state)) << m_harness.Log();
+    ASSERT_TRUE(RubUntil(state, [&] { return state->GetStrokeTime() > 0.0f; }, 10));
+    for (int i = 0; i < 6; ++i)
+        RubStep(state);
+    ASSERT_EQ(state->GetMode(), PettingState::kTickling);
+    expectAtTheEnd(state->GetHotSpot(side, 0).b, PettingState::kSitAnimation, PettingState::kStrokeAnimation + side,
+                   "tickling");
+
+    // In the big rub the pet reacts, and is heard to be content, only once
+    // the pose is full; rubbed on, it stays full until the reward.
+    ASSERT_TRUE(RubUntil(state, [&] { return state->GetMode() == PettingState::kPreparingBigRub; }, 600));
+    ASSERT_TRUE(WaitUntil([&] { return state->GetMode() == PettingState::kBigRub; }, 300));
+    SoundVoice* content = state->GetContentmentVoice();
+    ASSERT_NE(content, nullptr);
+    content->Stop();
+    ASSERT_TRUE(RubUntil(state, [&] { return state->GetBlend() > 0.5f; }, 200));
+    ASSERT_LT(state->GetBlend(), 1.0f);
+    EXPECT_FLOAT_EQ(Weight(PettingState::kRubReactionAnimation), 0.0f);
+    EXPECT_FALSE(content->IsPlaying());
+    ASSERT_TRUE(RubUntil(state, [&] { return state->GetBlend() >= 1.0f; }, 200));
+    for (int i = 0; i < 6; ++i)
+        RubStep(state);
+    ASSERT_EQ(state->GetMode(), PettingState::kBigRub);
+    expectAtTheEnd(state->GetBigRubZone().b, PettingState::kRubPoseAnimation, PettingState::kRubIdleAnimation,
+                   "big rub");
+    EXPECT_FLOAT_EQ(Weight(PettingState::kRubReactionAnimation), 1.0f);
+    EXPECT_TRUE(content->IsPlaying());
+}
+
 TEST_F(PettingStateTest, LeavingThePetDuringTheTicklingStartsANewCycle)
 {
     PettingState* state = Start();
@@ -723,6 +771,11 @@ TEST_F(PettingStateTest, StoppingAfterAFairTryEndsTheBigRubWithoutReward)
     EXPECT_EQ(state->GetAnimationA(), PettingState::kRubPoseAnimation);
     EXPECT_EQ(state->GetAnimationB(), PettingState::kSitAnimation);
     EXPECT_LE(Confidence(), confidence);
+    // The pet then turns from the rub's pose back to sitting at the
+    // animation speed, as after a rewarded rub, rather than in one frame.
+    EXPECT_EQ(state->GetBlend(), 0.0f);
+    EXPECT_EQ(FramesUntil(state, false, [&] { return state->GetMode() == PettingState::kStroking; }, 200),
+              FramesAtRate(68));
 }
 
 TEST_F(PettingStateTest, WaitingWithoutRubbingEndsTheBigRubAfterTheIdleTime)
@@ -973,6 +1026,7 @@ TEST_F(PettingDataTest, EachEntryAZoneFileLacksIsCountedOnce)
         {"a list one hot spot short", "<S time=\"9\"><C/><C/></S>", "", 3},
         {"an empty big rub", "<R time=\"2\"><C/><C/></R>", "", 3},
         {"a side without its group", "<Dir name=\"Right\">", "<Dir name=\"Center\">", 36},
+        {"the first side without its group", "<Dir name=\"Left\">", "<Dir name=\"Right\">", 36},
         {"a side given twice", "</Petting>", "<Dir name=\"Left\"><StrokeZones/></Dir></Petting>", 0},
     };
     for (const ZoneGapCase& c : cases)
