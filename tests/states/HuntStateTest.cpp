@@ -6,15 +6,21 @@
 #include "core/Random.h"
 #include "framework/NDSImage.h"
 #include "framework/NDSSoundEngine.h"
+#include "framework/gui/NDSMessageBox.h"
+#include "framework/gui/NDSTextBox.h"
 #include "framework/gui/Sprite.h"
+#include "framework/text/NDSTextManager.h"
+#include "platform/os/VirtualKeys.h"
 #include "platform/rw/RwMatrix.h"
 #include "states/MainMenuState.h"
+#include "states/base/GameClock.h"
 #include "states/base/InfoBox.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -71,6 +77,13 @@ Vector3 HuntToyOnPlane(const HuntState& state)
 {
     return NDSCameraManager::Instance()->PixelToPlaneZ(static_cast<int>(state.GetToyX()),
                                                        static_cast<int>(state.GetToyY()));
+}
+
+// The share of the pet's pose an animation has now; -1 when it is not loaded.
+float HuntPoseWeight(int id)
+{
+    const Animation* animation = AnimationManager::Instance()->GetPetAnimation(id);
+    return animation != nullptr ? animation->GetWeight() : -1.0f;
 }
 
 int HuntAbility()
@@ -518,6 +531,7 @@ TEST_F(HuntStateTest, TheCatStalksThenPouncesTowardTheToy)
     EXPECT_GE(Pet::Instance()->GetPosition().x, 0.0f);
     EXPECT_LT(Pet::Instance()->GetPosition().x, 10.0f);
     EXPECT_FLOAT_EQ(Pet::Instance()->GetPosition().y, -3.0f);
+    EXPECT_EQ(Pet::Instance()->GetPosition().z, 0.0f);
 
     Harness().Step();
     ASSERT_TRUE(state->IsPounceStarted());
@@ -693,6 +707,68 @@ TEST_F(HuntStateTest, EveryPounceBlendsItsCatchAndLandingInFromTheirStart)
     ParkStylus();
 }
 
+// The leap's stages hand the pose on: the jump gives its weight to the
+// catch as the mouth closes on the toy; once the leap turns down the catch
+// is held a moment, then gives its weight to the landing. The stages blend
+// at their own pace, and none ever weighs more than the whole pose or less
+// than none.
+TEST_F(HuntStateTest, TheLeapHandsItsPoseFromJumpToCatchToLanding)
+{
+    HuntState* state = NextThrow();
+    ASSERT_NE(state, nullptr) << Harness().Log();
+    ASSERT_TRUE(DragIntoPounce(state, 512, 300)) << state->GetPetPhase();
+    const int stages[] = {HuntState::kJumpAnimation, HuntState::kCatchAnimation, HuntState::kLandAnimation};
+    float previous[3] = {};
+    for (int i = 0; i < 3; ++i)
+        previous[i] = HuntPoseWeight(stages[i]);
+    bool held = false;
+    bool fell = false;
+    int heldStill = 0;
+    for (int frame = 0; frame < 200 && state->GetPetPhase() >= HuntState::kPouncing &&
+                        state->GetPetPhase() <= HuntState::kFalling;
+         ++frame)
+    {
+        SCOPED_TRACE(testing::Message() << "frame " << frame);
+        const int before = state->GetPetPhase();
+        Harness().Step(kPounceStep);
+        const int after = state->GetPetPhase();
+        // Landed, the cat's pose is its own again.
+        if (after < HuntState::kPouncing || after > HuntState::kFalling)
+            break;
+        float now[3] = {};
+        for (int i = 0; i < 3; ++i)
+        {
+            now[i] = HuntPoseWeight(stages[i]);
+            EXPECT_GE(now[i], 0.0f) << stages[i];
+            EXPECT_LE(now[i], 1.0f) << stages[i];
+        }
+        EXPECT_LE(std::fabs(now[1] - previous[1]), HuntState::kCatchBlendSpeed * kPounceStep + 1e-4f);
+        EXPECT_LE(std::fabs(now[2] - previous[2]),
+                  std::max(HuntState::kMissBlendSpeed, HuntState::kHoldBlendSpeed) * kPounceStep + 1e-4f);
+        if (before == HuntState::kPouncing && after == HuntState::kHolding)
+        {
+            held = true;
+            EXPECT_EQ(now[0], 0.0f);
+            EXPECT_EQ(now[1], 1.0f);
+        }
+        if (before == HuntState::kHolding && state->GetPounceVelocity().y < 0.0f && now[2] == previous[2])
+            ++heldStill;
+        if (before == HuntState::kHolding && after == HuntState::kFalling)
+        {
+            fell = true;
+            EXPECT_EQ(now[0], 0.0f);
+            EXPECT_LT(now[1], 1.0f);
+            EXPECT_EQ(now[2], 1.0f);
+        }
+        std::copy(std::begin(now), std::end(now), std::begin(previous));
+    }
+    EXPECT_TRUE(held);
+    EXPECT_TRUE(fell);
+    EXPECT_GE(static_cast<float>(heldStill) * kPounceStep, HuntState::kHoldSeconds);
+    EXPECT_LT(static_cast<float>(heldStill) * kPounceStep, HuntState::kHoldSeconds + kPounceStep + 1e-4f);
+    ASSERT_TRUE(Harness().RunUntil([&] { return state->GetPetPhase() == HuntState::kIdle; }, 100, kPounceStep));
+}
+
 // Let go as the cat leaps, the falling toy is aimed at its x and at a
 // random height of the let-go range, not where it happens to be.
 TEST_F(HuntStateTest, ALetGoToyIsAimedAtARandomHeight)
@@ -769,6 +845,8 @@ TEST_F(HuntStateTest, ACatchUsesUpTheFishAndTrainsTheCat)
     EXPECT_GE(std::fabs(target.x - mouth.x), HuntState::kMinimumReach - 1e-3f);
     EXPECT_EQ(state->GetPounceVelocity().x > 0.0f, target.x > mouth.x);
     const size_t logStart = Harness().Log().size();
+    // Taking the toy up squeaked too: only the bite's squeak counts here.
+    HuntMarkUnplayed();
     ASSERT_TRUE(Harness().RunUntil([&] { return state->IsCaught(); }, 30, kPounceStep));
     // Caught, it shows unheld and rides in the mouth.
     EXPECT_EQ(state->GetToySprite()->currentFrame, HuntState::kToyFish);
@@ -789,6 +867,11 @@ TEST_F(HuntStateTest, ACatchUsesUpTheFishAndTrainsTheCat)
 
     EXPECT_EQ(Harness().Log().find("Distance:", logStart), std::string::npos) << "a miss was counted";
     EXPECT_GT(HuntAbility(), ability);
+    // Trained as the pet model trains a catch of the fish, its second toy.
+    const int trained = HuntAbility();
+    PetBehaviour::Instance()->GetProperty(kPropertyAbility, kAbilityHunt)->SetValue(ability);
+    PetBehaviour::Instance()->HuntCatch(1);
+    EXPECT_EQ(trained, HuntAbility());
     EXPECT_TRUE(HuntSoundPlayed(HuntState::kLandSound));
     EXPECT_EQ(GameData::Instance()->GetItemCount("Fish"), 0);
     EXPECT_EQ(GameData::Instance()->GetItemCount("Mouse"), 1);
@@ -823,6 +906,7 @@ TEST_F(HuntStateTest, AMissReportsTheClosestDistanceOfThePounce)
 {
     HuntState* state = NextThrow(1, 0);
     ASSERT_NE(state, nullptr) << Harness().Log();
+    const int ability = HuntAbility();
     // The fish hangs 94 below the point held: high over the cat, at the
     // edge of the reaction distance. Just before the cat leaps it is yanked
     // aside, and the cat leaps at where it was.
@@ -837,9 +921,12 @@ TEST_F(HuntStateTest, AMissReportsTheClosestDistanceOfThePounce)
     const size_t logStart = Harness().Log().size();
     while (state->GetPetPhase() >= HuntState::kPouncing && state->GetPetPhase() <= HuntState::kFalling)
     {
+        // The landing pose blends in over a quarter of a second.
+        const float land = HuntPoseWeight(HuntState::kLandAnimation);
         Harness().Step(kPounceStep);
         closest = std::min(closest, state->GetLastDistance());
         ASSERT_FALSE(state->IsCaught()) << state->GetLastDistance();
+        EXPECT_LE(HuntPoseWeight(HuntState::kLandAnimation) - land, HuntState::kMissBlendSpeed * kPounceStep + 1e-4f);
     }
     ASSERT_EQ(state->GetPetPhase(), HuntState::kRecovering);
     EXPECT_GE(closest, 100);
@@ -852,8 +939,14 @@ TEST_F(HuntStateTest, AMissReportsTheClosestDistanceOfThePounce)
                 Pet::Instance()->GetCurrentAnimation() == HuntState::kWatchAnimation);
     EXPECT_FLOAT_EQ(Pet::Instance()->GetPosition().x, 0.0f);
     EXPECT_LT(Pet::Instance()->GetPosition().y, 0.0f);
+    EXPECT_EQ(Pet::Instance()->GetPosition().z, 0.0f);
     // Nothing is used up by a miss.
     EXPECT_EQ(GameData::Instance()->GetItemCount("Fish"), 1);
+    // Trained as the pet model trains a miss of the fish, its second toy.
+    const int trained = HuntAbility();
+    PetBehaviour::Instance()->GetProperty(kPropertyAbility, kAbilityHunt)->SetValue(ability);
+    PetBehaviour::Instance()->HuntMiss(1, closest);
+    EXPECT_EQ(trained, HuntAbility());
 
     // Back on the ground line the cat watches the toy again.
     ASSERT_TRUE(Harness().RunUntil([&] { return state->GetPetPhase() != HuntState::kRecovering; }, 100, kQuickStep));
@@ -905,13 +998,146 @@ TEST_F(HuntStateTest, ALetGoToyFallsAndComesBack)
         EXPECT_EQ(state->GetPetPhase(), c.phaseAfter);
         if (c.phaseAfter == HuntState::kRecovering)
         {
-            // Placed at -3 and risen for the frame.
+            // Placed at -3 in the middle and risen for the frame.
             EXPECT_NEAR(Pet::Instance()->GetPosition().y, -3.0f + 7.5f * kQuickStep, 1e-4f);
+            EXPECT_EQ(Pet::Instance()->GetPosition().x, 0.0f);
+            EXPECT_EQ(Pet::Instance()->GetPosition().z, 0.0f);
             ASSERT_TRUE(
                 Harness().RunUntil([&] { return state->GetPetPhase() == HuntState::kWatching; }, 100, kQuickStep));
+            // It stops rising at the first frame on the ground line.
             EXPECT_GE(Pet::Instance()->GetPosition().y, 0.0f);
+            EXPECT_LT(Pet::Instance()->GetPosition().y, 7.5f * kQuickStep);
         }
     }
+}
+
+// The band is drawn from the point held toward the toy: straight up to a
+// toy above it, straight down to one hanging below.
+TEST_F(HuntStateTest, TheBandPointsFromThePointHeldToTheToy)
+{
+    HuntState* state = NextThrow();
+    ASSERT_NE(state, nullptr) << Harness().Log();
+    ASSERT_TRUE(Grab(state));
+    ASSERT_TRUE(HangToyAt(state, 100, 40));
+    // Pulled straight down past the toy: for a frame the toy is above it.
+    Harness().SetStylus(100, 400, true);
+    Harness().Step();
+    ASSERT_LT(state->GetBandY(), -100.0f);
+    ASSERT_EQ(static_cast<int>(state->GetBandX()), 0);
+    EXPECT_NEAR(state->GetBandSprite()->angle, -90.0f, 0.5f);
+    ASSERT_TRUE(HangToyAt(state, 100, 400));
+    EXPECT_NEAR(state->GetBandSprite()->angle, 90.0f, 0.5f);
+    ASSERT_TRUE(DropToy(state));
+}
+
+// A toy back at its start is back at rest: taken up again, it only starts
+// to drop under its weight, whatever speed and band it last fell with.
+TEST_F(HuntStateTest, AToyBackAtItsStartSetsOffFromRest)
+{
+    HuntState* state = NextThrow();
+    ASSERT_NE(state, nullptr) << Harness().Log();
+    // Flung aside and let go, it falls off the screen swinging.
+    ASSERT_TRUE(Grab(state));
+    Harness().SetStylus(kStartX - 400, kStartY, true);
+    Harness().Steps(2);
+    ASSERT_NE(state->GetToyVelocityX(), 0.0f);
+    ParkStylus();
+    ASSERT_TRUE(Harness().RunUntil([&] { return state->GetToyPhase() == HuntState::kToyAtRest; }, 100, kQuickStep));
+    ASSERT_EQ(state->GetToySprite()->x, kStartX);
+
+    ASSERT_TRUE(Grab(state));
+    EXPECT_EQ(state->GetToyVelocityX(), 0.0f);
+    EXPECT_EQ(state->GetToyX(), static_cast<float>(kStartX));
+    // Its weight: 60 units a second faster every second.
+    EXPECT_NEAR(state->GetToyVelocityY(), 60.0f * ScreenHarness::kStep, 1e-4f);
+    EXPECT_NEAR(state->GetToyY(), static_cast<float>(kStartY) + state->GetToyVelocityY(), 1e-4f);
+    ASSERT_TRUE(DropToy(state));
+}
+
+// Let go while the band pulls it upward, the toy leaves the band's end to
+// fall from rest, not at the speed the last throw's end fell with.
+TEST_F(HuntStateTest, AToyLetGoAsItRisesDropsTheBandFromRest)
+{
+    HuntState* state = NextThrow();
+    ASSERT_NE(state, nullptr) << Harness().Log();
+    ASSERT_TRUE(Grab(state));
+    // Top left, out of the cat's attention, then jerked up.
+    ASSERT_TRUE(HangToyAt(state, 100, 40));
+    Harness().SetStylus(100, 0, true);
+    ASSERT_TRUE(Harness().RunUntil([&] { return state->GetToyVelocityY() < 0.0f; }, 10, kQuickStep));
+    Harness().SetStylus(100, 0, false);
+    Harness().Step(kQuickStep);
+    ASSERT_EQ(state->GetToyPhase(), HuntState::kToyLetGo);
+    EXPECT_EQ(state->GetAnchorFallSpeed(), 0.0f);
+    const float anchorY = state->GetAnchorY();
+    Harness().Step(kQuickStep);
+    EXPECT_EQ(state->GetAnchorY(), anchorY);
+    Harness().Step(kQuickStep);
+    EXPECT_GT(state->GetAnchorY(), anchorY);
+    ASSERT_TRUE(Harness().RunUntil([&] { return state->GetToyPhase() == HuntState::kToyAtRest; }, 100, kQuickStep));
+}
+
+// The day's end holds the garden where it is: its box opens and the toy
+// swinging on its band goes no further.
+TEST_F(HuntStateTest, TheEndOfTheDayHoldsTheGarden)
+{
+    HuntState* state = NextThrow();
+    ASSERT_NE(state, nullptr) << Harness().Log();
+    ASSERT_TRUE(Grab(state));
+    Harness().SetStylus(100, 150, true);
+    Harness().Steps(2);
+    GameData* career = GameData::Instance();
+    const int time = career->GetTime();
+    career->SetTime(GameClock::kDayEndMinutes / 60, GameClock::kDayEndMinutes % 60);
+    Harness().Step();
+    const bool boxed = state->GetMessageBox() != nullptr && state->GetMessageBox()->visible;
+    const std::string title = boxed ? state->GetMessageBox()->GetTitleText().GetText() : "";
+    const float heldX = state->GetToyX();
+    const float heldY = state->GetToyY();
+    Harness().Steps(5);
+    const float laterX = state->GetToyX();
+    const float laterY = state->GetToyY();
+
+    // Put away for the next test.
+    if (state->GetMessageBox() != nullptr)
+        state->GetMessageBox()->visible = false;
+    GameLoop::Instance()->SetPaused(false, GameLoop::kMainScreen, false, false);
+    career->SetTime(time / 60, time % 60);
+    ParkStylus();
+    EXPECT_TRUE(boxed);
+    EXPECT_EQ(title, NDSTextManager::Instance()->GetText("EndOfDayBox"));
+    EXPECT_EQ(laterX, heldX);
+    EXPECT_EQ(laterY, heldY);
+}
+
+// The pause key holds the garden, the toy on its band included, until it
+// is pressed again.
+TEST_F(HuntStateTest, ThePauseKeyHoldsTheGardenUntilPressedAgain)
+{
+    HuntState* state = NextThrow();
+    ASSERT_NE(state, nullptr) << Harness().Log();
+    ASSERT_TRUE(Grab(state));
+    Harness().SetStylus(100, 150, true);
+    Harness().Steps(2);
+    Harness().PressKey(platform::vk::kEscape);
+    GameLoop* loop = GameLoop::Instance();
+    const bool paused = loop->IsPaused(GameLoop::kMainScreen);
+    const float heldY = state->GetToyY();
+    Harness().Steps(3);
+    const float laterY = state->GetToyY();
+    Harness().PressKey(platform::vk::kEscape);
+    const bool resumed = !loop->IsPaused(GameLoop::kMainScreen);
+    Harness().Steps(2);
+    const float resumedY = state->GetToyY();
+
+    // Put away for the next test.
+    for (int screen : {GameLoop::kMainScreen, GameLoop::kSubScreen})
+        loop->SetPaused(false, screen, false, true);
+    ParkStylus();
+    EXPECT_TRUE(paused);
+    EXPECT_EQ(laterY, heldY);
+    EXPECT_TRUE(resumed);
+    EXPECT_NE(resumedY, laterY);
 }
 
 // Damaged or missing scene values are named in the log; the defaults stand
