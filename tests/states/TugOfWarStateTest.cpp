@@ -1,9 +1,16 @@
 #include "states/TugOfWarState.h"
 #include "tests/states/StateTestSupport.h"
 
+#include "core/MathUtil.h"
+#include "core/Quaternion.h"
 #include "framework/Animation.h"
 #include "framework/NDSSoundEngine.h"
 #include "framework/gui/Gauge.h"
+#include "framework/gui/NDSMessageBox.h"
+#include "framework/gui/NDSTextBox.h"
+#include "framework/text/NDSTextManager.h"
+#include "platform/os/VirtualKeys.h"
+#include "states/base/GameClock.h"
 #include "states/base/NDSHud.h"
 #include "states/base/ParallaxView.h"
 #include "states/base/SceneXml.h"
@@ -183,6 +190,14 @@ TEST_F(TugOfWarStateTest, ThePetShowsAtTheSizeOfTheSideViewGames)
     state->ResetGame();
     const Pet* pet = Pet::Instance();
     EXPECT_EQ(pet->GetMotionScale(), pet->GetScale());
+    // On the ground at its start, turned side-on to the rope and no other way.
+    EXPECT_EQ(pet->GetPosition().x, TugOfWarState::kPetStartX);
+    EXPECT_EQ(pet->GetPosition().y, 0.0f);
+    EXPECT_EQ(pet->GetPosition().z, 0.0f);
+    const Quaternion side =
+        QuaternionFromAxisAngle(TugOfWarState::kPetTurnDegrees * kDegToRad, Vector3(0.0f, 1.0f, 0.0f));
+    const Quaternion& turned = pet->GetOrientation();
+    EXPECT_NEAR(std::fabs(turned.w * side.w + turned.x * side.x + turned.y * side.y + turned.z * side.z), 1.0f, 1e-5f);
 
     // A stretch of the model as tall as the dog, upright at the pet, is as
     // tall on the screen here as on the side view's plane.
@@ -211,6 +226,8 @@ TEST_F(TugOfWarStateTest, ThePetShowsAtTheSizeOfTheSideViewGames)
     ASSERT_TRUE(loadCameraAt("360"));
     state->ResetGame();
     EXPECT_FLOAT_EQ(pet->GetScale().x, 2.0f);
+    // Its steps grow with it.
+    EXPECT_EQ(pet->GetMotionScale(), pet->GetScale());
     ASSERT_TRUE(loadCameraAt("180"));
     state->ResetGame();
     EXPECT_FLOAT_EQ(pet->GetScale().x, 1.0f);
@@ -489,6 +506,8 @@ TEST_F(TugOfWarStateTest, ATautRopeDragsThePetOnlyAbove66AndBreaksItsGripAt127)
     EXPECT_EQ(bandsHeard, (std::vector<int>{0, 1, 2}));
 
     ASSERT_EQ(state->GetPhase(), TugOfWarState::kOver) << m_harness.Log();
+    // The scraping stops the frame the drag does.
+    EXPECT_FALSE(Playing(TugOfWarState::kDragSound));
     EXPECT_EQ(state->GetTension(), TugOfWarState::kMaxTension);
     EXPECT_EQ(state->GetEndMode(), TugOfWarState::kPetEndFree);
     EXPECT_EQ(Pet::Instance()->GetCurrentAnimation(), TugOfWarState::kLetGoAnimation);
@@ -594,6 +613,87 @@ TEST_F(TugOfWarStateTest, AGameLetGoBeforeThePetPullsEarnsNothingFromTheGameBefo
     EXPECT_EQ(pet->GetProperty(kPropertyAbility, kAbilityTug)->GetValue(), ability);
     EXPECT_EQ(pet->tugPoints, 0);
     EXPECT_EQ(pet->tugTicks, 0);
+}
+
+// Pulling with the handle held still, the pet steps back from it by its
+// pull's own motion.
+TEST_F(TugOfWarStateTest, ThePullingPetStepsBackByItsOwnMotion)
+{
+    TugOfWarState* state = Start();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    ASSERT_TRUE(RunToPulling(state)) << m_harness.Log();
+    const float before = PetX();
+    ASSERT_TRUE(m_harness.RunUntil([&] { return PetX() != before; }, 60)) << m_harness.Log();
+    EXPECT_EQ(state->GetPhase(), TugOfWarState::kPulling);
+    EXPECT_GT(PetX(), before);
+    // Its step is what the animation moved it by, the handle dragging nothing.
+    EXPECT_FLOAT_EQ(state->GetPetStep().x, PetX() - before);
+    LetGo();
+}
+
+// The day's end holds the game where it is: its box opens and the rope
+// swinging from the handle goes no further.
+TEST_F(TugOfWarStateTest, TheEndOfTheDayHoldsTheGame)
+{
+    TugOfWarState* state = Start();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    TakeHandle();
+    m_harness.Step();
+    ASSERT_EQ(state->GetPhase(), TugOfWarState::kBiting);
+    m_harness.SetStylus(kHandleX - 120, kHandleY - 100, true);
+    m_harness.Step();
+    GameData* career = GameData::Instance();
+    const int time = career->GetTime();
+    career->SetTime(GameClock::kDayEndMinutes / 60, GameClock::kDayEndMinutes % 60);
+    m_harness.Step();
+    const bool boxed = state->GetMessageBox() != nullptr && state->GetMessageBox()->visible;
+    const std::string title = boxed ? state->GetMessageBox()->GetTitleText().GetText() : "";
+    const TugOfWarState::RopePoint held = state->GetRopePoint(TugOfWarState::kRopePointCount / 2);
+    m_harness.Steps(5);
+    const TugOfWarState::RopePoint later = state->GetRopePoint(TugOfWarState::kRopePointCount / 2);
+
+    // Put away for the next test.
+    if (state->GetMessageBox() != nullptr)
+        state->GetMessageBox()->visible = false;
+    GameLoop::Instance()->SetPaused(false, GameLoop::kMainScreen, false, false);
+    career->SetTime(time / 60, time % 60);
+    LetGo();
+    EXPECT_TRUE(boxed);
+    EXPECT_EQ(title, NDSTextManager::Instance()->GetText("EndOfDayBox"));
+    EXPECT_EQ(later.x, held.x);
+    EXPECT_EQ(later.y, held.y);
+}
+
+// The pause key holds the game, the rope included, until it is pressed
+// again.
+TEST_F(TugOfWarStateTest, ThePauseKeyHoldsTheGameUntilPressedAgain)
+{
+    TugOfWarState* state = Start();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    TakeHandle();
+    m_harness.Step();
+    ASSERT_EQ(state->GetPhase(), TugOfWarState::kBiting);
+    m_harness.SetStylus(kHandleX - 120, kHandleY - 100, true);
+    m_harness.Step();
+    m_harness.PressKey(platform::vk::kEscape);
+    GameLoop* loop = GameLoop::Instance();
+    const bool paused = loop->IsPaused(GameLoop::kMainScreen);
+    const float heldY = state->GetRopePoint(TugOfWarState::kRopePointCount / 2).y;
+    m_harness.Steps(3);
+    const float laterY = state->GetRopePoint(TugOfWarState::kRopePointCount / 2).y;
+    m_harness.PressKey(platform::vk::kEscape);
+    const bool resumed = !loop->IsPaused(GameLoop::kMainScreen);
+    m_harness.Steps(2);
+    const float resumedY = state->GetRopePoint(TugOfWarState::kRopePointCount / 2).y;
+
+    // Put away for the next test.
+    for (int screen : {GameLoop::kMainScreen, GameLoop::kSubScreen})
+        loop->SetPaused(false, screen, false, true);
+    LetGo();
+    EXPECT_TRUE(paused);
+    EXPECT_EQ(laterY, heldY);
+    EXPECT_TRUE(resumed);
+    EXPECT_NE(resumedY, laterY);
 }
 
 TEST_F(TugOfWarStateTest, ACatBitesEarlierThanADog)
