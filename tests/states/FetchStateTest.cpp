@@ -1,4 +1,5 @@
 #include "states/FetchState.h"
+#include "tests/states/FrontEndHarness.h"
 #include "tests/states/StateTestSupport.h"
 
 #include "core/Random.h"
@@ -406,6 +407,8 @@ TEST_F(FetchStateTest, AnUntrainedDogPicksTheBallUpAndWaitsForCome)
     const int expected = FetchAbilityAfter(false, false, true);
     ASSERT_TRUE(RunToPhase(state, FetchState::kOnGround, 100));
     ASSERT_TRUE(RunToPhase(state, FetchState::kCatching, 100));
+    // The ball bounced before the dog reached it.
+    EXPECT_GT(state->GetBounces(), 0);
     EXPECT_TRUE(state->IsBallHeld());
     EXPECT_EQ(Pet::Instance()->GetCurrentAnimation(), FetchState::kStopAnimation);
     // The pick-up is heard: the ball's sound starts afresh.
@@ -436,6 +439,9 @@ TEST_F(FetchStateTest, AnUntrainedDogPicksTheBallUpAndWaitsForCome)
     EXPECT_GT(mouth[1], 0);
     EXPECT_LT(mouth[1], FetchState::kGroundY);
 
+    // The gauge names the command it waits for.
+    EXPECT_TRUE(m_harness.TextDrawn(NDSHud::GetCommandText(NDSHud::kCome)));
+
     // A short charge fails: the dog keeps waiting with the ball.
     ChargeGauge(state, 3);
     m_harness.Steps(3);
@@ -461,6 +467,13 @@ TEST_F(FetchStateTest, AnUntrainedDogPicksTheBallUpAndWaitsForCome)
     EXPECT_EQ(state->GetPetAnchor(), FetchState::kStartX);
     EXPECT_EQ(state->GetBallFrame(), FetchState::kBaseBallFrame);
     EXPECT_EQ(GameData::Instance()->GetItemCount(FetchState::kBaseBall), 1);
+    // The next throw starts with an empty gauge and no command named on it,
+    // and its ball bounces afresh.
+    EXPECT_EQ(state->GetBounces(), 0);
+    EXPECT_EQ(state->GetCommandHud()->GetCommand(), NDSHud::kNone);
+    EXPECT_EQ(state->GetCommandHud()->GetGauge().value, 0);
+    m_harness.Step();
+    EXPECT_FALSE(m_harness.TextDrawn(NDSHud::GetCommandText(NDSHud::kCome)));
 }
 
 TEST_F(FetchStateTest, ATrainedDogCatchesInTheAirAndComesBackByItself)
@@ -770,5 +783,207 @@ TEST_F(FetchStateTest, TheCourtyardsFetchCellLeadsHere)
     FetchState* state = CurrentStateAs<FetchState>();
     ASSERT_NE(state, nullptr) << m_harness.CurrentState();
     EXPECT_EQ(state->GetPhase(), FetchState::kReady);
+}
+
+// The aim's arrow shows from the ball along the drag while the stylus is
+// down, and not once the ball has left.
+TEST_F(FetchStateTest, TheArrowIsDrawnAlongTheAimOnlyWhileAiming)
+{
+    FetchState* state = Start();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    ASSERT_TRUE(Aim(state, 200, 0));
+    ImageSprite* arrow = state->GetArrowSprite();
+    // A level drag of 200: the arrow runs right from the ball for some 200.
+    // The band it lies in, clear of the ball, as drawn with and without it.
+    const auto band = [&] {
+        std::vector<RwRGBA> pixels;
+        for (int y = FetchState::kBallStartY - 16; y <= FetchState::kBallStartY + 16; y += 2)
+            for (int x = FetchState::kStartX + 24; x < FetchState::kStartX + 190; x += 4)
+                pixels.push_back(m_harness.Pixel(x, y));
+        return pixels;
+    };
+    const auto changed = [&] {
+        const std::vector<RwRGBA> shown = band();
+        arrow->alpha = 0;
+        m_harness.Step();
+        const std::vector<RwRGBA> hidden = band();
+        arrow->alpha = Sprite::kOpaque;
+        int count = 0;
+        for (size_t i = 0; i < shown.size(); ++i)
+            count += PixelNear(shown[i], hidden[i], 24) ? 0 : 1;
+        return count;
+    };
+    EXPECT_GT(changed(), 20);
+
+    // Thrown, and the level ball gone on past the band: the arrow is not drawn.
+    const Sprite::Point grab = Grab(*state);
+    m_harness.SetStylus(grab.x + 200, grab.y, false);
+    m_harness.Step();
+    ParkStylus();
+    ASSERT_EQ(state->GetPhase(), FetchState::kFlying);
+    m_harness.Steps(12);
+    EXPECT_EQ(changed(), 0);
+}
+
+// The point the view keeps the dog at stays put while the ball is out and
+// moves ahead at its own speed, up to its limit, while the dog takes the
+// ball: the view then shows more of the way home.
+TEST_F(FetchStateTest, TheViewsAnchorHoldsWhileTheBallIsOutAndMovesAheadAsTheDogPicksItUp)
+{
+    FetchState* state = Start();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    MakeUntrainedPet();
+    ASSERT_TRUE(Throw(state, 200, 0)) << m_harness.Log();
+    const int step = static_cast<int>(static_cast<float>(FetchState::kAnchorSpeed) * kBigStep);
+    int steps = 0;
+    bool moved = false;
+    while (state->GetPhase() != FetchState::kWaitingForCome && steps < 300)
+    {
+        const int phase = state->GetPhase();
+        const int anchor = state->GetPetAnchor();
+        m_harness.Step(kBigStep);
+        ++steps;
+        if (phase == FetchState::kCatching)
+        {
+            EXPECT_EQ(state->GetPetAnchor(), std::min(anchor + step, FetchState::kMaxAnchor)) << steps;
+            moved = true;
+        }
+        else
+        {
+            EXPECT_EQ(state->GetPetAnchor(), FetchState::kStartX) << "phase " << phase;
+        }
+    }
+    ASSERT_EQ(state->GetPhase(), FetchState::kWaitingForCome);
+    EXPECT_TRUE(moved);
+    // Waiting for "Come", the anchor stays where the pick-up left it.
+    const int held = state->GetPetAnchor();
+    EXPECT_GT(held, FetchState::kStartX);
+    m_harness.Steps(5, kBigStep);
+    EXPECT_EQ(state->GetPetAnchor(), held);
+}
+
+// A dog that catches in the air runs at the fast pace while the ball is
+// ahead of it, slows to the normal pace once it is past the ball, and leaps
+// only when the ball has come down to the catch line.
+TEST_F(FetchStateTest, ADogAheadOfTheBallSlowsDownAndLeapsWhenTheBallComesDown)
+{
+    FetchState* state = Start();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    MakeTrainedPet();
+    ASSERT_TRUE(Aim(state, 85, -85));
+    const Sprite::Point grab = Grab(*state);
+    const unsigned int seed = HighRollSeed();
+    ASSERT_NE(seed, 0u);
+    RandomSeed(seed);
+    m_harness.SetStylus(grab.x + 85, grab.y - 85, false);
+    m_harness.Step();
+    ParkStylus();
+    ASSERT_TRUE(state->IsCatchInAir()) << state->GetLandingDistance();
+    ASSERT_TRUE(RunToPhase(state, FetchState::kRunning, 40));
+    ASSERT_FLOAT_EQ(state->GetAnimationSpeed(), FetchState::kFastSpeed);
+
+    const auto ballScreenY = [&] {
+        int screen[2];
+        const Vector3& ball = state->GetBallPosition();
+        ParallaxState::WorldToScreen(screen, ball.x, ball.y, ball.z);
+        return screen[1];
+    };
+    // Held behind the ball (200 units, more than a step's run) or ahead of
+    // it: behind, the pace stays; ahead, it drops by a step's share of 0.3 a
+    // second, and not below the normal pace once it has reached it.
+    const float gap = 200.0f * ParallaxView::PlaneScale();
+    const float step = 0.075f;
+    const float drop = step * FetchState::kSpeedDrop;
+    Pet* pet = Pet::Instance();
+    bool floored = false;
+    for (const float offset : {-gap, gap, gap, -gap, gap, gap, gap, gap, gap, gap})
+    {
+        ASSERT_EQ(state->GetPhase(), FetchState::kRunning);
+        const float before = state->GetAnimationSpeed();
+        const Vector3 at = pet->GetPosition();
+        // The ball moves on by its own step before the dog is compared with it.
+        const float ballNext = state->GetBallPosition().x + step * state->GetBallVelocity().x;
+        pet->SetPosition(ballNext + offset, at.y, at.z);
+        m_harness.Step(step);
+        if (offset < 0.0f || before <= FetchState::kNormalSpeed)
+        {
+            EXPECT_FLOAT_EQ(state->GetAnimationSpeed(), before) << offset;
+            floored = floored || offset > 0.0f;
+        }
+        else
+        {
+            EXPECT_NEAR(state->GetAnimationSpeed(), before - drop, 1e-5f);
+        }
+    }
+    EXPECT_TRUE(floored);
+    EXPECT_LE(state->GetAnimationSpeed(), FetchState::kNormalSpeed);
+    EXPECT_GT(state->GetAnimationSpeed(), FetchState::kNormalSpeed - drop);
+
+    // Running on, the dog leaps on the frame the ball reaches the catch line.
+    int lastY = ballScreenY();
+    ASSERT_LT(lastY, FetchState::kCatchLineY);
+    for (int frame = 0; frame < 200 && state->GetPhase() == FetchState::kRunning; ++frame)
+    {
+        lastY = ballScreenY();
+        m_harness.Step();
+    }
+    ASSERT_EQ(state->GetPhase(), FetchState::kCatching);
+    EXPECT_LT(lastY, FetchState::kCatchLineY);
+    EXPECT_GE(ballScreenY(), FetchState::kCatchLineY);
+    EXPECT_EQ(pet->GetCurrentAnimation(), FetchState::kLeapAnimation);
+}
+
+// Let go at once, the ball flies with the starting power and the charging
+// sound, still playing, is cut off with the throw.
+TEST_F(FetchStateTest, AQuickReleaseThrowsAndCutsTheChargingSound)
+{
+    FetchState* state = Start();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    const Sprite::Point grab = Grab(*state);
+    m_harness.SetStylus(grab.x, grab.y, true);
+    m_harness.Step();
+    ASSERT_EQ(state->GetPhase(), FetchState::kAiming);
+    SoundVoice* charging = state->GetThrowSound();
+    ASSERT_NE(charging, nullptr);
+    ASSERT_TRUE(charging->IsPlaying());
+    m_harness.SetStylus(grab.x, grab.y, false);
+    m_harness.Step();
+    EXPECT_EQ(state->GetPhase(), FetchState::kFlying);
+    EXPECT_FLOAT_EQ(state->GetPower(), FetchState::kStartPower);
+    EXPECT_FALSE(charging->IsPlaying());
+}
+
+// The landing distance the pet's catch rule is given is foretold at the
+// throw, and roughly: the ball then comes down through the catch line
+// beyond it, though not half as far again.
+TEST_F(FetchStateTest, TheForetoldLandingFallsShortOfWhereTheBallComesDown)
+{
+    FetchState* state = Start();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    struct Aiming
+    {
+        int dx;
+        int dy;
+    };
+    for (const Aiming& aim : {Aiming{85, -85}, Aiming{300, -300}, Aiming{300, -100}})
+    {
+        SCOPED_TRACE(testing::Message() << aim.dx << "," << aim.dy);
+        // Each fetch tires and trains the dog: kept fresh, so that no warning
+        // holds the game, and untrained, so that it waits for "Come".
+        MakeHealthyPet();
+        MakeUntrainedPet();
+        ASSERT_TRUE(Throw(state, aim.dx, aim.dy)) << m_harness.Log();
+        // From the ball's start, without the screen's centre.
+        const float foretold = static_cast<float>(state->GetLandingDistance() - ParallaxView::kCentreX);
+        const float startX = ParallaxState::ScreenToWorld(FetchState::kStartX, 0, true).x;
+        ASSERT_TRUE(RunToPhase(state, FetchState::kOnGround, 2000, ScreenHarness::kStep));
+        const float travelled = (state->GetBallPosition().x - startX) / ParallaxView::PlaneScale();
+        EXPECT_GE(travelled, foretold);
+        EXPECT_LT(travelled, foretold * 1.5f);
+        // The next throw.
+        ASSERT_TRUE(RunToPhase(state, FetchState::kWaitingForCome, 300));
+        ChargeGauge(state, 40);
+        ASSERT_TRUE(RunToPhase(state, FetchState::kReady, 300));
+    }
 }
 }
