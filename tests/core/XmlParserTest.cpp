@@ -4,6 +4,7 @@
 #include "platform/os/ProcessExit.h"
 
 #include "LogCapture.h"
+#include "OpenFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -150,6 +151,9 @@ TEST(XmlParserTest, EmptyOrElementFreeInputHasNoRoot)
     EXPECT_EQ(ParseString(parser, "just text and = signs"), nullptr);
     EXPECT_EQ(ParseString(parser, "<!-- only a comment -->"), nullptr);
     EXPECT_EQ(parser.Open(Fixture("does_not_exist.xml").c_str()), nullptr);
+    // No text at all, or a negative size, reads as nothing.
+    EXPECT_EQ(parser.ParseText(nullptr, 16), nullptr);
+    EXPECT_EQ(parser.ParseText("<a/>", -1), nullptr);
 }
 
 TEST(XmlParserTest, AFileThatExistsButHoldsNoElementIsNamedInAnError)
@@ -225,6 +229,13 @@ TEST(XmlParserTest, LessCommonSpellingsGiveTheSameTree)
         {"<a x = \"[1]\" y='2'/>", "<a x=\"[1]\" y=\"2\"/>"},
         {"<a>t<b/>u</a >", "<a>t<b/>u</a>"},
         {"<!-- c --><a><!-- d --><b/></a>", "<a><b/></a>"},
+        // Unquoted values, names without values, blanks before ">" and
+        // around "=".
+        {"<a  x=1\n\t y=2  />", "<a x=\"1\" y=\"2\"/>"},
+        {"<a><b x=1/><c flag/>t</a>", "<a><b x=\"1\"/><c flag=\"\"/>t</a>"},
+        {"<a x=\"1\" >t<b >u</b></a>", "<a x=\"1\">t<b>u</b></a>"},
+        {"<a f><b/></a>", "<a f=\"\"><b/></a>"},
+        {"<a x = 1 y= 2/>", "<a x=\"1\" y=\"2\"/>"},
     };
     for (const auto& c : cases)
     {
@@ -234,6 +245,27 @@ TEST(XmlParserTest, LessCommonSpellingsGiveTheSameTree)
         const auto plain = ParseString(plainParser, c.plain);
         ASSERT_NE(plain, nullptr) << c.plain;
         EXPECT_EQ(Describe(unusual.get()), Describe(plain.get())) << c.unusual;
+    }
+}
+
+// A slash is markup only in "/>" and "</": paths in text keep theirs, even
+// right before or after a tag.
+TEST(XmlParserTest, SlashesInTextAreText)
+{
+    const struct
+    {
+        const char* text;
+        const char* tree;
+    } cases[] = {
+        {"<a>and/or</a>", "<a>[and/or]</>"},
+        {"<Dir>data/<Sub>x</Sub>/</Dir>", "<Dir>[data//]<Sub>[x]</></>"},
+        {"<Dir>/<Sub/>/</Dir>", "<Dir>[//]<Sub>[]</></>"},
+        {"<a p=x/y>/</a>", "<a p=x/y>[/]</>"},
+    };
+    for (const auto& c : cases)
+    {
+        XmlParser parser;
+        EXPECT_EQ(Describe(ParseString(parser, c.text).get()), c.tree) << c.text;
     }
 }
 
@@ -270,6 +302,10 @@ TEST(XmlParserTest, UnfinishedFilesKeepWhatWasBuilt)
     auto inComment = ParseString(parser, "<a>text<!-- never closed");
     ASSERT_NE(inComment, nullptr);
     EXPECT_EQ(inComment->GetText(), "text");
+    auto atCommentStart = ParseString(parser, "<a>text<!--");
+    ASSERT_NE(atCommentStart, nullptr);
+    EXPECT_EQ(atCommentStart->GetChildCount(), 0);
+    EXPECT_EQ(atCommentStart->GetText(), "text");
 }
 
 TEST(XmlParserTest, TagWithoutValueEndsTheTagInsteadOfEatingTheContent)
@@ -302,6 +338,11 @@ TEST(XmlParserTest, LongTokensAreCutButConsumed)
     auto tagged = ParseString(parser, "<" + longTag + "/>");
     ASSERT_NE(tagged, nullptr);
     EXPECT_EQ(tagged->GetTag().size(), static_cast<size_t>(XmlParser::kMaxTokenLength));
+
+    // Characters joined in front of a long quoted run count towards the cut.
+    auto joined = ParseString(parser, "<a>ab\"" + longValue + "\"</a>");
+    ASSERT_NE(joined, nullptr);
+    EXPECT_EQ(joined->GetText(), "ab" + std::string(XmlParser::kMaxTokenLength - 2, 'v'));
 }
 
 TEST(XmlParserTest, DeepNestingStopsWithAnError)
@@ -329,6 +370,46 @@ TEST(XmlParserTest, DeepNestingStopsWithAnError)
         fine += "</n>";
     ASSERT_NE(ParseString(parser, fine), nullptr);
     EXPECT_EQ(log.Errors(), 1);
+
+    // Text read after a file is not blamed on that file.
+    ASSERT_NE(parser.Open(Fixture("subset.xml").c_str()), nullptr);
+    ASSERT_NE(ParseString(parser, text), nullptr);
+    EXPECT_EQ(log.Errors(), 2);
+    EXPECT_FALSE(log.Contains(Fixture("subset.xml"))) << log.Text();
+}
+
+TEST(XmlParserTest, NestingExactlyAtTheLimitIsKept)
+{
+    const struct
+    {
+        int levels;
+        int keptLevels;
+        int errors;
+    } cases[] = {
+        {XmlParser::kMaxDepth, XmlParser::kMaxDepth, 0},
+        // The element one level too deep exists but holds nothing.
+        {XmlParser::kMaxDepth + 1, XmlParser::kMaxDepth + 1, 1},
+        {XmlParser::kMaxDepth + 2, XmlParser::kMaxDepth + 1, 1},
+    };
+    for (const auto& c : cases)
+    {
+        std::string text;
+        for (int i = 0; i < c.levels; ++i)
+            text += "<n>x";
+        for (int i = 0; i < c.levels; ++i)
+            text += "</n>";
+        LogCapture log;
+        XmlParser parser;
+        auto root = ParseString(parser, text);
+        ASSERT_NE(root, nullptr) << c.levels;
+        int levels = 1;
+        const XmlNode* deepest = root.get();
+        for (; deepest->GetChildCount() > 0; deepest = deepest->GetChild(0))
+            ++levels;
+        EXPECT_EQ(levels, c.keptLevels) << c.levels;
+        EXPECT_EQ(deepest->GetText(), c.errors == 0 ? "x" : "") << c.levels;
+        EXPECT_EQ(log.Errors(), c.errors) << c.levels;
+    }
 }
 
 TEST(XmlParserTest, ParserCanBeReused)
@@ -340,6 +421,33 @@ TEST(XmlParserTest, ParserCanBeReused)
     ASSERT_NE(second, nullptr);
     EXPECT_NE(first.get(), second.get());
     EXPECT_EQ(first->GetChildCount(), second->GetChildCount());
+}
+
+// A file the parser opened itself is closed again, by the next read or when
+// the parser goes; a file handed in stays the caller's to close.
+TEST(XmlParserTest, OpenedFilesAreClosedAndLentFilesAreLeftOpen)
+{
+    const long openBefore = OpenFileCount();
+    {
+        XmlParser parser;
+        ASSERT_NE(parser.Open(Fixture("subset.xml").c_str()), nullptr);
+        ASSERT_NE(parser.Open(Fixture("unclosed.xml").c_str()), nullptr);
+        ASSERT_NE(ParseString(parser, "<a/>"), nullptr);
+        ASSERT_NE(parser.Open(Fixture("subset.xml").c_str()), nullptr);
+    }
+    EXPECT_EQ(OpenFileCount(), openBefore) << "every file the parser opened is closed";
+
+    File* lent = FileSystem::Instance()->OpenRead(Fixture("subset.xml"), false);
+    ASSERT_NE(lent, nullptr);
+    {
+        XmlParser parser;
+        std::unique_ptr<XmlNode> root = parser.Parse(lent, false);
+        ASSERT_NE(root, nullptr);
+        EXPECT_EQ(root->GetTag(), "Shop");
+    }
+    EXPECT_EQ(OpenFileCount(), openBefore + 1) << "the lent file is still open";
+    EXPECT_TRUE(FileSystem::Instance()->Close(lent));
+    EXPECT_EQ(OpenFileCount(), openBefore);
 }
 
 TEST_F(XmlFatalTest, MismatchedClosingTagIsFatal)
@@ -459,6 +567,57 @@ TEST(XmlParserTest, ParsedAndHandBuiltNodesGrow)
     EXPECT_EQ(root->FindChildByName("d", "dee"), added);
     ASSERT_EQ(added->GetChildCount(), 1);
     EXPECT_EQ(added->GetChild(0)->GetTag(), "e");
+}
+
+// Each node's attributes and children sit next to other nodes' lists in the
+// document's storage: a lookup must see only its own.
+TEST(XmlParserTest, LookupsSeeOnlyTheNodesOwnAttributesAndChildren)
+{
+    XmlParser parser;
+    std::unique_ptr<XmlNode> root =
+        ParseString(parser, "<r><a x='1' name='first'/><b y='2' name='second'><c/></b><a name='third'/></r>");
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(root->GetChildCount(), 3);
+    const XmlNode* a = root->GetChild(0);
+    const XmlNode* b = root->GetChild(1);
+    EXPECT_FALSE(a->HasAttribute("y"));
+    EXPECT_EQ(a->FindAttribute("y"), nullptr);
+    EXPECT_EQ(a->GetAttribute("y", "none"), "none");
+    EXPECT_EQ(b->FindChild("a"), nullptr);
+    EXPECT_EQ(b->FindChildByName("a", "first"), nullptr);
+
+    // The first match in document order, the first child included.
+    EXPECT_EQ(root->FindChildByName("a", "first"), a);
+    EXPECT_EQ(root->FindChildByName("a", "third"), root->GetChild(2));
+    EXPECT_EQ(root->FindChildByName("a", "second"), nullptr);
+    EXPECT_EQ(root->FindChild("a"), a);
+}
+
+// Reading a node keeps copies of its tag, text and attributes; an edit made
+// after a read must show in the next read.
+TEST(XmlParserTest, EditsShowInReadsMadeBeforeThem)
+{
+    XmlParser parser;
+    std::unique_ptr<XmlNode> root = ParseString(parser, "<a x='1'>t<b/></a>");
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->GetTag(), "a");
+    EXPECT_EQ(root->GetText(), "t");
+    EXPECT_EQ(root->GetAttributeAt(0).value, "1");
+
+    root->SetTag("A");
+    root->AppendText("u");
+    root->AddAttribute("y", "2");
+    EXPECT_EQ(root->GetTag(), "A");
+    EXPECT_EQ(root->GetText(), "tu");
+    ASSERT_EQ(root->GetAttributeCount(), 2);
+    EXPECT_EQ(root->GetAttributeAt(1).name, "y");
+    EXPECT_EQ(root->GetAttribute("y"), "2");
+
+    root->SetAttributeValue(0, "3");
+    EXPECT_EQ(root->GetAttributeAt(0).value, "3");
+    EXPECT_EQ(root->FindAttribute("x")->value, "3");
+    root->AppendText("");
+    EXPECT_EQ(root->GetText(), "tu");
 }
 
 // A parsed attribute's value can be replaced in place: its neighbours, the
