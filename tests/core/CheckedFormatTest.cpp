@@ -48,6 +48,11 @@ TEST(CheckedFormatTest, ConversionsThatFitTheirArgumentsFormatAsPrintfDoes)
         {"100%%", {}, "100%"},
         {"%d %d", {true, Mood::Happy}, "1 2"},
         {"%e", {1.5}, "1.500000e+00"},
+        // Widths and precisions with a zero digit or more than one digit.
+        {"%10d|%.10f", {42, 0.5}, "        42|0.5000000000"},
+        {"%.*f", {0, 3.0}, "3"},
+        // A conversion may rightly write nothing.
+        {"[%.0s]", {"abc"}, "[]"},
         // Arguments left over are ignored, as printf ignores them.
         {"no conversions", {1, "two"}, "no conversions"},
     };
@@ -67,6 +72,7 @@ TEST(CheckedFormatTest, ConversionsThatDoNotFitAreRefusedAndLeaveTheOutputAlone)
         {"%d", {"twelve"}},        // and the other way round
         {"%d", {1.5}},             // a float for an integer
         {"%f", {3}},               // an integer for a float
+        {"%x", {"ff"}},            // a string for an unsigned conversion
         {"%d %d", {1}},            // too few arguments
         {"%d", {}},                // none at all
         {"%n", {&value}},          // writes through its argument: never
@@ -74,6 +80,9 @@ TEST(CheckedFormatTest, ConversionsThatDoNotFitAreRefusedAndLeaveTheOutputAlone)
         {"%1$d", {1}},             // positional arguments
         {"%*d", {"x", 1}},         // a width that is no integer
         {"%*d", {100000, 1}},      // a width no text needs
+        {"%*d", {1000, 1}},
+        {"%-*d", {-1000, 1}},
+        {"%*s", {"x"}},            // a string where the width belongs
         {"%1000d", {1}},
         {"%y", {1}},               // no conversion
         {"cut off %", {}},         // a "%" at the very end
@@ -106,4 +115,6 @@ TEST(CheckedFormatTest, PointersNeedAPointerAndStringsMayBeLong)
     EXPECT_EQ(Format("<%s>", {longText}, 1023), "<" + std::string(1022, 'a'));
     EXPECT_EQ(Format("%-3000d|", {1}, 1023), "MISMATCH");
     EXPECT_EQ(Format("%999d|", {1}, 10).size(), 10u);
+    EXPECT_EQ(Format("%*d|", {999, 1}, 2000), std::string(998, ' ') + "1|");
+    EXPECT_EQ(Format("%*d|", {-999, 1}, 2000), "1" + std::string(998, ' ') + "|");
 }

@@ -18,6 +18,8 @@ TEST(StringTest, CompareIsByteOrder)
         {"Fog", "fog", -1},        // capitals sort first
         {"Fog", "Fog", 0},
         {"Fog", "FogLayer", -1},   // a prefix sorts first
+        {"Fog", "Fo", 1},
+        {"b", "a", 1},             // neighbours differ by one and still sort
         {"\x80", "z", 1},          // bytes compare unsigned, as strcmp does
         {"", "", 0},
     };
@@ -31,6 +33,7 @@ TEST(StringTest, PrefixAndCaseInsensitiveEquality)
     EXPECT_FALSE(String::StartsWith("<pp>\\Config.xml", "<PP>"));
     EXPECT_FALSE(String::StartsWith("<P", "<PP>"));
     EXPECT_TRUE(String::StartsWith("abc", ""));
+    EXPECT_TRUE(String::StartsWith("<PP>", "<PP>"));
 
     EXPECT_TRUE(String::EqualsNoCase("screenWidth", "SCREENWIDTH"));
     EXPECT_FALSE(String::EqualsNoCase("screenWidth", "screenWidt"));
@@ -44,6 +47,14 @@ TEST(StringTest, CaseChangeLeavesHighBytesAlone)
     EXPECT_EQ(text, "MIXED CASE 9 \xE4\xC4");
     String::MakeLower(text);
     EXPECT_EQ(text, "mixed case 9 \xE4\xC4");
+
+    // The first and last letters change, their neighbours do not.
+    std::string edges = "@AZ[`az{";
+    String::MakeUpper(edges);
+    EXPECT_EQ(edges, "@AZ[`AZ{");
+    edges = "@AZ[`az{";
+    String::MakeLower(edges);
+    EXPECT_EQ(edges, "@az[`az{");
 }
 
 TEST(StringTest, SubstringsClipToTheText)
@@ -58,6 +69,13 @@ TEST(StringTest, SubstringsClipToTheText)
     EXPECT_EQ(String::Mid(text, 100, 2), "");
     EXPECT_EQ(String::Left(text, -1), "");
     EXPECT_EQ(String::Right(text, 0), "");
+    // One character from either end, and from the first and last places.
+    EXPECT_EQ(String::Left(text, 1), "K");
+    EXPECT_EQ(String::Right(text, 1), "t");
+    EXPECT_EQ(String::Mid(text, 0, 1), "K");
+    EXPECT_EQ(String::Mid(text, 14, 1), "t");
+    EXPECT_EQ(String::Mid(text, 15, 1), "");
+    EXPECT_EQ(String::Mid(text, -1, 3), "");
 }
 
 TEST(StringTest, FirstQuotedTakesTheTextBetweenTheFirstTwoQuotes)
@@ -117,6 +135,14 @@ TEST(StringTest, ReplaceIgnoresCaseAndReplacesOneOccurrence)
     EXPECT_EQ(String::Replace(unchanged, "", "x"), -1);
     EXPECT_EQ(String::Replace(unchanged, "abcd", "x"), -1);
     EXPECT_EQ(unchanged, "abc");
+
+    // A match may fill the whole text or end it.
+    std::string whole = "<PP>";
+    EXPECT_EQ(String::Replace(whole, "<pp>", "data"), 4);
+    EXPECT_EQ(whole, "data");
+    std::string extension = "Bark.WAV";
+    EXPECT_EQ(String::Replace(extension, ".wav", ".ogg"), 8);
+    EXPECT_EQ(extension, "Bark.ogg");
 }
 
 TEST(StringTest, CharSumUsesSignedBytes)
@@ -138,6 +164,7 @@ TEST(StringTest, FormattingIsCutAtTheBufferSize)
 
     const std::string longText(20000, 'a');
     EXPECT_EQ(StringFromFormat("%s", longText.c_str()).size(), static_cast<size_t>(kMaxFormattedLength));
+    EXPECT_EQ(StringFromFormat("%s", longText.c_str()), std::string(kMaxFormattedLength, 'a'));
 }
 
 TEST(WildcardMatchTest, Patterns)
@@ -164,6 +191,9 @@ TEST(WildcardMatchTest, Patterns)
         {"a*b*c", "aXXbYYb", false},
         {"**x", "abx", true},
         {"*a*a", "aaaaa", true},
+        {"dog*", "dog", true},     // a star at the end stands for nothing too
+        {"dog**", "dog", true},
+        {"dog*", "do", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(WildcardMatch(c.pattern, c.text), c.match) << c.pattern << " / " << c.text;
