@@ -39,6 +39,32 @@ TEST(BitStreamTest, ValuesRoundTripAcrossBytes)
     EXPECT_EQ(reader.ReadBits(7), 0x51u);
     EXPECT_EQ(reader.ReadBits(32), 0xDEADBEEFu);
     EXPECT_TRUE(reader.ReadBit());
+
+    // Bits above the 32 a value holds are written as zeros.
+    BitStream wide;
+    wide.WriteBits(34, 0xFFFFFFFF);
+    EXPECT_EQ(wide.GetLength(), 34u);
+    BitStream wideReader;
+    wideReader.SetData(wide.GetData().data(), wide.GetLength());
+    EXPECT_EQ(wideReader.ReadBits(2), 0u);
+    EXPECT_EQ(wideReader.ReadBits(32), 0xFFFFFFFFu);
+}
+
+// New data replaces the old whole: the read position starts again and
+// missing data reads as zeros.
+TEST(BitStreamTest, SetDataStartsAgain)
+{
+    BitStream stream;
+    stream.WriteBits(5, 0x1F);
+    const uint8_t data[] = {0xA5};
+    stream.SetData(data, 8);
+    EXPECT_EQ(stream.GetPosition(), 0u);
+    EXPECT_EQ(stream.ReadBits(8), 0xA5u);
+
+    stream.SetData(nullptr, 12);
+    EXPECT_EQ(stream.GetLength(), 12u);
+    EXPECT_EQ(stream.GetData(), (std::vector<uint8_t>{0x00, 0x00}));
+    EXPECT_EQ(stream.ReadBits(12), 0u);
 }
 
 TEST(BitStreamTest, ReadingPastTheBufferGivesZeros)

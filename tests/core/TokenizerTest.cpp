@@ -71,4 +71,7 @@ TEST(TokenizerTest, SkipMovesTheCursorWithinTheTokens)
     EXPECT_EQ(tokenizer.Remaining(), 0);
     tokenizer.Skip(-1);
     EXPECT_EQ(tokenizer.NextString(), "d");
+    tokenizer.Skip(-10);
+    EXPECT_EQ(tokenizer.Remaining(), 4);
+    EXPECT_EQ(tokenizer.NextString(), "a");
 }
