@@ -171,6 +171,28 @@ TEST_F(MessageServerTest, ChangesDuringDeliveryFollowTheList)
     EXPECT_EQ(journal, (std::vector<std::string>{"a:9", "b:9", "late:9"}));
 }
 
+TEST_F(MessageServerTest, RemovingTheNextListenerDuringDeliverySkipsOnlyIt)
+{
+    LogCapture log;
+    Recorder a("a", &journal);
+    Recorder b("b", &journal);
+    Recorder c("c", &journal);
+    a.Register();
+    b.Register();
+    c.Register();
+    bool removed = false;
+    a.action = [&] {
+        if (!removed)
+            b.Unregister();
+        removed = true;
+    };
+    server()->SendMessage(0, 5, nullptr);
+    EXPECT_EQ(journal, (std::vector<std::string>{"a:5", "c:5"}));
+    EXPECT_EQ(server()->GetListenerCount(), 2);
+    // Removing a registered listener is no error.
+    EXPECT_EQ(log.Errors(), 0) << log.Text();
+}
+
 TEST_F(MessageServerTest, NestedDeliveryWithRemovalKeepsBothWalksWhole)
 {
     Recorder a("a", &journal);
