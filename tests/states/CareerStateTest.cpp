@@ -2,14 +2,19 @@
 
 #include "framework/BackupMemory.h"
 #include "framework/GameLoop.h"
+#include "framework/NDSSoundEngine.h"
 #include "framework/gui/Button.h"
 #include "framework/gui/NDSMessageBox.h"
 #include "framework/gui/NDSTextBox.h"
 #include "framework/gui/PcMenuBar.h"
 #include "framework/gui/Sprite.h"
 #include "framework/text/NDSTextManager.h"
+#include "pet/PetBehaviour.h"
 #include "platform/os/VirtualKeys.h"
+#include "states/base/ButtonHud.h"
 #include "states/base/InfoBox.h"
+#include "states/base/PetEmotionHud.h"
+#include "states/base/StatisticsHud.h"
 #include "tests/states/FrontEndHarness.h"
 #include "tools/fixtureslot/CourtyardCareer.h"
 
@@ -120,6 +125,14 @@ TEST_F(CareerStateTest, SlotsAreListedAndDescribedAndADamagedSlotIsReportedThenD
     // The list alone: no question or quit box until asked.
     EXPECT_FALSE(state->GetQuestionBox()->visible);
     EXPECT_FALSE(state->GetExitBox()->visible);
+    // Of the HUD only the info box, for the descriptions; no pet, no money.
+    EXPECT_TRUE(state->GetInfoBox()->visible);
+    EXPECT_FALSE(state->GetButtonHud()->visible);
+    EXPECT_FALSE(state->GetPetEmotionHud()->visible);
+    EXPECT_FALSE(state->GetStatisticsHud()->visible);
+    // The screen leads on through its slots alone: the info box has no way back.
+    EXPECT_FALSE(state->GetInfoBox()->GetBackButton()->IsEnabled());
+    EXPECT_TRUE(TextureLoadedFrom("AvatarCustom\\background"));
 
     Hover(0);
     EXPECT_NE(state->GetInfoBox()->GetTitleText().GetText().find(courtyard_career::kPetName), std::string::npos);
@@ -132,6 +145,7 @@ TEST_F(CareerStateTest, SlotsAreListedAndDescribedAndADamagedSlotIsReportedThenD
     EXPECT_NE(state->GetInfoBox()->GetTitleText().GetText().find("Free slot"), std::string::npos);
     EXPECT_EQ(state->GetInfoBox()->GetBodyText().GetText(), "");
     EXPECT_EQ(state->GetInfoBox()->GetTargetHeight(), CareerState::kFreeSlotHeight);
+    EXPECT_FALSE(state->GetInfoBox()->okShown);
 
     // Continuing the damaged slot: the message, and a fresh career in memory.
     Click(menu->GetEntry(1));
@@ -139,14 +153,25 @@ TEST_F(CareerStateTest, SlotsAreListedAndDescribedAndADamagedSlotIsReportedThenD
     EXPECT_EQ(state->GetChosenSlot(), 1);
     EXPECT_TRUE(state->GetQuestionBox()->visible);
     EXPECT_FALSE(state->GetInfoBox()->autoFadeOut);
+    // Whatever the career in memory held goes with the failed load.
+    GameData::Instance()->SetDay(9);
+    PetBehaviour::Instance()->illness = kIllnessCold;
     Click(state->GetQuestionBox()->GetOkButton());
     EXPECT_EQ(state->GetPhase(), CareerState::kCorrupted);
     EXPECT_TRUE(state->HasLoadFailed());
+    EXPECT_TRUE(state->GetQuestionBox()->visible);
+    // The slot's description makes way for the message.
+    EXPECT_EQ(state->GetInfoBox()->GetTargetHeight(), InfoBox::kHidden);
+    EXPECT_TRUE(state->GetInfoBox()->autoFadeOut);
     EXPECT_EQ(state->GetQuestionBox()->GetType(), NDSMessageBox::kPlain);
     EXPECT_EQ(state->GetQuestionBox()->GetBodyText().GetText(), "This saved game is damaged and cannot be loaded.");
     EXPECT_STREQ(GameData::Instance()->GetPetName(), "");
     EXPECT_EQ(GameData::Instance()->GetDay(), 0);
+    EXPECT_EQ(PetBehaviour::Instance()->illness, kIllnessNone);
+    EXPECT_EQ(GameData::Instance()->GetCurrentSlot(), 1);
     EXPECT_TRUE(m_harness.PendingState().empty());
+    m_harness.Step();
+    EXPECT_TRUE(m_harness.TextDrawn("This saved game is damaged and cannot be loaded."));
     m_harness.PressKey(platform::vk::kReturn);
     m_harness.Step();
     EXPECT_EQ(state->GetPhase(), CareerState::kChoosing);
@@ -159,7 +184,10 @@ TEST_F(CareerStateTest, SlotsAreListedAndDescribedAndADamagedSlotIsReportedThenD
     Click(state->GetQuestionBox()->GetCancelButton());
     EXPECT_EQ(state->GetPhase(), CareerState::kChoosing);
     EXPECT_FALSE(state->HasLoadFailed());
+    EXPECT_FALSE(state->GetQuestionBox()->visible);
     EXPECT_TRUE(state->GetInfoBox()->autoFadeOut);
+    // The deleted slot is no longer described.
+    EXPECT_EQ(state->GetInfoBox()->GetTargetHeight(), InfoBox::kHidden);
     const std::vector<char> after = ReadSlotFile(1);
     ASSERT_GE(after.size(), static_cast<size_t>(GameData::kSlotHeaderSize));
     EXPECT_EQ(std::vector<char>(after.begin(), after.begin() + GameData::kSlotHeaderSize),
@@ -170,13 +198,17 @@ TEST_F(CareerStateTest, SlotsAreListedAndDescribedAndADamagedSlotIsReportedThenD
     EXPECT_EQ(IconRow(1), CareerState::kFreeSlotRow);
     EXPECT_EQ(ReadSlotFile(0), m_fixture);
 
-    // A free slot starts a new career there.
+    // A free slot starts a new career there, with a fresh pet.
     GameData::Instance()->SetDay(5);
+    PetBehaviour::Instance()->illness = kIllnessCold;
+    PetBehaviour::Instance()->illnessCounter = 1000;
     Click(menu->GetEntry(2));
     EXPECT_EQ(state->GetPhase(), CareerState::kLeaving);
     EXPECT_EQ(m_harness.PendingState(), "AvatarChooseState");
     EXPECT_EQ(GameData::Instance()->GetCurrentSlot(), 2);
     EXPECT_EQ(GameData::Instance()->GetDay(), 0);
+    EXPECT_EQ(PetBehaviour::Instance()->illness, kIllnessNone);
+    EXPECT_EQ(PetBehaviour::Instance()->illnessCounter, 0);
     EXPECT_EQ(m_harness.Errors(), 0) << m_harness.Log();
 }
 
@@ -258,10 +290,17 @@ TEST_F(CareerStateTest, EscapeAsksToQuitFromTheListAndFromTheQuestion)
     EXPECT_NE(state->GetInfoBox()->GetTargetHeight(), InfoBox::kHidden);
     EXPECT_NE(state->GetInfoBox()->GetTitleText().GetText().find(courtyard_career::kPetName), std::string::npos);
 
-    // The close button leaves the slot as it is.
+    // The close button stands centred on its place, whole on the screen.
+    const Sprite::Point close = ButtonCentre(state->GetCloseButton());
+    EXPECT_EQ(close.x, CareerState::kCloseButtonX);
+    EXPECT_EQ(close.y, CareerState::kCloseButtonY);
+
+    // The close button leaves the slot as it is, and its description goes.
     Click(state->GetCloseButton());
     EXPECT_EQ(state->GetPhase(), CareerState::kChoosing);
     EXPECT_FALSE(state->GetQuestionBox()->visible);
+    EXPECT_EQ(state->GetInfoBox()->GetTargetHeight(), InfoBox::kHidden);
+    EXPECT_TRUE(state->GetInfoBox()->autoFadeOut);
     EXPECT_EQ(ReadSlotFile(0), m_fixture);
     EXPECT_TRUE(m_harness.PendingState().empty());
 
@@ -310,4 +349,131 @@ TEST_F(CareerStateTest, TheScreensTextsAreFormattedSoADoubledPercentShowsOnce)
     Click(state->GetSlotMenu()->GetEntry(courtyard_career::kSlot));
     ASSERT_EQ(state->GetPhase(), CareerState::kQuestion);
     EXPECT_EQ(state->GetQuestionBox()->GetBodyText().GetText(), "Go on at 100%?");
+}
+
+// Enter answers the quit query as its OK does, whatever the query opened over;
+// the slot under a question is left as it is.
+class CareerQuitKeyTest : public CareerStateTest, public testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(CareerQuitKeyTest, EnterInTheQuitQueryQuits)
+{
+    const bool overTheQuestion = GetParam();
+    ASSERT_TRUE(m_harness.Start("CareerState"));
+    m_harness.Step();
+    CareerState* state = State();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    if (overTheQuestion)
+    {
+        Click(state->GetSlotMenu()->GetEntry(courtyard_career::kSlot));
+        ASSERT_EQ(state->GetPhase(), CareerState::kQuestion);
+    }
+    m_harness.PressKey(platform::vk::kEscape);
+    ASSERT_EQ(state->GetPhase(), CareerState::kQuitQuery);
+    m_harness.PressKey(platform::vk::kReturn);
+    EXPECT_EQ(m_harness.PendingState(), "CreditsState");
+    EXPECT_FALSE(state->HasLoadFailed());
+    EXPECT_EQ(ReadSlotFile(courtyard_career::kSlot), m_fixture);
+}
+
+INSTANTIATE_TEST_SUITE_P(FromTheListAndTheQuestion, CareerQuitKeyTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "OverTheQuestion" : "OverTheList");
+                         });
+
+TEST_F(CareerStateTest, TheDamagedSlotMessageHoldsTheListUntilItsOkIsClicked)
+{
+    CopyCareer(1, kCorruptByte, static_cast<char>(m_fixture[kCorruptByte] ^ 0x5a));
+    const std::vector<char> damaged = ReadSlotFile(1);
+    ASSERT_TRUE(m_harness.Start("CareerState"));
+    m_harness.Step();
+    CareerState* state = State();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    Click(state->GetSlotMenu()->GetEntry(1));
+    ASSERT_EQ(state->GetPhase(), CareerState::kQuestion);
+    Click(state->GetQuestionBox()->GetOkButton());
+    ASSERT_EQ(state->GetPhase(), CareerState::kCorrupted);
+
+    // The free slot does not start a career while the message is up.
+    Click(state->GetSlotMenu()->GetEntry(2));
+    EXPECT_EQ(state->GetPhase(), CareerState::kCorrupted);
+    EXPECT_TRUE(m_harness.PendingState().empty());
+
+    Click(state->GetQuestionBox()->GetOkButton());
+    EXPECT_EQ(state->GetPhase(), CareerState::kChoosing);
+    EXPECT_FALSE(state->GetQuestionBox()->visible);
+    // Only Cancel in the question deletes a slot.
+    EXPECT_EQ(ReadSlotFile(1), damaged);
+    EXPECT_TRUE(state->IsSlotUsed(1));
+}
+
+TEST_F(CareerStateTest, ASlotsDescriptionGoesByItselfOnceTheStylusLeavesTheList)
+{
+    ASSERT_TRUE(m_harness.Start("CareerState"));
+    m_harness.Step();
+    CareerState* state = State();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    EXPECT_EQ(NDSSoundEngine::Instance()->GetCurrentMusic(), BaseState::kMusicMenu);
+
+    Hover(courtyard_career::kSlot);
+    ASSERT_EQ(state->GetInfoBox()->GetTargetHeight(), CareerState::kUsedSlotHeight);
+    m_harness.SetStylus(512, 300, false);
+    m_harness.Steps(static_cast<int>(state->GetInfoBox()->GetAutoFadeOutTime()) + 2, 1.0f);
+    EXPECT_EQ(state->GetInfoBox()->GetTargetHeight(), InfoBox::kHidden);
+    EXPECT_EQ(state->GetPhase(), CareerState::kChoosing);
+}
+
+TEST_F(CareerStateTest, ASlotOutsideTheListHasAnEmptyHeader)
+{
+    ASSERT_TRUE(m_harness.Start("CareerState"));
+    m_harness.Step();
+    CareerState* state = State();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    ASSERT_TRUE(state->IsSlotUsed(courtyard_career::kSlot));
+    for (int slot : {-1, GameData::kSlotCount, INT_MAX})
+    {
+        const GameData::SlotHeader& header = state->GetSlotHeader(slot);
+        EXPECT_EQ(header.magic, 0u) << slot;
+        EXPECT_EQ(header.length, 0) << slot;
+        EXPECT_STREQ(header.petName, "") << slot;
+        EXPECT_EQ(header.day, 0) << slot;
+        EXPECT_FALSE(state->IsSlotUsed(slot)) << slot;
+    }
+}
+
+TEST_F(CareerStateTest, AMenuMessageForNoSlotChangesNothing)
+{
+    ASSERT_TRUE(m_harness.Start("CareerState"));
+    m_harness.Step();
+    CareerState* state = State();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    const int slotBefore = GameData::Instance()->GetCurrentSlot();
+    const std::string titleBefore = state->GetInfoBox()->GetTitleText().GetText();
+    for (int slot : {-1, GameData::kSlotCount, INT_MAX})
+    {
+        state->GetSlotMenu()->Send("Changed", slot);
+        state->GetSlotMenu()->Send("Selected", slot);
+        EXPECT_EQ(state->GetPhase(), CareerState::kChoosing) << slot;
+        EXPECT_EQ(state->GetInfoBox()->GetTitleText().GetText(), titleBefore) << slot;
+        EXPECT_FALSE(state->GetQuestionBox()->visible) << slot;
+    }
+    EXPECT_TRUE(m_harness.PendingState().empty());
+    EXPECT_EQ(GameData::Instance()->GetCurrentSlot(), slotBefore);
+}
+
+TEST_F(CareerStateTest, TheSlotListCannotBeFoldedAway)
+{
+    ASSERT_TRUE(m_harness.Start("CareerState"));
+    m_harness.Step();
+    CareerState* state = State();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    PcMenuBar* menu = state->GetSlotMenu();
+    ASSERT_EQ(menu->GetState(), PcMenuBar::kOpen);
+    // Where another screen's bar has its toggle, a tap folds nothing here.
+    const Sprite::Point toggle = SpriteCentre(menu->GetToggle());
+    m_harness.Tap(toggle.x, toggle.y);
+    EXPECT_EQ(menu->GetState(), PcMenuBar::kOpen);
+    Click(menu->GetEntry(courtyard_career::kSlot));
+    EXPECT_EQ(state->GetPhase(), CareerState::kQuestion);
 }

@@ -158,6 +158,7 @@ TEST_P(ShopEntryTest, TheShopRingsWelcomesOffersItsGoodsAndLeavesForItsWalk)
     EXPECT_TRUE(state->GetButtonHud()->visible);
     EXPECT_EQ(state->GetInfoBox()->GetBackButton()->GetClickSound(), ShopState::kBellSound);
     EXPECT_FALSE(state->GetQuestionBox()->visible);
+    EXPECT_TRUE(TextureLoadedFrom("Shop\\shop_bg"));
 
     EXPECT_FALSE(ShopSoundPlayed(ShopState::kBellSound));
     ASSERT_TRUE(m_harness.RunUntil([&] { return state->GetMode() != ShopState::kEntering; }, 100));
@@ -451,6 +452,20 @@ TEST_F(ShopStateTest, WhileTheQuestionIsUpTheClockIsQuietAndTheDayEndsAfterIt)
     m_harness.Step();
     EXPECT_TRUE(state->GetMessageBox()->visible);
     EXPECT_EQ(state->GetMessageBox()->GetTitleText().GetText(), ShopTestText("EndOfDayBox"));
+}
+
+TEST_F(ShopStateTest, TheShopsMenuCannotBeFoldedAwayFromItsGoods)
+{
+    ShopState* state = Enter("ShopState1", 50);
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    PcMenuBar* menu = state->GetItemMenu();
+    ASSERT_EQ(menu->GetState(), PcMenuBar::kOpen);
+    // Where another screen's bar has its toggle, a tap folds nothing here.
+    const Sprite::Point toggle = SpriteCentre(menu->GetToggle());
+    m_harness.Tap(toggle.x, toggle.y);
+    EXPECT_EQ(menu->GetState(), PcMenuBar::kOpen);
+    Click(menu->GetEntry(3));
+    EXPECT_EQ(state->GetMode(), ShopState::kAsking);
 }
 
 // A catalogue price below 0 is logged and the item sold for nothing: the

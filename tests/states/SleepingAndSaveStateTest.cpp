@@ -139,6 +139,7 @@ protected:
         SleepingState* sleeping = StartAt(17 * 60);
         if (sleeping == nullptr)
             return nullptr;
+        m_bed = sleeping->GetScene().worldPosition;
         GameData* career = GameData::Instance();
         career->SetDay(day);
         career->SetPetName("Biscuit");
@@ -148,6 +149,9 @@ protected:
             return nullptr;
         return CurrentStateAs<SaveState>();
     }
+
+    // Where the nap screen's scene puts the bed.
+    Vector3 m_bed{};
 };
 
 struct Night
@@ -225,6 +229,40 @@ TEST_F(SaveStateTest, SavingShowsThreeSecondsThenTheResultAndTheScreenBrightens)
 
     state->GetInfoBox()->Send("BackClicked");
     EXPECT_EQ(m_harness.PendingState(), "MiniGameMenuState");
+}
+
+TEST_F(SaveStateTest, ThePetSpendsTheNightInItsBedWithoutTreats)
+{
+    SaveState* state = NightOf(2);
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    ASSERT_FALSE(m_bed.x == 0.0f && m_bed.z == 0.0f);
+    const Pet* pet = Pet::Instance();
+    EXPECT_EQ(pet->GetCurrentAnimation(), SleepingState::kInBedAnimation);
+    EXPECT_EQ(pet->GetPosition().x, m_bed.x);
+    EXPECT_EQ(pet->GetPosition().z, m_bed.z);
+    EXPECT_FALSE(state->GetButtonHud()->treatBarShown);
+    EXPECT_TRUE(TextureLoadedFrom("Sleeping\\bed_BKG"));
+    // It breathes on in its sleep while the slot is written.
+    ASSERT_TRUE(m_harness.RunUntil([] { return SwitchManager::Instance()->CanSwitch(); }, 60));
+    const float asleep = PetAnimationTime(SleepingState::kInBedAnimation);
+    m_harness.Steps(3);
+    EXPECT_GT(PetAnimationTime(SleepingState::kInBedAnimation), asleep);
+}
+
+// The end of the day called in the house goes straight to the night.
+TEST_F(SaveStateTest, TheNightCalledInTheHouseLaysThePetInItsBed)
+{
+    ASSERT_TRUE(m_harness.Start("MiniGameMenuState"));
+    MakeHealthyPet();
+    GameData::Instance()->SetCurrentSlot(1);
+    ASSERT_TRUE(EnterState(m_harness, "SaveState", 120)) << m_harness.Log();
+    SaveState* state = CurrentStateAs<SaveState>();
+    ASSERT_NE(state, nullptr) << m_harness.Log();
+    const Vector3& bed = state->GetScene().worldPosition;
+    const Pet* pet = Pet::Instance();
+    EXPECT_EQ(pet->GetCurrentAnimation(), SleepingState::kInBedAnimation);
+    EXPECT_EQ(pet->GetPosition().x, bed.x);
+    EXPECT_EQ(pet->GetPosition().z, bed.z);
 }
 
 TEST_F(SaveStateTest, TheNightSleepsThePetTenHoursOnTheDayThatEnds)
