@@ -98,6 +98,15 @@ protected:
         state.avatarY = at.y;
     }
 
+    static void PutPetAt(WalkiesState& state, MapPixel at)
+    {
+        NDSCameraManager::Instance()->GetCamera()->Apply();
+        const Vector3 world = IsoState::ScreenToWorld(at.x, at.y);
+        Pet::Instance()->PlaceAt(world.x, world.y, world.z);
+        state.petX = at.x;
+        state.petY = at.y;
+    }
+
     // The middle of the first tile with the code.
     static MapPixel FindCell(const WalkiesState& state, int code)
     {
@@ -1601,7 +1610,13 @@ TEST_F(WalkiesStateTest, TheAvatarAndThePetEachStandOnTheirOwnShadow)
     ASSERT_NE(state, nullptr) << m_harness.Log();
     ASSERT_GT(state->GetViewX(), 0);
     ASSERT_GT(state->GetViewY(), 0);
-    ASSERT_GT(std::abs(state->avatarX - state->petX) + std::abs(state->avatarY - state->petY), 400);
+    // Where the pet wandered to depends on the random draws before; put it
+    // well apart from the avatar and inside the picture, boxes and all.
+    PutPetAt(*state, {state->avatarX + 300, state->avatarY + 150});
+    // Frames without time: nobody moves and the view comes to rest.
+    m_harness.Steps(60, 0.0f);
+    ASSERT_NEAR(state->petX, state->avatarX + 300, 2);
+    ASSERT_NEAR(state->petY, state->avatarY + 150, 2);
 
     const auto brightness = [&](int left, int top, int right, int bottom) {
         const std::vector<int> samples = Brightness(left, top, right, bottom);
