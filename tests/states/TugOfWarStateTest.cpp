@@ -165,6 +165,19 @@ protected:
                m_harness.RunUntil([&] { return state->GetPhase() == TugOfWarState::kPulling; }, 200);
     }
 
+    // The pet bites the rope while the stylus drags the handle away: the
+    // rope keeps swinging from then on.
+    bool SwingTheRope(TugOfWarState* state)
+    {
+        TakeHandle();
+        m_harness.Step();
+        if (state->GetPhase() != TugOfWarState::kBiting)
+            return false;
+        m_harness.SetStylus(kHandleX - 120, kHandleY - 100, true);
+        m_harness.Step();
+        return true;
+    }
+
     void LetGo(int x = kHandleX, int y = kHandleY)
     {
         m_harness.SetStylus(x, y, false);
@@ -637,11 +650,7 @@ TEST_F(TugOfWarStateTest, TheEndOfTheDayHoldsTheGame)
 {
     TugOfWarState* state = Start();
     ASSERT_NE(state, nullptr) << m_harness.Log();
-    TakeHandle();
-    m_harness.Step();
-    ASSERT_EQ(state->GetPhase(), TugOfWarState::kBiting);
-    m_harness.SetStylus(kHandleX - 120, kHandleY - 100, true);
-    m_harness.Step();
+    ASSERT_TRUE(SwingTheRope(state));
     GameData* career = GameData::Instance();
     const int time = career->GetTime();
     career->SetTime(GameClock::kDayEndMinutes / 60, GameClock::kDayEndMinutes % 60);
@@ -670,11 +679,7 @@ TEST_F(TugOfWarStateTest, ThePauseKeyHoldsTheGameUntilPressedAgain)
 {
     TugOfWarState* state = Start();
     ASSERT_NE(state, nullptr) << m_harness.Log();
-    TakeHandle();
-    m_harness.Step();
-    ASSERT_EQ(state->GetPhase(), TugOfWarState::kBiting);
-    m_harness.SetStylus(kHandleX - 120, kHandleY - 100, true);
-    m_harness.Step();
+    ASSERT_TRUE(SwingTheRope(state));
     m_harness.PressKey(platform::vk::kEscape);
     GameLoop* loop = GameLoop::Instance();
     const bool paused = loop->IsPaused(GameLoop::kMainScreen);
